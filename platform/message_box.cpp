@@ -1,0 +1,101 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+#include <cstdio>
+#include <mutex>
+
+namespace qel {
+namespace {
+
+std::mutex s_handlerLock;
+MessageHandler s_handler;
+
+QMessageBox::Icon toQt(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageResult fromQt(int button) {
+    switch (button) {
+    case QMessageBox::Cancel: return MessageResult::Cancel;
+    case QMessageBox::Yes: return MessageResult::Yes;
+    case QMessageBox::No: return MessageResult::No;
+    default: return MessageResult::Ok;
+    }
+}
+
+MessageResult showBox(const Message& m, QWidget* parent) {
+    QMessageBox box(toQt(m.icon), m.caption.isEmpty() ? QStringLiteral("Qelwright") : m.caption, m.text,
+                    toQt(m.buttons), parent);
+    if (m.systemModal)
+        box.setWindowModality(Qt::ApplicationModal);
+    return fromQt(box.exec());
+}
+
+}  // namespace
+
+MessageResult showMessage(const Message& message, QWidget* parent) {
+    MessageHandler handler;
+    {
+        std::lock_guard lock(s_handlerLock);
+        handler = s_handler;
+    }
+    if (handler)
+        return handler(message);
+    auto* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app))
+        return printMessageToStderr(message);
+    if (QThread::currentThread() == app->thread())
+        return showBox(message, parent);
+    MessageResult result = MessageResult::Ok;
+    QMetaObject::invokeMethod(app, [&] { result = showBox(message, nullptr); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+MessageResult showMessage(const QString& text, MessageIcon icon) {
+    Message m;
+    m.text = text;
+    m.icon = icon;
+    return showMessage(m);
+}
+
+void setMessageHandler(MessageHandler handler) {
+    std::lock_guard lock(s_handlerLock);
+    s_handler = std::move(handler);
+}
+
+MessageResult printMessageToStderr(const Message& message) {
+    QString line = message.text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString caption = message.caption.isEmpty() ? QStringLiteral("Qelwright") : message.caption;
+    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), line.trimmed().toLocal8Bit().constData());
+    std::fflush(stderr);
+    switch (message.buttons) {
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel: return MessageResult::No;
+    case MessageButtons::OkCancel:
+    case MessageButtons::Ok: break;
+    }
+    return MessageResult::Ok;
+}
+
+}  // namespace qel

@@ -1,0 +1,33 @@
+#pragma once
+// The per-user settings store: sections of named 32-bit integers and strings.
+// On Linux it is an ini file in the user's configuration folder
+// ($XDG_CONFIG_HOME/TRVA/Qelwright.ini).  Every read names its default, which
+// is returned when the value or its section is missing or unreadable.  Writes
+// report no failure.  Safe to call from any thread.
+
+#include "platform/settings_table.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qel::settings {
+
+std::int32_t readInt(std::string_view section, std::string_view name, std::int32_t defaultValue);
+std::string readString(std::string_view section, std::string_view name, std::string_view defaultValue);
+void writeInt(std::string_view section, std::string_view name, std::int32_t value);
+void writeString(std::string_view section, std::string_view name, std::string_view value);
+
+// Reads and writes of the keys of the table, with the table's default.
+std::int32_t read(const Key& key);
+std::string readText(const Key& key);
+void write(const Key& key, std::int32_t value);
+void writeText(const Key& key, std::string_view value);
+
+// The reconciled retranslation mode as read from the store now.
+Retranslation readRetranslation();
+
+// Path of the ini file that holds the store (for messages and tests).
+std::string storePath();
+
+}  // namespace qel::settings

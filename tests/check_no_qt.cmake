@@ -1,0 +1,8 @@
+# Fails when a file of the engine or the compiler includes a Qt header.
+file(GLOB_RECURSE sources ${ROOT}/engine/* ${ROOT}/compiler/*)
+foreach(f ${sources})
+  file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
+  if(hits)
+    message(SEND_ERROR "${f} includes Qt: ${hits}")
+  endif()
+endforeach()
