@@ -1,0 +1,31 @@
+#pragma once
+// Parsing of the command-line mode's options.
+
+#include "platform/settings_table.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+struct CliOptions {
+    enum class Action { Execute, Help, Version };
+    Action action = Action::Execute;
+    std::string file;
+    // Setting overrides for this run, by value name of "Settings\\Interpreter".
+    std::map<std::string, std::int32_t> overrides;
+};
+
+struct CliParse {
+    std::optional<CliOptions> options;
+    std::string error;  // one-line reason when options is empty
+};
+
+CliParse parseCliOptions(const std::vector<std::string>& arguments);
+
+const char* cliUsage();
+
+}  // namespace qel

@@ -1,0 +1,4 @@
+#pragma once
+// Starts the windowed environment with the program's arguments and returns the
+// process exit code.
+int runGui(int argc, char** argv);
