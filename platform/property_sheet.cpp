@@ -1,0 +1,91 @@
+#include "platform/property_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : QWidget(parent), m_strCaption(caption) {}
+
+void CPropertyPage::SetModified(bool changed) {
+    m_bModified = changed;
+    emit modifiedChanged();
+}
+
+CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent)
+    : QDialog(parent), m_pTabs(new QTabWidget(this)),
+      m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this)) {
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pTabs);
+    layout->addWidget(m_pButtons);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &CPropertySheet::onOk);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(applyButton(), &QPushButton::clicked, this, &CPropertySheet::onApply);
+    connect(m_pTabs, &QTabWidget::currentChanged, this, &CPropertySheet::onTabChanging);
+    applyButton()->setEnabled(false);
+}
+
+QPushButton* CPropertySheet::applyButton() const { return m_pButtons->button(QDialogButtonBox::Apply); }
+
+void CPropertySheet::AddPage(CPropertyPage* page) {
+    m_pages.push_back(page);
+    m_pTabs->addTab(page, page->caption());
+    connect(page, &CPropertyPage::modifiedChanged, this, &CPropertySheet::updateApply);
+}
+
+int CPropertySheet::DoModal() {
+    for (CPropertyPage* page : m_pages) {
+        page->DoDataExchange(false);
+        page->SetModified(false);
+    }
+    m_bSwitching = true;
+    m_pTabs->setCurrentIndex(0);
+    m_bSwitching = false;
+    m_nActive = 0;
+    return exec();
+}
+
+CPropertyPage* CPropertySheet::activePage() const {
+    return m_nActive >= 0 && m_nActive < int(m_pages.size()) ? m_pages[std::size_t(m_nActive)] : nullptr;
+}
+
+// Leaving a page stores its controls; invalid text keeps the user on it.
+void CPropertySheet::onTabChanging(int newIndex) {
+    // Pages that are members of a subclass are destroyed before this sheet,
+    // and their removal changes the current tab: only a shown sheet stores.
+    if (m_bSwitching || !isVisible()) {
+        m_nActive = newIndex;
+        return;
+    }
+    CPropertyPage* leaving = activePage();
+    if (leaving && !leaving->DoDataExchange(true)) {
+        m_bSwitching = true;
+        m_pTabs->setCurrentIndex(m_nActive);
+        m_bSwitching = false;
+        return;
+    }
+    m_nActive = newIndex;
+}
+
+void CPropertySheet::onApply() {
+    CPropertyPage* page = activePage();
+    if (page && !page->DoDataExchange(true))
+        return;
+    for (CPropertyPage* p : m_pages)
+        p->SetModified(false);
+}
+
+void CPropertySheet::onOk() {
+    CPropertyPage* page = activePage();
+    if (page && !page->DoDataExchange(true))
+        return;
+    accept();
+}
+
+void CPropertySheet::updateApply() {
+    bool any = false;
+    for (CPropertyPage* p : m_pages)
+        any = any || p->IsModified();
+    applyButton()->setEnabled(any);
+}

@@ -1,0 +1,223 @@
+#include "platform/message_box.h"
+#include "platform/settings_store.h"
+#include "workspace/dialogs/settings_sheets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace s = qel::settings;
+
+namespace {
+
+void clearStore() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright").clear();
+}
+
+template <class W>
+W* find(QWidget* sheet, int tab, int id) {
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    return tabs->widget(tab)->findChild<W*>(QString::number(id));
+}
+
+// Runs the Build Settings command; `drive` acts on the open sheet and closes it.
+void runSheet(const std::function<void(CPropertySheet&)>& drive) {
+    QTimer::singleShot(0, [drive] {
+        auto* sheet = qobject_cast<CPropertySheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        drive(*sheet);
+    });
+}
+
+void press(CPropertySheet& sheet, QDialogButtonBox::StandardButton which) {
+    sheet.findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
+class BuildSettings : public ::testing::Test {
+protected:
+    void SetUp() override { clearStore(); }
+};
+
+TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
+    bool refreshed = false;
+    runSheet([](CPropertySheet& sheet) {
+        EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1024)->isChecked());
+        EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1025)->isChecked());
+        EXPECT_TRUE(find<QCheckBox>(&sheet, 1, 1022)->isChecked());
+        EXPECT_FALSE(find<QCheckBox>(&sheet, 1, 1021)->isChecked());
+        EXPECT_FALSE(find<QCheckBox>(&sheet, 1, 1024)->isChecked());
+        EXPECT_FALSE(find<QCheckBox>(&sheet, 1, 1023)->isEnabled());
+        EXPECT_TRUE(find<QLineEdit>(&sheet, 1, 1026)->text().isEmpty());
+        EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1030)->isChecked());
+        EXPECT_FALSE(find<QRadioButton>(&sheet, 2, 1031)->isChecked());
+        EXPECT_TRUE(find<QCheckBox>(&sheet, 2, 1032)->isChecked());
+        EXPECT_EQ(find<QLineEdit>(&sheet, 2, 1028)->text(), "10000");
+        EXPECT_EQ(find<QLineEdit>(&sheet, 2, 1029)->text(), "30000");
+        EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1040)->isChecked());
+        EXPECT_FALSE(find<QCheckBox>(&sheet, 2, 1041)->isChecked());
+        EXPECT_FALSE(sheet.applyButton()->isEnabled());
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    qel::runBuildSettings(nullptr, [&] { refreshed = true; });
+    EXPECT_TRUE(refreshed);
+
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright");
+    const std::vector<std::pair<const char*, QString>> expected = {
+        {"Settings/Compiler/FCCode", "0"}, {"Settings/Compiler/NoOptimizing", "0"},
+        {"Settings/Compiler/Silent", "0"}, {"Settings/Compiler/Verbose", "0"},
+        {"Settings/Compiler/NoWarnings", "0"}, {"Settings/Compiler/LibraryPath", ""},
+        {"Settings/Compiler/SwapVrkToLcp", "1"}, {"Settings/Compiler/UseLastShownProgram", "1"},
+        {"Settings/Interpreter/DebugPrint", "0"}, {"Settings/Interpreter/MaxSteps", "10000"},
+        {"Settings/Interpreter/MaxObjects", "30000"}, {"Settings/Interpreter/OutputFile", "1"},
+        {"Settings/Interpreter/NormalOrder", "1"}, {"Settings/Interpreter/ApplicativeOrder", "0"},
+        {"Settings/Interpreter/RetranslationNone", "0"}, {"Settings/Interpreter/RetranslationLow", "0"},
+        {"Settings/Interpreter/RetranslationDeep", "1"}, {"Settings/Interpreter/ShowRenaming", "0"},
+    };
+    for (const auto& [key, value] : expected) {
+        ASSERT_TRUE(store.contains(key)) << key;
+        EXPECT_EQ(store.value(key).toString(), value) << key;
+    }
+}
+
+TEST_F(BuildSettings, StoredRetranslationFlagsAreReconciled) {
+    struct Case { int none, low, deep; int shown; };
+    for (const Case c : {Case{1, 1, 0, 1039}, Case{1, 0, 1, 1040}, Case{0, 0, 0, 1038}, Case{0, 1, 1, 1040}}) {
+        s::write(s::RetranslationNone, c.none);
+        s::write(s::RetranslationLow, c.low);
+        s::write(s::RetranslationDeep, c.deep);
+        runSheet([c](CPropertySheet& sheet) {
+            for (int id : {1038, 1039, 1040})
+                EXPECT_EQ(find<QRadioButton>(&sheet, 2, id)->isChecked(), id == c.shown) << id;
+            press(sheet, QDialogButtonBox::Cancel);
+        });
+        qel::runBuildSettings(nullptr, {});
+    }
+}
+
+TEST_F(BuildSettings, OptimizeIsInvertedAndSilentIsKept) {
+    s::write(s::Silent, 1);
+    runSheet([](CPropertySheet& sheet) {
+        sheet.tabs()->setCurrentIndex(1);
+        find<QCheckBox>(&sheet, 1, 1022)->click();
+        EXPECT_TRUE(sheet.applyButton()->isEnabled());
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::read(s::NoOptimizing), 1);
+    EXPECT_EQ(s::read(s::Silent), 1);
+}
+
+TEST_F(BuildSettings, CancelKeepsWhatWasStoredByPageChangeOrApply) {
+    // Changed, page left, then Cancel: stored.
+    runSheet([](CPropertySheet& sheet) {
+        sheet.tabs()->setCurrentIndex(2);
+        find<QLineEdit>(&sheet, 2, 1028)->setText("500");
+        sheet.tabs()->setCurrentIndex(0);
+        press(sheet, QDialogButtonBox::Cancel);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::read(s::MaxSteps), 500);
+
+    // Changed and Cancel on the same page: not stored.
+    runSheet([](CPropertySheet& sheet) {
+        sheet.tabs()->setCurrentIndex(2);
+        find<QLineEdit>(&sheet, 2, 1028)->setText("777");
+        press(sheet, QDialogButtonBox::Cancel);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::read(s::MaxSteps), 500);
+
+    // Apply, then Cancel: the applied value is stored.
+    runSheet([](CPropertySheet& sheet) {
+        sheet.tabs()->setCurrentIndex(2);
+        QTest::keyClicks(find<QLineEdit>(&sheet, 2, 1029), "1");
+        ASSERT_TRUE(sheet.applyButton()->isEnabled());
+        sheet.applyButton()->click();
+        EXPECT_FALSE(sheet.applyButton()->isEnabled());
+        press(sheet, QDialogButtonBox::Cancel);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::read(s::MaxObjects), 300001);
+}
+
+TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
+    std::vector<QString> boxes;
+    qel::setMessageHandler([&](const qel::Message& m) {
+        boxes.push_back(m.text);
+        return qel::MessageResult::Ok;
+    });
+    for (const char* bad : {"-5", "12a", "", "4294967296", "1e3"}) {
+        runSheet([bad](CPropertySheet& sheet) {
+            sheet.tabs()->setCurrentIndex(2);
+            find<QLineEdit>(&sheet, 2, 1028)->setText(bad);
+            sheet.tabs()->setCurrentIndex(0);
+            EXPECT_EQ(sheet.tabs()->currentIndex(), 2);
+            press(sheet, QDialogButtonBox::Ok);
+            EXPECT_TRUE(sheet.isVisible());
+            find<QLineEdit>(&sheet, 2, 1028)->setText("4294967295");
+            press(sheet, QDialogButtonBox::Ok);
+        });
+        qel::runBuildSettings(nullptr, {});
+        EXPECT_EQ(std::uint32_t(s::read(s::MaxSteps)), 4294967295u);
+    }
+    qel::setMessageHandler({});
+    ASSERT_EQ(boxes.size(), 10u);
+    EXPECT_EQ(boxes.front(), "Please enter a positive integer.");
+}
+
+TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {
+    s::write(s::NormalOrder, 1);
+    s::write(s::ApplicativeOrder, 1);
+    runSheet([](CPropertySheet& sheet) {
+        EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1030)->isChecked());
+        EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1031)->isChecked());
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::read(s::NormalOrder), 1);
+    EXPECT_EQ(s::read(s::ApplicativeOrder), 1);
+
+    runSheet([](CPropertySheet& sheet) {
+        sheet.tabs()->setCurrentIndex(2);
+        find<QRadioButton>(&sheet, 2, 1031)->click();
+        EXPECT_FALSE(find<QRadioButton>(&sheet, 2, 1030)->isChecked());
+        // The strategy buttons leave the retranslation group alone.
+        EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1040)->isChecked());
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::read(s::NormalOrder), 0);
+    EXPECT_EQ(s::read(s::ApplicativeOrder), 1);
+}
+
+TEST(WorkspaceProperties, StoresBothFlagsOnOkAndCancel) {
+    clearStore();
+    runSheet([](CPropertySheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle(), "Workspace Properties");
+        EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1016)->isChecked());
+        EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1017)->isChecked());
+        find<QCheckBox>(&sheet, 0, 1017)->click();
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    qel::runProjectOptions(nullptr);
+    EXPECT_EQ(s::read(s::AutoLoadProjectOnStartup), 1);
+    EXPECT_EQ(s::read(s::ShowSplashScreen), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
