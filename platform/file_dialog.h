@@ -1,0 +1,34 @@
+#pragma once
+// File dialogs of the kind that opens files.  Tests replace the dialog with a
+// chooser that returns a chosen path (or nothing, for Cancel).
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qel {
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;            // "Description (*.ext)|*.ext||" form
+    QString defaultExtension;  // appended to a name typed without extension; may be empty
+    bool fileMustExist = true;  // false: a missing file may be named
+    bool promptToCreate = false;  // ask before naming a missing file
+};
+
+// Shows the dialog; returns the chosen full path, or nothing for Cancel.
+std::optional<QString> chooseFile(const FileDialogRequest& request, QWidget* owner);
+
+using FileChooser = std::function<std::optional<QString>(const FileDialogRequest&)>;
+// Replaces the dialog (tests); an empty function restores it.
+void setFileChooser(FileChooser chooser);
+
+// Turns "Desc (*.a)|*.a|Other|*.b||" into Qt's "Desc (*.a);;Other (*.b)".
+QString toQtFilter(const QString& filter);
+
+// Appends ".ext" to a path whose file name has no extension.
+QString withDefaultExtension(const QString& path, const QString& extension);
+
+}  // namespace qel
