@@ -1,0 +1,33 @@
+# Lays out the folder the environment is installed from: the programs side by
+# side, the libraries in lib/ and the examples in samples/.
+#   DIST      the folder to create (emptied first)
+#   PROGRAMS  program files, separated by "|"
+#   LIB_DIR   folder holding the *.lcl libraries
+#   SAMPLES   folder holding the examples
+foreach(var DIST LIB_DIR SAMPLES)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "make_dist.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${DIST}")
+file(MAKE_DIRECTORY "${DIST}/lib" "${DIST}/samples")
+
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+foreach(program IN LISTS programs)
+  file(COPY "${program}" DESTINATION "${DIST}" FOLLOW_SYMLINK_CHAIN)
+endforeach()
+
+file(GLOB libraries "${LIB_DIR}/*.lcl")
+if(libraries)
+  file(COPY ${libraries} DESTINATION "${DIST}/lib")
+endif()
+
+# The build files that live beside the examples are not examples.
+if(IS_DIRECTORY "${SAMPLES}")
+  file(REAL_PATH "${SAMPLES}" samples_folder)
+  file(COPY "${samples_folder}/" DESTINATION "${DIST}/samples"
+       PATTERN "CMakeLists.txt" EXCLUDE
+       PATTERN "*.cmake" EXCLUDE)
+endif()
+message(STATUS "Distributable folder: ${DIST}")

@@ -1,0 +1,31 @@
+#pragma once
+// Copying of the installation with the standard library's file system calls.
+//
+// Only the destination is ever written.  Symbolic links in the source are
+// skipped, never followed, so no link can pull files from elsewhere or lead a
+// write astray; a link met in the destination where a file or folder is to be
+// written is replaced by the real thing, so the link's target stays untouched.
+// Each file is written beside its final name and renamed over it, which also
+// updates a program that is running from the destination.
+
+#include <filesystem>
+#include <string>
+
+namespace setup {
+
+struct CopyReport {
+    bool ok = true;
+    std::string error;  // the first failure: what and why, for diagnostics
+};
+
+// The regular files directly inside source (not its subfolders) into
+// destination, which is created when missing.
+CopyReport copyFolderFiles(const std::filesystem::path& source,
+                           const std::filesystem::path& destination);
+
+// The folder source with all its subfolders into destination.  A missing
+// source is a failure.
+CopyReport copyFolderTree(const std::filesystem::path& source,
+                          const std::filesystem::path& destination);
+
+}  // namespace setup

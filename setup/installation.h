@@ -1,0 +1,49 @@
+#pragma once
+// The installation that the dialog's install button starts: the path check,
+// the two copy steps and the closing message.  Free of widgets, so the whole
+// sequence of messages can be driven and checked without a window.
+
+#include "setup/path_check.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace setup {
+
+enum class MessageIcon { None, Exclamation, Stop };
+
+struct SetupMessage {
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+};
+
+// Shows one message and returns when the user has closed it.
+using MessageSink = std::function<void(const SetupMessage&)>;
+
+struct InstallRequest {
+    std::string path;                  // as typed by the user
+    bool programFiles = true;
+    bool exampleFiles = true;
+    std::filesystem::path sourceFolder;  // the folder the environment is installed from
+    PathStyle style = nativePathStyle();
+};
+
+struct InstallOutcome {
+    // False when the path was rejected: the dialog stays open for a correction.
+    bool finished = false;
+    std::string path;  // the checked path, with its closing separator
+    bool succeeded = false;
+    // The closing message of a finished installation, left to the caller so
+    // that it can update its fields first.
+    SetupMessage closing;
+};
+
+// The name of the environment's program file in the given style.
+std::string programFileName(PathStyle style);
+
+// Checks the path and copies what the flags ask for; a rejected path and each
+// failed copy step are reported through show as they happen.
+InstallOutcome runInstallation(const InstallRequest& request, const MessageSink& show);
+
+}  // namespace setup

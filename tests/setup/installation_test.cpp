@@ -1,0 +1,192 @@
+#include "setup/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using setup::MessageIcon;
+using setup::SetupMessage;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool isExecutable(const fs::path& path) {
+    return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+// A folder to install from, as the distributable folder lays it out, with a
+// few things that must not be installed: a subfolder, links out of it.
+class InstallationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("setup-test-" + std::to_string(random()));
+        source = root / "dist";
+        outside = root / "outside";
+        writeFile(source / "qel", "qel program");
+        writeFile(source / "vrk", "vrk program");
+        writeFile(source / "readme.txt", "read me");
+        fs::permissions(source / "qel", fs::perms(0755));
+        fs::permissions(source / "vrk", fs::perms(0750));
+        fs::permissions(source / "readme.txt", fs::perms(0644));
+        writeFile(source / "lib" / "std.lcl", "library");
+        writeFile(source / "samples" / "fak.lcp", "sample");
+        writeFile(source / "samples" / "lists" / "map.lcp", "nested sample");
+        writeFile(source / "samples" / "lists" / "deeper" / "notes.txt", "deep");
+        writeFile(source / "build" / "object.o", "not to install");
+        writeFile(outside / "secret.txt", "secret");
+        fs::create_symlink(outside / "secret.txt", source / "secret-link");
+        fs::create_symlink(outside, source / "samples" / "outside-link");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    setup::InstallOutcome install(const fs::path& destination, bool program = true,
+                                  bool examples = true) {
+        setup::InstallRequest request;
+        request.path = destination.string();
+        request.programFiles = program;
+        request.exampleFiles = examples;
+        request.sourceFolder = source;
+        request.style = setup::PathStyle::Posix;
+        return setup::runInstallation(request, [this](const SetupMessage& m) { shown.push_back(m); });
+    }
+
+    void expectFailures(const setup::InstallOutcome& outcome, std::vector<std::string> texts) {
+        ASSERT_EQ(shown.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(shown[i].text, texts[i]);
+            EXPECT_EQ(shown[i].icon, MessageIcon::Exclamation);
+        }
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.closing.text, "Installation aborted.");
+        EXPECT_EQ(outcome.closing.icon, MessageIcon::Stop);
+    }
+
+    fs::path root, source, outside;
+    std::vector<SetupMessage> shown;
+};
+
+TEST_F(InstallationTest, CopiesFilesLibrariesAndSamplesIntoNewFolder) {
+    const fs::path destination = root / "home" / "ann" / "QEL";
+    const setup::InstallOutcome outcome = install(destination);
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.path, destination.string() + "/");
+    EXPECT_EQ(outcome.closing.text, "Installation successful. To start QEL run 'qel'-file from directory: " +
+                                        destination.string() + "/");
+    EXPECT_EQ(outcome.closing.icon, MessageIcon::None);
+
+    EXPECT_EQ(readFile(destination / "qel"), "qel program");
+    EXPECT_EQ(readFile(destination / "readme.txt"), "read me");
+    EXPECT_EQ(fs::status(destination / "qel").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(destination / "vrk").permissions(), fs::perms(0750));
+    EXPECT_FALSE(isExecutable(destination / "readme.txt"));
+    EXPECT_EQ(readFile(destination / "lib" / "std.lcl"), "library");
+    EXPECT_EQ(readFile(destination / "samples" / "fak.lcp"), "sample");
+    EXPECT_EQ(readFile(destination / "samples" / "lists" / "map.lcp"), "nested sample");
+    EXPECT_EQ(readFile(destination / "samples" / "lists" / "deeper" / "notes.txt"), "deep");
+
+    // Subfolders other than lib and samples, and links, stay behind.
+    EXPECT_FALSE(fs::exists(destination / "build"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "secret-link")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "samples" / "outside-link")));
+    EXPECT_FALSE(fs::exists(destination / "samples" / "outside-link" / "secret.txt"));
+}
+
+TEST_F(InstallationTest, UpdatesExistingFolderWithoutWritingThroughItsLinks) {
+    const fs::path destination = root / "QEL";
+    writeFile(destination / "qel", "old qel");
+    writeFile(destination / "mine.lcp", "the user's own file");
+    writeFile(outside / "target.txt", "outside file");
+    fs::create_directories(outside / "folder");
+    fs::create_symlink(outside / "target.txt", destination / "vrk");
+    fs::create_symlink(outside / "folder", destination / "samples");
+
+    const setup::InstallOutcome outcome = install(destination);
+
+    EXPECT_TRUE(outcome.succeeded) << (shown.empty() ? "" : shown.front().text);
+    EXPECT_EQ(readFile(destination / "qel"), "qel program");
+    EXPECT_EQ(readFile(destination / "mine.lcp"), "the user's own file");
+    EXPECT_FALSE(fs::is_symlink(destination / "vrk"));
+    EXPECT_EQ(readFile(destination / "vrk"), "vrk program");
+    EXPECT_FALSE(fs::is_symlink(destination / "samples"));
+    EXPECT_EQ(readFile(destination / "samples" / "fak.lcp"), "sample");
+    EXPECT_EQ(readFile(outside / "target.txt"), "outside file");
+    EXPECT_TRUE(fs::is_empty(outside / "folder"));
+}
+
+TEST_F(InstallationTest, CopiesOnlyWhatTheOptionsAsk) {
+    install(root / "programs", true, false);
+    EXPECT_TRUE(fs::exists(root / "programs" / "qel"));
+    EXPECT_FALSE(fs::exists(root / "programs" / "samples"));
+
+    install(root / "examples", false, true);
+    EXPECT_FALSE(fs::exists(root / "examples" / "qel"));
+    EXPECT_TRUE(fs::exists(root / "examples" / "samples" / "fak.lcp"));
+
+    const setup::InstallOutcome nothing = install(root / "nothing", false, false);
+    EXPECT_TRUE(nothing.succeeded);
+    EXPECT_FALSE(fs::exists(root / "nothing"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(InstallationTest, DestinationInsideTheSamplesFolderEnds) {
+    const fs::path destination = source / "samples" / "lists" / "QEL";
+    EXPECT_TRUE(install(destination).succeeded);
+    EXPECT_EQ(readFile(destination / "samples" / "lists" / "map.lcp"), "nested sample");
+}
+
+TEST_F(InstallationTest, RejectedPathCopiesNothing) {
+    const setup::InstallOutcome outcome = install(root / "a" / ".." / "QEL");
+    EXPECT_FALSE(outcome.finished);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Invalid installation path. (invalid characters: /,*,?,\",<,>,|,.)");
+    EXPECT_EQ(shown[0].icon, MessageIcon::None);
+    EXPECT_FALSE(fs::exists(root / "a"));
+    EXPECT_FALSE(fs::exists(root / "QEL"));
+}
+
+TEST_F(InstallationTest, MissingSourceReportsBothSteps) {
+    source = root / "no-such-folder";
+    expectFailures(install(root / "QEL"), {"Can't copy program files.", "Can't copy example files."});
+    EXPECT_FALSE(fs::exists(root / "QEL"));
+}
+
+TEST_F(InstallationTest, MissingSamplesFolderReportsExamples) {
+    fs::remove_all(source / "samples");
+    expectFailures(install(root / "QEL"), {"Can't copy example files."});
+    EXPECT_EQ(readFile(root / "QEL" / "qel"), "qel program");
+}
+
+// A folder below a regular file cannot be made, whoever runs the test.
+TEST_F(InstallationTest, UnwritableDestinationReportsBothSteps) {
+    writeFile(root / "plain-file", "x");
+    expectFailures(install(root / "plain-file" / "QEL"),
+                   {"Can't copy program files.", "Can't copy example files."});
+}
+
+TEST_F(InstallationTest, FileInTheWayOfAFolderIsAFailure) {
+    writeFile(root / "QEL" / "samples", "a file where the folder belongs");
+    expectFailures(install(root / "QEL"), {"Can't copy example files."});
+    EXPECT_EQ(readFile(root / "QEL" / "samples"), "a file where the folder belongs");
+}
+
+}  // namespace
