@@ -1,0 +1,84 @@
+#pragma once
+// The workspace's windows as the document sees them.  The editor, console and
+// tree widgets derive from these views; the document finds them in its view
+// list, so it needs no widget and its operations can be driven by fakes.
+
+#include "engine/run_host.h"
+#include "platform/document.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+class CProjectFile;
+
+// A tree item named to the document.  The tree hands the values out and must
+// recognise stale ones (an item deleted, the tree rebuilt, or a handle of
+// another tree view of the same workspace) and ignore them.  0 is no item.
+using TreeItemHandle = std::uintptr_t;
+inline constexpr TreeItemHandle kNoTreeItem = 0;
+
+// The editor of a workspace.  The document uses the first one in its view
+// list.
+class ProjectEditorView : public CView {
+public:
+    // Reads the file into the editor and records it as the editor's file and
+    // as the workspace's auto-load file (under "Settings\\Projects\\" +
+    // CProject::GetWorkspaceKey()); sets the window title through
+    // CProject::SetCaption; reports its own failures in the console.
+    // Returns true when the file was loaded.
+    virtual bool LoadFile(const QString& path) = 0;
+    // Writes the text back when it is modified; true when nothing failed.
+    virtual bool SaveFile() = 0;
+    // When the editor's file is exactly `path`, forgets it and drops its text
+    // unsaved.
+    virtual void CloseFile(const QString& path) = 0;
+    // The editor's file; empty when it shows none.
+    virtual QString GetFilePath() const = 0;
+    virtual void SetStatusText(const QString& text) = 0;
+    // Line and column from 0.
+    virtual void GotoLineColumn(int line, int column) = 0;
+    // Collects the definition names of the text and reports them through
+    // CProject::UpdateDefinitions.
+    virtual void ScanDefinitions() = 0;
+    // Finds the definition named by `text` in the editor's text.
+    virtual bool FindDefinition(const QString& text) = 0;
+    // Makes this editor the active pane of its window, which gives it the
+    // focus.
+    virtual void ActivatePane() = 0;
+};
+
+// The console of a workspace: the writer interface of the engine plus Clear.
+// The document remembers the one it finds at its first view activation; the
+// console calls CProject::ConsoleViewDestroyed when it goes away.
+class ProjectConsoleView : public CView, public qel::RunConsole {
+public:
+    virtual void Clear() = 0;
+};
+
+// The workspace tree.
+class ProjectTreeView : public CView {
+public:
+    // Rebuilds all items from the document's entry list; false only when the
+    // view has no document or no tree window yet.
+    virtual bool FillTree() = 0;
+    // Brings the definition items under `fileItem` in line with `names`
+    // (nullopt: remove them all).  False when the item is not a file item of
+    // this tree.
+    virtual bool SetDefinitionItems(const std::optional<QStringList>& names, TreeItemHandle fileItem) = 0;
+    // The entry of the selected item; nullptr without a selection or for a
+    // definition item.
+    virtual CProjectFile* GetSelectedEntry() const = 0;
+};
+
+// What a workspace needs from the application.  The shell installs one with
+// CProject::SetAppServices; without one, a new workspace is always allowed
+// and the recent-file list is not kept.
+class ProjectAppServices {
+public:
+    virtual ~ProjectAppServices() = default;
+    // New workspaces are refused until the main window exists.
+    virtual bool MainWindowExists() = 0;
+    virtual void AddToRecentFileList(const QString& path) = 0;
+};
