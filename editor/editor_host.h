@@ -1,0 +1,48 @@
+#pragma once
+// What the editor needs from its workspace and the main window.  The workspace
+// document provides it (directly or through an adapter); tests provide a fake.
+// Every call happens on the user-interface thread.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qel {
+
+class RunConsole;
+
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+
+    // The workspace's console, or nullptr when it has none; the editor's
+    // messages are whole lines ending in "\n".
+    virtual RunConsole* GetEditorConsole() = 0;
+
+    // The editor became the active view (view code 2).
+    virtual void OnViewActivated(int viewCode) = 0;
+    // Suffix of the workspace window's title: " - PATH", or "" without a file.
+    virtual void SetCaption(const QString& suffix) = 0;
+    // Key of the workspace under "Settings\\Projects\\" in the settings store.
+    virtual QString GetWorkspaceKey() const = 0;
+    // The workspace file's path; empty while the workspace is unsaved.
+    virtual QString GetDocumentPath() const = 0;
+    // Path of the entry selected in the workspace tree; nullopt without one.
+    virtual std::optional<QString> GetSelectedEntryPath() const = 0;
+    // The definitions of the shown file for its tree item, in order;
+    // nullopt removes all of that item's definition items.
+    virtual void UpdateDefinitions(const std::optional<QStringList>& names) = 0;
+
+    // Status bar: the message pane, and the "Line & Col" pane, which is
+    // cleared (no border, no width) when the text is " ".
+    virtual void SetMessagePaneText(const QString& text) = 0;
+    virtual void SetLineColumnPaneText(const QString& text) = 0;
+
+    // Makes the editor the active pane of its frame's splitter.
+    virtual void ActivateEditorPane() = 0;
+};
+
+// The idle text of the message pane.
+inline constexpr const char* kReadyText = "Ready...";
+
+}  // namespace qel

@@ -1,0 +1,243 @@
+#include "editor/input_window.h"
+
+#include "editor/definition_scan.h"
+#include "editor/editor_host.h"
+#include "engine/run_host.h"
+#include "platform/message_box.h"
+#include "platform/settings_store.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <new>
+
+namespace {
+
+constexpr int kEditorViewCode = 2;
+
+}  // namespace
+
+CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
+    setUpLook();
+    setEnabled(false);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CInputWindow::onCaretMoved);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &CInputWindow::onCaretMoved);
+    connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::UpdateLineColumn);
+}
+
+CInputWindow::~CInputWindow() = default;
+
+void CInputWindow::writeConsole(const QString& line) {
+    if (!m_pHost)
+        return;
+    if (qel::RunConsole* console = m_pHost->GetEditorConsole())
+        console->consolePrintf(line.toStdString());
+}
+
+void CInputWindow::showEmptyDisabled() {
+    setPlainText(QString());
+    document()->setModified(false);
+    setEnabled(false);
+}
+
+QString CInputWindow::EditorText() const {
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool CInputWindow::readWholeFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        writeConsole(QStringLiteral("File (%1) in use or not available.\n").arg(path));
+        showEmptyDisabled();
+        if (m_pHost)
+            m_pHost->SetCaption(QString());
+        return false;
+    }
+    // A short read or exhausted memory keeps what the editor shows now.
+    bool complete = false;
+    try {
+        const qint64 expected = file.size();
+        bytes = file.readAll();
+        complete = file.error() == QFileDevice::NoError && (file.isSequential() || bytes.size() >= expected);
+    } catch (const std::bad_alloc&) {
+        complete = false;
+    }
+    if (!complete) {
+        writeConsole(QStringLiteral("Can't show file.\n"));
+        return false;
+    }
+    return true;
+}
+
+void CInputWindow::LoadFile(const QString& path) {
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes))
+        return;
+    qel::DecodedText decoded = qel::decodeBytes(bytes);
+    bytes.clear();
+    m_fileFormat = decoded.format;
+    setPlainText(decoded.text);
+    document()->setModified(false);
+    moveCursor(QTextCursor::Start);
+    ensureCursorVisible();
+    m_strFilePath = path;
+    setEnabled(true);
+
+    if (!m_pHost)
+        return;
+    const QString caption = QStringLiteral(" - ") + path;
+    m_pHost->SetCaption(caption);
+    qel::settings::writeString(std::string(qel::settings::kProjects) + m_pHost->GetWorkspaceKey().toStdString(),
+                               qel::settings::AutoLoadFileName, path.toStdString());
+    ScanDefinitions();
+    m_pHost->SetCaption(caption);
+}
+
+void CInputWindow::SaveFile() {
+    if (!document()->isModified())
+        return;
+    // The mark stays clear even when the write fails: the failure is reported
+    // once, and the text is saved again after its next change.
+    document()->setModified(false);
+    if (m_strFilePath.isEmpty()) {
+        writeConsole(QStringLiteral("Can't save file.\n"));
+        return;
+    }
+    // Written beside the file and renamed over it, so that a failed write
+    // leaves the old file whole.
+    QSaveFile file(m_strFilePath);
+    file.setDirectWriteFallback(true);
+    const QByteArray bytes = qel::encodeText(EditorText(), m_fileFormat);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qel::showMessage(file.errorString(), qel::MessageIcon::Error);
+        writeConsole(QStringLiteral("Can't save file.\n"));
+    }
+}
+
+void CInputWindow::ScanDefinitions() {
+    if (!m_pHost)
+        return;
+    const std::optional<QString> selected = m_pHost->GetSelectedEntryPath();
+    if (!selected || *selected != m_strFilePath)
+        return;
+    m_pHost->UpdateDefinitions(qel::scanDefinitionNames(EditorText()));
+}
+
+bool CInputWindow::FindDefinition(const QString& name) {
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    if (const std::optional<qsizetype> at = qel::findDefinitionName(EditorText(), name)) {
+        cursor.setPosition(int(*at));
+        cursor.setPosition(int(*at + name.size()), QTextCursor::KeepAnchor);
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    setFocus(Qt::OtherFocusReason);
+    if (m_pHost)
+        m_pHost->ActivateEditorPane();
+    UpdateLineColumn();
+    return true;
+}
+
+void CInputWindow::GotoLineColumn(int line, int column) {
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = line >= 1 ? document()->findBlockByNumber(line - 1) : cursor.block();
+    if (!block.isValid()) {
+        cursor.movePosition(QTextCursor::End);
+    } else if (column < 1) {
+        cursor.clearSelection();
+    } else {
+        const int length = block.length() - 1;
+        cursor.setPosition(length < column - 1 ? block.position() : block.position() + column - 1);
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    setFocus(Qt::OtherFocusReason);
+    if (m_pHost)
+        m_pHost->ActivateEditorPane();
+    UpdateLineColumn();
+}
+
+bool CInputWindow::CloseFile(const QString& path) {
+    if (path == m_strFilePath) {
+        m_strFilePath.clear();
+        showEmptyDisabled();
+    }
+    return true;
+}
+
+int CInputWindow::CaretLine() const {
+    return textCursor().blockNumber() + 1;
+}
+
+int CInputWindow::CaretColumn() const {
+    return textCursor().positionInBlock() + 1;
+}
+
+QString CInputWindow::LineColumnText() const {
+    return QStringLiteral(" Ln %1, Col %2 ").arg(CaretLine()).arg(CaretColumn());
+}
+
+void CInputWindow::UpdateLineColumn() {
+    if (!isEnabled() || !m_pHost)
+        return;
+    m_pHost->SetLineColumnPaneText(LineColumnText());
+    m_pHost->SetMessagePaneText(m_strStatusText.isEmpty() ? QString::fromLatin1(qel::kReadyText) : m_strStatusText);
+}
+
+void CInputWindow::onCaretMoved() {
+    if (m_bTrackCaret)
+        UpdateLineColumn();
+}
+
+void CInputWindow::OnCompilerDone() {
+    if (!m_strFilePath.isEmpty() && m_strFilePath.indexOf(QStringLiteral(".vrk"), 1) >= 0)
+        LoadFile(m_strFilePath);
+    if (m_bTrackCaret)
+        UpdateLineColumn();
+}
+
+void CInputWindow::OnActivateView(bool activate) {
+    if (!activate)
+        return;
+    m_bTrackCaret = true;
+    if (m_pHost)
+        m_pHost->OnViewActivated(kEditorViewCode);
+    ScanDefinitions();
+}
+
+void CInputWindow::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    if (m_pHost)
+        m_pHost->OnViewActivated(kEditorViewCode);
+    m_bTrackCaret = true;
+    UpdateLineColumn();
+}
+
+void CInputWindow::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    // A context menu or other popup keeps the editor in charge.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    m_bTrackCaret = false;
+    ScanDefinitions();
+    SaveFile();
+    m_strStatusText.clear();
+    if (m_pHost) {
+        m_pHost->SetLineColumnPaneText(QStringLiteral(" "));
+        m_pHost->SetMessagePaneText(QString::fromLatin1(qel::kReadyText));
+    }
+}
+
+void CInputWindow::mousePressEvent(QMouseEvent* event) {
+    QPlainTextEdit::mousePressEvent(event);
+    m_bTrackCaret = true;
+    UpdateLineColumn();
+}
+
+void CInputWindow::keyReleaseEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyReleaseEvent(event);
+    UpdateLineColumn();
+}

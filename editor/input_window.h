@@ -1,0 +1,111 @@
+#pragma once
+// The editor view of a workspace: shows one source file, writes it back byte
+// for byte, reports the caret's line and column to the status bar, lists the
+// file's definitions for the workspace tree, and prints.
+
+#include "editor/byte_text.h"
+#include "editor/find_dialog.h"
+#include "platform/document.h"
+
+#include <QPlainTextEdit>
+#include <QString>
+
+class QPrinter;
+
+namespace qel {
+class EditorHost;
+}
+
+class CInputWindow final : public QPlainTextEdit, public CView {
+    Q_OBJECT
+public:
+    explicit CInputWindow(QWidget* parent = nullptr);
+    ~CInputWindow() override;
+
+    // The workspace side; nullptr (the default) leaves the editor on its own.
+    void SetHost(qel::EditorHost* host) { m_pHost = host; }
+
+    // Shows the file; on failure the console says why.  An open failure
+    // leaves the editor disabled and empty; a read failure leaves it as it was.
+    void LoadFile(const QString& path);
+    // Writes the text back when it was changed since the load or last save.
+    void SaveFile();
+    // Sends the text's definition names to the workspace tree, when the
+    // tree's selected entry is the file shown.
+    void ScanDefinitions();
+    // Selects the definition of `name` and focuses the editor.
+    bool FindDefinition(const QString& name);
+    // Moves the caret to line and column (both from 1) and focuses the editor.
+    // Line 0 is the caret's own line; column 0 only empties the selection; a
+    // column past the line's end goes to its start; a line past the end of
+    // the text goes to the end of the text.
+    void GotoLineColumn(int line, int column);
+    // Empties and disables the editor when it shows `path`.
+    bool CloseFile(const QString& path);
+    QString GetFilePath() const { return m_strFilePath; }
+    // Message for the status bar's first pane while the editor has the focus.
+    void SetStatusText(const QString& text) { m_strStatusText = text; }
+    // Refreshes both status panes from the caret.
+    void UpdateLineColumn();
+
+    // The caret's line and column (from 1) and their status-bar text.
+    int CaretLine() const;
+    int CaretColumn() const;
+    QString LineColumnText() const;
+
+    // The text as the file will hold it, and how it was decoded.
+    QString EditorText() const;
+    const qel::ByteTextFormat& FileFormat() const { return m_fileFormat; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+    void OnActivateView(bool activate) override;
+
+public slots:
+    // A compile ended: a compiled program that the editor shows is reread.
+    // Other threads call it queued so that it runs on the UI thread.
+    void OnCompilerDone();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class InputWindowLineNumbers;
+
+    void setUpLook();
+    void writeConsole(const QString& line);
+    void showEmptyDisabled();
+    bool readWholeFile(const QString& path, QByteArray& bytes);
+    void onCaretMoved();
+
+    // Line numbers at the left and the current line's background.
+    int lineNumberWidth() const;
+    void updateLineNumberMargin();
+    void updateLineNumberArea(const QRect& rect, int dy);
+    void paintLineNumbers(QPaintEvent* event);
+    void highlightCurrentLine();
+
+    // Edit commands that are more than one call of the text widget.
+    void openFindDialog(bool replaceMode);
+    void findNext();
+    bool findText(const qel::SearchRequest& request, bool reportMissing);
+    void replaceOnce();
+    void replaceAll();
+    QString headerText() const;
+    void printFile();
+    void previewFile();
+
+    bool m_bTrackCaret = false;
+    QString m_strStatusText;
+    QString m_strFilePath;
+    qel::ByteTextFormat m_fileFormat;
+    qel::EditorHost* m_pHost = nullptr;
+    QWidget* m_pLineNumbers = nullptr;
+    qel::FindDialog* m_pFindDialog = nullptr;
+    qel::SearchRequest m_lastSearch;
+};

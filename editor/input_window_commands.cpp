@@ -1,0 +1,191 @@
+// The editor's commands: save, the edit commands, find and replace, print
+// and print preview, with their enabled states.
+
+#include "editor/editor_commands.h"
+#include "editor/editor_host.h"
+#include "editor/input_window.h"
+#include "editor/print_layout.h"
+#include "platform/message_box.h"
+
+#include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTextBlock>
+
+namespace cmd = qel::editor_commands;
+
+namespace {
+
+// Wait cursor while a long text is paginated.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+bool CInputWindow::OnCommand(int id) {
+    switch (id) {
+    case cmd::Save: SaveFile(); return true;
+    case cmd::Copy: copy(); return true;
+    case cmd::Cut: cut(); return true;
+    case cmd::Paste: paste(); return true;
+    case cmd::Undo: undo(); return true;
+    case cmd::Delete: textCursor().removeSelectedText(); return true;
+    case cmd::SelectAll: selectAll(); return true;
+    case cmd::Find: openFindDialog(false); return true;
+    case cmd::Replace: openFindDialog(true); return true;
+    case cmd::FindNext: findNext(); return true;
+    case cmd::Print: printFile(); return true;
+    case cmd::PrintPreview: previewFile(); return true;
+    default: return false;
+    }
+}
+
+bool CInputWindow::OnUpdateCommand(CCmdUI& ui) {
+    const bool enabled = isEnabled();
+    const bool selection = enabled && textCursor().hasSelection();
+    const bool anyText = enabled && !document()->isEmpty();
+    switch (ui.m_nID) {
+    case cmd::Copy:
+    case cmd::Cut:
+    case cmd::Delete: ui.Enable(selection); return true;
+    case cmd::Paste: ui.Enable(enabled); return true;
+    case cmd::Undo: ui.Enable(enabled && document()->isUndoAvailable()); return true;
+    case cmd::Find:
+    case cmd::Replace:
+    case cmd::SelectAll: ui.Enable(anyText); return true;
+    case cmd::FindNext: ui.Enable(anyText && !m_lastSearch.text.isEmpty()); return true;
+    case cmd::Save:
+    case cmd::Print:
+    case cmd::PrintPreview: ui.Enable(true); return true;
+    default: return false;
+    }
+}
+
+void CInputWindow::openFindDialog(bool replaceMode) {
+    if (!m_pFindDialog) {
+        m_pFindDialog = new qel::FindDialog(this);
+        connect(m_pFindDialog, &qel::FindDialog::findNextRequested, this, [this] {
+            m_lastSearch = m_pFindDialog->request();
+            findText(m_lastSearch, true);
+        });
+        connect(m_pFindDialog, &qel::FindDialog::replaceRequested, this, &CInputWindow::replaceOnce);
+        connect(m_pFindDialog, &qel::FindDialog::replaceAllRequested, this, &CInputWindow::replaceAll);
+    }
+    // A selection within one line is what the user most likely looks for.
+    QString text = textCursor().selectedText();
+    if (text.isEmpty() || text.contains(QChar::ParagraphSeparator))
+        text = m_lastSearch.text;
+    m_pFindDialog->open(replaceMode, text);
+}
+
+void CInputWindow::findNext() {
+    if (m_lastSearch.text.isEmpty())
+        openFindDialog(false);
+    else
+        findText(m_lastSearch, true);
+}
+
+bool CInputWindow::findText(const qel::SearchRequest& request, bool reportMissing) {
+    if (request.text.isEmpty())
+        return false;
+    QTextCursor found = document()->find(request.text, textCursor(), request.flags());
+    if (found.isNull()) {  // go round once from the other end
+        QTextCursor edge(document());
+        edge.movePosition(request.backwards ? QTextCursor::End : QTextCursor::Start);
+        found = document()->find(request.text, edge, request.flags());
+    }
+    if (found.isNull()) {
+        if (reportMissing)
+            qel::showMessage(tr("Cannot find \"%1\".").arg(request.text), qel::MessageIcon::Information);
+        return false;
+    }
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+void CInputWindow::replaceOnce() {
+    m_lastSearch = m_pFindDialog->request();
+    const Qt::CaseSensitivity sensitivity = m_lastSearch.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && cursor.selectedText().compare(m_lastSearch.text, sensitivity) == 0)
+        cursor.insertText(m_pFindDialog->replacement());
+    setTextCursor(cursor);
+    findText(m_lastSearch, true);
+}
+
+void CInputWindow::replaceAll() {
+    m_lastSearch = m_pFindDialog->request();
+    const QString replacement = m_pFindDialog->replacement();
+    QTextCursor edit(document());
+    edit.beginEditBlock();  // one undo step for all replacements
+    QTextCursor found(document());
+    int count = 0;
+    while (!(found = document()->find(m_lastSearch.text, found, m_lastSearch.flags())).isNull()) {
+        found.insertText(replacement);
+        ++count;
+    }
+    edit.endEditBlock();
+    if (count == 0)
+        qel::showMessage(tr("Cannot find \"%1\".").arg(m_lastSearch.text), qel::MessageIcon::Information);
+}
+
+QString CInputWindow::headerText() const {
+    QString name;
+    if (m_pHost) {
+        name = m_pHost->GetDocumentPath();
+        if (name.isEmpty())
+            name = m_pHost->GetWorkspaceKey();
+    }
+    return QStringLiteral("QEL: ") + name;
+}
+
+void CInputWindow::printFile() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    {
+        const qel::PrintLayout layout(*document(), font(), &printer, headerText(), QString::fromLatin1(qel::kPrintFooter));
+        dialog.setMinMax(1, layout.pageCount());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The dialog may have changed the paper, so the pages are laid out anew.
+    const qel::PrintLayout layout(*document(), font(), &printer, headerText(), QString::fromLatin1(qel::kPrintFooter));
+    if (!layout.print(printer.fromPage(), printer.toPage()))
+        qel::showMessage(tr("The text could not be printed."), qel::MessageIcon::Error);
+}
+
+void CInputWindow::previewFile() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(tr("Print Preview"));
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    bool firstPaint = true;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        WaitCursor wait;
+        const qel::PrintLayout layout(*document(), font(), target, headerText(), QString::fromLatin1(qel::kPrintFooter));
+        layout.print();
+        if (firstPaint && pages) {
+            // The preview opens on the page that holds the selection's start.
+            firstPaint = false;
+            const int page = layout.pageOfPosition(textCursor().selectionStart());
+            // The dialog refreshes its page number only when told that the preview changed.
+            QMetaObject::invokeMethod(
+                pages,
+                [pages, page] {
+                    pages->setCurrentPage(page);
+                    emit pages->previewChanged();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    preview.resize(900, 1000);
+    preview.exec();
+}

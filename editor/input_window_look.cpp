@@ -1,0 +1,139 @@
+// How the editor looks: a fixed-pitch font, tab stops every eight characters,
+// line numbers at the left, the caret's line lightly shaded, the selection
+// kept visible when the editor loses the focus, and the lambda colours.
+
+#include "editor/input_window.h"
+#include "editor/lambda_highlighter.h"
+
+#include <QPainter>
+#include <QTextBlock>
+
+class InputWindowLineNumbers final : public QWidget {
+public:
+    explicit InputWindowLineNumbers(CInputWindow* editor) : QWidget(editor), m_pEditor(editor) {}
+    QSize sizeHint() const override { return {m_pEditor->lineNumberWidth(), 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_pEditor->paintLineNumbers(event); }
+
+private:
+    CInputWindow* m_pEditor;
+};
+
+namespace {
+
+const QColor kGutterBackground("#f6f8fa");
+const QColor kGutterRule("#e5e7eb");
+const QColor kGutterNumber("#9ca3af");
+const QColor kGutterCurrentNumber("#374151");
+const QColor kCurrentLine("#f1f5fb");
+
+QFont editorFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
+                      QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSize(10);
+    return font;
+}
+
+}  // namespace
+
+void CInputWindow::setUpLook() {
+    setFont(editorFont());
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+    setFrameShape(QFrame::NoFrame);
+
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    colours.setColor(QPalette::Disabled, QPalette::Base, QColor("#f3f4f6"));
+    setPalette(colours);
+
+    new qel::LambdaHighlighter(document());
+
+    m_pLineNumbers = new InputWindowLineNumbers(this);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &CInputWindow::updateLineNumberMargin);
+    connect(this, &QPlainTextEdit::updateRequest, this, &CInputWindow::updateLineNumberArea);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CInputWindow::highlightCurrentLine);
+    updateLineNumberMargin();
+    highlightCurrentLine();
+}
+
+int CInputWindow::lineNumberWidth() const {
+    int digits = 1;
+    for (int count = std::max(1, blockCount()); count >= 10; count /= 10)
+        ++digits;
+    const int advance = fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    return advance * std::max(3, digits) + advance + 8;
+}
+
+void CInputWindow::updateLineNumberMargin() {
+    setViewportMargins(lineNumberWidth(), 0, 0, 0);
+}
+
+void CInputWindow::updateLineNumberArea(const QRect& rect, int dy) {
+    if (dy != 0)
+        m_pLineNumbers->scroll(0, dy);
+    else
+        m_pLineNumbers->update(0, rect.y(), m_pLineNumbers->width(), rect.height());
+    if (rect.contains(viewport()->rect()))
+        updateLineNumberMargin();
+}
+
+void CInputWindow::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    m_pLineNumbers->setGeometry(QRect(area.left(), area.top(), lineNumberWidth(), viewport()->height()));
+}
+
+void CInputWindow::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        highlightCurrentLine();
+        m_pLineNumbers->update();
+    }
+}
+
+void CInputWindow::paintLineNumbers(QPaintEvent* event) {
+    QPainter painter(m_pLineNumbers);
+    painter.fillRect(event->rect(), isEnabled() ? kGutterBackground : palette().color(QPalette::Disabled, QPalette::Base));
+    const int right = m_pLineNumbers->width() - 1;
+    painter.setPen(kGutterRule);
+    painter.drawLine(right, event->rect().top(), right, event->rect().bottom());
+    if (!isEnabled())
+        return;
+
+    const int current = textCursor().blockNumber();
+    const int textWidth = right - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 4;
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const int height = qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && top + height >= event->rect().top()) {
+            painter.setPen(block.blockNumber() == current ? kGutterCurrentNumber : kGutterNumber);
+            painter.drawText(0, top, textWidth, fontMetrics().height(), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(block.blockNumber() + 1));
+        }
+        top += height;
+        block = block.next();
+    }
+}
+
+void CInputWindow::highlightCurrentLine() {
+    QList<QTextEdit::ExtraSelection> selections;
+    if (isEnabled()) {
+        QTextEdit::ExtraSelection line;
+        line.format.setBackground(kCurrentLine);
+        line.format.setProperty(QTextFormat::FullWidthSelection, true);
+        line.cursor = textCursor();
+        line.cursor.clearSelection();
+        selections.append(line);
+    }
+    setExtraSelections(selections);
+    m_pLineNumbers->update();
+}

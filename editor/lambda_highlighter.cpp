@@ -1,0 +1,87 @@
+#include "editor/lambda_highlighter.h"
+
+#include "editor/byte_text.h"
+
+#include <QColor>
+#include <QStringView>
+
+namespace qel {
+namespace {
+
+QTextCharFormat colourFormat(const char* colour, bool bold = false, bool italic = false) {
+    QTextCharFormat format;
+    format.setForeground(QColor(colour));
+    if (bold)
+        format.setFontWeight(QFont::DemiBold);
+    format.setFontItalic(italic);
+    return format;
+}
+
+bool isWordChar(QChar c) {
+    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_');
+}
+
+bool isKeyword(QStringView word) {
+    return word == u"define" || word == u"include" || word == u"program";
+}
+
+}  // namespace
+
+LambdaHighlighter::LambdaHighlighter(QTextDocument* document)
+    : QSyntaxHighlighter(document),
+      m_keyword(colourFormat("#1d4ed8", true)),
+      m_definition(colourFormat("#7e22ce")),
+      m_comment(colourFormat("#6b7280", false, true)),
+      m_lambda(colourFormat("#c2410c", true)),
+      m_string(colourFormat("#15803d")),
+      m_punctuation(colourFormat("#64748b")) {
+    m_rawByte.setForeground(QColor("#b91c1c"));
+    m_rawByte.setBackground(QColor("#fee2e2"));
+}
+
+void LambdaHighlighter::highlightBlock(const QString& text) {
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+    while (i < length) {
+        const QChar c = text[i];
+        if (c == u'/' && i + 1 < length && text[i + 1] == u'/') {
+            setFormat(int(i), int(length - i), m_comment);
+            break;
+        }
+        if (c == u'\'' || c == u'"') {
+            // A comment or string closes on its own line or runs to its end.
+            const qsizetype close = text.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? length : close + 1;
+            setFormat(int(i), int(end - i), c == u'"' ? m_string : m_comment);
+            i = end;
+            continue;
+        }
+        if (isWordChar(c)) {
+            qsizetype end = i + 1;
+            while (end < length && isWordChar(text[end]))
+                ++end;
+            highlightWord(text, i, end);
+            i = end;
+            continue;
+        }
+        if (c == u'~' || c == u'\\' || c == u'.')
+            setFormat(int(i), 1, m_lambda);
+        else if (c == u'(' || c == u')' || c == u'=' || c == u';')
+            setFormat(int(i), 1, m_punctuation);
+        ++i;
+    }
+    // Bytes that are no text stand out wherever they are, comments included.
+    for (qsizetype k = 0; k < length; ++k)
+        if (isRawByteStandIn(text[k]))
+            setFormat(int(k), 1, m_rawByte);
+}
+
+void LambdaHighlighter::highlightWord(const QString& text, qsizetype start, qsizetype end) {
+    const QStringView word = QStringView(text).mid(start, end - start);
+    if (word.startsWith(u'_'))
+        setFormat(int(start), int(end - start), m_definition);
+    else if (isKeyword(word))
+        setFormat(int(start), int(end - start), m_keyword);
+}
+
+}  // namespace qel

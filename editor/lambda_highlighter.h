@@ -1,0 +1,32 @@
+#pragma once
+// Colours the lambda language: keywords, definition names, comments (from
+// "//" to the end of the line, and between two apostrophes of one line, an
+// unpaired one running to the end of the line), the lambda sign and its dot,
+// strings, and bytes that are shown as stand-ins.
+
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+namespace qel {
+
+class LambdaHighlighter final : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    explicit LambdaHighlighter(QTextDocument* document);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    void highlightWord(const QString& text, qsizetype start, qsizetype end);
+
+    QTextCharFormat m_keyword;
+    QTextCharFormat m_definition;
+    QTextCharFormat m_comment;
+    QTextCharFormat m_lambda;
+    QTextCharFormat m_string;
+    QTextCharFormat m_punctuation;
+    QTextCharFormat m_rawByte;
+};
+
+}  // namespace qel

@@ -1,0 +1,399 @@
+#include "editor/editor_commands.h"
+#include "editor/editor_host.h"
+#include "editor/input_window.h"
+#include "engine/run_host.h"
+#include "platform/message_box.h"
+#include "platform/settings_store.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class FakeConsole final : public qel::RunConsole {
+public:
+    int consolePrintf(std::string_view text) override { return writeString(text); }
+    int writeString(std::string_view text) override {
+        written += text;
+        return int(text.size());
+    }
+    void openOutputFile(const std::string&) override {}
+    void closeOutputFile() override {}
+    std::string written;
+};
+
+class FakeHost final : public qel::EditorHost {
+public:
+    qel::RunConsole* GetEditorConsole() override { return &console; }
+    void OnViewActivated(int viewCode) override { activations.push_back(viewCode); }
+    void SetCaption(const QString& suffix) override { caption = suffix; }
+    QString GetWorkspaceKey() const override { return QStringLiteral("Workspace7"); }
+    QString GetDocumentPath() const override { return {}; }
+    std::optional<QString> GetSelectedEntryPath() const override { return selected; }
+    void UpdateDefinitions(const std::optional<QStringList>& names) override {
+        ++definitionUpdates;
+        definitions = names;
+    }
+    void SetMessagePaneText(const QString& text) override { messagePane = text; }
+    void SetLineColumnPaneText(const QString& text) override { lineColumnPane = text; }
+    void ActivateEditorPane() override { ++paneActivations; }
+
+    FakeConsole console;
+    std::vector<int> activations;
+    QString caption = QStringLiteral("unset");
+    std::optional<QString> selected;
+    int definitionUpdates = 0;
+    std::optional<QStringList> definitions;
+    QString messagePane;
+    QString lineColumnPane;
+    int paneActivations = 0;
+};
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class InputWindowTest : public testing::Test {
+protected:
+    void SetUp() override { editor.SetHost(&host); }
+
+    QString fileWith(const QByteArray& bytes, const QString& name = QStringLiteral("main.lcp")) {
+        const QString path = dir.filePath(name);
+        writeBytes(path, bytes);
+        return path;
+    }
+    QString loaded(const QByteArray& bytes) {
+        const QString path = fileWith(bytes);
+        editor.LoadFile(path);
+        return path;
+    }
+    void loseFocus() {
+        QFocusEvent event(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(&editor, &event);
+    }
+    void placeSelection(int anchor, int position) {
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+    }
+    bool enabled(int command) {
+        CCmdUI ui(command);
+        EXPECT_TRUE(editor.OnUpdateCommand(ui));
+        return ui.m_bEnabled;
+    }
+
+    QTemporaryDir dir;
+    FakeHost host;
+    CInputWindow editor;
+};
+
+TEST_F(InputWindowTest, SavedFileKeepsEveryByte) {
+    QByteArray allBytes;
+    for (int v = 0; v < 256; ++v)
+        allBytes.append(char(v));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"lf", "define _a = ~x.x\nprogram _a\n"},
+        {"crlf", "define _a = ~x.x\r\nprogram _a\r\n"},
+        {"mixed", "a\r\nb\nc\rd\r\n"},
+        {"invalid utf-8", "caf\xc3\xa9 \xff\xfe\xc3\n\xe9t\xe9\n"},
+        {"latin-1", "caf\xe9\r\n"},
+        {"nbsp and separators", "a\xc2\xa0" "b\xe2\x80\xa8" "c\xe2\x80\xa9\n\n\n"},
+        {"every byte", allBytes},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = loaded(c.bytes);
+        ASSERT_TRUE(editor.isEnabled());
+        writeBytes(path, "overwritten");
+        editor.document()->setModified(true);
+        editor.SaveFile();
+        EXPECT_EQ(readBytes(path), c.bytes);
+    }
+}
+
+TEST_F(InputWindowTest, TypedLinesTakeTheFilesLineEnding) {
+    const QString path = loaded("define _a = x\r\n");
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QStringLiteral("program _a\n"));
+    loseFocus();
+    EXPECT_EQ(readBytes(path), QByteArray("define _a = x\r\nprogram _a\r\n"));
+}
+
+TEST_F(InputWindowTest, UnchangedTextIsNeverWritten) {
+    const QString path = loaded("define _a = x\n");
+    writeBytes(path, "changed by another program");
+    loseFocus();
+    editor.SaveFile();
+    EXPECT_TRUE(editor.OnCommand(qel::editor_commands::Save));
+    EXPECT_EQ(readBytes(path), QByteArray("changed by another program"));
+
+    // An edit that is undone leaves the text unchanged as well.
+    editor.insertPlainText(QStringLiteral("x"));
+    editor.undo();
+    editor.SaveFile();
+    EXPECT_EQ(readBytes(path), QByteArray("changed by another program"));
+}
+
+TEST_F(InputWindowTest, LoadShowsTheFileAndRemembersIt) {
+    const QString path = loaded("define _a = x\n");
+    EXPECT_EQ(editor.GetFilePath(), path);
+    EXPECT_EQ(editor.EditorText(), QStringLiteral("define _a = x\n"));
+    EXPECT_EQ(editor.textCursor().position(), 0);
+    EXPECT_FALSE(editor.document()->isModified());
+    EXPECT_EQ(host.caption, QStringLiteral(" - ") + path);
+    EXPECT_EQ(qel::settings::readString("Settings\\Projects\\Workspace7", "AutoLoadFile", ""), path.toStdString());
+    EXPECT_TRUE(host.console.written.empty());
+}
+
+TEST_F(InputWindowTest, MissingFileEmptiesAndDisablesButKeepsThePath) {
+    const QString path = loaded("define _a = x\n");
+    const QString missing = dir.filePath(QStringLiteral("gone.lcp"));
+    editor.LoadFile(missing);
+    EXPECT_EQ(host.console.written, "File (" + missing.toStdString() + ") in use or not available.\n");
+    EXPECT_FALSE(editor.isEnabled());
+    EXPECT_TRUE(editor.EditorText().isEmpty());
+    EXPECT_EQ(editor.GetFilePath(), path);
+    EXPECT_EQ(host.caption, QString());
+}
+
+TEST_F(InputWindowTest, FailedSaveReportsAndLeavesTheMarkClear) {
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString path = fileWith("a\n", QStringLiteral("sub/a.lcp"));
+    editor.LoadFile(path);
+    QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively();
+    std::vector<qel::Message> boxes;
+    qel::setMessageHandler([&](const qel::Message& m) {
+        boxes.push_back(m);
+        return qel::MessageResult::Ok;
+    });
+    editor.insertPlainText(QStringLiteral("b"));
+    editor.SaveFile();
+    qel::setMessageHandler(qel::printMessageToStderr);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(host.console.written, "Can't save file.\n");
+    EXPECT_FALSE(editor.document()->isModified());
+}
+
+TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {
+    using namespace qel::editor_commands;
+    EXPECT_FALSE(editor.isEnabled());
+    for (int command : {Copy, Cut, Paste, Undo, Delete})
+        EXPECT_FALSE(enabled(command)) << command;
+    editor.UpdateLineColumn();
+    EXPECT_TRUE(host.lineColumnPane.isEmpty());
+    editor.document()->setModified(true);
+    editor.OnCommand(Save);
+    EXPECT_EQ(host.console.written, "Can't save file.\n");  // nothing written, no path to write to
+}
+
+TEST_F(InputWindowTest, EditCommandsFollowTheSelection) {
+    using namespace qel::editor_commands;
+    loaded("define _a = x\n");
+    EXPECT_TRUE(enabled(Paste));
+    EXPECT_FALSE(enabled(Copy));
+    EXPECT_FALSE(enabled(Undo));
+    placeSelection(0, 6);
+    EXPECT_TRUE(enabled(Copy));
+    EXPECT_TRUE(enabled(Cut));
+    EXPECT_TRUE(editor.OnCommand(Delete));
+    EXPECT_EQ(editor.EditorText(), QStringLiteral(" _a = x\n"));
+    EXPECT_TRUE(enabled(Undo));
+}
+
+TEST_F(InputWindowTest, ReportsTheCaretsLineAndColumn) {
+    loaded("abcde\n\tsecond line\nthird\n");
+    const struct {
+        const char* name;
+        int anchor;
+        int position;
+        const char* expected;
+    } cases[] = {
+        {"start", 0, 0, " Ln 1, Col 1 "},
+        {"after the last character of line 1", 5, 5, " Ln 1, Col 6 "},
+        {"tab counts as one", 7, 7, " Ln 2, Col 2 "},
+        {"selection extended to the left", 4, 2, " Ln 1, Col 3 "},
+        {"selection extended to the right", 2, 4, " Ln 1, Col 5 "},
+        {"selection across lines", 1, 21, " Ln 3, Col 3 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeSelection(c.anchor, c.position);
+        editor.UpdateLineColumn();
+        EXPECT_EQ(host.lineColumnPane, QString::fromLatin1(c.expected));
+        EXPECT_EQ(host.messagePane, QStringLiteral("Ready..."));
+    }
+    editor.SetStatusText(QStringLiteral("error: unknown definition"));
+    editor.UpdateLineColumn();
+    EXPECT_EQ(host.messagePane, QStringLiteral("error: unknown definition"));
+    loseFocus();
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" "));
+    EXPECT_EQ(host.messagePane, QStringLiteral("Ready..."));
+}
+
+TEST_F(InputWindowTest, GotoLineColumnStaysInsideTheText) {
+    loaded("line one\nsecond\n0123456789\nlast");
+    const int third = editor.document()->findBlockByNumber(2).position();
+    const int end = editor.document()->characterCount() - 1;
+    const struct {
+        const char* name;
+        int line;
+        int column;
+        int expected;
+    } cases[] = {
+        {"inside a line", 3, 4, third + 3},
+        {"line 0 and column 0 keep the caret", 0, 0, third + 3},
+        {"column past the line goes to its start", 3, 200, third},
+        {"column just after the last character", 3, 11, third + 10},
+        {"line past the text goes to its end", 99, 1, end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.GotoLineColumn(c.line, c.column);
+        EXPECT_EQ(editor.textCursor().position(), c.expected);
+        EXPECT_FALSE(editor.textCursor().hasSelection());
+    }
+    EXPECT_EQ(host.paneActivations, 5);
+    placeSelection(0, 4);
+    editor.GotoLineColumn(0, 0);
+    EXPECT_FALSE(editor.textCursor().hasSelection());
+}
+
+TEST_F(InputWindowTest, FindDefinitionSelectsTheName) {
+    loaded("define _xy = ~a.a\n\ndefine\t_x = ~b.b\nprogram _x _xy\n");
+    EXPECT_TRUE(editor.FindDefinition(QStringLiteral("_x")));
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_x"));
+    EXPECT_EQ(editor.CaretLine(), 3);
+    EXPECT_EQ(host.paneActivations, 1);
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" Ln 3, Col 10 "));
+
+    EXPECT_TRUE(editor.FindDefinition(QStringLiteral("_missing")));
+    EXPECT_EQ(editor.textCursor().position(), 0);
+    EXPECT_FALSE(editor.textCursor().hasSelection());
+}
+
+TEST_F(InputWindowTest, DefinitionsGoToTheTreeOnlyForTheSelectedFile) {
+    const QString path = fileWith("define _a = x\ndefine _b = y\n");
+    const struct {
+        const char* name;
+        std::optional<QString> selected;
+        int updates;
+    } cases[] = {
+        {"nothing selected", std::nullopt, 0},
+        {"other file", dir.filePath(QStringLiteral("other.lcp")), 0},
+        {"same path in other letter case", dir.filePath(QStringLiteral("MAIN.lcp")), 0},
+        {"the file shown", path, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.selected = c.selected;
+        host.definitionUpdates = 0;
+        editor.LoadFile(path);
+        EXPECT_EQ(host.definitionUpdates, c.updates);
+    }
+    EXPECT_EQ(host.definitions, (QStringList{"_a", "_b"}));
+
+    editor.selectAll();
+    editor.insertPlainText(QStringLiteral("program ~x.x\n"));
+    editor.ScanDefinitions();
+    EXPECT_FALSE(host.definitions.has_value());
+}
+
+TEST_F(InputWindowTest, CompileEndRereadsAShownCompiledProgram) {
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        const char* name;
+        QString path;
+        bool reread;
+    } cases[] = {
+        {"compiled program", dir.filePath(QStringLiteral("main.vrk")), true},
+        {"source", dir.filePath(QStringLiteral("main.lcp")), false},
+        {"only at the very start", QStringLiteral(".vrknotes"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(c.path, "old");
+        editor.LoadFile(c.path);
+        writeBytes(c.path, "new");
+        QMetaObject::invokeMethod(&editor, "OnCompilerDone", Qt::QueuedConnection);
+        QApplication::processEvents();
+        EXPECT_EQ(editor.EditorText(), c.reread ? QStringLiteral("new") : QStringLiteral("old"));
+    }
+    QDir::setCurrent(savedCurrent);
+}
+
+TEST_F(InputWindowTest, FindAndReplaceThroughTheDialog) {
+    using namespace qel::editor_commands;
+    loaded("define _a = x\nprogram _a _a\n");
+    std::vector<QString> boxes;
+    qel::setMessageHandler([&](const qel::Message& m) {
+        boxes.push_back(m.text);
+        return qel::MessageResult::Ok;
+    });
+    const auto dialog = [&] { return editor.findChild<qel::FindDialog*>(); };
+    const auto button = [&](const QString& label) {
+        for (QPushButton* b : dialog()->findChildren<QPushButton*>())
+            if (b->text() == label)
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    const auto fields = [&] { return dialog()->findChildren<QLineEdit*>(); };
+
+    EXPECT_FALSE(enabled(FindNext));
+    editor.moveCursor(QTextCursor::End);
+    editor.OnCommand(Find);
+    fields()[0]->setText(QStringLiteral("_a"));
+    button(QStringLiteral("&Find Next"))->click();  // goes round from the end
+    EXPECT_EQ(editor.textCursor().selectionStart(), 7);
+    EXPECT_TRUE(enabled(FindNext));
+    editor.OnCommand(FindNext);
+    EXPECT_EQ(editor.textCursor().selectionStart(), 22);
+
+    editor.OnCommand(Replace);
+    fields()[0]->setText(QStringLiteral("_a"));
+    fields()[1]->setText(QStringLiteral("_id"));
+    button(QStringLiteral("Replace &All"))->click();
+    EXPECT_EQ(editor.EditorText(), QStringLiteral("define _id = x\nprogram _id _id\n"));
+    editor.undo();  // all replacements are one step
+    EXPECT_EQ(editor.EditorText(), QStringLiteral("define _a = x\nprogram _a _a\n"));
+
+    fields()[0]->setText(QStringLiteral("_zz"));
+    button(QStringLiteral("&Find Next"))->click();
+    qel::setMessageHandler(qel::printMessageToStderr);
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("Cannot find \"_zz\".")});
+}
+
+TEST_F(InputWindowTest, CloseFileEmptiesOnlyItsOwnFile) {
+    const QString path = loaded("define _a = x\n");
+    EXPECT_TRUE(editor.CloseFile(dir.filePath(QStringLiteral("other.lcp"))));
+    EXPECT_TRUE(editor.isEnabled());
+    EXPECT_TRUE(editor.CloseFile(path));
+    EXPECT_FALSE(editor.isEnabled());
+    EXPECT_TRUE(editor.GetFilePath().isEmpty());
+    EXPECT_TRUE(editor.EditorText().isEmpty());
+}
+
+}  // namespace
