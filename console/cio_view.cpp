@@ -1,0 +1,384 @@
+#include "console/cio_view.h"
+
+#include "console/jump_message.h"
+#include "platform/idle_updater.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// About one frame: writers may run far faster than anyone can read.
+constexpr int kRefreshIntervalMs = 15;
+const QColor kTextColour(0, 0, 0);
+const QColor kHighlightColour(0, 0, 200);
+const QColor kBackgroundColour(255, 255, 255);
+
+QFont ConsoleFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+std::optional<qel::NavigationKey> NavigationKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_PageUp: return qel::NavigationKey::PageUp;
+    case Qt::Key_PageDown: return qel::NavigationKey::PageDown;
+    case Qt::Key_End: return qel::NavigationKey::End;
+    case Qt::Key_Home: return qel::NavigationKey::Home;
+    case Qt::Key_Left: return qel::NavigationKey::Left;
+    case Qt::Key_Up: return qel::NavigationKey::Up;
+    case Qt::Key_Right: return qel::NavigationKey::Right;
+    case Qt::Key_Down: return qel::NavigationKey::Down;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<qel::ScrollRequest> ScrollRequestOf(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return qel::ScrollRequest::LineBack;
+    case QAbstractSlider::SliderSingleStepAdd: return qel::ScrollRequest::LineForward;
+    case QAbstractSlider::SliderPageStepSub: return qel::ScrollRequest::PageBack;
+    case QAbstractSlider::SliderPageStepAdd: return qel::ScrollRequest::PageForward;
+    case QAbstractSlider::SliderToMinimum: return qel::ScrollRequest::ToStart;
+    case QAbstractSlider::SliderToMaximum: return qel::ScrollRequest::ToEnd;
+    case QAbstractSlider::SliderMove: return qel::ScrollRequest::ThumbTrack;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<qel::ConsoleChannel> CIoView::MakeChannel() {
+    try {
+        return std::make_shared<qel::ConsoleChannel>();
+    } catch (const std::bad_alloc&) {
+        qel::Message box;
+        box.text = QStringLiteral("Could not allocate/nconsole I/O buffer");
+        box.caption = QStringLiteral("ERROR");
+        qel::showMessage(box);
+        throw;
+    }
+}
+
+CIoView::CIoView(QWidget* parent)
+    : QAbstractScrollArea(parent), channel(MakeChannel()), consoleFont(ConsoleFont()) {
+    const QFontMetrics metrics(consoleFont);
+    charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    lineHeight = std::max(1, metrics.lineSpacing());
+
+    setFont(consoleFont);
+    viewport()->setFont(consoleFont);
+    QPalette colours = viewport()->palette();
+    colours.setColor(QPalette::Base, kBackgroundColour);
+    colours.setColor(QPalette::Text, kTextColour);
+    viewport()->setPalette(colours);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(qel::ScrollAxis::Vertical, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(qel::ScrollAxis::Horizontal, action); });
+
+    refreshTimer.setSingleShot(true);
+    connect(&refreshTimer, &QTimer::timeout, this, &CIoView::Refresh);
+    sinceRefresh.start();
+
+    channel->WithText([](qel::ConsoleText& text) { text.SetActive(true); });
+    channel->SetChangeListener([this] { RequestRefresh(); });
+    SyncScrollBars();
+}
+
+// Writers are cut off first, so that none reaches this object while it is
+// taken apart; refreshes they already posted die with the object.
+CIoView::~CIoView() {
+    channel->Detach();
+    if (qel::ConsoleWorkspace* workspace = Workspace())
+        workspace->ConsoleDestroyed(this);
+}
+
+int CIoView::ConsolePrintf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const int result = Handle().VConsolePrintf(format, args);
+    va_end(args);
+    return result;
+}
+
+qel::ConsoleWorkspace* CIoView::Workspace() const {
+    if (m_pWorkspace)
+        return m_pWorkspace;
+    return dynamic_cast<qel::ConsoleWorkspace*>(GetDocument());
+}
+
+// Any thread, under the console's lock: post at most one refresh at a time.
+void CIoView::RequestRefresh() {
+    if (!refreshPending.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { OnRefreshRequested(); }, Qt::QueuedConnection);
+}
+
+void CIoView::OnRefreshRequested() {
+    if (refreshTimer.isActive())
+        return;
+    const qint64 elapsed = sinceRefresh.elapsed();
+    if (elapsed >= kRefreshIntervalMs)
+        Refresh();
+    else
+        refreshTimer.start(static_cast<int>(kRefreshIntervalMs - elapsed));
+}
+
+// Cleared before the store is read, so that a write after the read posts
+// the next refresh.
+void CIoView::Refresh() {
+    refreshPending.store(false);
+    sinceRefresh.restart();
+    qel::Invalidation dirty;
+    int bells = 0;
+    channel->WithText([&](qel::ConsoleText& text) {
+        dirty = text.TakeInvalidation();
+        bells = text.TakeBells();
+    });
+    SyncScrollBars();
+    if (dirty.whole)
+        viewport()->update();
+    else if (dirty.lastRow >= 0)
+        viewport()->update(0, 0, viewport()->width(), kTopMargin + (dirty.lastRow + 1) * lineHeight);
+    if (bells > 0)
+        QApplication::beep();
+}
+
+// The store holds the scroll state; the bars only show it.  The horizontal
+// bar ends at 67, so an offset beyond that shows the thumb at the end.
+void CIoView::SyncScrollBars() {
+    qel::ScrollRange vRange, hRange;
+    int vPosition = 1, hPosition = 1, vPage = 1, hPage = 1;
+    channel->WithText([&](const qel::ConsoleText& text) {
+        vRange = text.VerticalRange();
+        hRange = text.HorizontalRange();
+        vPosition = text.VerticalPosition();
+        hPosition = text.HorizontalPosition();
+        vPage = text.VerticalPage();
+        hPage = text.HorizontalPage();
+    });
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(vRange.minimum, vRange.maximum);
+    v->setPageStep(std::max(1, vPage));
+    v->setValue(vPosition);
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(hRange.minimum, hRange.maximum);
+    h->setPageStep(std::max(1, hPage));
+    h->setValue(std::min(hPosition, hRange.maximum));
+}
+
+void CIoView::OnScrollAction(qel::ScrollAxis axis, int action) {
+    const std::optional<qel::ScrollRequest> request = ScrollRequestOf(action);
+    if (!request)
+        return;
+    QScrollBar* bar = axis == qel::ScrollAxis::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    int position = 0;
+    const int moved = channel->WithText([&](qel::ConsoleText& text) {
+        const int delta = text.Scroll(axis, *request, bar->sliderPosition());
+        position = axis == qel::ScrollAxis::Vertical ? text.VerticalPosition() : text.HorizontalPosition();
+        if (delta != 0)
+            text.TakeInvalidation();  // the whole window is repainted below
+        return delta;
+    });
+    bar->setSliderPosition(std::min(position, bar->maximum()));
+    if (moved != 0)
+        viewport()->update();
+}
+
+// Scrolling is done by the store and the repaint; the bars' own value
+// changes must not move the contents a second time.
+void CIoView::scrollContentsBy(int, int) {}
+
+void CIoView::paintEvent(QPaintEvent*) {
+    bool active = false;
+    int rows = 0, columns = 0, firstColumn = 0, topLine = 0;
+    std::uint64_t change = 0;
+    std::vector<std::string> lines;
+    channel->WithText([&](const qel::ConsoleText& text) {
+        active = text.IsActive();
+        rows = text.VisibleRows() + 1;  // and the partly visible row below
+        columns = text.VisibleColumns();
+        firstColumn = text.FirstColumn();
+        topLine = text.TopLine();
+        change = text.ChangeCount();
+        for (std::string_view line : text.VisibleLines(rows))
+            lines.emplace_back(line);
+    });
+    if (!active)
+        return;
+
+    QPainter painter(viewport());
+    painter.setFont(consoleFont);
+    const int ascent = QFontMetrics(consoleFont).ascent();
+    const bool highlight = highlightedLine >= 0 && change == highlightChange;
+    const std::size_t maxChars = static_cast<std::size_t>(columns) + 2;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const std::string& line = lines[row];
+        const std::size_t skipped = std::min(line.size(), static_cast<std::size_t>(firstColumn));
+        const std::string shown = line.substr(skipped, maxChars);
+        if (shown.empty())
+            continue;
+        const bool picked = highlight && topLine + static_cast<int>(row) == highlightedLine;
+        painter.setPen(picked ? kHighlightColour : kTextColour);
+        const int x = kLeftMargin + (static_cast<int>(skipped) - firstColumn) * charWidth;
+        const int y = kTopMargin + static_cast<int>(row) * lineHeight + ascent;
+        painter.drawText(x, y, QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));
+    }
+}
+
+void CIoView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const int columns = (viewport()->width() - kLeftMargin) / charWidth;
+    const int rows = (viewport()->height() - kTopMargin) / lineHeight;
+    channel->WithText([&](qel::ConsoleText& text) { text.SetVisibleSize(columns, rows); });
+    SyncScrollBars();
+}
+
+int CIoView::PreferredHeight() const {
+    if (!measuredPreferredHeight)
+        MeasurePreferredHeight();
+    return preferredHeight;
+}
+
+QSize CIoView::sizeHint() const { return {QAbstractScrollArea::sizeHint().width(), PreferredHeight()}; }
+
+void CIoView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (!measuredPreferredHeight && MeasurePreferredHeight())
+        updateGeometry();
+}
+
+// Measured once, as soon as the console sits in the area that holds the
+// workspace windows; until then the default holds.
+bool CIoView::MeasurePreferredHeight() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QMdiArea*>(w)) {
+            preferredHeight = area->viewport()->height() / 3 + 60;
+            measuredPreferredHeight = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CIoView::keyPressEvent(QKeyEvent* event) {
+    if (const std::optional<qel::NavigationKey> key = NavigationKeyOf(event->key())) {
+        const bool moved = channel->WithText([&](qel::ConsoleText& text) {
+            const bool changed = text.HandleKey(*key);
+            if (changed)
+                text.TakeInvalidation();  // the whole window is repainted below
+            return changed;
+        });
+        SyncScrollBars();
+        if (moved)
+            viewport()->update();
+        event->accept();
+        return;
+    }
+    const QByteArray typed = event->text().toUtf8();
+    if (typed.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    for (char c : typed) {
+        const bool stored = channel->WithText([c](qel::ConsoleText& text) { return text.StoreTypedChar(c); });
+        if (!stored)
+            QApplication::beep();
+    }
+    event->accept();
+}
+
+void CIoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        JumpToMessage(qRound(event->position().y()));
+}
+
+// A compiler message names a file and a position; the workspace opens the
+// file and puts the editor's caret there.
+void CIoView::JumpToMessage(int y) {
+    bool active = false, found = false;
+    int topLine = 0;
+    std::uint64_t change = 0;
+    std::string message;
+    const int row = std::max(0, y - kTopMargin - 1) / lineHeight;
+    channel->WithText([&](qel::ConsoleText& text) {
+        active = text.IsActive();
+        if (!active)
+            return;
+        text.Scroll(qel::ScrollAxis::Horizontal, qel::ScrollRequest::ToStart);
+        text.TakeInvalidation();
+        topLine = text.TopLine();
+        change = text.ChangeCount();
+        found = text.LineAtRow(row, message);
+    });
+    if (!active)
+        return;
+    SyncScrollBars();
+    viewport()->update();
+    if (!found)
+        return;
+    const std::optional<qel::JumpMessage> jump = qel::ParseJumpMessage(message);
+    if (!jump)
+        return;
+    highlightedLine = topLine + row;
+    highlightChange = change;
+    if (!jump->hasFileName)
+        return;
+    qel::ConsoleWorkspace* workspace = Workspace();
+    if (!workspace)
+        return;
+    const QString fileName = QString::fromLatin1(jump->fileName.data(), static_cast<qsizetype>(jump->fileName.size()));
+    if (!fileName.isEmpty())
+        workspace->ShowFileInEditor(fileName);
+    workspace->SetEditorStatusText(fileName);
+    workspace->GoToPosition(jump->line, jump->column);
+}
+
+// Commands such as Copy depend on which view has the focus.
+void CIoView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    qel::requestIdleUpdate();
+    if (qel::ConsoleWorkspace* workspace = Workspace())
+        workspace->OnViewActivated(kViewCode);
+}
+
+void CIoView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    qel::requestIdleUpdate();
+}
+
+void CIoView::OnActivateView(bool activate) {
+    if (!activate)
+        return;
+    if (qel::ConsoleWorkspace* workspace = Workspace())
+        workspace->OnViewActivated(kViewCode);
+}
+
+// Output stops the moment the console is asked to close.
+void CIoView::closeEvent(QCloseEvent* event) {
+    QApplication::beep();
+    channel->WithText([](qel::ConsoleText& text) { text.SetActive(false); });
+    QAbstractScrollArea::closeEvent(event);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The console window of a workspace: the read-only pane below the editor that
+// shows the compiler's messages and everything a run prints.
+//
+// Threads.  The window itself is only touched on the user-interface thread.
+// Every other thread writes through a qel::ConsoleRef taken with Handle() and
+// kept for as long as the thread runs (an interpreter run, a compiler runner
+// keep it by value; the workspace hands out copies).  A write changes the text
+// store under the console's one lock and posts the window one coalesced
+// refresh, at most one per frame however fast the writer is.  The writer never
+// waits for the window, so a worker thread needs no message pumping.  A write
+// on the user-interface thread is just as short and pumps no events either:
+// re-entering the event loop inside a command could close the very workspace
+// that is writing; its refresh runs as soon as the command returns.  Once the
+// window is destroyed, writes through any ConsoleRef are dropped.
+
+#include "console/console_channel.h"
+#include "engine/run_host.h"
+#include "platform/document.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CIoView;
+
+namespace qel {
+
+// What the console asks of its workspace.  The workspace document implements
+// it: the console finds it through its document, unless one was given with
+// SetWorkspace.  All calls come on the user-interface thread.
+class ConsoleWorkspace {
+public:
+    virtual ~ConsoleWorkspace() = default;
+    // The console got the focus or was activated (view code 3).
+    virtual void OnViewActivated(int viewCode) = 0;
+    // A double-clicked message named a file: load it (no tree item).
+    virtual void ShowFileInEditor(const QString& path) = 0;
+    // The editor's status text becomes the message's file name, even when
+    // that is empty.
+    virtual void SetEditorStatusText(const QString& text) = 0;
+    // Every editor view moves its caret to the position and takes the focus.
+    virtual void GoToPosition(int line, int column) = 0;
+    // The console is being destroyed: drop every pointer to it.
+    virtual void ConsoleDestroyed(CIoView* console) = 0;
+};
+
+}  // namespace qel
+
+class CIoView final : public QAbstractScrollArea, public CView, public qel::RunConsole {
+    Q_OBJECT
+public:
+    static constexpr int kViewCode = 3;
+    static constexpr int kDefaultPreferredHeight = 140;
+
+    // Shows the "ERROR" box and rethrows when the text storage cannot be had.
+    explicit CIoView(QWidget* parent = nullptr);
+    ~CIoView() override;
+
+    // The handle for threads and for anyone who may outlive the window.
+    qel::ConsoleRef Handle() const { return qel::ConsoleRef(channel); }
+    const std::shared_ptr<qel::ConsoleChannel>& Channel() const { return channel; }
+
+    // The console's operations for callers on the user-interface thread.
+    int WriteString(std::string_view text) { return channel->WriteString(text); }
+    int ConsolePrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Clear() { channel->Clear(); }
+    void OpenOutputFile(const std::string& path) { channel->OpenOutputFile(path); }
+    void CloseOutputFile() { channel->CloseOutputFile(); }
+
+    int consolePrintf(std::string_view text) override { return channel->ConsolePrintf(text); }
+    int writeString(std::string_view text) override { return WriteString(text); }
+    void openOutputFile(const std::string& path) override { OpenOutputFile(path); }
+    void closeOutputFile() override { CloseOutputFile(); }
+
+    void SetWorkspace(qel::ConsoleWorkspace* workspace) { m_pWorkspace = workspace; }
+
+    // The height the child frame gives the console pane: a third of the
+    // height of the area that holds the workspace windows, plus 60; 140 until
+    // the console has been placed in that area.
+    int PreferredHeight() const;
+    QSize sizeHint() const override;
+
+    int CharWidth() const { return charWidth; }
+    int LineHeight() const { return lineHeight; }
+    // Where the text starts inside the viewport.
+    static constexpr int kLeftMargin = 6;
+    static constexpr int kTopMargin = 3;
+
+    void OnActivateView(bool activate) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    static std::shared_ptr<qel::ConsoleChannel> MakeChannel();
+    qel::ConsoleWorkspace* Workspace() const;
+    void RequestRefresh();
+    void OnRefreshRequested();
+    void Refresh();
+    void SyncScrollBars();
+    void OnScrollAction(qel::ScrollAxis axis, int action);
+    void JumpToMessage(int y);
+    bool MeasurePreferredHeight() const;
+
+    std::shared_ptr<qel::ConsoleChannel> channel;
+    qel::ConsoleWorkspace* m_pWorkspace = nullptr;
+
+    QFont consoleFont;
+    int charWidth = 8;
+    int lineHeight = 16;
+    mutable int preferredHeight = kDefaultPreferredHeight;
+    mutable bool measuredPreferredHeight = false;
+
+    // Set by a writer when it posts a refresh, cleared when the refresh runs.
+    std::atomic<bool> refreshPending{false};
+    QTimer refreshTimer;
+    QElapsedTimer sinceRefresh;
+
+    // The line a double-click picked, drawn highlighted until the text changes.
+    int highlightedLine = -1;
+    std::uint64_t highlightChange = 0;
+};

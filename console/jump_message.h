@@ -1,0 +1,24 @@
+#pragma once
+// The position a compiler message names, as in
+//   'prog.lcp' (12,5): unknown name
+// The line is the first number after the first "(", the column the first
+// number after the "," that follows; the file is the text between the first
+// two single quotes.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+struct JumpMessage {
+    int line = 0;
+    int column = 0;
+    bool hasFileName = false;  // false without two single quotes
+    std::string fileName;      // may be empty ('')
+};
+
+// Nothing when the message names no position.
+std::optional<JumpMessage> ParseJumpMessage(std::string_view message);
+
+}  // namespace qel

@@ -1,0 +1,237 @@
+#include "console/cio_view.h"
+#include "platform/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A workspace document that records what the console asks of it.
+class FakeProject : public CDocument, public qel::ConsoleWorkspace {
+public:
+    std::vector<std::string> calls;
+    CIoView* destroyed = nullptr;
+    void OnViewActivated(int viewCode) override { calls.push_back("activated " + std::to_string(viewCode)); }
+    void ShowFileInEditor(const QString& path) override { calls.push_back("show " + path.toStdString()); }
+    void SetEditorStatusText(const QString& text) override { calls.push_back("status " + text.toStdString()); }
+    void GoToPosition(int line, int column) override {
+        calls.push_back("goto " + std::to_string(line) + " " + std::to_string(column));
+    }
+    void ConsoleDestroyed(CIoView* console) override { destroyed = console; }
+};
+
+int LineCount(const CIoView& view) {
+    return view.Channel()->WithText([](const qel::ConsoleText& t) { return t.LineCount(); });
+}
+
+TEST(ConsoleView, AWorkerThreadsWritesArriveWithFewRepaints) {
+    CIoView view;
+    view.resize(640, 320);
+    view.show();
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+
+    constexpr int kWrites = 3000;
+    qel::ConsoleRef ref = view.Handle();
+    std::thread worker([ref]() mutable {
+        for (int i = 0; i < kWrites; ++i)
+            ref.ConsolePrintf("reduction step %d\n", i);
+    });
+    const bool arrived = WaitFor([&] {
+        return LineCount(view) == kWrites && view.verticalScrollBar()->maximum() == kWrites + 1 && counter.paints > 0;
+    });
+    worker.join();
+    ASSERT_TRUE(arrived);
+    WaitFor([&] { return false; }, 50);  // let the last refresh paint
+    const int topLine = view.Channel()->WithText([](const qel::ConsoleText& t) { return t.TopLine(); });
+    EXPECT_EQ(view.verticalScrollBar()->value(), topLine + 1);
+    EXPECT_LT(counter.paints, kWrites / 4) << "repaints are coalesced";
+
+    const QImage shot = view.viewport()->grab().toImage();
+    bool inked = false;
+    for (int y = 0; y < shot.height() && !inked; ++y)
+        for (int x = 0; x < shot.width() && !inked; ++x)
+            inked = qGray(shot.pixel(x, y)) < 128;
+    EXPECT_TRUE(inked) << "the text was painted";
+}
+
+TEST(ConsoleView, WritingAfterTheViewIsDestroyedIsHarmless) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("run.lco").toStdString();
+    FakeProject project;
+    auto view = std::make_unique<CIoView>();
+    CIoView* const viewAddress = view.get();
+    view->SetDocument(&project);
+    view->show();
+    qel::ConsoleRef ref = view->Handle();
+    ref.OpenOutputFile(path);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::thread worker([&, ref]() mutable {
+        while (!stop) {
+            ref.WriteString("tick\n");
+            ref.ConsolePrintf("%d\n", writes.load());
+            if (++writes % 500 == 0)
+                ref.Clear();
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return writes > 2000; }));
+    view.reset();
+    const auto sizeAtDestruction = std::filesystem::file_size(path);
+    const int writesAtDestruction = writes;
+    WaitFor([&] { return writes > writesAtDestruction + 2000; });
+    stop = true;
+    worker.join();
+    QApplication::processEvents();  // refreshes posted to the dead view
+
+    EXPECT_EQ(project.destroyed, viewAddress);
+    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_EQ(ref.WriteString("late\n"), 0);
+    EXPECT_EQ(ref.ConsolePrintf("late %d\n", 1), 0);
+    EXPECT_GT(sizeAtDestruction, 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), sizeAtDestruction) << "the output file was closed";
+}
+
+class ConsoleJump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.SetDocument(&project);
+        view.resize(640, 320);
+        view.show();
+        QApplication::processEvents();
+        view.WriteString("'prog.lcp' (12,5): unknown name\n"
+                         "no position here\n"
+                         "warning (12, 5) without quotes\n"
+                         "'' (3,4) empty name\n");
+    }
+    void DoubleClickRow(int row) {
+        const QPointF at(40, CIoView::kTopMargin + row * view.LineHeight() + view.LineHeight() / 2);
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &click);
+    }
+    int FirstColumn() {
+        return view.Channel()->WithText([](const qel::ConsoleText& t) { return t.FirstColumn(); });
+    }
+    FakeProject project;
+    CIoView view;
+};
+
+TEST_F(ConsoleJump, ADoubleClickedMessageOpensTheFileAtItsPosition) {
+    struct Case {
+        int row;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, {"show prog.lcp", "status prog.lcp", "goto 12 5"}},
+        {1, {}},
+        {2, {}},
+        {3, {"status ", "goto 3 4"}},
+        {4, {}},  // the empty current line
+        {9, {}},  // below the text
+    };
+    for (const Case& c : cases) {
+        project.calls.clear();
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&view, &right);
+        ASSERT_EQ(FirstColumn(), 1);
+        DoubleClickRow(c.row);
+        EXPECT_EQ(project.calls, c.calls) << "row " << c.row;
+        EXPECT_EQ(FirstColumn(), 0) << "row " << c.row;
+        EXPECT_EQ(view.horizontalScrollBar()->value(), 1);
+    }
+}
+
+TEST_F(ConsoleJump, FocusActivatesTheConsoleInItsWorkspace) {
+    project.calls.clear();
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(&view, &focus);
+    EXPECT_EQ(project.calls, (std::vector<std::string>{"activated 3"}));
+}
+
+TEST_F(ConsoleJump, NavigationKeysMoveTheScrollBars) {
+    for (int i = 0; i < 100; ++i)
+        view.ConsolePrintf("line %d\n", i);
+    QApplication::processEvents();
+    struct Case {
+        Qt::Key key;
+        int value;
+    };
+    for (const Case& c : {Case{Qt::Key_Home, 1}, Case{Qt::Key_Down, 2}, Case{Qt::Key_End, 105}, Case{Qt::Key_Up, 104}}) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        EXPECT_EQ(view.verticalScrollBar()->value(), c.value) << "key " << c.key;
+    }
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 105);
+}
+
+TEST(ConsoleView, PreferredHeightIsAThirdOfTheWorkspaceAreaPlus60) {
+    CIoView loose;
+    EXPECT_EQ(loose.PreferredHeight(), CIoView::kDefaultPreferredHeight);
+
+    QMdiArea area;
+    area.resize(900, 660);
+    area.show();
+    auto* console = new CIoView();
+    area.addSubWindow(console)->show();
+    QApplication::processEvents();
+    EXPECT_EQ(console->PreferredHeight(), area.viewport()->height() / 3 + 60);
+    EXPECT_EQ(console->sizeHint().height(), console->PreferredHeight());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    qel::setMessageHandler([](const qel::Message& m) {
+        ADD_FAILURE() << "unexpected message box: " << m.text.toStdString();
+        return qel::MessageResult::Ok;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
