@@ -1,0 +1,80 @@
+#pragma once
+// The run indicator: a small toolbar with one icon that is still while nothing
+// runs, cycles through eight frames every half second while a compiler or the
+// interpreter runs, and shows a paused picture while the interpreter is paused.
+//
+// Threads: Start, Stop, Pause and Sync may be called from any thread (compiler
+// runners and the interpreter call Start and Stop).  They update the counters
+// under the bar's lock and leave every widget and timer to the bar's own (UI)
+// thread: a call from the UI thread takes effect at once, a call from another
+// thread is carried over by a queued call.  Setup, the accessors that name a
+// widget and the destructor belong to the UI thread.  Worker threads must not
+// call the bar once it is destroyed; the main frame keeps it for the whole run.
+//
+// Cost: the frames are driven by a timer of the UI thread that runs only while
+// the animation does.  When nothing runs there is no timer, no thread and no
+// wake-up at all, which is what a suspended animation thread would give, minus
+// the thread.
+
+#include "build/run_indicator_state.h"
+
+#include <QIcon>
+#include <QTimer>
+#include <QToolBar>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+class QLabel;
+
+class CRunIndicatorBar final : public QToolBar {
+    Q_OBJECT
+public:
+    // The bar's identifier (the View menu's "Run-Icon" toggles it) and the
+    // command its prompt and tooltip belong to.
+    static constexpr int kBarId = 120;
+    static constexpr int kIndicatorCommand = 61449;
+    static constexpr int kFramePeriodMs = 500;
+    static constexpr int kIconSize = 24;
+    static constexpr int kBarHeight = 32;
+
+    explicit CRunIndicatorBar(QWidget* parent = nullptr);
+    ~CRunIndicatorBar() override;
+
+    // Creates the icon control and shows the idle picture.  Called once by
+    // the main frame right after creating the bar; until then the operations
+    // below do nothing.
+    void Setup();
+
+    void Start();                          // a run begins or continues
+    void Stop();                           // a run has ended
+    void Pause();                          // a run is paused
+    void Sync(bool running, bool paused);  // follow a workspace's run state
+
+    // What the bar shows now, as an icon resource number (156 idle, 157 to 164
+    // the frames, 165 paused), and the balance of users; any thread.
+    int shownIcon() const;
+    int users() const;
+    // Whether the frame timer runs; UI thread.
+    bool isAnimationTimerActive() const { return m_timer.isActive(); }
+    // The icon that is on the screen (lags shownIcon() until queued calls from
+    // other threads have arrived); UI thread.
+    int displayedIcon() const { return m_nDisplayedIcon; }
+
+private:
+    template <typename Change>
+    void change(Change&& apply);
+    void requestRefresh();
+    void refresh();
+    void onFrameTimer();
+
+    mutable std::mutex m_mutex;
+    qel::RunIndicatorState m_state;  // guarded by m_mutex
+    std::atomic<bool> m_bRefreshQueued{false};
+
+    QLabel* m_wndIcon = nullptr;
+    QTimer m_timer;
+    int m_nDisplayedIcon = -1;
+    std::array<QIcon, 10> m_icons;  // 156 to 165
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The workspace tree view: the left-hand pane of a workspace window.  Shows
+// the document's entry list as a tree (root, program groups with their three
+// categories, the library and description categories, their files, and under
+// the file open in the editor the names it defines).  From here the user opens
+// files, renames the workspace and program groups, removes entries and starts
+// the insert commands.
+
+#include "workspace/project_views.h"
+#include "workspace/tree/project_tree_widget.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class CProject;
+class QMenu;
+
+class CProjectView final : public QWidget, public ProjectTreeView {
+    Q_OBJECT
+public:
+    explicit CProjectView(QWidget* parent = nullptr);
+    ~CProjectView() override;
+
+    // ProjectTreeView
+    bool FillTree() override;
+    bool SetDefinitionItems(const std::optional<QStringList>& names, TreeItemHandle fileItem) override;
+    CProjectFile* GetSelectedEntry() const override;
+
+    // CView
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, long hint) override;
+    void OnActivateView(bool activate) override;
+    // Cut (57635), Insert Program (32772), Insert File into Project (32771).
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+    CProject* GetProject() const;
+
+    // For the window around it and for tests.
+    qel::tree::ProjectTreeWidget* treeWidget() const { return m_wndTree; }
+    // The item a handle names in this tree, or null for a stale handle.
+    qel::tree::TreeItem* itemOf(TreeItemHandle handle) const { return m_items.value(handle); }
+    // The context menu as it would be shown now, with its enable states.
+    QMenu* contextMenu();
+
+private:
+    qel::tree::TreeItem* newItem(CProjectFile* entry, const QString& label, int picture);
+    void forgetItems(QTreeWidgetItem* item);
+    void deleteItem(QTreeWidgetItem* item);
+    void deleteChildren(QTreeWidgetItem* item);
+
+    bool canEditLabel(const qel::tree::TreeItem* item) const;
+    void onLabelEdited(qel::tree::TreeItem* item);
+    void onExpandedOrCollapsed(QTreeWidgetItem* item, bool expanded);
+    bool onDoubleClick();
+    void showContextMenu(const QPoint& globalPos);
+
+    qel::tree::TreeItem* selectedItem() const;
+    bool commandEnabled(int id) const;
+    void Cut();
+    void InsertProgram();
+    void InsertFile();
+
+    qel::tree::ProjectTreeWidget* m_wndTree;
+    std::array<QIcon, 5> m_images;
+    // Items that carry an entry, by the handle the document may remember.
+    QHash<TreeItemHandle, qel::tree::TreeItem*> m_items;
+    QMenu* m_pContextMenu = nullptr;
+};
