@@ -1,6 +1,20 @@
 #include "platform/document.h"
 
+#include "platform/message_box.h"
+
+#include <QFileInfo>
 #include <algorithm>
+
+namespace {
+CDocument::SavePathPrompt& savePathPrompt() {
+    static CDocument::SavePathPrompt prompt;
+    return prompt;
+}
+CDocument::PathNotice& pathNotice() {
+    static CDocument::PathNotice notice;
+    return notice;
+}
+}  // namespace
 
 CDocument::CDocument() = default;
 
@@ -59,6 +73,68 @@ bool CDocument::OnSaveDocument(const QString& path) {
 }
 
 void CDocument::OnCloseDocument() {}
+
+void CDocument::SetSavePathPrompt(SavePathPrompt prompt) { savePathPrompt() = std::move(prompt); }
+void CDocument::SetPathNotice(PathNotice notice) { pathNotice() = std::move(notice); }
+
+bool CDocument::CanCloseFrame(QWidget* frame) {
+    for (QWidget* other : m_frameList)
+        if (other != frame)
+            return true;  // another window still shows the document
+    return SaveModified();
+}
+
+bool CDocument::SaveModified() {
+    if (!IsModified())
+        return true;
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
+    qel::Message message;
+    message.text = QStringLiteral("Save changes to %1?").arg(name);
+    message.icon = qel::MessageIcon::Question;
+    message.buttons = qel::MessageButtons::YesNoCancel;
+    switch (qel::showMessage(message)) {
+    case qel::MessageResult::Cancel: return false;
+    case qel::MessageResult::Yes: return DoFileSave();
+    default: return true;
+    }
+}
+
+bool CDocument::DoFileSave() {
+    const QFileInfo file(m_strPathName);
+    if (m_strPathName.isEmpty() || !file.exists() || !file.isWritable())
+        return DoSave(QString(), true);
+    return DoSave(m_strPathName, true);
+}
+
+bool CDocument::DoSave(const QString& path, bool replace) {
+    QString target = path;
+    if (target.isEmpty()) {
+        if (!savePathPrompt())
+            return false;
+        const QString proposed = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        target = savePathPrompt()(*this, proposed);
+        if (target.isEmpty())
+            return false;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    if (replace) {
+        SetPathName(target);
+        SetTitle(QFileInfo(target).fileName());
+    }
+    if (pathNotice())
+        pathNotice()(target);
+    return true;
+}
+
+void CDocument::AddFrame(QWidget* frame) {
+    if (std::find(m_frameList.begin(), m_frameList.end(), frame) == m_frameList.end())
+        m_frameList.push_back(frame);
+}
+
+void CDocument::RemoveFrame(QWidget* frame) {
+    m_frameList.erase(std::remove(m_frameList.begin(), m_frameList.end(), frame), m_frameList.end());
+}
 
 CView::~CView() { SetDocument(nullptr); }
 

@@ -6,7 +6,10 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 class CView;
 
@@ -36,6 +39,32 @@ public:
     virtual bool OnSaveDocument(const QString& path);
     virtual void OnCloseDocument();
 
+    // Closing.  CanCloseFrame is asked before one of the document's windows
+    // closes; for its last window the default asks SaveModified.  SaveModified
+    // offers to save a modified document ("Save changes to %1?") and returns
+    // false when the user cancels or the save fails.
+    virtual bool CanCloseFrame(QWidget* frame);
+    virtual bool SaveModified();
+    // Save Workspace: asks for a name first when the document has no file yet
+    // or its file is missing or read-only.
+    bool DoFileSave();
+    // Saves under `path`; an empty path asks for one.  With `replace` the
+    // document takes the new path and title.
+    bool DoSave(const QString& path, bool replace = true);
+
+    // The windows that show the document (kept by the window framework).
+    void AddFrame(QWidget* frame);
+    void RemoveFrame(QWidget* frame);
+    const std::vector<QWidget*>& GetFrames() const { return m_frameList; }
+
+    // Asks the user for a file name to save `document` under, proposing
+    // `proposed`; returns "" when cancelled.  Set by the window framework.
+    using SavePathPrompt = std::function<QString(const CDocument& document, const QString& proposed)>;
+    static void SetSavePathPrompt(SavePathPrompt prompt);
+    // Called after every successful save or open under a path (recent list).
+    using PathNotice = std::function<void(const QString& path)>;
+    static void SetPathNotice(PathNotice notice);
+
 signals:
     void titleChanged(const QString& title);
     void modifiedChanged(bool modified);
@@ -45,6 +74,7 @@ private:
     QString m_strPathName;
     bool m_bModified = false;
     std::vector<CView*> m_viewList;
+    std::vector<QWidget*> m_frameList;
 };
 
 // A view shows one document.  Not a QObject itself: the widget that is the view

@@ -1,8 +1,55 @@
 #include "shell/gui_entry.h"
 
-#include <cstdio>
+#include "platform/message_box.h"
+#include "shell/integration.h"
+#include "shell/qel_app.h"
 
-int runGui(int, char**) {
-    std::fputs("usage: qel --execute FILE [options]   (see qel --help)\n", stderr);
-    return 2;
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#if QEL_WITH_BUILD_STAMP
+#include "engine/build_stamp.h"
+#endif
+
+namespace {
+
+#if !QEL_WITH_BUILD_STAMP
+[[noreturn]] void terminateHandler() {
+    static const char* const text = "term_func was called by terminate.";
+    std::fputs(text, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    qel::showMessage(QString::fromLatin1(text), qel::MessageIcon::Error);
+    std::_Exit(-1);
+}
+#endif
+
+void installTerminateHandler() {
+#if QEL_WITH_BUILD_STAMP
+    qel::setTerminateBox([](const std::string& text) {
+        qel::showMessage(QString::fromStdString(text), qel::MessageIcon::Error);
+    });
+    qel::installTerminateHandler();
+#else
+    std::set_terminate(terminateHandler);
+#endif
+}
+
+}  // namespace
+
+int runGui(int argc, char** argv) {
+    QApplication application(argc, argv);
+    installTerminateHandler();
+    CQelApp app;
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    if (!app.InitInstance(arguments))
+        return 1;
+    const int code = QApplication::exec();
+    app.ExitInstance();
+    return code;
 }

@@ -1,0 +1,199 @@
+#include "platform/doc_template.h"
+
+#include "platform/document.h"
+#include "platform/frame.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <algorithm>
+
+namespace {
+constexpr int kCloseDocument = 57602;
+constexpr int kSaveDocument = 57603;
+constexpr int kSaveDocumentAs = 57604;
+
+bool samePath(const QString& a, const QString& b) {
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+}  // namespace
+
+CDocTemplate::CDocTemplate(int resourceId, QString documentString, DocumentFactory makeDocument,
+                           FrameFactory makeFrame)
+    : m_nResourceId(resourceId),
+      m_strDocString(std::move(documentString)),
+      m_makeDocument(std::move(makeDocument)),
+      m_makeFrame(std::move(makeFrame)) {}
+
+QString CDocTemplate::GetDocString(DocStringIndex index) const {
+    return m_strDocString.section(QLatin1Char('\n'), index, index);
+}
+
+CDocManager::CDocManager(CDocTemplate docTemplate, CMDIFrameWnd* mainFrame)
+    : QObject(mainFrame), m_template(std::move(docTemplate)), m_pMainFrame(mainFrame) {
+    CDocument::SetSavePathPrompt([this](const CDocument&, const QString& proposed) {
+        if (m_saveDialog)
+            return m_saveDialog(proposed);
+        const QString filter = m_template.GetDocString(CDocTemplate::filterName);
+        QString path = QFileDialog::getSaveFileName(m_pMainFrame, QString(), proposed, filter);
+        const QString extension = m_template.GetDocString(CDocTemplate::filterExt);
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += extension;
+        return path;
+    });
+}
+
+CDocManager::~CDocManager() {
+    CDocument::SetSavePathPrompt({});
+    for (CDocument* document : m_documents)
+        delete document;
+}
+
+QString CDocManager::AskOpenPath() {
+    if (m_openDialog)
+        return m_openDialog(QString());
+    const QString filter =
+        m_template.GetDocString(CDocTemplate::filterName) + QStringLiteral(";;All Files (*)");
+    return QFileDialog::getOpenFileName(m_pMainFrame, QStringLiteral("Open Workspace"), QString(), filter);
+}
+
+CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
+    CMDIChildWnd* frame = m_template.CreateNewFrame(document);
+    if (!frame)
+        return nullptr;
+    if (!frame->OnCreateClient(document)) {
+        delete frame;
+        return nullptr;
+    }
+    connect(frame, &QObject::destroyed, this, [this, document] { onFrameGone(document); });
+    m_pMainFrame->mdiArea()->addSubWindow(frame);
+    return frame;
+}
+
+CDocument* CDocManager::OpenNewDocument() {
+    CDocument* document = m_template.CreateNewDocument();
+    if (!document)
+        return nullptr;
+    document->setParent(this);
+    m_documents.push_back(document);
+    document->SetTitle(m_template.GetDocString(CDocTemplate::docName) + QString::number(++m_nUntitled));
+    CMDIChildWnd* frame = showFrame(document);
+    if (!frame || !document->OnNewDocument()) {
+        delete frame;
+        discard(document);
+        return nullptr;
+    }
+    frame->showMaximized();
+    frame->InitialUpdateFrame();
+    emit documentsChanged();
+    return document;
+}
+
+CDocument* CDocManager::OpenDocumentFile(const QString& path) {
+    for (CDocument* open : m_documents)
+        if (!open->GetPathName().isEmpty() && samePath(open->GetPathName(), path)) {
+            if (!open->GetFrames().empty())
+                m_pMainFrame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(open->GetFrames().front()));
+            return open;
+        }
+    CDocument* document = m_template.CreateNewDocument();
+    if (!document)
+        return nullptr;
+    document->setParent(this);
+    m_documents.push_back(document);
+    const QString full = QFileInfo(path).absoluteFilePath();
+    document->SetTitle(QFileInfo(full).fileName());
+    CMDIChildWnd* frame = showFrame(document);
+    if (!frame || !document->OnOpenDocument(full)) {
+        delete frame;
+        discard(document);
+        return nullptr;
+    }
+    document->SetPathName(full);
+    document->SetModifiedFlag(false);
+    frame->showMaximized();
+    frame->InitialUpdateFrame();
+    emit documentsChanged();
+    return document;
+}
+
+CMDIChildWnd* CDocManager::CreateFrameFor(CDocument* document) {
+    CMDIChildWnd* frame = showFrame(document);
+    if (!frame)
+        return nullptr;
+    frame->show();
+    frame->InitialUpdateFrame();
+    for (QWidget* other : document->GetFrames())
+        if (auto* child = qobject_cast<CMDIChildWnd*>(other))
+            child->UpdateCaption();
+    return frame;
+}
+
+bool CDocManager::CloseDocument(CDocument* document) {
+    if (document->GetFrames().empty()) {
+        discard(document);
+        return true;
+    }
+    // Each window asks the document in turn; the last one offers to save.
+    while (!document->GetFrames().empty()) {
+        QWidget* frame = document->GetFrames().back();
+        if (!document->CanCloseFrame(frame))
+            return false;
+        delete frame;
+    }
+    return true;
+}
+
+bool CDocManager::SaveAllModified() {
+    for (CDocument* document : std::vector<CDocument*>(m_documents))
+        if (!document->SaveModified())
+            return false;
+    return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+    for (CDocument* document : std::vector<CDocument*>(m_documents)) {
+        for (QWidget* frame : std::vector<QWidget*>(document->GetFrames()))
+            delete frame;
+        discard(document);
+    }
+}
+
+void CDocManager::onFrameGone(CDocument* document) {
+    if (std::find(m_documents.begin(), m_documents.end(), document) == m_documents.end())
+        return;
+    if (document->GetFrames().empty())
+        discard(document);
+}
+
+void CDocManager::discard(CDocument* document) {
+    auto it = std::find(m_documents.begin(), m_documents.end(), document);
+    if (it == m_documents.end())
+        return;
+    m_documents.erase(it);
+    document->OnCloseDocument();
+    // Views that are still being torn down may call their document; it goes
+    // once the current event is done.
+    document->deleteLater();
+    emit documentsChanged();
+}
+
+bool CDocManager::OnCommand(int id) {
+    CDocument* document = m_pMainFrame->GetActiveDocument();
+    if (!document)
+        return false;
+    switch (id) {
+    case kCloseDocument: CloseDocument(document); return true;
+    case kSaveDocument: document->DoFileSave(); return true;
+    case kSaveDocumentAs: document->DoSave(QString(), true); return true;
+    default: return false;
+    }
+}
+
+bool CDocManager::OnUpdateCommand(CCmdUI& ui) {
+    if (ui.m_nID != kCloseDocument && ui.m_nID != kSaveDocument && ui.m_nID != kSaveDocumentAs)
+        return false;
+    ui.Enable(m_pMainFrame->GetActiveDocument() != nullptr);
+    return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The document template makes a document together with its window and views;
+// the document manager keeps the open documents and carries the framework's
+// document commands (new, open, close, save, save as, recent entries).
+
+#include "platform/command.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class CDocument;
+class CMDIChildWnd;
+class CMDIFrameWnd;
+
+class CDocTemplate {
+public:
+    // The parts of the document string, separated by "\n".
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+
+    using DocumentFactory = std::function<CDocument*()>;
+    using FrameFactory = std::function<CMDIChildWnd*(CDocument*)>;
+
+    CDocTemplate(int resourceId, QString documentString, DocumentFactory makeDocument, FrameFactory makeFrame);
+
+    int GetResourceId() const { return m_nResourceId; }
+    QString GetDocString(DocStringIndex index) const;
+    CDocument* CreateNewDocument() const { return m_makeDocument ? m_makeDocument() : nullptr; }
+    CMDIChildWnd* CreateNewFrame(CDocument* document) const { return m_makeFrame ? m_makeFrame(document) : nullptr; }
+
+private:
+    int m_nResourceId;
+    QString m_strDocString;
+    DocumentFactory m_makeDocument;
+    FrameFactory m_makeFrame;
+};
+
+class CDocManager final : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    CDocManager(CDocTemplate docTemplate, CMDIFrameWnd* mainFrame);
+    ~CDocManager() override;
+
+    const CDocTemplate& GetTemplate() const { return m_template; }
+    const std::vector<CDocument*>& GetDocuments() const { return m_documents; }
+
+    // A new untitled document ("LCProj1", "LCProj2", ...) with its window;
+    // nullptr when the document or its window could not be made.
+    CDocument* OpenNewDocument();
+    // Opens the file in a new window, or activates the window of the document
+    // that already shows it; nullptr on failure (the document reported it).
+    CDocument* OpenDocumentFile(const QString& path);
+    // Another window on an open document.
+    CMDIChildWnd* CreateFrameFor(CDocument* document);
+    // Asks every window of the document whether it may close, then closes them.
+    bool CloseDocument(CDocument* document);
+    // Offers to save every modified document; false when the user cancels.
+    bool SaveAllModified();
+    // Closes every document without asking (the program ends).
+    void CloseAllDocuments();
+
+    // The file dialog's answers; replaceable for tests.
+    using PathDialog = std::function<QString(const QString& proposed)>;
+    void SetOpenDialog(PathDialog dialog) { m_openDialog = std::move(dialog); }
+    void SetSaveDialog(PathDialog dialog) { m_saveDialog = std::move(dialog); }
+    QString AskOpenPath();
+
+    // Close, Save and Save As of the active document.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+signals:
+    void documentsChanged();
+
+private:
+    CMDIChildWnd* showFrame(CDocument* document);
+    void onFrameGone(CDocument* document);
+    void discard(CDocument* document);
+
+    CDocTemplate m_template;
+    CMDIFrameWnd* m_pMainFrame;
+    std::vector<CDocument*> m_documents;
+    int m_nUntitled = 0;
+    PathDialog m_openDialog;
+    PathDialog m_saveDialog;
+};

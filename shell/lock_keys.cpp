@@ -1,0 +1,29 @@
+#include "shell/lock_keys.h"
+
+#include <QGuiApplication>
+
+#ifdef QEL_HAVE_X11
+#include <QtGui/qguiapplication_platform.h>
+#include <X11/XKBlib.h>
+#endif
+
+namespace qel {
+
+LockKeys readLockKeys() {
+    LockKeys keys;
+#ifdef QEL_HAVE_X11
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return keys;
+    unsigned int state = 0;
+    if (XkbGetIndicatorState(x11->display(), XkbUseCoreKbd, &state) != Success)
+        return keys;
+    // The core keyboard's indicators: bit 0 Caps Lock, bit 1 Num Lock, bit 2 Scroll Lock.
+    keys.caps = (state & 1u) != 0;
+    keys.num = (state & 2u) != 0;
+    keys.scroll = (state & 4u) != 0;
+#endif
+    return keys;
+}
+
+}  // namespace qel

@@ -1,0 +1,440 @@
+#include "shell/main_frame.h"
+
+#include "platform/doc_template.h"
+#include "platform/recent_file_list.h"
+#include "platform/settings_store.h"
+#include "platform/message_box.h"
+#include "platform/win_app.h"
+#include "resources/menus.h"
+#include "resources/resource_ids.h"
+#include "resources/strings.h"
+#include "shell/integration.h"
+#include "shell/status_bar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+#include <QWhatsThis>
+#include <map>
+
+#if QEL_WITH_ICONS
+#include "resources/icons/icons.h"
+#endif
+#if QEL_WITH_RUN_BAR
+#include "build/run_indicator_bar.h"
+#endif
+#if QEL_WITH_WORKSPACE
+#include "workspace/project.h"
+#endif
+
+using namespace qel::res;
+
+namespace {
+
+constexpr int kRecentShown = CRecentFileList::kMaxEntries;
+const char* const kBarSection = "Settings\\Bars\\Summary";
+
+QIcon commandIcon(int id) {
+#if QEL_WITH_ICONS
+    return qel::icons::forCommand(id);
+#else
+    (void)id;
+    return {};
+#endif
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(loadString(IDS_APP_TITLE));
+#if QEL_WITH_ICONS
+    setWindowIcon(qel::icons::application());
+#endif
+    actions().setStringSource(&loadString);
+    mdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    setAcceptDrops(true);
+    connect(this, &CMDIFrameWnd::activeChildChanged, this, [this] {
+        UpdateMenuBar();
+        updateTitle();
+    });
+    UpdateMenuBar();
+    RestoreBarState();
+    OnIdleUpdate();
+}
+
+CMainFrame::~CMainFrame() {
+    if (CWinApp* app = CWinApp::instance())
+        app->m_pRunIndicator = nullptr;
+}
+
+// ---- creation ----
+
+void CMainFrame::createActions() {
+    // Texts of menu 128 first, so the state without workspace is complete;
+    // menu 129's own texts are applied when it is shown.
+    for (int menuId : {IDR_WORKSPACE, IDR_MAINFRAME})
+        for (const Popup& popup : menu(menuId))
+            for (const MenuItem& item : popup.items)
+                if (item.id > 0)
+                    actions().setMenuText(item.id, QString::fromUtf8(item.text));
+
+    std::map<int, QList<QKeySequence>> keys;
+    for (const Accelerator& accelerator : accelerators())
+        keys[accelerator.id] << QKeySequence(QString::fromLatin1(accelerator.key), QKeySequence::PortableText);
+    for (const auto& [id, sequences] : keys) {
+        actions().setShortcuts(id, sequences);
+        // Accelerators without a menu item (help, panes) need a window to live in.
+        addAction(actions().action(id));
+    }
+    for (int id = ID_RECENT_FIRST; id < ID_RECENT_FIRST + kRecentShown; ++id)
+        actions().action(id);
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_BUILD_BAR, ID_VIEW_STATUS_BAR, ID_VIEW_RUN_ICON})
+        actions().action(id)->setCheckable(true);
+    actions().action(ID_PAUSE)->setCheckable(true);
+    for (const auto& [id, action] : actions().actions()) {
+        const QIcon icon = commandIcon(id);
+        if (!icon.isNull())
+            action->setIcon(icon);
+    }
+    actions().action(ID_EXIT)->setMenuRole(QAction::QuitRole);
+    actions().action(ID_ABOUT)->setMenuRole(QAction::AboutRole);
+}
+
+QMenu* CMainFrame::buildPopup(const char* title, int menuId, int popupIndex) {
+    auto* popup = new QMenu(QString::fromUtf8(title), this);
+    popup->setObjectName(QStringLiteral("Menu%1_%2").arg(menuId).arg(popupIndex));
+    popup->setToolTipsVisible(false);
+    for (const MenuItem& item : menu(menuId)[static_cast<size_t>(popupIndex)].items) {
+        if (item.id == MENU_SEPARATOR) {
+            popup->addSeparator();
+        } else if (item.id == MENU_RECENT_FILES) {
+            for (int id = ID_RECENT_FIRST; id < ID_RECENT_FIRST + kRecentShown; ++id)
+                popup->addAction(actions().action(id));
+        } else {
+            popup->addAction(actions().action(item.id));
+        }
+    }
+    const bool hasRecent = std::any_of(menu(menuId)[static_cast<size_t>(popupIndex)].items.begin(),
+                                       menu(menuId)[static_cast<size_t>(popupIndex)].items.end(),
+                                       [](const MenuItem& item) { return item.id == MENU_RECENT_FILES; });
+    connect(popup, &QMenu::aboutToShow, this, [this, popup, hasRecent, menuId, popupIndex] {
+        // The items' texts of this menu bar, then their states as of now.
+        for (const MenuItem& item : menu(menuId)[static_cast<size_t>(popupIndex)].items)
+            if (item.id > 0)
+                actions().action(item.id)->setText(QString::fromUtf8(item.text));
+        if (hasRecent)
+            fillRecentFiles(popup);
+        if (menuId == IDR_WORKSPACE && popup->title() == QLatin1String("&Window"))
+            fillWindowList(popup);
+        OnIdleUpdate();
+    });
+    return popup;
+}
+
+void CMainFrame::createMenus() {
+    const auto& noWorkspace = menu(IDR_MAINFRAME);
+    for (int i = 0; i < static_cast<int>(noWorkspace.size()); ++i)
+        m_noWorkspaceMenus << buildPopup(noWorkspace[static_cast<size_t>(i)].title, IDR_MAINFRAME, i);
+    const auto& workspace = menu(IDR_WORKSPACE);
+    for (int i = 0; i < static_cast<int>(workspace.size()); ++i)
+        m_workspaceMenus << buildPopup(workspace[static_cast<size_t>(i)].title, IDR_WORKSPACE, i);
+    m_pBarMenu = buildPopup(menu(IDR_BAR_MENU)[0].title, IDR_BAR_MENU, 0);
+}
+
+void CMainFrame::createToolBars() {
+    auto makeBar = [this](int barId, const QString& title) {
+        auto* bar = new QToolBar(title, this);
+        bar->setObjectName(QStringLiteral("ToolBar%1").arg(barId));
+        bar->setIconSize(QSize(20, 20));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        for (int id : toolbar(barId)) {
+            if (id == 0)
+                bar->addSeparator();
+            else
+                bar->addAction(actions().action(id));
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    m_pToolBar = makeBar(ID_BAR_TOOLBAR, QStringLiteral("Toolbar"));
+    m_pBuildBar = makeBar(ID_BAR_BUILD, QStringLiteral("BuildBar"));
+
+#if QEL_WITH_RUN_BAR
+    auto* runBar = new CRunIndicatorBar(this);
+    runBar->setWindowTitle(QStringLiteral("Run-Icon"));
+    addToolBar(Qt::TopToolBarArea, runBar);
+    runBar->Setup();
+    if (CWinApp* app = CWinApp::instance())
+        app->m_pRunIndicator = runBar;
+    m_pRunBar = runBar;
+#else
+    m_pRunBar = new QToolBar(QStringLiteral("Run-Icon"), this);
+    m_pRunBar->addAction(actions().action(ID_RUNNING_INDICATOR));
+    actions().action(ID_RUNNING_INDICATOR)->setIcon(
+#if QEL_WITH_ICONS
+        qel::icons::forResource(IDI_RUN_IDLE)
+#else
+        style()->standardIcon(QStyle::SP_MediaStop)
+#endif
+    );
+    addToolBar(Qt::TopToolBarArea, m_pRunBar);
+#endif
+    m_pRunBar->setObjectName(QStringLiteral("RunBar%1").arg(ID_BAR_RUN));
+    m_pRunBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_pRunBar->setToolTip(tooltipOf(ID_RUNNING_INDICATOR));
+    m_pRunBar->setStatusTip(promptOf(ID_RUNNING_INDICATOR));
+}
+
+void CMainFrame::createStatusBar() {
+    m_pStatusBar = new CMainStatusBar(this);
+    setStatusBar(m_pStatusBar);
+    m_pStatusBar->installEventFilter(this);
+    connect(m_pStatusBar, &CMainStatusBar::refreshTimerFired, this, [this] { idleUpdater().request(); });
+}
+
+// ---- menu bar and title ----
+
+QList<QMenu*> CMainFrame::Menus(int menuId) const {
+    return menuId == IDR_WORKSPACE ? m_workspaceMenus : m_noWorkspaceMenus;
+}
+
+void CMainFrame::UpdateMenuBar() {
+    const int wanted = MDIGetActive() ? IDR_WORKSPACE : IDR_MAINFRAME;
+    if (wanted == m_nCurrentMenu)
+        return;
+    m_nCurrentMenu = wanted;
+    menuBar()->clear();
+    for (QMenu* popup : Menus(wanted))
+        menuBar()->addMenu(popup);
+    for (const Popup& popup : menu(wanted))
+        for (const MenuItem& item : popup.items)
+            if (item.id > 0)
+                actions().action(item.id)->setText(QString::fromUtf8(item.text));
+}
+
+void CMainFrame::updateTitle() {
+    // A maximized workspace window puts its own caption into the main
+    // window's title ("Qelwright - [caption]"); otherwise the active
+    // workspace's title follows the application's name.
+    const QString app = loadString(IDS_APP_TITLE);
+    CMDIChildWnd* child = MDIGetActive();
+    QString title = app;
+    if (child && child->isMaximized())
+        title = QStringLiteral("%1 - [%2]").arg(app, child->windowTitle());
+    else if (CDocument* document = GetActiveDocument())
+        title = app + QStringLiteral(" - ") + document->GetTitle();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void CMainFrame::fillRecentFiles(QMenu*) {
+    const CRecentFileList& list = recentFileList();
+    for (int i = 0; i < kRecentShown; ++i) {
+        QAction* action = actions().action(ID_RECENT_FIRST + i);
+        if (list.Entries().isEmpty() && i == 0) {
+            action->setText(QStringLiteral("Recent Workspaces"));
+            action->setVisible(true);
+            continue;
+        }
+        action->setVisible(i < list.Entries().size());
+        if (i < list.Entries().size()) {
+            action->setText(list.MenuText(i));
+            action->setStatusTip(list.Entries()[i]);
+        }
+    }
+}
+
+void CMainFrame::fillWindowList(QMenu* menu) {
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    const auto windows = mdiArea()->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowListActions << menu->addSeparator();
+    int number = 1;
+    for (QMdiSubWindow* window : windows) {
+        QString text = window->windowTitle();
+        text.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(text));
+        entry->setCheckable(true);
+        entry->setChecked(window == mdiArea()->currentSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] { mdiArea()->setActiveSubWindow(window); });
+        m_windowListActions << entry;
+    }
+}
+
+// ---- bars ----
+
+void CMainFrame::SaveBarState() const {
+    qel::settings::writeString(kBarSection, "State", saveState().toBase64().toStdString());
+    qel::settings::writeInt(kBarSection, "StatusBar", m_pStatusBar->isVisibleTo(this) ? 1 : 0);
+}
+
+void CMainFrame::RestoreBarState() {
+    const std::string state = qel::settings::readString(kBarSection, "State", "");
+    if (!state.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    m_pStatusBar->setVisible(qel::settings::readInt(kBarSection, "StatusBar", 1) != 0);
+}
+
+void CMainFrame::toggleBar(QWidget* bar) {
+    if (!bar)
+        return;
+    const bool show = bar->isHidden();
+    bar->setEnabled(show);
+    bar->setVisible(show);
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    // The menu is shared and owned by the frame; the caller deletes what it
+    // gets, so it gets a fresh one holding the shared actions.
+    OnIdleUpdate();
+    auto* popup = new QMenu(this);
+    popup->addActions(m_pBarMenu->actions());
+    return popup;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pStatusBar && event->type() == QEvent::ContextMenu) {
+        auto* contextEvent = static_cast<QContextMenuEvent*>(event);
+        std::unique_ptr<QMenu> popup(createPopupMenu());
+        popup->exec(contextEvent->globalPos());
+        return true;
+    }
+    return CMDIFrameWnd::eventFilter(watched, event);
+}
+
+// ---- commands ----
+
+bool CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case ID_VIEW_TOOLBAR: toggleBar(m_pToolBar); return true;
+    case ID_VIEW_BUILD_BAR: toggleBar(m_pBuildBar); return true;
+    case ID_VIEW_STATUS_BAR: m_pStatusBar->setVisible(m_pStatusBar->isHidden()); return true;
+    case ID_VIEW_RUN_ICON: m_pRunBar->setVisible(m_pRunBar->isHidden()); return true;
+    case ID_WINDOW_NEW:
+        if (m_pDocManager && GetActiveDocument())
+            m_pDocManager->CreateFrameFor(GetActiveDocument());
+        return true;
+    case ID_WINDOW_CASCADE: mdiArea()->cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE: mdiArea()->tileSubWindows(); return true;
+    case ID_WINDOW_ARRANGE: arrangeIcons(); return true;
+    case ID_HELP_TOPICS:
+    case ID_HELP:
+    case ID_DEFAULT_HELP: showHelp(); return true;
+    case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); return true;
+    default: return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
+    auto barState = [&ui](const QWidget* bar) {
+        ui.Enable(true);
+        ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
+        return true;
+    };
+    switch (ui.m_nID) {
+    case ID_VIEW_TOOLBAR: return barState(m_pToolBar);
+    case ID_VIEW_BUILD_BAR: return barState(m_pBuildBar);
+    case ID_VIEW_STATUS_BAR: return barState(m_pStatusBar);
+    case ID_VIEW_RUN_ICON: return barState(m_pRunBar);
+    case ID_WINDOW_NEW: ui.Enable(GetActiveDocument() != nullptr); return true;
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE:
+    case ID_WINDOW_ARRANGE: ui.Enable(!mdiArea()->subWindowList().isEmpty()); return true;
+    case ID_HELP_TOPICS:
+    case ID_HELP:
+    case ID_DEFAULT_HELP:
+    case ID_CONTEXT_HELP: ui.Enable(true); return true;
+    case ID_RUNNING_INDICATOR: ui.Enable(true); return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::OnIdleUpdate() {
+#if QEL_WITH_WORKSPACE
+    // A title that a workspace queued while it was opened.
+    if (m_pDocManager)
+        for (CDocument* document : m_pDocManager->GetDocuments())
+            if (auto* project = dynamic_cast<CProject*>(document))
+                project->ApplyPendingTitle();
+#endif
+    CMDIFrameWnd::OnIdleUpdate();
+    if (m_pStatusBar)
+        m_pStatusBar->OnIdleUpdate();
+    updateTitle();
+}
+
+// Minimized windows line up along the bottom of the workspace area.
+void CMainFrame::arrangeIcons() {
+    int x = 0;
+    const int bottom = mdiArea()->viewport()->height();
+    for (QMdiSubWindow* window : mdiArea()->subWindowList()) {
+        if (!window->isMinimized())
+            continue;
+        window->move(x, bottom - window->height());
+        x += window->width();
+    }
+}
+
+void CMainFrame::showHelp() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {appDir + QStringLiteral("/../share/doc/qelwright/index.html"),
+                                     appDir + QStringLiteral("/../docs/index.html"),
+                                     appDir + QStringLiteral("/../../docs/index.html")}) {
+        if (QFileInfo::exists(candidate)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+            return;
+        }
+    }
+    qel::showMessage(QStringLiteral("No help is installed for Qelwright."), qel::MessageIcon::Information);
+}
+
+// ---- closing ----
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveBarState();
+    if (m_onClose && !m_onClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}

@@ -1,0 +1,253 @@
+// The main window: menu bars 128 and 129, keys, bars and their saved layout,
+// the bar menu and the status panes.
+
+#include "platform/settings_store.h"
+#include "resources/menus.h"
+#include "resources/resource_ids.h"
+#include "shell/main_frame.h"
+#include "shell/status_bar.h"
+#include "test_env.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <memory>
+#include <set>
+
+using namespace qel::res;
+
+namespace {
+
+class PlainChild final : public CMDIChildWnd {
+public:
+    explicit PlainChild(CDocument* document) : CMDIChildWnd(document) {}
+    bool OnCreateClient(CDocument*) override {
+        setWidget(new QWidget);
+        return true;
+    }
+};
+
+QStringList titles(const QList<QMenu*>& menus) {
+    QStringList list;
+    for (QMenu* menu : menus)
+        list << menu->title();
+    return list;
+}
+
+QAction* actionFor(CMainFrame& frame, int id) { return frame.actions().action(id); }
+
+// Opens the popup the way a user does, which applies its texts and states.
+void open(QMenu* menu) {
+    emit menu->aboutToShow();
+}
+
+}  // namespace
+
+class MainFrameTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuBarSwapsWithTheWorkspaceWindow() {
+        CMainFrame frame;
+        frame.show();
+        QCOMPARE(frame.CurrentMenuId(), IDR_MAINFRAME);
+        QCOMPARE(titles(frame.Menus(IDR_MAINFRAME)), (QStringList{"&File", "&View", "&Help"}));
+        QCOMPARE(frame.menuBar()->actions().size(), 3);
+
+        CDocument document;
+        auto* child = new PlainChild(&document);
+        child->OnCreateClient(&document);
+        frame.mdiArea()->addSubWindow(child);
+        child->show();
+        frame.mdiArea()->setActiveSubWindow(child);
+        QCOMPARE(frame.CurrentMenuId(), IDR_WORKSPACE);
+        QStringList shown;
+        for (QAction* entry : frame.menuBar()->actions())
+            shown << entry->text();
+        QCOMPARE(shown, (QStringList{"&File", "&Edit", "&View", "&Insert", "&Build", "&Window", "&Help"}));
+        QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->text(), QStringLiteral("Open &Workspace...\tCtrl+W"));
+        QCOMPARE(actionFor(frame, ID_NEW_WORKSPACE)->text(), QStringLiteral("Ne&w Workspace"));
+
+        delete child;
+        QCOMPARE(frame.CurrentMenuId(), IDR_MAINFRAME);
+        QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->text(), QStringLiteral("&Open Workspace...\tCtrl+W"));
+    }
+
+    void menusHoldTheirItemsSeparatorsAndRecentEntriesInOrder() {
+        CMainFrame frame;
+        for (int menuId : {IDR_MAINFRAME, IDR_WORKSPACE}) {
+            const QList<QMenu*> menus = frame.Menus(menuId);
+            QCOMPARE(menus.size(), static_cast<int>(menu(menuId).size()));
+            for (int p = 0; p < menus.size(); ++p) {
+                open(menus[p]);
+                QStringList expected;
+                for (const MenuItem& item : menu(menuId)[static_cast<size_t>(p)].items) {
+                    if (item.id == MENU_SEPARATOR)
+                        expected << "-";
+                    else if (item.id == MENU_RECENT_FILES)
+                        for (int i = 0; i < 10; ++i)
+                            expected << QStringLiteral("recent %1").arg(ID_RECENT_FIRST + i);
+                    else
+                        expected << QString::fromUtf8(item.text);
+                }
+                QStringList actual;
+                for (QAction* entry : menus[p]->actions()) {
+                    const int id = entry->data().toInt();
+                    if (entry->isSeparator())
+                        actual << "-";
+                    else if (id >= ID_RECENT_FIRST && id <= ID_RECENT_LAST)
+                        actual << QStringLiteral("recent %1").arg(id);
+                    else if (!entry->data().isNull())
+                        actual << entry->text();
+                }
+                QCOMPARE(actual, expected);
+            }
+        }
+    }
+
+    void everyKeyOfTheAcceleratorTableReachesOneCommand_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::newRow("Ctrl+W") << "Ctrl+W" << ID_OPEN_WORKSPACE;
+        QTest::newRow("Ctrl+S") << "Ctrl+S" << ID_SAVE_WORKSPACE;
+        QTest::newRow("F7") << "F7" << ID_COMPILE;
+        QTest::newRow("F5") << "F5" << ID_EXECUTE;
+        QTest::newRow("F3") << "F3" << ID_EDIT_FIND_NEXT;
+        QTest::newRow("Shift+Del") << "Shift+Del" << ID_EDIT_CUT;
+        QTest::newRow("Ctrl+Ins") << "Ctrl+Ins" << ID_EDIT_COPY;
+        QTest::newRow("Shift+Ins") << "Shift+Ins" << ID_EDIT_PASTE;
+        QTest::newRow("Alt+Backspace") << "Alt+Backspace" << ID_EDIT_UNDO;
+        QTest::newRow("F6") << "F6" << ID_NEXT_PANE;
+        QTest::newRow("Shift+F1") << "Shift+F1" << ID_CONTEXT_HELP;
+    }
+    void everyKeyOfTheAcceleratorTableReachesOneCommand() {
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        CMainFrame frame;
+        const QKeySequence sequence(key, QKeySequence::PortableText);
+        QList<int> owners;
+        for (const auto& [command, action] : frame.actions().actions())
+            if (action->shortcuts().contains(sequence))
+                owners << command;
+        QCOMPARE(owners, QList<int>{id});
+    }
+
+    void promptsAndTooltipsComeFromTheCommandStrings() {
+        CMainFrame frame;
+        QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->statusTip(), QStringLiteral("Open an existing Workspace"));
+        QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->toolTip(), QStringLiteral("Open Workspace"));
+        QCOMPARE(actionFor(frame, ID_WORKSPACE_PROPERTIES)->statusTip(), QStringLiteral("Show Worrkspace Properties"));
+        QCOMPARE(actionFor(frame, ID_VIEW_RUN_ICON)->toolTip(), QStringLiteral("Toggle Run-Icon"));
+    }
+
+    void toolbarsHoldTheirButtonsInOrder() {
+        CMainFrame frame;
+        for (auto [bar, barId] : {std::pair{frame.StandardBar(), IDR_MAINFRAME}, std::pair{frame.BuildBar(), IDR_BUILD_BAR}}) {
+            QList<int> buttons;
+            for (QAction* action : bar->actions())
+                buttons << (action->isSeparator() ? 0 : action->data().toInt());
+            QCOMPARE(buttons, QList<int>(toolbar(barId).begin(), toolbar(barId).end()));
+        }
+        QCOMPARE(frame.RunBar()->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+        // One action per command: the menu item and the button are the same.
+        QVERIFY(frame.Menus(IDR_WORKSPACE)[4]->actions().contains(actionFor(frame, ID_COMPILE)));
+        QVERIFY(frame.BuildBar()->actions().contains(actionFor(frame, ID_COMPILE)));
+    }
+
+    void barTogglesShowCheckMarksAndTheLayoutSurvivesARestart() {
+        {
+            CMainFrame frame;
+            frame.show();
+            frame.OnIdleUpdate();
+            QVERIFY(actionFor(frame, ID_VIEW_BUILD_BAR)->isChecked());
+            QVERIFY(frame.RouteCommand(ID_VIEW_BUILD_BAR));
+            QVERIFY(frame.RouteCommand(ID_VIEW_STATUS_BAR));
+            frame.OnIdleUpdate();
+            QVERIFY(frame.BuildBar()->isHidden());
+            QVERIFY(!frame.BuildBar()->isEnabled());
+            QVERIFY(!actionFor(frame, ID_VIEW_BUILD_BAR)->isChecked());
+            QVERIFY(actionFor(frame, ID_VIEW_TOOLBAR)->isChecked());
+            frame.removeToolBar(frame.RunBar());
+            frame.addToolBar(Qt::BottomToolBarArea, frame.RunBar());
+            frame.RunBar()->show();
+            frame.close();  // saves the layout
+        }
+        CMainFrame restarted;
+        restarted.show();
+        QVERIFY(restarted.BuildBar()->isHidden());
+        QVERIFY(restarted.StatusBar()->isHidden());
+        QVERIFY(!restarted.StandardBar()->isHidden());
+        QCOMPARE(restarted.toolBarArea(restarted.RunBar()), Qt::BottomToolBarArea);
+        // Back to the defaults for the other tests.
+        restarted.RouteCommand(ID_VIEW_BUILD_BAR);
+        restarted.RouteCommand(ID_VIEW_STATUS_BAR);
+        restarted.removeToolBar(restarted.RunBar());
+        restarted.addToolBar(Qt::TopToolBarArea, restarted.RunBar());
+        restarted.RunBar()->show();
+        restarted.SaveBarState();
+    }
+
+    void barMenuOffersTheFourBars() {
+        CMainFrame frame;
+        std::unique_ptr<QMenu> popup(frame.createPopupMenu());
+        QList<int> items;
+        for (QAction* action : popup->actions())
+            items << (action->isSeparator() ? 0 : action->data().toInt());
+        QCOMPARE(items, (QList<int>{ID_VIEW_TOOLBAR, ID_VIEW_BUILD_BAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RUN_ICON}));
+    }
+
+    void strategyTextFollowsTheStoredValues_data() {
+        QTest::addColumn<int>("normal");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("deep");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("defaults") << 1 << 0 << 1 << "normal order, deep retranslation";
+        QTest::newRow("applicative low") << 0 << 1 << 0 << "applicative order, low retranslation";
+        QTest::newRow("applicative none") << 0 << 0 << 0 << "applicative order";
+        QTest::newRow("low and deep") << 0 << 1 << 1 << "applicative order, deep retranslation";
+    }
+    void strategyTextFollowsTheStoredValues() {
+        QFETCH(int, normal);
+        QFETCH(int, low);
+        QFETCH(int, deep);
+        QFETCH(QString, text);
+        QCOMPARE(qel::strategyText(normal, low, deep), text);
+    }
+
+    void statusPanesShowTheirTextsAndFollowTheSettingsAtTheNextRefresh() {
+        CMainFrame frame;
+        frame.show();
+        CMainStatusBar* bar = frame.StatusBar();
+        QCOMPARE(bar->GetPaneText(PANE_MESSAGE), QStringLiteral("Ready..."));
+        QCOMPARE(bar->GetPaneText(PANE_CAPS), QStringLiteral("CAP"));
+        QCOMPARE(bar->GetPaneText(PANE_NUM), QStringLiteral("NUM"));
+        QCOMPARE(bar->GetPaneText(PANE_SCROLL), QStringLiteral("SCRL"));
+        QVERIFY(bar->Pane(PANE_LINE_COL)->isHidden());
+        QCOMPARE(bar->GetPaneText(PANE_STRATEGY), QStringLiteral("normal order, deep retranslation"));
+        QCOMPARE(bar->RefreshTimer().interval(), 30000);
+        QVERIFY(bar->RefreshTimer().isActive());
+
+        qel::setStatusPaneText(PANE_LINE_COL, QStringLiteral(" Ln 1, Col 6 "));
+        QVERIFY(!bar->Pane(PANE_LINE_COL)->isHidden());
+        qel::setStatusPaneText(PANE_LINE_COL, QStringLiteral(" "));
+        QVERIFY(bar->Pane(PANE_LINE_COL)->isHidden());
+
+        qel::settings::write(qel::settings::NormalOrder, 0);
+        frame.OnIdleUpdate();
+        QCOMPARE(bar->GetPaneText(PANE_STRATEGY), QStringLiteral("applicative order, deep retranslation"));
+        qel::settings::write(qel::settings::NormalOrder, 1);
+    }
+
+    void dateAndTimePanesUseFixedFormats() {
+        QCOMPARE(qel::datePaneText(QDate(1997, 3, 3)), QStringLiteral("Mon, 03.03.1997"));
+        QCOMPARE(qel::datePaneText(QDate(2026, 12, 27)), QStringLiteral("Sun, 27.12.2026"));
+        QCOMPARE(qel::timePaneText(QTime(14, 5)), QStringLiteral("14:05"));
+        QCOMPARE(qel::timePaneText(QTime(0, 0)), QStringLiteral("00:00"));
+    }
+};
+
+QEL_SHELL_TEST_MAIN(MainFrameTest)
+#include "main_frame_test.moc"

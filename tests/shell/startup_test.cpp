@@ -1,0 +1,225 @@
+// Start-up and exit of the whole environment: the workspace named on the
+// command line, the reopening of the last one, the remembered editor file,
+// the window layout of a workspace and the exit prompt.
+
+#include "platform/doc_template.h"
+#include "platform/message_box.h"
+#include "platform/recent_file_list.h"
+#include "platform/settings_store.h"
+#include "resources/resource_ids.h"
+#include "shell/child_frame.h"
+#include "shell/integration.h"
+#include "shell/main_frame.h"
+#include "shell/qel_app.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QSplitter>
+
+#if QEL_WITH_WORKSPACE
+#include "workspace/project.h"
+#endif
+
+namespace {
+
+// A new workspace as the program saves it: root, libraries, descriptions.
+const QByteArray kNewWorkspace = QByteArray::fromHex(
+    "ffff0000070043 4f624c697374 0300"
+    "ffff01000c00 4350726f6a65637446696c65 01000000 07 50726f6a656374 00"
+    "0380 04000000 09 4c6962726172696573 00"
+    "0380 06000000 0c 4465736372697074696f6e73 00");
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void forgetRecentWorkspaces() {
+    for (int i = 1; i <= 10; ++i)
+        qel::settings::writeString(qel::settings::kRecentFileList, "File" + std::to_string(i), "");
+}
+
+CChildFrame* activeChild(CQelApp& app) { return dynamic_cast<CChildFrame*>(app.MainFrame()->MDIGetActive()); }
+
+}  // namespace
+
+class StartupTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        forgetRecentWorkspaces();
+        qel::settings::write(qel::settings::ShowSplashScreen, 0);
+        qel::settings::write(qel::settings::AutoLoadProjectOnStartup, 1);
+    }
+
+    void withoutArgumentsAndAnEmptyListNothingOpens() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.DocManager()->GetDocuments().empty());
+        QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_MAINFRAME);
+    }
+
+    void namedWorkspaceOpensWhateverTheAutoLoadSetting() {
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
+        qel::settings::write(qel::settings::AutoLoadProjectOnStartup, 0);
+        CQelApp app;
+        QVERIFY(app.InitInstance({path}));
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
+        QCOMPARE(app.DocManager()->GetDocuments().front()->GetPathName(), path);
+        QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_WORKSPACE);
+        QCOMPARE(recentFileList().Entries().value(0), path);
+    }
+
+    void aWorkspaceThatCannotBeOpenedEndsTheStart() {
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("bad.qel"), QByteArray("not a workspace"));
+        int boxes = 0;
+        qel::setMessageHandler([&](const qel::Message&) {
+            ++boxes;
+            return qel::MessageResult::Ok;
+        });
+        CQelApp app;
+        QVERIFY(!app.InitInstance({path}));
+        qel::setMessageHandler({});
+        QVERIFY(boxes >= 1);  // the workspace said why
+    }
+
+    void lastWorkspaceReopensOnlyWhenAutoLoadIsOne_data() {
+        QTest::addColumn<int>("autoLoad");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("on") << 1 << true;
+        QTest::newRow("off") << 0 << false;
+        QTest::newRow("two counts as off") << 2 << false;
+    }
+    void lastWorkspaceReopensOnlyWhenAutoLoadIsOne() {
+        QFETCH(int, autoLoad);
+        QFETCH(bool, opens);
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("last.qel"), kNewWorkspace);
+        qel::settings::writeString(qel::settings::kRecentFileList, "File1", path.toStdString());
+        qel::settings::write(qel::settings::AutoLoadProjectOnStartup, autoLoad);
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t(opens ? 1 : 0));
+    }
+
+    void reopenedWorkspaceShowsItsLastEditorFile() {
+#if !(QEL_WITH_WORKSPACE && QEL_WITH_EDITOR)
+        QSKIP("the build has no workspace document or no editor");
+#else
+        QTemporaryDir folder;
+        const QString workspace = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
+        const QString program = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("define _fak = 1;\n"));
+        {
+            CQelApp app;
+            QVERIFY(app.InitInstance({workspace}));
+            auto* project = dynamic_cast<CProject*>(app.DocManager()->GetDocuments().front());
+            QVERIFY(project);
+            project->ShowFileInEditor(program, kNoTreeItem);
+            QCOMPARE(project->GetEditorView()->GetFilePath(), program);
+        }
+        CQelApp app;
+        QVERIFY(app.InitInstance({workspace}));
+        auto* project = dynamic_cast<CProject*>(app.DocManager()->GetDocuments().front());
+        QCOMPARE(project->GetEditorView()->GetFilePath(), program);
+        // The pending title is applied at the next idle refresh.
+        app.MainFrame()->OnIdleUpdate();
+        QVERIFY(project->GetTitle().endsWith(QStringLiteral(" - ") + program));
+        const QString title = app.MainFrame()->windowTitle();
+        QCOMPARE(title, QStringLiteral("Qelwright - [%1]").arg(project->GetTitle()));
+        app.MainFrame()->OnIdleUpdate();
+        QCOMPARE(app.MainFrame()->windowTitle(), title);
+#endif
+    }
+
+    void newWindowShowsTheSameWorkspaceAndCloseWorkspaceClosesBoth() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
+        CDocument* document = app.DocManager()->GetDocuments().front();
+        QVERIFY(document->GetTitle().startsWith(QStringLiteral("LCProj")));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_NEW));
+        QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
+        QCOMPARE(document->GetFrames().size(), size_t{2});
+        QVERIFY(app.MainFrame()->ChildFrames().back()->windowTitle().endsWith(QStringLiteral(":2")));
+        document->SetModifiedFlag(false);
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_CLOSE_WORKSPACE));
+        QTRY_VERIFY(app.DocManager()->GetDocuments().empty());
+        QVERIFY(app.MainFrame()->ChildFrames().isEmpty());
+        QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_MAINFRAME);
+    }
+
+    void childRowsKeepTheConsoleAtItsPreferredHeight_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("console");
+        QTest::addColumn<int>("editorRow");
+        QTest::addColumn<int>("consoleRow");
+        QTest::newRow("room for both") << 600 << 200 << 400 << 200;
+        QTest::newRow("editor at its minimum") << 220 << 200 << 50 << 170;
+        QTest::newRow("smaller than the console") << 100 << 140 << 50 << 50;
+        QTest::newRow("smaller than the minimum") << 30 << 140 << 30 << 0;
+    }
+    void childRowsKeepTheConsoleAtItsPreferredHeight() {
+        QFETCH(int, height);
+        QFETCH(int, console);
+        QFETCH(int, editorRow);
+        QFETCH(int, consoleRow);
+        const qel::RowHeights rows = qel::childRowHeights(height, console);
+        QCOMPARE(rows.editor, editorRow);
+        QCOMPARE(rows.console, consoleRow);
+    }
+
+    void workspaceWindowHasTreeLeftEditorAboveConsole() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        app.MainFrame()->resize(1200, 800);
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        CChildFrame* child = activeChild(app);
+        QVERIFY(child);
+        QVERIFY(child->IsLayoutReady());
+        QCOMPARE(child->OuterSplitter()->widget(0), child->TreeView());
+        QCOMPARE(child->OuterSplitter()->widget(1), child->InnerSplitter());
+        QCOMPARE(child->InnerSplitter()->widget(0), child->EditorView());
+        QCOMPARE(child->InnerSplitter()->widget(1), child->ConsoleView());
+        QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
+
+        // Whatever the window's size, the console keeps its preferred height
+        // (measured against the workspace area once shown) and the editor
+        // takes the rest, also after the user dragged the bar.
+        QTRY_VERIFY(child->ConsolePreferredHeight() > 140);
+        for (QSize size : {QSize(1200, 800), QSize(900, 700), QSize(1000, 760)}) {
+            child->InnerSplitter()->setSizes({10, 1000});
+            app.MainFrame()->resize(size);
+            QTRY_COMPARE(child->ConsoleView()->height(), child->ConsolePreferredHeight());
+        }
+        QVERIFY(qAbs(child->TreeView()->width() - CChildFrame::kTreeWidth) <= 2);
+    }
+
+    void exitPromptCountsAndNoStillCloses() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        int thread = 0, process = 0;
+        app.AddThread(&thread);
+        app.AddProcess(&process);
+        QStringList asked;
+        qel::setMessageHandler([&](const qel::Message& message) {
+            asked << message.text;
+            return qel::MessageResult::No;
+        });
+        QVERIFY(app.OnCloseMainWindow());
+        qel::setMessageHandler({});
+        QCOMPARE(asked, QStringList{qel::exitPromptText(1, 1)});
+        app.RemoveThread(&thread);
+        app.RemoveProcess(&process);
+    }
+};
+
+QEL_SHELL_TEST_MAIN(StartupTest)
+#include "startup_test.moc"
