@@ -1,0 +1,34 @@
+#pragma once
+// One run of the compiler: read the sources, resolve them, write the compiled
+// program next to the source.  Messages, the progress line and the summary go
+// to `out` as they arise.
+
+#include "compiler/options.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vrk {
+
+enum ExitStatus : int {
+    kWritten = 0,       // also: a library checked without errors
+    kSourceErrors = 1,
+    kBadInvocation = 2,  // bad command line, unreadable source, unwritable output
+};
+
+// The compiled program's path: the source path up to its first ".lcp",
+// followed by ".vrk"; a path without ".lcp" gets ".vrk" as its extension.
+std::string outputPathFor(const std::string& source);
+
+// Folders of the installed standard library: "lib" beside the executable,
+// then the source tree's library when the compiler runs from a build tree.
+std::vector<std::filesystem::path> standardLibraryDirs();
+
+int compile(const Options& options, const std::vector<std::filesystem::path>& standardDirs, std::ostream& out);
+
+// The whole command-line program; main() only forwards to it.
+int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace vrk

@@ -1,0 +1,30 @@
+#include "compiler/diagnostics.h"
+
+namespace vrk {
+
+void Diagnostics::emit(const std::string& file, SourcePos pos, const char* kind, const std::string& text) {
+    m_out << '\'' << file << "' (" << pos.line << ',' << pos.column << "): " << kind << ": " << text << '\n';
+    m_out.flush();
+}
+
+void Diagnostics::error(const std::string& file, SourcePos pos, const std::string& text) {
+    ++m_errors;
+    emit(file, pos, "error", text);
+    if (m_errors >= kMaxErrors) {
+        note("too many errors, compilation stopped");
+        throw TooManyErrors();
+    }
+}
+
+void Diagnostics::warning(const std::string& file, SourcePos pos, const std::string& text) {
+    if (!m_showWarnings) return;
+    ++m_warnings;
+    emit(file, pos, "warning", text);
+}
+
+void Diagnostics::note(const std::string& text) {
+    m_out << text << '\n';
+    m_out.flush();
+}
+
+}  // namespace vrk

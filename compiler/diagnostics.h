@@ -1,0 +1,51 @@
+#pragma once
+// Compiler messages.  Every message is one line of the form
+//   'FILE' (LINE,COL): error: TEXT
+// so that the environment's console can jump to the position on a double-click.
+// Messages are written as they arise and flushed at once, so that a console that
+// reads the compiler's output through a pipe shows them while the compile runs.
+
+#include <cstddef>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace vrk {
+
+struct SourcePos {
+    int line = 1;    // from 1
+    int column = 1;  // from 1, in bytes
+};
+
+// Thrown when the error limit is reached; the compile stops there.
+class TooManyErrors final : public std::runtime_error {
+public:
+    TooManyErrors() : std::runtime_error("too many errors") {}
+};
+
+class Diagnostics {
+public:
+    static constexpr int kMaxErrors = 20;
+
+    Diagnostics(std::ostream& out, bool showWarnings) : m_out(out), m_showWarnings(showWarnings) {}
+
+    // Reports an error; throws TooManyErrors once kMaxErrors have been reported.
+    void error(const std::string& file, SourcePos pos, const std::string& text);
+    void warning(const std::string& file, SourcePos pos, const std::string& text);
+    // A line without a position (progress, notes, summary).
+    void note(const std::string& text);
+
+    int errorCount() const { return m_errors; }
+    int warningCount() const { return m_warnings; }
+    std::ostream& out() { return m_out; }
+
+private:
+    void emit(const std::string& file, SourcePos pos, const char* kind, const std::string& text);
+
+    std::ostream& m_out;
+    bool m_showWarnings;
+    int m_errors = 0;
+    int m_warnings = 0;
+};
+
+}  // namespace vrk

@@ -1,0 +1,171 @@
+#include "compiler/includes.h"
+
+#include "compiler/lexer.h"
+#include "compiler/parser.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+namespace vrk {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> readWholeFile(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(buffer).str();
+}
+
+fs::path identityOf(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal() : canonical;
+}
+
+bool isReadableFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+class Loader {
+public:
+    Loader(const SearchPath& search, bool verbose, CompileUnit& unit, Diagnostics& diagnostics)
+        : m_search(search), m_verbose(verbose), m_unit(unit), m_diag(diagnostics) {}
+
+    bool loadMain(const std::string& path) {
+        std::optional<std::string> text = readWholeFile(path);
+        if (!text) {
+            m_diag.error(path, {1, 1}, "cannot read the source file");
+            return false;
+        }
+        readFile(path, identityOf(path), std::move(*text));
+        return true;
+    }
+
+private:
+    struct Candidate {
+        std::string displayName;
+        fs::path path;
+    };
+
+    void readFile(const std::string& displayName, const fs::path& identity, std::string text) {
+        int index = static_cast<int>(m_unit.files.size());
+        SourceFile file;
+        file.displayName = displayName;
+        file.identity = identity;
+        file.isLibrary = isLibraryName(displayName);
+        file.text = std::make_unique<std::string>(std::move(text));
+        m_unit.files.push_back(std::move(file));
+        m_reading.push_back(index);
+
+        // The file list may grow while this file's items are handled, so the
+        // entry is looked up by index each time.
+        const std::string name = m_unit.files[index].displayName;
+        std::vector<Token> tokens = tokenize(*m_unit.files[index].text, name, m_diag);
+        std::vector<FileItem> items = parse(tokens, name, m_unit.arena, m_diag);
+        for (FileItem& item : items) handleItem(index, item);
+        m_reading.pop_back();
+    }
+
+    void handleItem(int fileIndex, FileItem& item) {
+        switch (item.kind) {
+        case FileItem::Kind::Define:
+            m_unit.definitions.push_back({std::move(item.name), item.namePos, fileIndex, item.root});
+            break;
+        case FileItem::Kind::Program:
+            if (m_unit.files[fileIndex].isLibrary || fileIndex != 0) {
+                m_diag.error(m_unit.files[fileIndex].displayName, item.pos,
+                             fileIndex != 0 ? "an included file may not contain a program"
+                                            : "a library may not contain a program; 'program' belongs in a .lcp file");
+            } else {
+                m_unit.programs.push_back({item.pos, fileIndex, item.root});
+            }
+            break;
+        case FileItem::Kind::Include: include(fileIndex, item); break;
+        }
+    }
+
+    std::vector<Candidate> candidates(int fileIndex, const std::string& name) const {
+        std::vector<Candidate> list;
+        fs::path requested(name);
+        if (requested.is_absolute()) {
+            list.push_back({name, requested});
+            return list;
+        }
+        fs::path besideIncluder = fs::path(m_unit.files[fileIndex].displayName).parent_path() / requested;
+        list.push_back({besideIncluder.generic_string(), besideIncluder});
+        for (const auto& dir : m_search.userDirs) list.push_back({(dir / requested).generic_string(), dir / requested});
+        for (const auto& dir : m_search.standardDirs)
+            list.push_back({(dir / requested).generic_string(), dir / requested});
+        return list;
+    }
+
+    void include(int fileIndex, const FileItem& item) {
+        const std::string& includer = m_unit.files[fileIndex].displayName;
+        if (item.name.empty()) {
+            m_diag.error(includer, item.namePos, "empty file name after 'include'");
+            return;
+        }
+        std::vector<Candidate> places = candidates(fileIndex, item.name);
+        const Candidate* found = nullptr;
+        for (const Candidate& place : places) {
+            if (isReadableFile(place.path)) {
+                found = &place;
+                break;
+            }
+        }
+        if (!found) {
+            std::string looked;
+            for (const Candidate& place : places) looked += (looked.empty() ? "" : ", ") + place.displayName;
+            m_diag.error(includer, item.namePos, "include file \"" + item.name + "\" not found (looked for " + looked + ")");
+            return;
+        }
+        fs::path identity = identityOf(found->path);
+        for (std::size_t i = 0; i < m_reading.size(); ++i) {
+            if (m_unit.files[m_reading[i]].identity == identity) {
+                std::string chain;
+                for (std::size_t j = i; j < m_reading.size(); ++j) chain += m_unit.files[m_reading[j]].displayName + " -> ";
+                m_diag.error(includer, item.namePos, "include cycle: " + chain + found->displayName);
+                return;
+            }
+        }
+        for (const SourceFile& file : m_unit.files) {
+            if (file.identity == identity) {
+                if (m_verbose) m_diag.note(includer + ": " + item.name + " was already included from " + file.displayName);
+                return;
+            }
+        }
+        std::optional<std::string> text = readWholeFile(found->path);
+        if (!text) {
+            m_diag.error(includer, item.namePos, "cannot read the include file " + found->displayName);
+            return;
+        }
+        if (m_verbose) m_diag.note(includer + ": including " + found->displayName);
+        readFile(found->displayName, identity, std::move(*text));
+    }
+
+    const SearchPath& m_search;
+    bool m_verbose;
+    CompileUnit& m_unit;
+    Diagnostics& m_diag;
+    std::vector<int> m_reading;  // the include chain being read, outermost first
+};
+
+}  // namespace
+
+bool isLibraryName(const std::string& path) { return path.find(".lcl") != std::string::npos; }
+
+bool loadSources(const std::string& mainPath, const SearchPath& search, bool verbose, CompileUnit& unit,
+                 Diagnostics& diagnostics) {
+    return Loader(search, verbose, unit, diagnostics).loadMain(mainPath);
+}
+
+}  // namespace vrk

@@ -1,0 +1,48 @@
+#pragma once
+// Reads a source file and, where its includes stand, the files it includes,
+// collecting every definition and program of the compile in reading order.
+// An include is looked for next to the including file, then in each library
+// folder given by the user, then in the installed standard library.  Each file
+// is read once; an include that leads back to a file still being read is an
+// include cycle.
+
+#include "compiler/diagnostics.h"
+#include "compiler/term.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vrk {
+
+struct SourceFile {
+    std::string displayName;  // as given on the command line or as found
+    std::filesystem::path identity;  // canonical path: the same file is read once
+    bool isLibrary = false;
+    std::unique_ptr<std::string> text;  // tokens point into it
+};
+
+struct CompileUnit {
+    std::vector<SourceFile> files;
+    TermArena arena;
+    std::vector<Definition> definitions;  // in reading order
+    std::vector<ProgramItem> programs;
+};
+
+struct SearchPath {
+    std::vector<std::filesystem::path> userDirs;      // /LIBPATH:, in order
+    std::vector<std::filesystem::path> standardDirs;  // the installed standard library
+};
+
+// A file counts as a library when its name contains ".lcl".
+bool isLibraryName(const std::string& path);
+
+// Reads the main source and its includes into `unit`.  Returns false when the
+// main source itself cannot be read (the error is reported); errors inside the
+// sources are reported and counted by `diagnostics`.  With `verbose` a line
+// tells for every include which file was read.
+bool loadSources(const std::string& mainPath, const SearchPath& search, bool verbose, CompileUnit& unit,
+                 Diagnostics& diagnostics);
+
+}  // namespace vrk

@@ -1,0 +1,196 @@
+#include "compiler/lexer.h"
+
+#include <cstdio>
+
+namespace vrk {
+namespace {
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+// Characters that can start a token or comment; a run of anything else is one
+// "unexpected character" error.
+bool startsToken(char c) {
+    return isLetter(c) || c == '_' || c == '~' || c == '\\' || c == '.' || c == '(' || c == ')' ||
+           c == '=' || c == ';' || c == '"' || c == '\'' || c == '/' || isBlank(c) || isLineEnd(c);
+}
+
+std::string shown(char c) {
+    if (c >= 0x21 && c < 0x7F) return std::string("'") + c + "'";
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned char>(c));
+    return buffer;
+}
+
+class Lexer {
+public:
+    Lexer(std::string_view source, const std::string& file, Diagnostics& diagnostics)
+        : m_src(source), m_file(file), m_diag(diagnostics) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> tokens;
+        tokens.reserve(m_src.size() / 3 + 1);
+        while (skipSpaceAndComments()) {
+            lexOne(tokens);
+        }
+        tokens.push_back({Tok::End, {}, here()});
+        return tokens;
+    }
+
+private:
+    SourcePos here() const { return {m_line, static_cast<int>(m_i - m_lineStart) + 1}; }
+    char peek(std::size_t ahead = 0) const { return m_i + ahead < m_src.size() ? m_src[m_i + ahead] : '\0'; }
+    bool atEnd() const { return m_i >= m_src.size(); }
+
+    void newLine() {
+        if (m_src[m_i] == '\r' && peek(1) == '\n') ++m_i;
+        ++m_i;
+        ++m_line;
+        m_lineStart = m_i;
+    }
+
+    void skipToLineEnd() {
+        while (!atEnd() && !isLineEnd(m_src[m_i])) ++m_i;
+    }
+
+    // Returns false at the end of the text.
+    bool skipSpaceAndComments() {
+        while (!atEnd()) {
+            char c = m_src[m_i];
+            if (isBlank(c)) {
+                ++m_i;
+            } else if (isLineEnd(c)) {
+                newLine();
+            } else if (c == '/' && peek(1) == '/') {
+                skipToLineEnd();
+            } else if (c == '\'') {
+                ++m_i;
+                while (!atEnd() && !isLineEnd(m_src[m_i]) && m_src[m_i] != '\'') ++m_i;
+                if (!atEnd() && m_src[m_i] == '\'') ++m_i;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void push(std::vector<Token>& tokens, Tok kind, std::size_t length) {
+        tokens.push_back({kind, m_src.substr(m_i, length), here()});
+        m_i += length;
+    }
+
+    void lexOne(std::vector<Token>& tokens) {
+        char c = m_src[m_i];
+        switch (c) {
+        case '~':
+        case '\\': push(tokens, Tok::Lambda, 1); return;
+        case '.': push(tokens, Tok::Dot, 1); return;
+        case '(': push(tokens, Tok::LParen, 1); return;
+        case ')': push(tokens, Tok::RParen, 1); return;
+        case '=': push(tokens, Tok::Equals, 1); return;
+        case ';': push(tokens, Tok::Semicolon, 1); return;
+        case '"': lexString(tokens); return;
+        case '_': lexDefName(tokens); return;
+        default: break;
+        }
+        if (isLetter(c)) {
+            lexWord(tokens);
+        } else {
+            lexUnexpected();
+        }
+    }
+
+    std::size_t nameLength() const {
+        std::size_t n = 0;
+        while (m_i + n < m_src.size() && isNameChar(m_src[m_i + n])) ++n;
+        return n;
+    }
+
+    void lexWord(std::vector<Token>& tokens) {
+        std::size_t n = nameLength();
+        std::string_view word = m_src.substr(m_i, n);
+        Tok kind = Tok::Variable;
+        if (word == "define") kind = Tok::KwDefine;
+        else if (word == "include") kind = Tok::KwInclude;
+        else if (word == "program") kind = Tok::KwProgram;
+        else if (word.find('_') != std::string_view::npos)
+            m_diag.error(m_file, here(),
+                         "'_' is not allowed in the variable name " + std::string(word) +
+                             " (only definition names, which begin with '_', may contain it)");
+        push(tokens, kind, n);
+    }
+
+    void lexDefName(std::vector<Token>& tokens) {
+        std::size_t n = nameLength();
+        if (n == 1) m_diag.error(m_file, here(), "a definition name needs letters or digits after '_'");
+        push(tokens, Tok::DefName, n);
+    }
+
+    void lexString(std::vector<Token>& tokens) {
+        SourcePos start = here();
+        std::size_t begin = m_i + 1;
+        std::size_t end = begin;
+        while (end < m_src.size() && m_src[end] != '"' && !isLineEnd(m_src[end])) ++end;
+        tokens.push_back({Tok::String, m_src.substr(begin, end - begin), start});
+        if (end < m_src.size() && m_src[end] == '"') {
+            m_i = end + 1;
+        } else {
+            m_i = end;
+            m_diag.error(m_file, start, "missing closing '\"' of the file name");
+        }
+    }
+
+    void lexUnexpected() {
+        SourcePos start = here();
+        char first = m_src[m_i];
+        if (isDigit(first)) {
+            std::size_t n = nameLength();
+            m_diag.error(m_file, start,
+                         "unexpected number " + std::string(m_src.substr(m_i, n)) +
+                             " (a variable name begins with a letter)");
+            m_i += n;
+            return;
+        }
+        // A lone "/" is unexpected too; "//" was taken as a comment before.
+        ++m_i;
+        while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i])) ++m_i;
+        m_diag.error(m_file, start, "unexpected character " + shown(first));
+    }
+
+    std::string_view m_src;
+    const std::string& m_file;
+    Diagnostics& m_diag;
+    std::size_t m_i = 0;
+    std::size_t m_lineStart = 0;
+    int m_line = 1;
+};
+
+}  // namespace
+
+std::vector<Token> tokenize(std::string_view source, const std::string& file, Diagnostics& diagnostics) {
+    return Lexer(source, file, diagnostics).run();
+}
+
+const char* describe(Tok kind) {
+    switch (kind) {
+    case Tok::Lambda: return "'~'";
+    case Tok::Dot: return "'.'";
+    case Tok::LParen: return "'('";
+    case Tok::RParen: return "')'";
+    case Tok::Equals: return "'='";
+    case Tok::Semicolon: return "';'";
+    case Tok::Variable: return "a variable";
+    case Tok::DefName: return "a definition name";
+    case Tok::KwDefine: return "'define'";
+    case Tok::KwInclude: return "'include'";
+    case Tok::KwProgram: return "'program'";
+    case Tok::String: return "a file name";
+    case Tok::End: return "the end of the file";
+    }
+    return "a token";
+}
+
+}  // namespace vrk

@@ -1,0 +1,34 @@
+#pragma once
+// The compiler's command line:
+//   vrk SOURCE [/FC] [/NOOPTIMIZE] [/VERBOSE] [/NOWARNINGS] [/LIBPATH:DIRS]
+// with the long forms --no-optimize, --verbose, --no-warnings, --libpath DIRS,
+// --help and --version.  DIRS are separated by ":" or ";".  The switches with
+// "/" are recognised by name (any case), so an absolute source path that
+// begins with "/" is still a path.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vrk {
+
+struct Options {
+    std::string source;
+    bool fcCode = false;
+    bool optimize = true;
+    bool verbose = false;
+    bool warnings = true;
+    std::vector<std::filesystem::path> libraryDirs;
+};
+
+struct CommandLine {
+    enum class Action { Compile, Help, Version, Error } action = Action::Compile;
+    Options options;
+    std::string error;  // for Action::Error
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+const char* usageText();
+
+}  // namespace vrk

@@ -1,0 +1,223 @@
+#include "compiler/parser.h"
+
+namespace vrk {
+namespace {
+
+// Unwinds the parse of one item after its error has been reported.
+struct ItemAbandoned {};
+
+bool isKeyword(Tok kind) { return kind == Tok::KwDefine || kind == Tok::KwInclude || kind == Tok::KwProgram; }
+
+bool endsTerm(Tok kind) {
+    return isKeyword(kind) || kind == Tok::Semicolon || kind == Tok::RParen || kind == Tok::End;
+}
+
+class Parser {
+public:
+    Parser(const std::vector<Token>& tokens, const std::string& file, TermArena& arena, Diagnostics& diagnostics)
+        : m_tokens(tokens), m_file(file), m_arena(arena), m_diag(diagnostics) {}
+
+    std::vector<FileItem> run() {
+        std::vector<FileItem> items;
+        while (current().kind != Tok::End) {
+            if (!isKeyword(current().kind)) {
+                fail(current(), "expected 'define', 'include' or 'program', found " + shown(current()));
+                continue;
+            }
+            FileItem item;
+            item.pos = current().pos;
+            try {
+                parseItem(item);
+                items.push_back(std::move(item));
+            } catch (const ItemAbandoned&) {
+                // Keep a broken definition's name, so that its uses raise no
+                // second error as unknown definitions, and a broken program,
+                // so that it is not reported missing.
+                bool named = item.kind == FileItem::Kind::Define && !item.name.empty();
+                if (named || item.kind == FileItem::Kind::Program) {
+                    item.root = kNoTerm;
+                    items.push_back(std::move(item));
+                }
+                skipToKeyword();
+            }
+        }
+        return items;
+    }
+
+private:
+    const Token& current() const { return m_tokens[m_i]; }
+    void advance() {
+        if (m_tokens[m_i].kind != Tok::End) ++m_i;
+    }
+
+    static std::string shown(const Token& token) {
+        switch (token.kind) {
+        case Tok::Variable:
+        case Tok::DefName: return std::string(describe(token.kind)) + " " + std::string(token.text);
+        case Tok::String: return "the file name \"" + std::string(token.text) + "\"";
+        default: return describe(token.kind);
+        }
+    }
+
+    // Reports an error at a token outside any item and skips to the next keyword.
+    void fail(const Token& at, const std::string& text) {
+        m_diag.error(m_file, at.pos, text);
+        advance();
+        skipToKeyword();
+    }
+
+    [[noreturn]] void abandon(SourcePos pos, const std::string& text) {
+        m_diag.error(m_file, pos, text);
+        throw ItemAbandoned{};
+    }
+
+    void skipToKeyword() {
+        while (current().kind != Tok::End && !isKeyword(current().kind)) advance();
+    }
+
+    void parseItem(FileItem& item) {
+        Tok keyword = current().kind;
+        advance();
+        if (keyword == Tok::KwInclude) {
+            item.kind = FileItem::Kind::Include;
+            if (current().kind != Tok::String)
+                abandon(current().pos, "expected a file name in double quotes after 'include', found " + shown(current()));
+            item.name = std::string(current().text);
+            item.namePos = current().pos;
+            advance();
+        } else if (keyword == Tok::KwDefine) {
+            item.kind = FileItem::Kind::Define;
+            if (current().kind != Tok::DefName)
+                abandon(current().pos, "expected a definition name beginning with '_' after 'define', found " +
+                                           shown(current()));
+            item.name = std::string(current().text);
+            item.namePos = current().pos;
+            advance();
+            if (current().kind == Tok::Equals) advance();
+            item.root = parseTopTerm("missing term of the definition " + item.name);
+        } else {
+            item.kind = FileItem::Kind::Program;
+            item.namePos = item.pos;
+            item.root = parseTopTerm("missing program term after 'program'");
+        }
+        if (current().kind == Tok::Semicolon) advance();
+        if (!isKeyword(current().kind) && current().kind != Tok::End) {
+            if (current().kind == Tok::RParen)
+                abandon(current().pos, "unbalanced parenthesis: ')' without a matching '('");
+            abandon(current().pos, "unexpected " + shown(current()) + " after the end of the term");
+        }
+    }
+
+    std::int32_t parseTopTerm(const std::string& missing) {
+        if (endsTerm(current().kind)) abandon(current().pos, missing);
+        m_depth = 0;
+        return parseApplication();
+    }
+
+    std::int32_t add(TermNode node) {
+        m_arena.push_back(std::move(node));
+        return static_cast<std::int32_t>(m_arena.size() - 1);
+    }
+
+    // application := atom { atom }, left-associative.
+    std::int32_t parseApplication() {
+        std::int32_t term = parseAtom();
+        while (!endsTerm(current().kind)) {
+            SourcePos pos = current().pos;
+            std::int32_t argument = parseAtom();
+            TermNode node;
+            node.kind = TermKind::Application;
+            node.left = term;
+            node.right = argument;
+            node.pos = pos;
+            term = add(std::move(node));
+        }
+        return term;
+    }
+
+    void enter(const Token& at) {
+        if (++m_depth > kMaxNesting)
+            abandon(at.pos, "term nested too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+    }
+
+    std::int32_t parseAtom() {
+        const Token& token = current();
+        switch (token.kind) {
+        case Tok::Variable:
+        case Tok::DefName: {
+            TermNode node;
+            node.kind = TermKind::Name;
+            node.name = std::string(token.text);
+            node.pos = token.pos;
+            advance();
+            return add(std::move(node));
+        }
+        case Tok::LParen: return parseParenthesized();
+        case Tok::Lambda: return parseLambda();
+        default: abandon(token.pos, "unexpected " + shown(token) + " in a term");
+        }
+    }
+
+    std::int32_t parseParenthesized() {
+        const Token& open = current();
+        enter(open);
+        advance();
+        if (current().kind == Tok::RParen) abandon(current().pos, "missing term between '(' and ')'");
+        if (endsTerm(current().kind))
+            abandon(open.pos, "unbalanced parenthesis: '(' is not closed before " + shown(current()));
+        std::int32_t inner = parseApplication();
+        if (current().kind != Tok::RParen)
+            abandon(open.pos, "unbalanced parenthesis: '(' is not closed before " + shown(current()));
+        advance();
+        --m_depth;
+        return inner;
+    }
+
+    // lambda := ("~" | "\") variable { variable } "." application
+    std::int32_t parseLambda() {
+        const Token& lambda = current();
+        enter(lambda);
+        advance();
+        std::vector<const Token*> binders;
+        while (current().kind == Tok::Variable) {
+            binders.push_back(&current());
+            advance();
+        }
+        if (binders.empty()) {
+            if (current().kind == Tok::DefName)
+                abandon(current().pos, "a lambda binds variables, not the definition name " + std::string(current().text));
+            abandon(current().pos, "missing variable after '" + std::string(lambda.text) + "', found " + shown(current()));
+        }
+        if (current().kind != Tok::Dot)
+            abandon(current().pos, "missing '.' after the variables of the lambda, found " + shown(current()));
+        advance();
+        if (endsTerm(current().kind)) abandon(current().pos, "missing body of the lambda, found " + shown(current()));
+        std::int32_t body = parseApplication();
+        for (auto it = binders.rbegin(); it != binders.rend(); ++it) {
+            TermNode node;
+            node.kind = TermKind::Abstraction;
+            node.name = std::string((*it)->text);
+            node.left = body;
+            node.pos = (*it)->pos;
+            body = add(std::move(node));
+        }
+        --m_depth;
+        return body;
+    }
+
+    const std::vector<Token>& m_tokens;
+    const std::string& m_file;
+    TermArena& m_arena;
+    Diagnostics& m_diag;
+    std::size_t m_i = 0;
+    int m_depth = 0;
+};
+
+}  // namespace
+
+std::vector<FileItem> parse(const std::vector<Token>& tokens, const std::string& file, TermArena& arena,
+                            Diagnostics& diagnostics) {
+    return Parser(tokens, file, arena, diagnostics).run();
+}
+
+}  // namespace vrk

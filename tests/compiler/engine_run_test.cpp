@@ -1,0 +1,314 @@
+// The standard library and the samples, compiled and run through the
+// interpreter engine: the result line and the retranslated line must be the
+// expected text, and sharing (the default) and copying (/NOOPTIMIZE) must
+// give the same results.
+
+#include "compile_support.h"
+#include "engine/interpreter.h"
+#include "engine/run_host.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace vrk::testing {
+namespace {
+
+class CapturingConsole final : public qel::RunConsole {
+public:
+    std::string text;
+    int consolePrintf(std::string_view part) override { return write(part); }
+    int writeString(std::string_view part) override { return write(part); }
+    void openOutputFile(const std::string&) override {}
+    void closeOutputFile() override {}
+
+private:
+    int write(std::string_view part) {
+        std::lock_guard lock(m_mutex);
+        text.append(part);
+        return static_cast<int>(part.size());
+    }
+    std::mutex m_mutex;
+};
+
+// Answers every setting with its default unless `overrides` names it.
+class SettingsHost final : public qel::RunHost {
+public:
+    CapturingConsole consoleView;
+    std::map<std::string, std::int32_t> overrides;
+    std::vector<std::string> boxes;
+
+    qel::RunConsole* console() override { return &consoleView; }
+    std::int32_t readInt(const qel::settings::Key& key) override {
+        auto it = overrides.find(key.name);
+        return it == overrides.end() ? key.intDefault : it->second;
+    }
+    void messageBox(std::string_view text, qel::BoxKind) override { boxes.emplace_back(text); }
+    void waitCursor(int) override {}
+    void runIndicatorStart() override {}
+    void runIndicatorStop() override {}
+    void runEnded() override {}
+};
+
+void runOnLargeStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, qel::CInterpreter::kDefaultStackBytes);
+    pthread_t thread;
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) == 0)
+        pthread_join(thread, nullptr);
+    else
+        work();
+    pthread_attr_destroy(&attributes);
+}
+
+struct RunLines {
+    std::string result;        // the line after "Interpreting..."
+    std::string retranslated;  // the line after "Retranslating...", empty without one
+    std::string statistics;    // the last line
+    std::string all;
+};
+
+RunLines execute(const std::string& vrkPath, std::map<std::string, std::int32_t> overrides = {}) {
+    SettingsHost host;
+    host.overrides = std::move(overrides);
+    runOnLargeStack([&] {
+        qel::CInterpreter interpreter(vrkPath, host);
+        if (interpreter.InitInstance()) interpreter.Run();
+        else interpreter.ExitInstance();
+    });
+    RunLines lines;
+    lines.all = host.consoleView.text;
+    for (const std::string& box : host.boxes) lines.all += "[box] " + box + "\n";
+    std::vector<std::string> split;
+    std::istringstream in(lines.all);
+    for (std::string line; std::getline(in, line);) split.push_back(line);
+    for (std::size_t i = 0; i + 1 < split.size(); ++i) {
+        if (split[i] == "Interpreting...") lines.result = split[i + 1];
+        if (split[i] == "Retranslating...") lines.retranslated = split[i + 1];
+    }
+    if (!split.empty()) lines.statistics = split.back();
+    return lines;
+}
+
+bool brokenOff(const RunLines& lines) { return lines.statistics.find("step(s) reached - break") != std::string::npos; }
+
+struct RunCase {
+    const char* program;       // the program term, with the standard library included
+    const char* result;        // nullptr: the run ends at the step limit
+    const char* retranslated;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.program; }
+
+// Each library definition on its own, then applications of them.
+const RunCase kDefinitionCases[] = {
+    {"_I", "(~x.x)", "_I"},
+    {"_K", "(~a.(~b.a))", "_K"},
+    {"_S", "(~x.(~y.(~z.((x z) (y z)))))", "_S"},
+    {"_B", "(~x.(~y.(~z.(x (y z)))))", "_B"},
+    {"_C", "(~x.(~y.(~z.((x z) y))))", "_C"},
+    {"_W", "(~x.(~y.((x y) y)))", "_W"},
+    {"_omega", nullptr, nullptr},
+    {"_Y", nullptr, nullptr},
+    {"_Z", nullptr, nullptr},
+    {"_true", "(~t.(~f.t))", "_true"},
+    {"_false", "(~t.(~f.f))", "_false"},
+    {"_if", "(~b.(~t.(~e.((b t) e))))", "_if"},
+    {"_not", "(~b.((b (~t.(~f.f))) (~t.(~f.t))))", "_not"},
+    {"_and", "(~a.(~b.((a b) (~t.(~f.f)))))", "_and"},
+    {"_or", "(~a.(~b.((a (~t.(~f.t))) b)))", "_or"},
+    {"_pair", "(~a.(~b.(~s.((s a) b))))", "_pair"},
+    {"_fst", "(~p.(p (~t.(~f.t))))", "_fst"},
+    {"_snd", "(~p.(p (~t.(~f.f))))", "_snd"},
+    {"_0", "(~f.(~x.x))", "_0"},
+    {"_1", "(~f.(~x.(f x)))", "_1"},
+    {"_2", "(~f.(~x.(f (f x))))", "_2"},
+    {"_3", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_4", "(~f.(~x.(f (f (f (f x))))))", "_4"},
+    {"_5", "(~f.(~x.(f (f (f (f (f x)))))))", "_5"},
+    {"_6", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+    {"_7", "(~f.(~x.(f (f (f (f (f (f (f x)))))))))", "_7"},
+    {"_8", "(~f.(~x.(f (f (f (f (f (f (f (f x))))))))))", "_8"},
+    {"_9", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))", "_9"},
+    {"_10", "(~f.(~x.(f (f (f (f (f (f (f (f (f (f x))))))))))))", "_10"},
+    {"_succ", "(~n.(~f.(~x.(f ((n f) x)))))", "_succ"},
+    {"_add", "(~m.(~n.(~f.(~x.((m f) ((n f) x))))))", "_add"},
+    {"_mul", "(~m.(~n.(~f.(m (n f)))))", "_mul"},
+    {"_exp", "(~m.(~n.((n (~n.(~f.(m (n f))))) (~f.(~x.(f x))))))", "_exp"},
+    {"_pred", "(~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))", "_pred"},
+    {"_sub", "(~m.(~n.((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m)))", "_sub"},
+    {"_iszero", "(~n.((n (~v.(~t.(~f.f)))) (~t.(~f.t))))", "_iszero"},
+    {"_leq", "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) (~t.(~f.t)))))", "_leq"},
+    {"_eq", nullptr, nullptr},
+    {"_nil", "(~c.(~n.n))", "_nil"},
+    {"_cons", "(~h.(~t.(~c.(~n.((c h) ((t c) n))))))", "_cons"},
+    {"_isnil", "(~l.((l (~h.(~r.(~t.(~f.f))))) (~t.(~f.t))))", "_isnil"},
+    {"_head", "(~l.((l (~h.(~r.h))) (~c.(~n.n))))", "_head"},
+    {"_tail", "(~l.(((l (~h.(~p.(~s.((s (p (~t.(~f.f)))) (~c.(~n.((c h) (((p (~t.(~f.f))) c) n))))))))) (~s.((s (~c.(~n.n))) (~c.(~n.n))))) (~t.(~f.t))))", "(~l.(((l (~h.(~p.(~s.((s (p _false)) (~c.(~n.((c h) (((p _false) c) n))))))))) (~s.((s _nil) _nil))) _true))"},
+    {"_foldr", "(~f.(~z.(~l.((l f) z))))", "_foldr"},
+    {"_length", "(~l.((l (~h.(~r.(~f.(~x.(f ((r f) x))))))) (~f.(~x.x))))", "_length"},
+    {"_map", "(~g.(~l.((l (~h.(~r.(~c.(~n.((c (g h)) ((r c) n))))))) (~c.(~n.n)))))", "_map"},
+    {"_append", "(~a.(~b.((a (~h.(~t.(~c.(~n.((c h) ((t c) n))))))) b)))", "_append"},
+};
+
+const RunCase kApplicationCases[] = {
+    {"_I _K", "(~a.(~b.a))", "_K"},
+    {"_K _1 _2", "(~f.(~x.(f x)))", "_1"},
+    {"_S _K _K _3", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_B _succ _succ _1", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_C _K _1 _2", "(~f.(~x.(f (f x))))", "_2"},
+    {"_W _K _4", "(~f.(~x.(f (f (f (f x))))))", "_4"},
+    {"_not _true", "(~t.(~f.f))", "_false"},
+    {"_not _false", "(~t.(~f.t))", "_true"},
+    {"_and _true _false", "(~t.(~f.f))", "_false"},
+    {"_and _true _true", "(~t.(~f.t))", "_true"},
+    {"_or _false _true", "(~t.(~f.t))", "_true"},
+    {"_or _false _false", "(~t.(~f.f))", "_false"},
+    {"_if _true _1 _2", "(~f.(~x.(f x)))", "_1"},
+    {"_if _false _1 _2", "(~f.(~x.(f (f x))))", "_2"},
+    {"_fst (_pair _1 _2)", "(~f.(~x.(f x)))", "_1"},
+    {"_snd (_pair _1 _2)", "(~f.(~x.(f (f x))))", "_2"},
+    {"_succ _0", "(~f.(~x.(f x)))", "_1"},
+    {"_succ _9", "(~f.(~x.(f (f (f (f (f (f (f (f (f (f x))))))))))))", "_10"},
+    {"_add _2 _3", "(~f.(~x.(f (f (f (f (f x)))))))", "_5"},
+    {"_add _0 _0", "(~f.(~x.x))", "_0"},
+    {"_mul _2 _3", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+    {"_mul _3 _3", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))", "_9"},
+    {"_exp _2 _3", "(~f.(~x.(f (f (f (f (f (f (f (f x))))))))))", "_8"},
+    {"_exp _3 _2", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))", "_9"},
+    {"_exp _2 _0", "(~f.(~x.(f x)))", "_1"},
+    {"_pred _0", "(~f.(~x.x))", "_0"},
+    {"_pred _1", "(~f.(~x.x))", "_0"},
+    {"_pred _5", "(~f.(~x.(f (f (f (f x))))))", "_4"},
+    {"_sub _5 _2", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_sub _2 _5", "(~f.(~x.x))", "_0"},
+    {"_iszero _0", "(~t.(~f.t))", "_true"},
+    {"_iszero _3", "(~t.(~f.f))", "_false"},
+    {"_leq _2 _3", "(~t.(~f.t))", "_true"},
+    {"_leq _3 _2", "(~t.(~f.f))", "_false"},
+    {"_leq _3 _3", "(~t.(~f.t))", "_true"},
+    {"_eq _2 _2", "(~t.(~f.t))", "_true"},
+    {"_eq _2 _3", "(~t.(~f.f))", "_false"},
+    {"_isnil _nil", "(~t.(~f.t))", "_true"},
+    {"_isnil (_cons _1 _nil)", "(~t.(~f.f))", "_false"},
+    {"_head (_cons _1 (_cons _2 _nil))", "(~f.(~x.(f x)))", "_1"},
+    {"_tail (_cons _1 (_cons _2 _nil))", "(~c.(~n.((c (~f.(~x.(f (f x))))) n)))", "(~c.(~n.((c _2) n)))"},
+    {"_tail _nil", "(~c.(~n.n))", "_nil"},
+    {"_length (_cons _1 (_cons _2 (_cons _3 _nil)))", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_map _succ (_cons _1 (_cons _2 _nil))", "(~c.(~n.((c (~f.(~x.(f (f x))))) ((c (~f.(~x.(f (f (f x)))))) n))))", "(~c.(~n.((c _2) ((c _3) n))))"},
+    {"_foldr _add _0 (_cons _1 (_cons _2 (_cons _3 _nil)))", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+    {"_append (_cons _1 _nil) (_cons _2 _nil)", "(~c.(~n.((c (~f.(~x.(f x)))) ((c (~f.(~x.(f (f x))))) n))))", "(~c.(~n.((c _1) ((c _2) n))))"},
+    {"_cons _1 _nil", "(~c.(~n.((c (~f.(~x.(f x)))) n)))", "(~c.(~n.((c _1) n)))"},
+    {"_Y (~f n. _iszero n _1 (_mul n (f (_pred n)))) _3", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+    {"_Z (~f n. _iszero n _1 (_mul n (f (_pred n)))) _3", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+    {"_fst (_4 (~p. _pair (_snd p) (_add (_fst p) (_snd p))) (_pair _0 _1))", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_fst (_6 (~p. _pair (_snd p) (_add (_fst p) (_snd p))) (_pair _0 _1))", "(~f.(~x.(f (f (f (f (f (f (f (f x))))))))))", "_8"},
+    {"_cons (_and _true _false) (_cons (_or _false _true) (_cons (_not _true) _nil))", "(~c.(~n.((c (~t.(~f.f))) ((c (~t.(~f.t))) ((c (~t.(~f.f))) n)))))", "(~c.(~n.((c _false) ((c _true) ((c _false) n)))))"},
+    {"_pair (_add _2 _3) (_not _true)", "(~s.((s (~f.(~x.(f (f (f (f (f x)))))))) (~t.(~f.f))))", "(~s.((s _5) _false))"},
+    {"_K _true _false", "(~t.(~f.t))", "_true"},
+    {"_map (_mul _2) (_cons _1 (_cons _2 (_cons _3 _nil)))", "(~c.(~n.((c (~f.(~x.(f (f x))))) ((c (~f.(~x.(f (f (f (f x))))))) ((c (~f.(~x.(f (f (f (f (f (f x))))))))) n)))))", "(~c.(~n.((c _2) ((c _4) ((c _6) n)))))"},
+    {"_length (_append (_cons _1 _nil) (_cons _2 (_cons _3 _nil)))", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_foldr _add _0 (_map _succ (_cons _1 (_cons _2 (_cons _3 _nil))))", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))", "_9"},
+};
+
+class LibraryRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(LibraryRun, ResultAndRetranslationInBothCompileModes) {
+    const RunCase& c = GetParam();
+    ScratchFolder folder;
+    const std::string source = folder.write("run.lcp", std::string("include \"std.lcl\"\nprogram ") + c.program + "\n");
+    for (bool optimize : {true, false}) {
+        SCOPED_TRACE(optimize ? "shared definitions" : "/NOOPTIMIZE");
+        Options options;
+        options.optimize = optimize;
+        CompileResult compiled = compileFile(source, options);
+        ASSERT_EQ(compiled.status, 0) << compiled.messages;
+        RunLines lines = execute(compiled.vrkPath);
+        if (c.result == nullptr) {
+            EXPECT_TRUE(brokenOff(lines)) << lines.statistics;
+            EXPECT_TRUE(lines.retranslated.empty());
+            continue;
+        }
+        EXPECT_FALSE(brokenOff(lines)) << lines.all;
+        EXPECT_EQ(lines.result, c.result);
+        EXPECT_EQ(lines.retranslated, c.retranslated) << lines.all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Definitions, LibraryRun, ::testing::ValuesIn(kDefinitionCases),
+                         [](const auto& info) { return "def" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Applications, LibraryRun, ::testing::ValuesIn(kApplicationCases),
+                         [](const auto& info) { return "app" + std::to_string(info.index); });
+
+struct SampleCase {
+    const char* file;
+    const char* retranslated;  // nullptr: the run ends at the step limit
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.file; }
+
+class SampleRun : public ::testing::TestWithParam<SampleCase> {};
+
+// The samples state their expected results in their comments; these are the same.
+TEST_P(SampleRun, ShowsTheResultItsCommentPromises) {
+    const SampleCase& c = GetParam();
+    ScratchFolder folder;
+    const std::string source = folder.write(c.file, readFile(std::string(VRK_TEST_SAMPLES_DIR) + "/" + c.file));
+    const std::string comment = readFile(source);
+    for (bool optimize : {true, false}) {
+        SCOPED_TRACE(optimize ? "shared definitions" : "/NOOPTIMIZE");
+        Options options;
+        options.optimize = optimize;
+        CompileResult compiled = compileFile(source, options);
+        ASSERT_EQ(compiled.status, 0) << compiled.messages;
+        ASSERT_TRUE(diagnosticLines(compiled.messages).empty()) << compiled.messages;
+        RunLines lines = execute(compiled.vrkPath);
+        if (c.retranslated == nullptr) {
+            EXPECT_NE(lines.statistics.find(" - maximum 10000 step(s) reached - break"), std::string::npos)
+                << lines.statistics;
+            EXPECT_TRUE(lines.retranslated.empty());
+            continue;
+        }
+        EXPECT_FALSE(brokenOff(lines)) << lines.statistics;
+        EXPECT_EQ(lines.retranslated, c.retranslated) << lines.all;
+        EXPECT_NE(comment.find(lines.result), std::string::npos) << "result line not in the comment: " << lines.result;
+        EXPECT_NE(comment.find(c.retranslated), std::string::npos);
+    }
+}
+
+const SampleCase kSampleCases[] = {
+    {"factorial.lcp", "_6"},
+    {"fibonacci.lcp", "_8"},
+    {"booleans.lcp", "(~c.(~n.((c _true) ((c _false) ((c _true) n)))))"},
+    {"lists.lcp", "(~c.(~n.((c _2) ((c _4) ((c _6) ((c _3) n))))))"},
+    {"retranslation.lcp", "(~s.((s _5) _false))"},
+    {"steplimit.lcp", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRun, ::testing::ValuesIn(kSampleCases),
+                         [](const auto& info) { return "sample" + std::to_string(info.index); });
+
+TEST(SampleRun, StepLimitSampleFinishesWithMoreSteps) {
+    ScratchFolder folder;
+    const std::string source =
+        folder.write("steplimit.lcp", readFile(std::string(VRK_TEST_SAMPLES_DIR) + "/steplimit.lcp"));
+    CompileResult compiled = compileFile(source);
+    ASSERT_EQ(compiled.status, 0) << compiled.messages;
+    RunLines lines = execute(compiled.vrkPath, {{"MaxSteps", 30000}, {"MaxObjects", 1000000}});
+    EXPECT_FALSE(brokenOff(lines)) << lines.statistics;
+    std::string twentyFour = "(~f.(~x.";
+    for (int i = 0; i < 24; ++i) twentyFour += "(f ";
+    twentyFour += "x" + std::string(24, ')') + "))";
+    EXPECT_EQ(lines.result, twentyFour);
+}
+
+}  // namespace
+}  // namespace vrk::testing
