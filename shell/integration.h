@@ -50,3 +50,9 @@
 #else
 #define QEL_WITH_BUILD_STAMP 0
 #endif
+
+#if defined(QEL_HAVE_QEL_BUILD) && QEL_WITH_WORKSPACE && __has_include("build/project_build.h")
+#define QEL_WITH_BUILD_COMMANDS 1
+#else
+#define QEL_WITH_BUILD_COMMANDS 0
+#endif

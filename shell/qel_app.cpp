@@ -9,6 +9,9 @@
 #include "shell/about_box.h"
 #include "shell/child_frame.h"
 #include "shell/integration.h"
+#if QEL_WITH_BUILD_COMMANDS
+#include "build/run_registry.h"
+#endif
 #include "shell/main_frame.h"
 #include "shell/splash_window.h"
 #include "shell/status_bar.h"
@@ -130,6 +133,11 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
 
 int CQelApp::ExitInstance() {
     ExitPrompt();
+#if QEL_WITH_BUILD_COMMANDS
+    // Runs the user chose to leave going are silenced and stopped before the
+    // application object goes away.
+    qel::runs::endAllForExit();
+#endif
     recentFileList().Write();
     return 0;
 }

@@ -25,6 +25,9 @@
 #if QEL_WITH_TREE
 #include "workspace/tree/project_view.h"
 #endif
+#if QEL_WITH_BUILD_COMMANDS
+#include "build/project_build.h"
+#endif
 #if QEL_WITH_ICONS
 #include "resources/icons/icons.h"
 #endif
@@ -243,7 +246,9 @@ private:
 }  // namespace
 
 CDocument* createWorkspaceDocument() {
-#if QEL_WITH_WORKSPACE
+#if QEL_WITH_BUILD_COMMANDS
+    return new CBuildProject();
+#elif QEL_WITH_WORKSPACE
     return new CProject();
 #else
     return new CDocument();

@@ -1,0 +1,41 @@
+#include "build/app_services.h"
+
+#include "build/run_indicator_bar.h"
+#include "platform/win_app.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qel::app {
+
+void onUiThread(std::function<void()> task) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (QThread::currentThread() == application->thread())
+        task();
+    else
+        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+}
+
+void waitCursor(int code) {
+    if (CWinApp* application = CWinApp::instance())
+        application->DoWaitCursor(code);
+}
+
+namespace {
+template <class Call>
+void withIndicator(Call call) {
+    onUiThread([call] {
+        if (CWinApp* application = CWinApp::instance())
+            if (CRunIndicatorBar* bar = application->m_pRunIndicator)
+                call(*bar);
+    });
+}
+}  // namespace
+
+void runIndicatorStart() { withIndicator([](CRunIndicatorBar& bar) { bar.Start(); }); }
+void runIndicatorStop() { withIndicator([](CRunIndicatorBar& bar) { bar.Stop(); }); }
+void runIndicatorPause() { withIndicator([](CRunIndicatorBar& bar) { bar.Pause(); }); }
+
+}  // namespace qel::app

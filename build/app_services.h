@@ -1,0 +1,22 @@
+#pragma once
+// The application's services as worker threads reach them: the wait cursor
+// and the run indicator.  Each call is carried to the user-interface thread
+// and done there if the application and its indicator still exist, so a
+// worker never touches a bar or window that the user-interface thread may be
+// destroying.
+
+#include <functional>
+
+namespace qel::app {
+
+// 1 begins one level of wait cursor, -1 ends one.
+void waitCursor(int code);
+void runIndicatorStart();
+void runIndicatorStop();
+void runIndicatorPause();
+
+// Runs `task` on the user-interface thread: at once when called there,
+// otherwise queued.  Dropped when no application object exists.
+void onUiThread(std::function<void()> task);
+
+}  // namespace qel::app

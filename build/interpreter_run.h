@@ -1,0 +1,81 @@
+#pragma once
+// One execution of a compiled program: a CInterpreter on a worker thread of
+// its own (a 30,000,000-byte stack, one step below normal priority), with the
+// world it writes to.  The run is its own record: it keeps the console by its
+// thread-safe handle and tells its owner that it has ended only when its
+// thread is done with everything, so that the next execution can never meet
+// this one's last lines or its output file.
+
+#include "build/run_registry.h"
+#include "engine/interpreter.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qel {
+
+class BuildConsole;
+class WorkerThread;
+
+class InterpreterRun final : public KillableRun,
+                             public RunHost,
+                             public std::enable_shared_from_this<InterpreterRun> {
+public:
+    struct Links {
+        std::shared_ptr<BuildConsole> console;  // null: output is dropped
+        // Called on the run's thread once it has finished (also after a
+        // failure or a load that did not succeed); not after ForceExit.
+        std::function<void(const InterpreterRun*)> ended;
+    };
+
+    InterpreterRun(std::string fileName, Links links);
+    ~InterpreterRun() override;
+
+    // Enters the application's thread list and starts the thread.  Throws
+    // when the thread cannot be created; the run is then not listed.
+    void Start(std::size_t stackBytes = CInterpreter::kDefaultStackBytes);
+
+    // The Pause and Stop commands, from the user-interface thread.
+    void Suspend() { interpreter_.suspend(); }
+    void Resume() { interpreter_.resume(); }
+    // MaxSteps 0 and stopRequested 1; the reduction ends at its next step.
+    void RequestStop();
+    bool IsStopRequested() const { return interpreter_.stopRequested.load() != 0; }
+    bool IsFinished() const;
+
+    CInterpreter& Interpreter() { return interpreter_; }
+
+    void ForceExit() override;
+    void Silence() override;
+    bool WaitEnded(int timeoutMs) override;
+
+    // RunHost
+    RunConsole* console() override;
+    std::int32_t readInt(const settings::Key& key) override;
+    void messageBox(std::string_view text, BoxKind kind) override;
+    void waitCursor(int code) override;
+    void runIndicatorStart() override;
+    void runIndicatorStop() override;
+    void runEnded() override;
+
+private:
+    void ThreadMain();
+    // Ends whatever levels of wait cursor and indicator use the run left open.
+    void ReleaseLevels();
+
+    Links links_;
+    CInterpreter interpreter_;
+    std::shared_ptr<WorkerThread> thread_;
+    std::atomic<bool> silenced_{false};
+    // This run's own levels of wait cursor and indicator use: an end without
+    // a matching begin (a load that failed, a failure's clean-up done twice)
+    // must not end another run's.
+    std::mutex balanceMutex_;
+    int waitCursorLevels_ = 0;
+    int indicatorLevels_ = 0;
+};
+
+}  // namespace qel

@@ -1,0 +1,100 @@
+#pragma once
+// The Build menu of a workspace: Compile (F7), Build, Execute (F5), Pause and
+// Stop, the workspace's run state they share with the run indicator and the
+// window-closing check, and the launch of the compiler for the workspace.
+//
+// Each compiler run and each execution is a record of its own.  A compile
+// that ends clears only its own part of the run state, never the
+// interpreter's; an execution counts as going on until its thread is done
+// with its last line and its output file.  The records reach the workspace
+// through a shared book that the workspace detaches when it goes, and reach
+// the console through its thread-safe handle, so a run that outlives its
+// window writes nowhere instead of into freed memory.
+//
+// CBuildProject is the workspace document with this menu; a document that
+// forwards its commands to a CProjectBuild of its own works the same way.
+
+#include "platform/command.h"
+#include "resources/resource_ids.h"
+#include "workspace/project.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qel {
+class BuildConsole;
+class InterpreterRun;
+}  // namespace qel
+
+class CProjectBuild final {
+public:
+    // Command numbers of the Build menu.
+    static constexpr int kCompile = qel::res::ID_COMPILE;
+    static constexpr int kExecute = qel::res::ID_EXECUTE;
+    static constexpr int kBuild = qel::res::ID_BUILD;
+    static constexpr int kPause = qel::res::ID_PAUSE;
+    static constexpr int kStop = qel::res::ID_STOP;
+
+    explicit CProjectBuild(CProject& project);
+    ~CProjectBuild();
+    CProjectBuild(const CProjectBuild&) = delete;
+    CProjectBuild& operator=(const CProjectBuild&) = delete;
+
+    bool OnCommand(int id);
+    bool OnUpdateCommand(CCmdUI& ui);
+    // False, after the box "There is still a thread running.\nCan't close
+    // now.", while an execution goes on.
+    bool CanCloseFrame();
+
+    // Starts vrk on `sourcePath` with the stored options; 1 when it runs.
+    // `noNotify` 0 (a compile) counts the run in the run state and tells the
+    // editor when it ends; 1 (a build) does neither.
+    int RunCompiler(const QString& sourcePath, int noNotify);
+
+    // The running execution, or null.
+    std::shared_ptr<qel::InterpreterRun> Interpreter() const;
+    bool IsRunning() const;
+    bool IsPaused() const;
+
+    // Where worker threads write; by default the console window's handle
+    // (nothing while the workspace has not found its console yet).
+    using ConsoleSource = std::function<std::shared_ptr<qel::BuildConsole>()>;
+    void SetConsoleSource(ConsoleSource source) { m_consoleSource = std::move(source); }
+
+    class RunBook;
+
+private:
+    void OnCompile();
+    void OnBuild();
+    void OnExecute();
+    void OnPause();
+    void OnStop();
+    void UpdateCompileOrExecute(CCmdUI& ui, const char* prefix, const char* extension, const char* key);
+    void UpdateBuild(CCmdUI& ui);
+    void UpdatePause(CCmdUI& ui);
+    void ClearConsole();
+    std::shared_ptr<qel::BuildConsole> WorkerConsole();
+    std::function<void()> EditorNotice();
+
+    CProject& m_project;
+    std::shared_ptr<RunBook> m_book;
+    ConsoleSource m_consoleSource;
+};
+
+// The workspace document with the Build menu.
+class CBuildProject final : public CProject {
+    Q_OBJECT
+public:
+    CBuildProject();
+    ~CBuildProject() override;
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+    bool CanCloseFrame(QWidget* frame) override;
+
+    CProjectBuild& Build() { return m_build; }
+
+private:
+    CProjectBuild m_build;
+};

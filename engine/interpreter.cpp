@@ -1,0 +1,257 @@
+#include "engine/interpreter.h"
+
+#include "engine/build_stamp.h"
+#include "engine/loader.h"
+#include "engine/printing.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+namespace qel {
+
+namespace {
+
+constexpr const char* kBannerHead = "Lambda Calculus Interpreter Engine V1.0 Build: ";
+constexpr const char* kMakersLine = "Made by TRVA for the Qelwright environment.\n";
+
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, pattern, copy);
+    va_end(copy);
+    std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(out.data(), out.size() + 1, pattern, args);
+    va_end(args);
+    return out;
+}
+
+}  // namespace
+
+// ---- Console and busy tracking -------------------------------------------
+
+void CInterpreter::ConsoleSink::formatted(std::string_view text) {
+    if (RunConsole* console = host_.console()) console->consolePrintf(text);
+}
+
+void CInterpreter::ConsoleSink::plain(std::string_view text) {
+    if (RunConsole* console = host_.console()) console->writeString(text);
+}
+
+void CInterpreter::ConsoleSink::messageBox(std::string_view text) { host_.messageBox(text, BoxKind::Application); }
+
+CInterpreter::BusyScope::BusyScope(CInterpreter& owner) : owner_(owner) {
+    std::lock_guard lock(owner_.busyMutex_);
+    ++owner_.busy_;
+    owner_.busyThread_ = std::this_thread::get_id();
+}
+
+CInterpreter::BusyScope::~BusyScope() {
+    {
+        std::lock_guard lock(owner_.busyMutex_);
+        --owner_.busy_;
+    }
+    owner_.busyEnded_.notify_all();
+}
+
+// ---- Life cycle ------------------------------------------------------------
+
+CInterpreter::CInterpreter(std::string fileName, RunHost& host) : host_(host), fileName_(std::move(fileName)) {
+    reducer_.pauseGate = &pauseGate_;
+}
+
+CInterpreter::~CInterpreter() = default;
+
+void CInterpreter::readSettings() {
+    DebugPrint = host_.readInt(settings::DebugPrint);
+    MaxSteps.store(host_.readInt(settings::MaxSteps));
+    OutputFile = host_.readInt(settings::OutputFile);
+    NormalOrder = host_.readInt(settings::NormalOrder);
+    control_.maxObjects = host_.readInt(settings::MaxObjects);
+    RetranslationNone = host_.readInt(settings::RetranslationNone);
+    RetranslationLow = host_.readInt(settings::RetranslationLow);
+    RetranslationDeep = host_.readInt(settings::RetranslationDeep);
+    settings::Retranslation mode = settings::reconcile(RetranslationNone, RetranslationLow, RetranslationDeep);
+    RetranslationNone = mode.none;
+    RetranslationLow = mode.low;
+    RetranslationDeep = mode.deep;
+    ShowRenaming = host_.readInt(settings::ShowRenaming);
+
+    reducer_.debugPrint = DebugPrint != 0;
+    reducer_.showRenaming = ShowRenaming != 0;
+}
+
+engine::RetranslationMode CInterpreter::retranslationMode() const {
+    if (RetranslationDeep) return engine::RetranslationMode::Deep;
+    if (RetranslationLow) return engine::RetranslationMode::Low;
+    return engine::RetranslationMode::None;
+}
+
+void CInterpreter::writeBanner() {
+    sink_.formatted(kBannerHead);
+    sink_.formatted(buildStamp() + "\n");
+    sink_.formatted(kMakersLine);
+}
+
+bool CInterpreter::InitInstance() {
+    BusyScope busy(*this);
+    try {
+        readSettings();
+        writeBanner();
+        engine::LoadResult result = engine::loadProgram(fileName_, graph_);
+        if (result.loaded && !exitForced_) return true;
+        if (!result.message.empty()) host_.messageBox(result.message, BoxKind::Application);
+    } catch (...) {
+        // Nothing of the run has started; it simply does not take place.
+    }
+    outcome_ = Outcome::NotRun;
+    host_.runEnded();
+    return false;
+}
+
+std::string CInterpreter::outputFilePath() const { return fileName_.substr(0, fileName_.find(".vrk")) + ".lco"; }
+
+std::string CInterpreter::programName() const {
+    std::size_t cut = fileName_.find_last_of("/\\");
+    return cut == std::string::npos ? fileName_ : fileName_.substr(cut + 1);
+}
+
+void CInterpreter::closeOutputFile() {
+    if (RunConsole* console = host_.console()) console->closeOutputFile();
+}
+
+int CInterpreter::Run() {
+    BusyScope busy(*this);
+    if (exitForced_) return abandonRun();
+    installTerminateHandler();
+    host_.waitCursor(1);
+    host_.runIndicatorStart();
+    try {
+        return runProgram();
+    } catch (const engine::CopyFailure&) {
+        try {
+            host_.messageBox("Out of Memory.\n", BoxKind::RunFailure);
+            closeOutputFile();
+            ExitInstance();
+            host_.runEnded();
+            host_.waitCursor(-1);
+            host_.runIndicatorStop();
+        } catch (...) {
+            std::_Exit(-1);
+        }
+        outcome_ = Outcome::Failed;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return failRun("Out of Memory.\nPlease close the application as soon as possible.");
+    } catch (const std::exception&) {
+        return failRun("Unusual error detected.\nPlease close the application as soon as possible.");
+    } catch (...) {
+        return failRun("Unsupported error detected.\nPlease close the application as soon as possible.");
+    }
+}
+
+int CInterpreter::failRun(const char* message) {
+    host_.messageBox(message, BoxKind::RunFailure);
+    // The console keeps an open output file until told otherwise, and would
+    // write the next run into this one.
+    closeOutputFile();
+    ExitInstance();
+    host_.runEnded();
+    outcome_ = Outcome::Failed;
+    return 0;
+}
+
+int CInterpreter::abandonRun() {
+    closeOutputFile();
+    ExitInstance();
+    outcome_ = Outcome::BrokenOff;
+    return 0;
+}
+
+int CInterpreter::runProgram() {
+    if (OutputFile)
+        if (RunConsole* console = host_.console()) console->openOutputFile(outputFilePath());
+    sink_.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
+    sink_.formatted("Interpreting...\n");
+    if (DebugPrint) {
+        sink_.plain(engine::text(graph_, graph_.programTerm, ShowRenaming != 0));
+        sink_.formatted("\n");
+    }
+
+    std::time_t start = std::time(nullptr);
+    reducer_.armStackGuard(stackBytes_);
+    engine::Node* result = reducer_.reduce(graph_.programTerm, NormalOrder != 0);
+    std::time_t end = std::time(nullptr);
+    if (exitForced_) return abandonRun();
+    if (DebugPrint) sink_.formatted("DEBUG final result\n");
+    sink_.plain(engine::text(graph_, result, ShowRenaming != 0));
+    sink_.formatted("\n");
+
+    const std::int32_t steps = reducer_.stepCount;
+    const std::int32_t reductions = reducer_.reductionCount;
+    auto brokenOff = [&] { return MaxSteps.load() == steps || stopRequested.load() != 0; };
+    engine::RetranslationMode mode = retranslationMode();
+    if (mode != engine::RetranslationMode::None && graph_.declarationCount >= 1 && !brokenOff())
+        engine::retranslate(graph_, reducer_, result, mode, ShowRenaming != 0, sink_);
+    if (exitForced_) return abandonRun();
+
+    auto seconds = static_cast<long>(end - start);
+    if (seconds == 0) seconds = 1;
+    if (reducer_.stackExhausted()) sink_.formatted(kTooDeepMessage);
+    if (control_.maxObjectsReached) sink_.formatted(format("Maximum objects reached: %d\n", control_.maxObjects));
+    host_.runEnded();
+    graph_.releaseTerm(result);
+
+    const std::string name = programName();
+    if (!brokenOff()) {
+        sink_.formatted(format("%s - %d step(s) - %d reduction(s) - %d sec(s)\n", name.c_str(), steps, reductions,
+                               static_cast<int>(seconds)));
+        outcome_ = Outcome::Finished;
+    } else if (stopRequested.load() != 0) {
+        sink_.formatted(format("%s - %d step(s) - %d sec(s) - break\n", name.c_str(), steps, static_cast<int>(seconds)));
+        outcome_ = Outcome::BrokenOff;
+    } else {
+        sink_.formatted(format("%s - maximum %d step(s) reached - break\n", name.c_str(), steps));
+        outcome_ = Outcome::BrokenOff;
+    }
+    closeOutputFile();
+    ExitInstance();
+    return 1;
+}
+
+int CInterpreter::ExitInstance() {
+    std::lock_guard lock(exitMutex_);
+    if (exited_) return 0;
+    exited_ = true;
+    installTerminateHandler();
+    try {
+        graph_.clear();
+        host_.waitCursor(-1);
+        host_.runIndicatorStop();
+    } catch (...) {
+        host_.waitCursor(-1);
+        host_.runIndicatorStop();
+        host_.messageBox("Could not exit interpreter thread instance.", BoxKind::RunFailure);
+    }
+    return 0;
+}
+
+void CInterpreter::ForceExit() {
+    MaxSteps.store(0);
+    exitForced_ = true;
+    pauseGate_.releaseAll();
+    {
+        std::unique_lock lock(busyMutex_);
+        // Called from within the run itself (a host callback): the run unwinds
+        // and cleans up on its own.
+        if (busy_ > 0 && busyThread_ == std::this_thread::get_id()) return;
+        busyEnded_.wait(lock, [this] { return busy_ == 0; });
+    }
+    ExitInstance();
+}
+
+}  // namespace qel

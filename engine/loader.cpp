@@ -1,0 +1,290 @@
+#include "engine/loader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace qel::engine {
+
+namespace {
+
+constexpr const char* kWrongFormat = "Wrong fileformat";
+constexpr const char* kWrongRecord = "Wrong fileformat.";
+
+// Tables for more numbers than this need a file at least as many bytes long:
+// every node record takes several bytes, so a larger count cannot be genuine.
+constexpr std::size_t kSmallFileAddresses = 65536;
+constexpr std::size_t kMaxItem = 254;
+
+struct FormatError {
+    const char* message;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A cursor over the file's bytes with the reading rules of the format.  Like
+// a stream, it fails for good at the first read that cannot be satisfied;
+// later reads then give nothing, and the checks that follow report the file.
+class Reader {
+public:
+    explicit Reader(std::string_view data) : data_(data) {}
+
+    bool failed() const { return failed_; }
+
+    std::string_view upTo(std::size_t max, char stop) {
+        if (failed_) return {};
+        std::size_t start = pos_;
+        while (pos_ < data_.size() && pos_ - start < max && data_[pos_] != stop) ++pos_;
+        if (pos_ == start && pos_ == data_.size()) failed_ = true;
+        return data_.substr(start, pos_ - start);
+    }
+
+    std::int32_t integer() {
+        if (failed_) return 0;
+        skipSpace();
+        bool negative = false;
+        if (pos_ < data_.size() && (data_[pos_] == '+' || data_[pos_] == '-')) negative = data_[pos_++] == '-';
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        while (pos_ < data_.size() && data_[pos_] >= '0' && data_[pos_] <= '9') {
+            value = value * 10 + (data_[pos_++] - '0');
+            if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return fail();
+            ++digits;
+        }
+        if (digits == 0) return fail();
+        value = negative ? -value : value;
+        if (value > std::numeric_limits<std::int32_t>::max()) return fail();
+        return static_cast<std::int32_t>(value);
+    }
+
+    char marker() {
+        if (failed_) return 0;
+        skipSpace();
+        if (pos_ == data_.size()) return static_cast<char>(fail());
+        return data_[pos_++];
+    }
+
+    std::string_view word() {
+        if (failed_) return {};
+        skipSpace();
+        std::size_t start = pos_;
+        while (pos_ < data_.size() && !isSpace(data_[pos_])) ++pos_;
+        if (pos_ == start) failed_ = true;
+        return data_.substr(start, pos_ - start);
+    }
+
+    // White space skipped, then the rest of the line; the line end is consumed.
+    std::string_view item() {
+        if (failed_) return {};
+        skipSpace();
+        std::size_t start = pos_;
+        while (pos_ < data_.size() && data_[pos_] != '\n') ++pos_;
+        std::string_view line = data_.substr(start, pos_ - start);
+        if (pos_ < data_.size()) ++pos_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.size() > kMaxItem) {
+            failed_ = true;
+            return {};
+        }
+        return line;
+    }
+
+    // The rest of a header line: at most 49 characters and the line feed.
+    void skipRestOfLine() {
+        if (failed_) return;
+        for (int count = 0; pos_ < data_.size() && count < 50; ++count)
+            if (data_[pos_++] == '\n') break;
+    }
+
+    void skipSpace() {
+        while (pos_ < data_.size() && isSpace(data_[pos_])) ++pos_;
+    }
+
+private:
+    int fail() {
+        failed_ = true;
+        return 0;
+    }
+
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+// A pointer's target: leading blanks, an optional sign, then digits up to the
+// first non-digit; no digits give 0.  Out-of-range values name no node.
+std::int32_t targetNumber(std::string_view name) {
+    std::size_t i = 0;
+    while (i < name.size() && isSpace(name[i])) ++i;
+    bool negative = false;
+    if (i < name.size() && (name[i] == '+' || name[i] == '-')) negative = name[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+        value = value * 10 + (name[i] - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) return -1;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+class TermReader {
+public:
+    TermReader(Reader& in, TermGraph& graph) : in_(in), graph_(graph) {}
+
+    // One term: its root record and, depth first, the records of its children.
+    // The reader node that reads it counts as a node while it exists.
+    Node* readTerm() {
+        graph_.nodeCreated();
+        stack_.clear();
+        Node* done = startRecord();
+        while (!stack_.empty()) {
+            if (!done) {
+                done = startRecord();
+                continue;
+            }
+            Frame& f = stack_.back();
+            if (f.node->kind == NodeKind::Abstraction) {
+                f.node->left = done;
+                in_.item();
+            } else if (!f.leftDone) {
+                f.node->left = done;
+                f.leftDone = true;
+                done = nullptr;
+                continue;
+            } else {
+                f.node->right = done;
+                in_.item();
+            }
+            done = f.node;
+            stack_.pop_back();
+        }
+        graph_.nodeDestroyed();
+        return done;
+    }
+
+private:
+    struct Frame {
+        Node* node;
+        bool leftDone;
+    };
+
+    // Reads a record up to its first child; returns the node when the record
+    // is complete (a leaf), nullptr when its children are to follow.
+    Node* startRecord() {
+        std::int32_t number = in_.integer();
+        in_.marker();
+        std::string_view tag = in_.upTo(4, '\n');
+        NodeKind kind;
+        if (tag == "@COM") kind = NodeKind::Combination;
+        else if (tag == "@ABS") kind = NodeKind::Abstraction;
+        else if (tag == "@VAR") kind = NodeKind::Variable;
+        else if (tag == "@ANY" || tag == "@FRE") kind = NodeKind::Free;
+        else if (tag == "@PTR") kind = NodeKind::Pointer;
+        else throw FormatError{kWrongRecord};
+
+        Node* node = graph_.createLoaded(kind, number);
+        switch (kind) {
+        case NodeKind::Abstraction:
+            node->name = graph_.names.intern(in_.item());
+            in_.item();
+            stack_.push_back({node, false});
+            return nullptr;
+        case NodeKind::Combination:
+            in_.item();
+            stack_.push_back({node, false});
+            return nullptr;
+        case NodeKind::Pointer: {
+            std::string_view digits = in_.item();
+            node->name = graph_.names.intern(digits);
+            node->target = targetNumber(digits);
+            in_.skipSpace();
+            return node;
+        }
+        default:
+            node->name = graph_.names.intern(in_.item());
+            in_.skipSpace();
+            return node;
+        }
+    }
+
+    Reader& in_;
+    TermGraph& graph_;
+    std::vector<Frame> stack_;
+};
+
+void loadInto(std::string_view contents, TermGraph& graph) {
+    Reader in(contents);
+    if (!in.upTo(49, '@').empty()) throw FormatError{kWrongFormat};
+    if (in.upTo(49, ' ') != "@ADR") throw FormatError{kWrongFormat};
+    std::int32_t addressCount = in.integer();
+    std::size_t addressCeiling = std::max(contents.size(), kSmallFileAddresses);
+    if (addressCount < 0 || static_cast<std::size_t>(addressCount) > addressCeiling) throw FormatError{kWrongRecord};
+    graph.createTables(addressCount);
+    in.skipRestOfLine();
+
+    in.upTo(4, ' ');
+    std::int32_t declarationCount = in.integer();
+    if (declarationCount < 0 || static_cast<std::size_t>(declarationCount) > contents.size())
+        throw FormatError{kWrongRecord};
+    graph.declarationCount = declarationCount;
+    graph.declarations.reserve(std::min<std::size_t>(declarationCount, contents.size() / 8));
+    in.skipRestOfLine();
+
+    TermReader terms(in, graph);
+    for (std::int32_t i = 0; i < declarationCount; ++i) {
+        std::string_view tag = in.upTo(4, ' ');
+        std::string_view name = in.word();
+        if (tag != "@DEC") throw FormatError{kWrongFormat};
+        DeclarationEntry& entry = graph.declarations.emplace_back();
+        entry.name = graph.names.intern(name);
+        entry.term = terms.readTerm();
+    }
+    if (in.word() != "@PRG") throw FormatError{kWrongFormat};
+    graph.programTerm = terms.readTerm();
+
+    if (in.failed() || !graph.checkLoadedGraph()) throw FormatError{kWrongRecord};
+}
+
+}  // namespace
+
+LoadResult loadProgramText(std::string_view contents, TermGraph& graph) {
+    try {
+        loadInto(contents, graph);
+        return {true, {}};
+    } catch (const FormatError& error) {
+        return {false, error.message};
+    } catch (const std::bad_alloc&) {
+        return {false, {}};
+    } catch (const std::exception&) {
+        return {false, "Can't load file."};
+    }
+}
+
+LoadResult loadProgram(const std::string& path, TermGraph& graph) {
+    if (path.empty()) return {false, {}};
+    if (path.find(".vrk") == std::string::npos) return {false, "No vrk Program"};
+
+    std::error_code error;
+    bool regular = std::filesystem::is_regular_file(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (!regular || !file) return {false, "Error loading Program :" + path};
+    std::string contents;
+    try {
+        file.seekg(0, std::ios::end);
+        std::streamoff size = file.tellg();
+        file.seekg(0, std::ios::beg);
+        if (size < 0 || !file) return {false, "Can't load file."};
+        contents.resize(static_cast<std::size_t>(size));
+        file.read(contents.data(), size);
+        if (file.gcount() != size) return {false, "Can't load file."};
+    } catch (const std::bad_alloc&) {
+        return {false, {}};
+    }
+    return loadProgramText(contents, graph);
+}
+
+}  // namespace qel::engine

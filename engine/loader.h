@@ -1,0 +1,26 @@
+#pragma once
+// Reads a compiled program file (".vrk") into the term graph: the address
+// header, the declaration blocks and the program term, every node numbered
+// and registered.  A file that would break the sharing of loaded nodes
+// (numbers that repeat or lie outside the table, pointers to numbers without
+// a node, pointer cycles) is rejected before anything runs.
+
+#include "engine/term_graph.h"
+
+#include <string>
+#include <string_view>
+
+namespace qel::engine {
+
+struct LoadResult {
+    bool loaded = false;
+    std::string message;  // the box to show; empty when the load ends silently
+};
+
+// Checks the path, reads the file and loads it.
+LoadResult loadProgram(const std::string& path, TermGraph& graph);
+
+// Loads a file's contents (everything after the path checks).
+LoadResult loadProgramText(std::string_view contents, TermGraph& graph);
+
+}  // namespace qel::engine

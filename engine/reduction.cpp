@@ -1,0 +1,396 @@
+#include "engine/reduction.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace qel::engine {
+
+// ---- PauseGate ----------------------------------------------------------
+
+void PauseGate::suspend() {
+    std::lock_guard lock(mutex_);
+    requested_.store(true);
+}
+
+void PauseGate::resume() {
+    {
+        std::lock_guard lock(mutex_);
+        requested_.store(false);
+    }
+    wake_.notify_all();
+}
+
+void PauseGate::releaseAll() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    wake_.notify_all();
+}
+
+void PauseGate::waitWhileSuspended(const std::atomic<std::int32_t>& stopRequested) {
+    // The stop command only writes the flag, so the wait looks at it now and then.
+    std::unique_lock lock(mutex_);
+    while (requested_.load() && !released_ && stopRequested.load() == 0)
+        wake_.wait_for(lock, std::chrono::milliseconds(20));
+}
+
+// ---- Guards and trace ----------------------------------------------------
+
+namespace {
+
+inline std::uintptr_t frameAddress() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
+}  // namespace
+
+void Reducer::armStackGuard(std::size_t bytes) {
+    // Keep a reserve for the walks, formatting and console writes that run at
+    // the deepest point of an evaluation.
+    auto reserveFor = [](std::size_t size) { return std::max<std::size_t>(size / 8, 256 * 1024); };
+    std::size_t usable = bytes > 2 * reserveFor(bytes) ? bytes - reserveFor(bytes) : bytes / 2;
+    std::uintptr_t base = frameAddress();
+    stackLimit_ = base > usable ? base - usable : 1;
+    // Never trust a size larger than the thread really has.
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* lowest = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest) {
+            std::uintptr_t floor = reinterpret_cast<std::uintptr_t>(lowest) + reserveFor(size);
+            stackLimit_ = std::max(stackLimit_, floor);
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    stackExhausted_ = false;
+}
+
+void Reducer::onStackExhausted() {
+    stackExhausted_ = true;
+    control_.maxSteps.store(0, std::memory_order_relaxed);
+    control_.stopRequested.store(1, std::memory_order_relaxed);
+}
+
+void Reducer::debugStep() {
+    if (!debugPrint) return;
+    sink_.plain("DEBUG [");
+    sink_.plain(std::to_string(stepCount));
+    sink_.plain("]");
+    sink_.formatted("\n");
+}
+
+void Reducer::debugReduction() {
+    if (!debugPrint) return;
+    sink_.plain("DEBUG [");
+    sink_.plain(std::to_string(stepCount));
+    sink_.plain("] - reduction: ");
+    sink_.plain(std::to_string(reductionCount));
+    sink_.formatted("\n");
+}
+
+void Reducer::debugTerm(const char* label, const Node* node) {
+    if (!debugPrint) return;
+    sink_.plain(label);
+    sink_.plain(text(graph_, node ? node : graph_.programTerm, showRenaming));
+    sink_.formatted("\n");
+}
+
+// ---- Evaluation ----------------------------------------------------------
+
+// The limit prologue: at the limit the argument is dropped and the node is
+// returned as it stands.  Also the place where a pause holds the run and where
+// the stack guard turns excessive depth into a stop.
+bool Reducer::stopsAtPrologue(Node* argument) {
+    if (stackLimit_ != 0 && frameAddress() < stackLimit_) onStackExhausted();
+    if (pauseGate) pauseGate->check(control_.stopRequested);
+    if (!limitReached()) return false;
+    if (argument) graph_.releaseTerm(argument);
+    return true;
+}
+
+Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
+    countReduction();
+    debugReduction();
+    debugTerm("abstr.:", abstraction);
+    debugTerm("argum.:", argument);
+    Node* result = substitute(abstraction->left, abstraction, argument);
+    graph_.releaseTerm(argument);
+    debugTerm("result:", result);
+    if (graph_.isWorking(abstraction)) {
+        abstraction->left = nullptr;
+        graph_.destroyWorking(abstraction);
+    }
+    return result;
+}
+
+template <bool Normal>
+Node* Reducer::evalUnderAbstraction(Node* abstraction) {
+    debugStep();
+    debugTerm("abstr.:", abstraction);
+    Node* target = abstraction;
+    if (graph_.isRegistered(abstraction)) target = graph_.createWorking(abstraction);
+    Node* body = Normal ? evalNormal(abstraction->left, nullptr) : evalApplicative(abstraction->left, nullptr);
+    target->left = body;
+    return target;
+}
+
+Node* Reducer::finish(Node* combination, Node* result) {
+    graph_.memoize(combination->number, result);
+    if (graph_.isWorking(combination)) graph_.destroyWorking(combination);
+    return result;
+}
+
+// Normal order: the function part is evaluated (at most twice) until it is an
+// abstraction, which then receives the argument unevaluated; otherwise the
+// argument is evaluated in place.
+Node* Reducer::combinationNormal(Node* combination) {
+    debugStep();
+    debugTerm("combi.:", combination);
+    Node* left = combination->left;
+    if (graph_.isAbstraction(left)) return finish(combination, evalNormal(left, combination->right));
+    Node* f = evalNormal(left, nullptr);
+    if (graph_.isAbstraction(f)) return finish(combination, evalNormal(f, combination->right));
+    Node* g = evalNormal(f, nullptr);
+    if (graph_.isAbstraction(g)) return finish(combination, evalNormal(g, combination->right));
+    if (graph_.isWorking(combination)) {
+        combination->right = evalNormal(combination->right, nullptr);
+        combination->left = g;
+        return combination;
+    }
+    Node* a = evalNormal(combination->right, nullptr);
+    Node* made = graph_.createWorking(combination);
+    made->left = g;
+    made->right = a;
+    graph_.memoize(combination->number, made);
+    return made;
+}
+
+// Applicative order: both parts first, then the beta reduction and one more
+// pass over its result.
+Node* Reducer::combinationApplicative(Node* combination) {
+    debugStep();
+    debugTerm("combi.:", combination);
+    Node* f = evalApplicative(combination->left, nullptr);
+    Node* a = evalApplicative(combination->right, nullptr);
+    if (graph_.isAbstraction(f)) {
+        Node* r = evalApplicative(f, a);
+        r = evalApplicative(r, nullptr);
+        return finish(combination, r);
+    }
+    if (graph_.isWorking(combination)) {
+        combination->left = f;
+        combination->right = a;
+        return combination;
+    }
+    Node* made = graph_.createWorking(combination);
+    made->left = f;
+    made->right = a;
+    graph_.memoize(combination->number, made);
+    return made;
+}
+
+Node* Reducer::evalNormal(Node* node, Node* argument) {
+    switch (node->kind) {
+    case NodeKind::Free:
+        return node;
+    case NodeKind::Base:
+        sink_.messageBox("Illegal Evaluation");
+        return node;
+    default:
+        break;
+    }
+    if (stopsAtPrologue(argument)) return node;
+    switch (node->kind) {
+    case NodeKind::Abstraction:
+        countStep();
+        return argument ? betaReduce(node, argument) : evalUnderAbstraction<true>(node);
+    case NodeKind::Combination:
+        countStep();
+        return combinationNormal(node);
+    case NodeKind::Pointer:
+        if (Node* value = graph_.valueOf(node->target)) return evalNormal(graph_.copy(value), argument);
+        return evalNormal(graph_.lookup(node->target), argument);
+    default:
+        return node;  // a variable
+    }
+}
+
+Node* Reducer::evalApplicative(Node* node, Node* argument) {
+    switch (node->kind) {
+    case NodeKind::Free:
+        return node;
+    case NodeKind::Base:
+        sink_.messageBox("Illegal Evaluation");
+        return node;
+    default:
+        break;
+    }
+    if (stopsAtPrologue(argument)) return node;
+    switch (node->kind) {
+    case NodeKind::Abstraction:
+        countStep();
+        return argument ? betaReduce(node, argument) : evalUnderAbstraction<false>(node);
+    case NodeKind::Combination:
+        countStep();
+        return combinationApplicative(node);
+    case NodeKind::Pointer:
+        if (Node* value = graph_.valueOf(node->target)) return graph_.copy(value);
+        return evalApplicative(graph_.lookup(node->target), argument);
+    default:
+        return node;
+    }
+}
+
+// ---- Substitution --------------------------------------------------------
+
+bool Reducer::occursFree(Node* node, const Node* binder) {
+    const NameId bound = binder->name;
+    // Within one question every pointer gives the same answer each time it is
+    // met, so a pointer already seen (and answered false) is skipped.
+    const std::uint16_t stamp = graph_.newStamp();
+    std::vector<Node*>& stack = occursStack_;
+    stack.clear();
+    stack.push_back(node);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (!n) continue;
+        switch (n->kind) {
+        case NodeKind::Variable:
+            if (n->name == bound) return true;
+            break;
+        case NodeKind::Abstraction:
+            if (n->name != bound) stack.push_back(n->left);
+            break;
+        case NodeKind::Combination:
+            stack.push_back(n->right);
+            stack.push_back(n->left);
+            break;
+        case NodeKind::Pointer:
+            if (n->mark == stamp) break;
+            n->mark = stamp;
+            if (Node* value = graph_.valueOf(n->target))
+                stack.push_back(value);
+            else
+                stack.push_back(graph_.lookup(n->target));
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
+    enum { Enter, AbstractionBody, CombinationRight, CombinationLeft };
+    const NameId bound = binder->name;
+    std::vector<SubstFrame>& stack = substStack_;
+    stack.clear();
+    stack.push_back({root, nullptr, nullptr, Enter});
+    Node* result = nullptr;
+    while (!stack.empty()) {
+        SubstFrame& f = stack.back();
+        Node* n = f.node;
+        switch (f.stage) {
+        case Enter:
+            switch (n->kind) {
+            case NodeKind::Variable:
+                if (n->name == bound) {
+                    changed = 1;
+                    result = graph_.copy(argument);
+                } else {
+                    result = n;
+                }
+                stack.pop_back();
+                break;
+            case NodeKind::Abstraction:
+                if (n->name == bound) {  // shadowed: nothing below is replaced
+                    result = n;
+                    stack.pop_back();
+                    break;
+                }
+                f.made = graph_.createWorking(n);
+                f.stage = AbstractionBody;
+                stack.push_back({n->left, nullptr, nullptr, Enter});
+                break;
+            case NodeKind::Combination:
+                f.stage = CombinationRight;
+                stack.push_back({n->right, nullptr, nullptr, Enter});
+                break;
+            case NodeKind::Pointer:
+                if (limitReached()) {
+                    result = n;
+                    stack.pop_back();
+                } else if (Node* value = graph_.valueOf(n->target)) {
+                    Node* c = graph_.copy(value);
+                    if (occursFree(c, binder)) {
+                        f.node = c;  // continue with the copy in this frame
+                    } else {
+                        result = c;
+                        stack.pop_back();
+                    }
+                } else {
+                    Node* target = graph_.lookup(n->target);
+                    if (occursFree(target, binder)) {
+                        f.node = target;
+                    } else {
+                        result = n;
+                        stack.pop_back();
+                    }
+                }
+                break;
+            default:
+                result = n;
+                stack.pop_back();
+                break;
+            }
+            break;
+        case AbstractionBody: {
+            Node* made = f.made;
+            made->left = result;
+            if (graph_.isWorking(n)) {
+                n->left = nullptr;
+                graph_.destroyWorking(n);
+            }
+            result = made;
+            stack.pop_back();
+            break;
+        }
+        case CombinationRight:
+            f.rightResult = result;
+            f.stage = CombinationLeft;
+            stack.push_back({n->left, nullptr, nullptr, Enter});
+            break;
+        case CombinationLeft: {
+            Node* made = graph_.createWorking(n);
+            made->left = result;
+            made->right = f.rightResult;
+            if (graph_.isWorking(n)) graph_.destroyWorking(n);
+            result = made;
+            stack.pop_back();
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+// ---- Driver --------------------------------------------------------------
+
+Node* Reducer::reduce(Node* term, bool normalOrder) {
+    changed = 1;
+    while (changed) {
+        changed = 0;
+        term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
+        if (debugPrint && changed) {
+            sink_.formatted("DEBUG provisional result\n");
+            sink_.plain(text(graph_, term, showRenaming));
+            sink_.formatted("\n");
+        }
+    }
+    return term;
+}
+
+}  // namespace qel::engine

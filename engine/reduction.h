@@ -1,0 +1,107 @@
+#pragma once
+// Reduction: one evaluation pass under normal or applicative order, the
+// substitution it relies on, and the driver that repeats passes until one
+// replaces no variable.  Evaluation recurses once per level of the term; a
+// guard on the thread's stack turns a term too deep for it into a stop.
+
+#include "engine/printing.h"
+#include "engine/term_graph.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace qel::engine {
+
+// Lets another thread hold the reduction at its next step.  A stop request or
+// `releaseAll` ends the wait as well, so a paused run can always be ended.
+class PauseGate {
+public:
+    void suspend();
+    void resume();
+    void releaseAll();
+    bool isSuspended() const { return requested_.load(std::memory_order_relaxed); }
+    // Called by the reduction at every step; cheap while nothing is asked.
+    void check(const std::atomic<std::int32_t>& stopRequested) {
+        if (requested_.load(std::memory_order_relaxed)) waitWhileSuspended(stopRequested);
+    }
+
+private:
+    void waitWhileSuspended(const std::atomic<std::int32_t>& stopRequested);
+
+    std::atomic<bool> requested_{false};
+    bool released_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+};
+
+class Reducer {
+public:
+    Reducer(TermGraph& graph, RunControl& control, TextSink& sink) : graph_(graph), control_(control), sink_(sink) {}
+
+    std::int32_t stepCount = 0;
+    std::int32_t reductionCount = 0;
+    std::int32_t changed = 0;
+    bool debugPrint = false;
+    bool showRenaming = false;
+    PauseGate* pauseGate = nullptr;
+
+    // Evaluation from here on may use about `bytes` of stack below the caller's
+    // frame; beyond that the run is stopped as if by the stop command.
+    void armStackGuard(std::size_t bytes);
+    bool stackExhausted() const { return stackExhausted_; }
+
+    bool limitReached() const {
+        return static_cast<std::uint32_t>(stepCount) >=
+               static_cast<std::uint32_t>(control_.maxSteps.load(std::memory_order_relaxed));
+    }
+
+    // 32-bit counters that wrap like the unsigned values they are compared as.
+    void countStep() { stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(stepCount) + 1u); }
+    void countReduction() {
+        reductionCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(reductionCount) + 1u);
+    }
+
+    Node* evalNormal(Node* node, Node* argument);
+    Node* evalApplicative(Node* node, Node* argument);
+    Node* substitute(Node* node, const Node* binder, Node* argument);
+    bool occursFree(Node* node, const Node* binder);
+
+    // Evaluation passes until one replaces no variable; writes the provisional
+    // results when tracing.
+    Node* reduce(Node* term, bool normalOrder);
+
+private:
+    bool stopsAtPrologue(Node* argument);
+    Node* betaReduce(Node* abstraction, Node* argument);
+    template <bool Normal>
+    Node* evalUnderAbstraction(Node* abstraction);
+    Node* combinationNormal(Node* combination);
+    Node* combinationApplicative(Node* combination);
+    Node* finish(Node* combination, Node* result);
+
+    void debugStep();
+    void debugReduction();
+    void debugTerm(const char* label, const Node* node);
+    void onStackExhausted();
+
+    TermGraph& graph_;
+    RunControl& control_;
+    TextSink& sink_;
+    std::uintptr_t stackLimit_ = 0;
+    bool stackExhausted_ = false;
+
+    struct SubstFrame {
+        Node* node;
+        Node* made;
+        Node* rightResult;
+        int stage;
+    };
+    std::vector<SubstFrame> substStack_;
+    std::vector<Node*> occursStack_;
+};
+
+}  // namespace qel::engine

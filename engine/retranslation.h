@@ -1,0 +1,25 @@
+#pragma once
+// Retranslation: naming the subterms of a result that equal declarations of
+// the program, optionally after reducing the declarations to normal form.
+
+#include "engine/printing.h"
+#include "engine/reduction.h"
+#include "engine/term_graph.h"
+
+namespace qel::engine {
+
+enum class RetranslationMode { None, Low, Deep };
+
+// Structural comparison that ignores the names of bound variables.
+bool equals(const TermGraph& graph, const Node* node, const Node* other);
+
+// Labels the subterms of `root` that equal the entry's normal form (or its
+// term when it has none); true when anything matched.
+bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry);
+
+// Writes "Retranslating...", normalises the declarations in deep mode, marks
+// `result` with every declaration from the last to the first and prints it.
+void retranslate(TermGraph& graph, Reducer& reducer, Node* result, RetranslationMode mode, bool showRenaming,
+                 TextSink& sink);
+
+}  // namespace qel::engine

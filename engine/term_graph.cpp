@@ -1,0 +1,284 @@
+#include "engine/term_graph.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace qel::engine {
+
+namespace {
+
+constexpr std::int64_t kSizeCeiling = std::int64_t{1} << 62;
+
+std::int64_t addSizes(std::int64_t a, std::int64_t b) {
+    return (a >= kSizeCeiling - b) ? kSizeCeiling : a + b;
+}
+
+}  // namespace
+
+// ---- NameTable ----------------------------------------------------------
+
+NameTable::NameTable() {
+    entries_.push_back({std::string_view{}, 0});
+    index_.emplace(std::string_view{}, 0);
+}
+
+NameId NameTable::intern(std::string_view text) {
+    if (auto it = index_.find(text); it != index_.end()) return it->second;
+    const std::string& stored = storage_.emplace_back(text);
+    std::string_view view{stored};
+    std::size_t cut = view.find('_');
+    auto id = static_cast<NameId>(entries_.size());
+    entries_.push_back({view, cut == std::string_view::npos ? view.size() : cut});
+    index_.emplace(view, id);
+    return id;
+}
+
+std::size_t NameTable::bytesUsed() const {
+    std::size_t bytes = entries_.capacity() * sizeof(Entry) + index_.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(NameId));
+    for (const std::string& s : storage_) bytes += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
+    return bytes;
+}
+
+// ---- NodePool -----------------------------------------------------------
+
+Node* NodePool::allocate() {
+    if (freeList_) {
+        Node* node = freeList_;
+        freeList_ = node->left;
+        return node;
+    }
+    if (next_ == end_) {
+        chunks_.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
+        next_ = chunks_.back().get();
+        end_ = next_ + kChunkNodes;
+    }
+    return next_++;
+}
+
+void NodePool::free(Node* node) {
+    node->left = freeList_;
+    freeList_ = node;
+}
+
+void NodePool::clear() {
+    chunks_.clear();
+    freeList_ = next_ = end_ = nullptr;
+}
+
+// ---- TermGraph ----------------------------------------------------------
+
+void TermGraph::FreeDeleter::operator()(Node* p) const { std::free(p); }
+
+void TermGraph::createTables(std::int32_t count) {
+    // Zeroed memory is a table of empty slots; the system maps it lazily.
+    auto slots = static_cast<std::size_t>(count);
+    Node* storage = static_cast<Node*>(std::calloc(slots == 0 ? 1 : slots, sizeof(Node)));
+    if (!storage) throw std::bad_alloc();
+    loadedStorage_.reset(storage);
+    loaded_ = storage;
+    valuePages_.clear();
+    valuePages_.resize((slots >> kValuePageBits) + 1);
+    addressCount_ = count;
+}
+
+Node*& TermGraph::valueSlot(std::int32_t number) {
+    auto index = static_cast<std::uint32_t>(number - 1);
+    std::unique_ptr<Node*[]>& page = valuePages_[index >> kValuePageBits];
+    if (!page) page = std::make_unique<Node*[]>(std::size_t{1} << kValuePageBits);
+    return page[index & kValuePageMask];
+}
+
+Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
+    Node* node;
+    if (number >= 1 && number <= addressCount_ && !loaded_[number - 1].occupied) {
+        node = &loaded_[number - 1];
+        node->occupied = 1;
+    } else {
+        node = pool_.allocate();
+        node->occupied = 0;  // freed with the pool; the file is rejected after loading
+        unsound_ = true;
+    }
+    node->kind = kind;
+    node->mark = 0;
+    node->number = number;
+    node->name = 0;
+    node->label = 0;
+    node->left = nullptr;
+    node->right = nullptr;
+    nodeCreated();
+    return node;
+}
+
+Node* TermGraph::copy(Node* node) {
+    auto needsCopy = [this](const Node* n) {
+        return n && (n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && isWorking(n);
+    };
+    if (!needsCopy(node)) return node;
+    auto clone = [this](const Node* from) {
+        Node* n = pool_.allocate();
+        *n = *from;
+        nodeCreated();
+        return n;
+    };
+    try {
+        std::vector<Node*>& stack = copyStack_;
+        stack.clear();
+        Node* root = clone(node);
+        stack.push_back(root);
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            if (n->kind == NodeKind::Combination && needsCopy(n->right)) {
+                n->right = clone(n->right);
+                stack.push_back(n->right);
+            }
+            if (needsCopy(n->left)) {
+                n->left = clone(n->left);
+                stack.push_back(n->left);
+            }
+        }
+        return root;
+    } catch (const std::bad_alloc&) {
+        throw CopyFailure{};
+    }
+}
+
+void TermGraph::release(Node* node) {
+    if (!node || isRegistered(node)) return;
+    std::vector<Node*>& stack = releaseStack_;
+    stack.clear();
+    stack.push_back(node);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->kind == NodeKind::Combination && n->right && isWorking(n->right)) stack.push_back(n->right);
+        if ((n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && n->left && isWorking(n->left))
+            stack.push_back(n->left);
+        destroyWorking(n);
+    }
+}
+
+std::int64_t TermGraph::size(const Node* node) {
+    std::int64_t total = 0;
+    std::vector<const Node*>& stack = sizeStack_;
+    stack.clear();
+    stack.push_back(node);
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (!n) continue;
+        total = addSizes(total, 1);
+        switch (n->kind) {
+        case NodeKind::Abstraction:
+            stack.push_back(n->left);
+            break;
+        case NodeKind::Combination:
+            stack.push_back(n->left);
+            stack.push_back(n->right);
+            break;
+        case NodeKind::Pointer:
+            if (auto it = targetSizes_.find(n->target); it != targetSizes_.end())
+                total = addSizes(total, it->second);
+            else
+                stack.push_back(lookup(n->target));
+            break;
+        default:
+            break;
+        }
+    }
+    return total;
+}
+
+bool TermGraph::checkLoadedGraph() {
+    if (unsound_) return false;
+    constexpr std::uint16_t kColour = 3, kGrey = 1, kBlack = 2, kTarget = 4;
+    for (std::int32_t i = 0; i < addressCount_; ++i) {
+        Node* n = &loaded_[i];
+        if (!n->occupied || n->kind != NodeKind::Pointer) continue;
+        Node* target = lookup(n->target);
+        if (!target) return false;
+        target->mark |= kTarget;
+    }
+
+    struct Frame {
+        Node* node;
+        std::int64_t size;
+        int next;
+    };
+    std::vector<Frame> stack;
+    auto childOf = [this](const Node* n, int index) -> Node* {
+        switch (n->kind) {
+        case NodeKind::Abstraction: return index == 0 ? n->left : nullptr;
+        case NodeKind::Combination: return index == 0 ? n->left : index == 1 ? n->right : nullptr;
+        case NodeKind::Pointer: return index == 0 ? lookup(n->target) : nullptr;
+        default: return nullptr;
+        }
+    };
+    auto walk = [&](Node* root) {
+        if (!root || (root->mark & kColour) == kBlack) return true;
+        root->mark |= kGrey;
+        stack.push_back({root, 1, 0});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (Node* child = childOf(f.node, f.next++)) {
+                std::uint16_t colour = child->mark & kColour;
+                if (colour == kGrey) return false;
+                if (colour == kBlack) {
+                    f.size = addSizes(f.size, targetSizes_[child->number]);
+                } else {
+                    child->mark = static_cast<std::uint16_t>(child->mark | kGrey);
+                    stack.push_back({child, 1, 0});
+                }
+                continue;
+            }
+            Node* done = f.node;
+            std::int64_t size = f.size;
+            done->mark = static_cast<std::uint16_t>((done->mark & ~kColour) | kBlack);
+            if (done->mark & kTarget) targetSizes_[done->number] = size;
+            stack.pop_back();
+            if (!stack.empty()) stack.back().size = addSizes(stack.back().size, size);
+        }
+        return true;
+    };
+    bool acyclic = true;
+    for (const DeclarationEntry& entry : declarations) acyclic = acyclic && walk(entry.term);
+    acyclic = acyclic && walk(programTerm);
+    for (std::int32_t i = 0; i < addressCount_; ++i) loaded_[i].mark = 0;
+    return acyclic;
+}
+
+std::uint16_t TermGraph::newStamp() {
+    if (++stamp_ == 0) {
+        for (std::int32_t i = 0; i < addressCount_; ++i) loaded_[i].mark = 0;
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+void TermGraph::clear() {
+    releaseTerm(programTerm);
+    programTerm = nullptr;
+    for (DeclarationEntry& entry : declarations) releaseTerm(entry.normalForm);
+    declarations.clear();
+    for (std::unique_ptr<Node*[]>& page : valuePages_)
+        if (page)
+            for (std::size_t i = 0; i <= kValuePageMask; ++i) releaseTerm(page[i]);
+    valuePages_.clear();
+    valuePages_.shrink_to_fit();
+    pool_.clear();
+    loadedStorage_.reset();
+    loaded_ = nullptr;
+    addressCount_ = 0;
+    targetSizes_.clear();
+}
+
+std::size_t TermGraph::bytesInUse() const {
+    std::size_t pagesInUse = 0;
+    for (const std::unique_ptr<Node*[]>& page : valuePages_) pagesInUse += page ? 1 : 0;
+    return pool_.bytesReserved() + static_cast<std::size_t>(addressCount_) * sizeof(Node) +
+           valuePages_.capacity() * sizeof(valuePages_[0]) + pagesInUse * (sizeof(Node*) << kValuePageBits) +
+           declarations.capacity() * sizeof(DeclarationEntry) +
+           names.bytesUsed();
+}
+
+}  // namespace qel::engine

@@ -1,0 +1,229 @@
+#pragma once
+// The term graph: nodes, their pool, interned names and the per-number tables.
+//
+// Loaded nodes live in one array indexed by node number, so a node is
+// registered exactly when it is the array element at its own number; working
+// nodes come from a free-list pool.  Names and labels are interned, so a node
+// is 32 bytes whatever its kind.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qel::engine {
+
+enum class NodeKind : std::uint8_t { Base = 0, Abstraction = 1, Combination = 2, Variable = 3, Free = 4, Pointer = 5 };
+
+using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
+
+struct Node {
+    NodeKind kind;
+    std::uint8_t occupied;  // loaded-array slot that holds a registered node
+    std::uint16_t mark;     // scratch stamp for walks over the loaded graph
+    std::int32_t number;
+    NameId name;
+    NameId label;
+    Node* left;  // the body of an abstraction
+    union {
+        Node* right;
+        std::int32_t target;  // a pointer's target number, parsed once from its name
+    };
+};
+static_assert(sizeof(Node) == 32, "nodes stay small");
+
+// Thrown when copying a term runs out of memory; the run reports it apart
+// from other allocation failures.
+struct CopyFailure {};
+
+class NameTable {
+public:
+    NameTable();
+    NameId intern(std::string_view text);
+    std::string_view text(NameId id) const { return entries_[id].text; }
+    // The name without its renaming suffix (everything from the first "_").
+    std::string_view shortText(NameId id) const { return entries_[id].text.substr(0, entries_[id].shortLength); }
+    std::string_view shown(NameId id, bool showRenaming) const { return showRenaming ? text(id) : shortText(id); }
+    std::size_t bytesUsed() const;
+
+private:
+    struct Entry {
+        std::string_view text;
+        std::size_t shortLength;
+    };
+    std::deque<std::string> storage_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string_view, NameId> index_;
+};
+
+// Fixed-size allocator for working nodes; released nodes are reused first.
+class NodePool {
+public:
+    Node* allocate();
+    void free(Node* node);
+    void clear();
+    std::size_t bytesReserved() const { return chunks_.size() * kChunkNodes * sizeof(Node); }
+
+private:
+    static constexpr std::size_t kChunkNodes = 16384;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
+    Node* freeList_ = nullptr;
+    Node* next_ = nullptr;
+    Node* end_ = nullptr;
+};
+
+struct DeclarationEntry {
+    Node* term = nullptr;
+    Node* normalForm = nullptr;
+    NameId name = 0;
+};
+
+// What the object budget and the step limit act on; owned by the interpreter,
+// written by other threads (stop), read at every step.
+struct RunControl {
+    std::atomic<std::int32_t>& maxSteps;
+    std::atomic<std::int32_t>& stopRequested;
+    std::int32_t maxObjects = 0;
+    std::int32_t maxObjectsReached = 0;
+};
+
+class TermGraph {
+public:
+    explicit TermGraph(RunControl& control) : control_(control) {}
+    TermGraph(const TermGraph&) = delete;
+    TermGraph& operator=(const TermGraph&) = delete;
+
+    NameTable names;
+    std::vector<DeclarationEntry> declarations;
+    std::int32_t declarationCount = 0;
+    Node* programTerm = nullptr;
+    std::int32_t objectCount = 0;
+
+    // Creates the address and value tables for numbers 1..count.
+    void createTables(std::int32_t count);
+    std::int32_t addressCount() const { return addressCount_; }
+
+    Node* lookup(std::int32_t number) const {
+        if (number < 1 || number > addressCount_) return nullptr;
+        Node* slot = &loaded_[number - 1];
+        return slot->occupied ? slot : nullptr;
+    }
+    bool isRegistered(const Node* node) const { return node >= loaded_ && node < loaded_ + addressCount_; }
+    bool isWorking(const Node* node) const { return !isRegistered(node); }
+    Node* valueOf(std::int32_t number) const {
+        if (number < 1 || number > addressCount_) return nullptr;
+        auto index = static_cast<std::uint32_t>(number - 1);
+        const Node* const* page = valuePages_[index >> kValuePageBits].get();
+        return page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
+    }
+    // Remembers a copy of `node` as the value of `number`; a filled slot stays.
+    void memoize(std::int32_t number, Node* node) {
+        if (declarationCount == 0 || number < 1 || number > addressCount_) return;
+        Node*& slot = valueSlot(number);
+        if (slot == nullptr) slot = copy(node);
+    }
+
+    // A loaded node of `kind` with the file's `number`: counted and registered
+    // in its slot.  Returns nullptr for the kind Base (never a term node).
+    // A number outside 1..addressCount or already taken leaves the node
+    // unregistered and marks the graph unsound.
+    Node* createLoaded(NodeKind kind, std::int32_t number);
+    bool unsound() const { return unsound_; }
+
+    // A working abstraction or combination that takes over `from`'s fields;
+    // its links are set by the caller.
+    Node* createWorking(const Node* from) {
+        Node* node = pool_.allocate();
+        node->kind = from->kind;
+        node->occupied = 0;
+        node->mark = 0;
+        node->number = from->number;
+        node->name = from->name;
+        node->label = from->label;
+        node->left = nullptr;
+        node->right = nullptr;
+        nodeCreated();
+        return node;
+    }
+    // Destroys one working node (its links are already dealt with).
+    void destroyWorking(Node* node) {
+        nodeDestroyed();
+        pool_.free(node);
+    }
+
+    void nodeCreated() {
+        objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) + 1u);
+        if (static_cast<std::uint32_t>(objectCount) > static_cast<std::uint32_t>(control_.maxObjects)) {
+            control_.maxSteps.store(0, std::memory_order_relaxed);
+            control_.maxObjectsReached = 1;
+            control_.stopRequested.store(1, std::memory_order_relaxed);
+        }
+    }
+    void nodeDestroyed() { objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) - 1u); }
+
+    // Follows pointers until a node that is not one (or none).
+    const Node* resolve(const Node* node) const {
+        while (node && node->kind == NodeKind::Pointer) node = lookup(node->target);
+        return node;
+    }
+    bool isAbstraction(const Node* node) const {
+        const Node* n = resolve(node);
+        return n && n->kind == NodeKind::Abstraction;
+    }
+    bool isVariable(const Node* node) const {
+        const Node* n = resolve(node);
+        return n && n->kind == NodeKind::Variable;
+    }
+
+    // Copies the working part of a term and shares its registered part.
+    Node* copy(Node* node);
+    // Disposes of a working subtree; stops at registered nodes.
+    void release(Node* node);
+    void releaseTerm(Node* node) {
+        if (node && isWorking(node)) release(node);
+    }
+    // Node count of the term with every pointer counted and followed.
+    std::int64_t size(const Node* node);
+
+    // After loading: true when every pointer names a registered node and no
+    // chain of links and pointers leads back to where it started.  Also
+    // measures the loaded terms that pointers name, for `size`.
+    bool checkLoadedGraph();
+
+    // Releases every working term the tables hold and drops all nodes.
+    void clear();
+    std::size_t bytesInUse() const;
+
+    // A fresh stamp for a walk that marks loaded nodes it has seen.
+    std::uint16_t newStamp();
+
+private:
+    // The value table is paged: most numbers never receive a value, and a
+    // page is made only when one of its numbers does.
+    static constexpr std::uint32_t kValuePageBits = 10;
+    static constexpr std::uint32_t kValuePageMask = (1u << kValuePageBits) - 1;
+    Node*& valueSlot(std::int32_t number);
+
+    RunControl& control_;
+    NodePool pool_;
+    struct FreeDeleter {
+        void operator()(Node* p) const;
+    };
+    std::unique_ptr<Node[], FreeDeleter> loadedStorage_;
+    Node* loaded_ = nullptr;
+    std::vector<std::unique_ptr<Node*[]>> valuePages_;
+    std::int32_t addressCount_ = 0;
+    bool unsound_ = false;
+    std::vector<Node*> copyStack_;  // each walk keeps its own stack: none of them calls another
+    std::vector<Node*> releaseStack_;
+    std::vector<const Node*> sizeStack_;
+    std::unordered_map<std::int32_t, std::int64_t> targetSizes_;  // by pointer target number
+    std::uint16_t stamp_ = 0;
+};
+
+}  // namespace qel::engine

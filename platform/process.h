@@ -1,0 +1,74 @@
+#pragma once
+// A child process started from an argument list (never through a shell) with
+// its standard output and standard error joined in one pipe that we read, and
+// its standard input on a pipe that we hold open and never write.
+//
+// Threads: one thread reads and waits (waitForEvent, readAvailable, hasEnded);
+// kill() and wake() may be called from any other thread at any time.  The
+// process is reaped exactly once and signalled at most once, so a pid that
+// the system has handed on to another process is never touched.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace qel {
+
+class ChildProcess final {
+public:
+    enum class StartFailure { None, OutputPipe, InputPipe, Spawn };
+    struct StartResult {
+        std::unique_ptr<ChildProcess> process;  // null on failure
+        StartFailure failure = StartFailure::None;
+        int error = 0;                          // errno of the failure
+    };
+    enum class ReadStatus { Data, Nothing, EndOfOutput };
+
+    // Starts `program` (a path; no search) with `arguments` after the
+    // program name, in the current folder and environment.
+    static StartResult start(const std::string& program, const std::vector<std::string>& arguments);
+
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Blocks until output is waiting, the output pipe is at its end, the
+    // process has ended, or wake() was called; at most `timeoutMs`
+    // (negative: without limit).  Spurious returns are allowed.
+    void waitForEvent(int timeoutMs);
+    // Appends whatever output is waiting, without blocking.
+    ReadStatus readAvailable(std::string& out);
+    // True once the process has ended (reaps it the first time).
+    bool hasEnded();
+    // Ends the process with SIGKILL unless it has ended or was killed
+    // before; true when this call sent the signal.
+    bool kill();
+    bool wasKilled() const { return killed_.load(); }
+    // Makes a waitForEvent in progress (or the next one) return.
+    void wake();
+
+private:
+    ChildProcess() = default;
+    void reapIfEnded(bool block);
+    void drainWake();
+
+    pid_t pid_ = -1;
+    int pidFd_ = -1;        // -1 when the system has no process descriptors
+    int outputRead_ = -1;
+    int inputWrite_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    bool outputAtEnd_ = false;
+
+    std::mutex stateMutex_;  // guards reaping against signalling
+    bool reaped_ = false;
+    std::atomic<bool> killed_{false};
+    int exitStatus_ = 0;
+};
+
+}  // namespace qel

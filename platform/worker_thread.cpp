@@ -1,0 +1,111 @@
+#include "platform/worker_thread.h"
+
+#include <QThread>
+#include <pthread.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace qel {
+
+namespace {
+
+class BodyThread final : public QThread {
+public:
+    BodyThread(std::function<void()> body, std::shared_ptr<WorkerThread::Shared> shared, ThreadPriority priority)
+        : body_(std::move(body)), shared_(std::move(shared)), priority_(priority) {}
+
+protected:
+    void run() override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->id = std::this_thread::get_id();
+        }
+        if (priority_ == ThreadPriority::BelowNormal)
+            lowerOwnPriority();
+        try {
+            body_();
+        } catch (...) {
+            // A body reports its own failures; an escaped exception must not
+            // take the whole program down from a worker thread.
+        }
+        body_ = nullptr;  // releases what the body captured before anyone waits on us
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->finished = true;
+        }
+        shared_->finishedChanged.notify_all();
+    }
+
+private:
+    static void lowerOwnPriority() {
+        const auto self = static_cast<id_t>(gettid());
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, self);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, self, nice + 1);
+    }
+
+    std::function<void()> body_;
+    std::shared_ptr<WorkerThread::Shared> shared_;
+    ThreadPriority priority_;
+};
+
+QThread::Priority qtPriority(ThreadPriority priority) {
+    switch (priority) {
+    case ThreadPriority::BelowNormal: return QThread::LowPriority;
+    case ThreadPriority::AboveNormal: return QThread::HighPriority;
+    case ThreadPriority::Normal: break;
+    }
+    return QThread::NormalPriority;
+}
+
+}  // namespace
+
+std::shared_ptr<WorkerThread> WorkerThread::start(std::function<void()> body, const Options& options) {
+    auto shared = std::make_shared<Shared>();
+    auto* thread = new BodyThread(std::move(body), shared, options.priority);
+    if (options.stackBytes > 0)
+        thread->setStackSize(static_cast<uint>(options.stackBytes));
+    // The thread object lives in the starting thread and is deleted there once
+    // the thread has finished.
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(qtPriority(options.priority));
+    if (!thread->isRunning() && !thread->isFinished()) {
+        delete thread;
+        throw std::runtime_error("the worker thread could not be created");
+    }
+    return std::make_shared<WorkerThread>(std::move(shared));
+}
+
+bool WorkerThread::wait(int timeoutMs) const {
+    std::unique_lock lock(shared_->mutex);
+    auto finished = [this] { return shared_->finished; };
+    if (timeoutMs < 0) {
+        shared_->finishedChanged.wait(lock, finished);
+        return true;
+    }
+    return shared_->finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished);
+}
+
+bool WorkerThread::isFinished() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->finished;
+}
+
+bool WorkerThread::isCurrentThread() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->id == std::this_thread::get_id();
+}
+
+std::size_t currentThreadStackBytes() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    std::size_t size = 0;
+    pthread_attr_getstacksize(&attributes, &size);
+    pthread_attr_destroy(&attributes);
+    return size;
+}
+
+}  // namespace qel

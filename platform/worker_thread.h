@@ -1,0 +1,58 @@
+#pragma once
+// A worker thread with a chosen stack size and priority that runs one body
+// and then ends.  The handle may be dropped at any time: the thread keeps
+// what it needs and its Qt thread object is deleted after it has finished.
+//
+// Priorities: Linux gives ordinary threads no priority levels, so a thread
+// "below normal" raises its own nice value by one, which is what an
+// unprivileged thread can do; "above normal" cannot be granted and runs at
+// the normal level.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qel {
+
+enum class ThreadPriority { BelowNormal, Normal, AboveNormal };
+
+class WorkerThread final {
+public:
+    struct Options {
+        std::size_t stackBytes = 0;  // 0: the system's default
+        ThreadPriority priority = ThreadPriority::Normal;
+    };
+
+    // Starts `body` on a new thread at once.  Throws std::runtime_error when
+    // the thread cannot be created (the body then never runs).
+    static std::shared_ptr<WorkerThread> start(std::function<void()> body, const Options& options);
+
+    // Waits at most `timeoutMs` (negative: without limit) for the body to
+    // return; true when it has.  Must not be called from the thread itself.
+    bool wait(int timeoutMs = -1) const;
+    bool isFinished() const;
+    // True on the thread itself.
+    bool isCurrentThread() const;
+
+    // Used by the thread itself; public only for the implementation.
+    struct Shared;
+    explicit WorkerThread(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+struct WorkerThread::Shared {
+    mutable std::mutex mutex;
+    mutable std::condition_variable finishedChanged;
+    bool finished = false;
+    std::thread::id id;
+};
+
+// Stack size of the calling thread in bytes, 0 when it cannot be told.
+std::size_t currentThreadStackBytes();
+
+}  // namespace qel

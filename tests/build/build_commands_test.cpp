@@ -1,0 +1,287 @@
+// The Build menu in a workspace window: texts and states, a compile and an
+// execution of a sample, pause, resume and stop, closing during a run, and
+// the exit prompt's killing.
+
+#include "build/compiler_driver.h"
+#include "build/interpreter_run.h"
+#include "build/project_build.h"
+#include "build/run_registry.h"
+#include "build_test_support.h"
+#include "console/cio_view.h"
+#include "platform/doc_template.h"
+#include "platform/settings_store.h"
+#include "resources/resource_ids.h"
+#include "resources/strings.h"
+#include "shell/child_frame.h"
+#include "shell/main_frame.h"
+#include "shell/qel_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using res::ID_BUILD;
+using res::ID_COMPILE;
+using res::ID_EXECUTE;
+using res::ID_PAUSE;
+using res::ID_STOP;
+
+bool copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files))
+        if (!QFile::copy(file.filePath(), QDir(to).filePath(file.fileName())))
+            return false;
+    return true;
+}
+
+// The samples workspace open in a window of a main frame whose workspace
+// documents carry the Build menu.
+class BuildWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings::write(settings::MaxSteps, 10000);
+        settings::write(settings::UseLastShownProgram, 1);
+        settings::write(settings::SwapVrkToLcp, 1);
+        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
+        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/lib"), folder.filePath("lib")));
+        frame = std::make_unique<CMainFrame>();
+        CDocTemplate workspaces(
+            res::IDR_WORKSPACE, res::loadString(res::IDS_WORKSPACE_DOCUMENT), [] { return new CBuildProject(); },
+            [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
+        manager = new CDocManager(std::move(workspaces), frame.get());
+        frame->SetDocManager(manager);
+        frame->SetDocumentCommandTarget(manager);
+        frame->show();
+        project = dynamic_cast<CBuildProject*>(manager->OpenDocumentFile(samplePath("samples.qel")));
+        ASSERT_NE(project, nullptr);
+        project->OnViewActivated(CProject::kConsoleView);
+        ASSERT_NE(project->m_pConsoleView, nullptr);
+    }
+    void TearDown() override {
+        if (project && project->Build().Interpreter()) {
+            project->Build().Interpreter()->RequestStop();
+            project->Build().Interpreter()->Resume();
+            testing::waitFor([this] { return !project->Build().Interpreter(); });
+        }
+        testing::waitFor([] { return runs::threadCount() == 0; });
+        settings::write(settings::MaxSteps, 10000);
+        manager->CloseAllDocuments();
+        frame.reset();
+    }
+
+    QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
+    QString writeSample(const QString& name, const QByteArray& text) const {
+        QFile file(samplePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return samplePath(name);
+    }
+    void show(const QString& path) { project->ShowFileInEditor(path, kNoTreeItem); }
+    QString editorFile() const { return project->GetEditorView()->GetFilePath(); }
+
+    CCmdUI update(int id) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(project->OnUpdateCommand(ui));
+        return ui;
+    }
+    std::string consoleText() const {
+        for (CView* view : project->GetViews())
+            if (auto* console = dynamic_cast<CIoView*>(view)) {
+                std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
+                std::replace(text.begin(), text.end(), '\0', '\n');
+                return text;
+            }
+        return {};
+    }
+    bool consoleShows(const std::string& text) const { return consoleText().find(text) != std::string::npos; }
+
+    bool compile(const QString& path) {
+        show(path);
+        project->OnCommand(ID_COMPILE);
+        return testing::waitFor([this] { return !project->Build().IsRunning() && runs::threadCount() == 0; });
+    }
+    bool executeUntilEnd() {
+        project->OnCommand(ID_EXECUTE);
+        return testing::waitFor([this] { return !project->Build().Interpreter(); });
+    }
+    // Starts an execution that runs until it is stopped.
+    std::shared_ptr<InterpreterRun> startEndlessRun() {
+        if (!compile(writeSample("endless.lcp", testing::kEndlessProgram)))
+            return nullptr;
+        settings::write(settings::MaxSteps, 2'000'000'000);
+        project->OnCommand(ID_EXECUTE);
+        auto run = project->Build().Interpreter();
+        if (!run || !testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }))
+            return nullptr;
+        return run;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<CMainFrame> frame;
+    CDocManager* manager = nullptr;
+    CBuildProject* project = nullptr;
+};
+
+TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
+    EXPECT_FALSE(update(ID_COMPILE).m_bEnabled) << "no file in the editor";
+    EXPECT_FALSE(update(ID_EXECUTE).m_bEnabled);
+
+    struct Row {
+        QString file, compile, execute;
+    } rows[] = {
+        {QStringLiteral("factorial.lcp"), QStringLiteral("&Compile factorial.lcp\tF7"),
+         QStringLiteral("E&xecute factorial.vrk\tF5")},
+        {QStringLiteral("notes.v2.txt"), QStringLiteral("&Compile notes.v2.lcp\tF7"),
+         QStringLiteral("E&xecute notes.v2.vrk\tF5")},
+        {QStringLiteral("README"), QStringLiteral("&Compile README.lcp\tF7"), QStringLiteral("E&xecute README.vrk\tF5")},
+    };
+    for (const Row& row : rows) {
+        show(writeSample(row.file, "x\n"));
+        const CCmdUI compile = update(ID_COMPILE);
+        const CCmdUI execute = update(ID_EXECUTE);
+        EXPECT_EQ(compile.m_strText, row.compile);
+        EXPECT_EQ(execute.m_strText, row.execute);
+        EXPECT_TRUE(compile.m_bEnabled && execute.m_bEnabled) << row.file.toStdString();
+    }
+    EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
+    EXPECT_FALSE(update(ID_STOP).m_bEnabled);
+    EXPECT_FALSE(update(ID_BUILD).m_bEnabled) << "nothing selected in the tree";
+}
+
+TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
+    ASSERT_TRUE(compile(samplePath("factorial.lcp")));
+    EXPECT_TRUE(QFileInfo::exists(samplePath("factorial.vrk")));
+    EXPECT_FALSE(consoleShows(CPollingThread::kStartMessage)) << "cleared at the compiler's first output";
+
+    ASSERT_TRUE(executeUntilEnd());
+    EXPECT_FALSE(consoleShows("factorial.lcp")) << "the console was cleared for the run:\n" << consoleText();
+    EXPECT_TRUE(consoleShows("Strategy: normal order\nInterpreting...\n(~f.(~x.(f (f (f (f (f (f x))))))))\n"))
+        << consoleText();
+    EXPECT_TRUE(consoleShows("factorial.vrk - ")) << consoleText();
+    EXPECT_FALSE(project->Build().IsRunning());
+    EXPECT_TRUE(update(ID_COMPILE).m_bEnabled);
+}
+
+// A compiled program in the editor: Compile compiles its source (which has
+// changed since), and Execute runs the compiled program as it is.
+TEST_F(BuildWindow, CompiledProgramInTheEditor) {
+    const QString source = writeSample("swap.lcp", "program (~x. x) (~y. y)\n");
+    ASSERT_TRUE(compile(source));
+    writeSample("swap.lcp", "program (~a. a) (~b. b b)\n");
+    ASSERT_TRUE(compile(samplePath("swap.vrk")));
+    EXPECT_EQ(editorFile(), samplePath("swap.vrk"));
+    ASSERT_TRUE(executeUntilEnd());
+    EXPECT_TRUE(consoleShows("Interpreting...\n(~b.")) << consoleText();
+    EXPECT_TRUE(consoleShows("swap.vrk - ")) << consoleText();
+}
+
+TEST_F(BuildWindow, NoLambdaProgramIsRefused) {
+    settings::write(settings::UseLastShownProgram, 0);
+    const QString notes = writeSample("notes.txt", "some notes\n");
+    show(notes);
+    testing::BoxCatcher boxes;
+    project->OnCommand(ID_COMPILE);
+    project->OnCommand(ID_EXECUTE);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{(notes + " is no lcp File").toStdString(),
+                                                       (notes + " is no lcp File").toStdString()}));
+    EXPECT_FALSE(project->Build().IsRunning());
+    EXPECT_FALSE(project->Build().Interpreter());
+}
+
+// With the last shown program in use, Execute from a text file loads the
+// program into the editor and runs its compiled form.
+TEST_F(BuildWindow, ExecuteFallsBackToTheLastShownProgram) {
+    ASSERT_TRUE(compile(samplePath("factorial.lcp")));
+    show(writeSample("notes.txt", "some notes\n"));
+    ASSERT_TRUE(executeUntilEnd());
+    EXPECT_EQ(editorFile(), samplePath("factorial.lcp"));
+    EXPECT_TRUE(consoleShows("factorial.vrk - ")) << consoleText();
+}
+
+TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
+    auto run = startEndlessRun();
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(update(ID_COMPILE).m_bEnabled);
+    EXPECT_FALSE(update(ID_EXECUTE).m_bEnabled);
+
+    project->OnCommand(ID_PAUSE);
+    CCmdUI pause = update(ID_PAUSE);
+    EXPECT_TRUE(pause.m_bEnabled);
+    EXPECT_EQ(pause.m_nCheck, 1);
+    EXPECT_TRUE(project->Build().IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int32_t heldAt = run->Interpreter().stepCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(run->Interpreter().stepCount(), heldAt);
+
+    project->OnCommand(ID_PAUSE);
+    EXPECT_EQ(update(ID_PAUSE).m_nCheck, 0);
+    ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > heldAt + 1000; }));
+
+    // Stop while paused resumes the run; Pause and Stop are off at once.
+    project->OnCommand(ID_PAUSE);
+    project->OnCommand(ID_STOP);
+    EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
+    EXPECT_FALSE(update(ID_STOP).m_bEnabled);
+    ASSERT_TRUE(testing::waitFor([this] { return !project->Build().Interpreter(); }));
+    EXPECT_TRUE(consoleShows("endless.vrk - ")) << consoleText();
+    EXPECT_TRUE(consoleShows(" sec(s) - break\n")) << consoleText();
+    EXPECT_FALSE(project->Build().IsRunning());
+    EXPECT_FALSE(project->Build().IsPaused());
+}
+
+TEST_F(BuildWindow, ClosingDuringARunIsRefused) {
+    ASSERT_TRUE(startEndlessRun());
+    QWidget* window = project->GetFrames().front();
+    testing::BoxCatcher boxes;
+    EXPECT_FALSE(project->CanCloseFrame(window));
+    EXPECT_FALSE(manager->CloseDocument(project));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>(2, "There is still a thread running.\nCan't close now.")));
+    EXPECT_EQ(project->GetFrames().size(), 1u);
+}
+
+// A compile that ends during an execution leaves the execution's state alone.
+TEST_F(BuildWindow, CompileEndingDuringAnExecutionKeepsTheRun) {
+    auto run = startEndlessRun();
+    ASSERT_TRUE(run);
+    ASSERT_EQ(project->Build().RunCompiler(samplePath("factorial.lcp"), 0), 1);
+    ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 1; }));
+    EXPECT_EQ(project->Build().Interpreter(), run);
+    EXPECT_TRUE(project->Build().IsRunning());
+    testing::BoxCatcher boxes;
+    EXPECT_FALSE(project->CanCloseFrame(project->GetFrames().front()));
+}
+
+// Closing the window while its compiler runs: the runner writes nowhere.
+TEST_F(BuildWindow, WindowClosedWhileItsCompilerRuns) {
+    show(samplePath("lists.lcp"));
+    project->OnCommand(ID_COMPILE);
+    ASSERT_TRUE(manager->CloseDocument(project));
+    project = nullptr;
+    EXPECT_TRUE(testing::waitFor([] { return runs::threadCount() == 0 && runs::processCount() == 0; }));
+}
+
+// The exit prompt counts a running compiler and its runner, and Yes ends both.
+TEST(ExitPrompt, KillsARunningCompiler) {
+    CQelApp application;
+    auto console = std::make_shared<testing::RecordingConsole>();
+    ASSERT_EQ(startCompiler({STAND_IN_COMPILER, {"/work/slow.lcp"}}, {console, {}, {}}, false), 1);
+    ASSERT_TRUE(testing::waitFor([&] { return console->shown() == "started\n"; }));
+
+    testing::BoxCatcher boxes(MessageResult::Yes);
+    application.ExitPrompt();
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "There are still some Threads/Process runing.\nProcess : 1\nThread(s): 1\nDo you want to kill them?");
+    EXPECT_TRUE(application.Processes().empty());
+    EXPECT_TRUE(application.Threads().empty());
+    application.ExitPrompt();
+    EXPECT_EQ(boxes.texts().size(), 1u) << "nothing is left to ask about";
+}
+
+}  // namespace
+}  // namespace qel

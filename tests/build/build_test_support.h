@@ -1,0 +1,121 @@
+#pragma once
+// What the build tools' tests share: a console that records every call, a
+// box catcher, a wait with a deadline, and compiling a lambda program with
+// the real compiler.
+
+#include "build/build_console.h"
+#include "compiler/compiler.h"
+#include "platform/message_box.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qel::testing {
+
+// A console that keeps the order of writes and clears.
+class RecordingConsole final : public BuildConsole {
+public:
+    struct Call {
+        enum Kind { Write, Clear } kind;
+        std::string text;
+        bool operator==(const Call&) const = default;
+    };
+
+    int consolePrintf(std::string_view text) override { return record(Call::Write, text); }
+    int writeString(std::string_view text) override { return record(Call::Write, text); }
+    void openOutputFile(const std::string&) override {}
+    void closeOutputFile() override {}
+    void clear() override { record(Call::Clear, {}); }
+
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    // What a console would show now: the writes since the last clear.
+    std::string shown() const {
+        std::lock_guard lock(mutex_);
+        std::string text;
+        for (const Call& call : calls_)
+            call.kind == Call::Clear ? text.clear() : void(text += call.text);
+        return text;
+    }
+
+private:
+    int record(Call::Kind kind, std::string_view text) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({kind, std::string(text)});
+        return static_cast<int>(text.size());
+    }
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+// Catches every message box while it lives; answers with `answer`.
+class BoxCatcher {
+public:
+    explicit BoxCatcher(MessageResult answer = MessageResult::Ok) {
+        setMessageHandler([this, answer](const Message& message) {
+            std::lock_guard lock(mutex_);
+            boxes_.push_back(message);
+            return answer;
+        });
+    }
+    ~BoxCatcher() { setMessageHandler({}); }
+    std::vector<Message> boxes() const {
+        std::lock_guard lock(mutex_);
+        return boxes_;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const Message& m : boxes())
+            out.push_back(m.text.toStdString());
+        return out;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Message> boxes_;
+};
+
+// Waits, processing the user-interface thread's events, until `done` holds
+// or 20 seconds have passed.
+inline bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Writes `source` to `folder`/`name` and compiles it; returns the ".vrk" path.
+inline std::string compileProgram(const QTemporaryDir& folder, const std::string& name, const std::string& source) {
+    const QString path = QDir(folder.path()).filePath(QString::fromStdString(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(source.data(), static_cast<qint64>(source.size()));
+    file.close();
+    std::string arg0 = "vrk", arg1 = path.toStdString();
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    std::ostringstream out, err;
+    if (vrk::runCommandLine(2, argv, out, err) != 0)
+        return {};
+    return vrk::outputPathFor(arg1);
+}
+
+// Runs for ever: each step rebuilds the same application.
+inline const char* const kEndlessProgram = "program (~x. x x) (~x. x x)\n";
+
+}  // namespace qel::testing

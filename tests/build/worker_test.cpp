@@ -1,0 +1,129 @@
+#include "build/interpreter_run.h"
+#include "build/run_registry.h"
+#include "build_test_support.h"
+#include "platform/settings_store.h"
+#include "platform/worker_thread.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace qel {
+namespace {
+
+TEST(WorkerThread, RunsWithTheChosenStackAndPriority) {
+    std::atomic<std::size_t> stack{0};
+    std::atomic<int> nice{-100};
+    errno = 0;
+    const int ownNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    auto thread = WorkerThread::start(
+        [&] {
+            stack = currentThreadStackBytes();
+            nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        },
+        {30'000'000, ThreadPriority::BelowNormal});
+    ASSERT_TRUE(thread->wait(20000));
+    EXPECT_GE(stack.load(), 30'000'000u);
+    EXPECT_EQ(nice.load(), ownNice + 1);
+    EXPECT_TRUE(thread->isFinished());
+}
+
+struct Execution {
+    std::shared_ptr<testing::RecordingConsole> console = std::make_shared<testing::RecordingConsole>();
+    std::shared_ptr<std::atomic<int>> ends = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<InterpreterRun> run;
+
+    explicit Execution(const std::string& path) {
+        run = std::make_shared<InterpreterRun>(path, InterpreterRun::Links{console, [ends = ends](const InterpreterRun*) { ++*ends; }});
+        run->Start();
+    }
+    bool waitForEnd() const {
+        return testing::waitFor([this] { return ends->load() > 0; });
+    }
+    bool shows(const std::string& text) const { return console->shown().find(text) != std::string::npos; }
+};
+
+class InterpreterThread : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+};
+
+TEST_F(InterpreterThread, RunsAProgramToItsStatisticsLine) {
+    const std::string vrk = testing::compileProgram(folder, "ident.lcp", "program (~x. x) (~y. y)\n");
+    ASSERT_FALSE(vrk.empty());
+    Execution execution(vrk);
+    ASSERT_TRUE(execution.waitForEnd());
+    EXPECT_TRUE(execution.shows("Strategy: normal order\nInterpreting...\n"));
+    EXPECT_TRUE(execution.shows("ident.vrk - 3 step(s) - 1 reduction(s) - 1 sec(s)\n")) << execution.console->shown();
+    EXPECT_EQ(execution.ends->load(), 1);
+    EXPECT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
+}
+
+// Pause holds the run where it stands, resume continues it, and stop ends it
+// with the break line.
+TEST_F(InterpreterThread, PausesResumesAndStops) {
+    const std::string vrk = testing::compileProgram(folder, "endless.lcp", testing::kEndlessProgram);
+    ASSERT_FALSE(vrk.empty());
+    settings::write(settings::MaxSteps, 2'000'000'000);
+    Execution execution(vrk);
+    ASSERT_TRUE(testing::waitFor([&] { return execution.run->Interpreter().stepCount() > 1000; }));
+    settings::write(settings::MaxSteps, 10000);
+
+    execution.run->Suspend();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int32_t heldAt = execution.run->Interpreter().stepCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(execution.run->Interpreter().stepCount(), heldAt);
+
+    execution.run->Resume();
+    ASSERT_TRUE(testing::waitFor([&] { return execution.run->Interpreter().stepCount() > heldAt + 1000; }));
+
+    execution.run->Suspend();
+    execution.run->RequestStop();
+    execution.run->Resume();
+    ASSERT_TRUE(execution.waitForEnd());
+    EXPECT_TRUE(execution.shows(" sec(s) - break\n")) << execution.console->shown();
+    EXPECT_TRUE(execution.shows("endless.vrk - "));
+}
+
+// A failure ends in its box and the run reports its end all the same.
+TEST_F(InterpreterThread, LoadFailureEndsInItsBoxAndTheRunEnds) {
+    testing::BoxCatcher boxes;
+    Execution execution(folder.filePath("missing.vrk").toStdString());
+    ASSERT_TRUE(execution.waitForEnd());
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("Error loading Program :", 0), 0u) << boxes.texts()[0];
+    EXPECT_FALSE(execution.shows("Strategy"));
+}
+
+TEST_F(InterpreterThread, RunFailuresUseTheSystemModalQelBox) {
+    testing::BoxCatcher boxes;
+    InterpreterRun run("x.vrk", {});
+    run.messageBox("Out of Memory.\n", BoxKind::RunFailure);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const Message box = boxes.boxes()[0];
+    EXPECT_EQ(box.text, QStringLiteral("Out of Memory.\n"));
+    EXPECT_EQ(box.caption, QStringLiteral("QEL"));
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_TRUE(box.systemModal);
+}
+
+// Killing from the exit prompt ends a paused run without a word to its owner.
+TEST_F(InterpreterThread, ForceExitEndsAPausedRun) {
+    const std::string vrk = testing::compileProgram(folder, "endless.lcp", testing::kEndlessProgram);
+    ASSERT_FALSE(vrk.empty());
+    settings::write(settings::MaxSteps, 2'000'000'000);
+    Execution execution(vrk);
+    ASSERT_TRUE(testing::waitFor([&] { return execution.run->Interpreter().stepCount() > 100; }));
+    settings::write(settings::MaxSteps, 10000);
+    execution.run->Suspend();
+    execution.run->ForceExit();
+    EXPECT_TRUE(execution.run->IsFinished());
+    EXPECT_EQ(execution.ends->load(), 0);
+    EXPECT_FALSE(execution.shows(" - break"));
+    EXPECT_EQ(runs::threadCount(), 0);
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,166 @@
+// Retranslation: which subterms are named after declarations, in which order
+// labels are given, deep normal forms, and how names are shown.
+
+#include "engine/retranslation.h"
+#include "engine/loader.h"
+#include "support/run_support.h"
+#include "support/vrk_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qel::testing {
+namespace {
+
+// The result line, the retranslated line (empty when there is none) and the
+// statistics line of a run.
+struct Rendered {
+    std::string result, retranslated, statistics;
+};
+
+Rendered render(const VrkBuilder& program, std::map<std::string, std::int32_t> values = {}) {
+    FakeHost host;
+    host.values = std::move(values);
+    RunReport run = runText(host, program.text());
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = run.outputText.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(run.outputText.substr(start, end - start));
+    Rendered r;
+    if (out.size() < 4) return r;
+    r.result = out[2];
+    r.statistics = out.back();
+    if (out.size() == 6 && out[3] == "Retranslating...") r.retranslated = out[4];
+    return r;
+}
+
+struct NamingCase {
+    const char* title;
+    std::vector<std::pair<const char*, const char*>> declarations;
+    const char* program;
+    const char* retranslated;
+};
+
+class Naming : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(Naming, RetranslatedLine) {
+    const NamingCase& c = GetParam();
+    VrkBuilder program;
+    for (auto [name, term] : c.declarations) program.declare(name, term);
+    program.program(c.program);
+    // Low mode compares with the declarations as loaded.
+    EXPECT_EQ(render(program, {{"RetranslationLow", 1}, {"RetranslationDeep", 0}}).retranslated, c.retranslated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Naming,
+    ::testing::Values(
+        NamingCase{"abstraction_named", {{"I", "(~x.x)"}}, "(~x.x)", "I"},
+        NamingCase{"bound_names_not_compared", {{"K", "(~x.w)"}}, "(~a.w)", "K"},
+        NamingCase{"variable_names_compared", {{"I", "(~x.x)"}}, "(~q.q)", "(~q.q)"},
+        // Variables compare by name, so identities over different names differ.
+        NamingCase{"free_variable_named", {{"A", "a"}}, "(~z.(a b))", "(~z.(A b))"},
+        // A combination that equals a declaration keeps its parts on show.
+        NamingCase{"combination_label_hidden", {{"A", "a"}, {"P", "(a b)"}}, "(~z.(a b))", "(~z.(A b))"},
+        // Marking runs from the last declaration to the first: an abstraction
+        // keeps the first label it gets, other nodes take every later one.
+        NamingCase{"abstraction_keeps_last_declaration", {{"F", "(~x.x)"}, {"G", "(~x.x)"}}, "(~x.x)", "G"},
+        NamingCase{"variable_takes_first_declaration", {{"A1", "a"}, {"A2", "a"}}, "(~z.a)", "(~z.A1)"},
+        NamingCase{"inner_abstraction_named", {{"I", "(~x.x)"}}, "(a (~x.x))", "(a I)"},
+        NamingCase{"nothing_matches", {{"I", "(~x.x)"}}, "(~x.(x x))", "(~x.(x x))"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(Retranslation, ResultLineShowsFullTermAndStatisticsExcludeDeepPasses) {
+    VrkBuilder program;
+    program.declare("I", "(~x.x)").program("($I (~x.x))");
+    Rendered deep = render(program);
+    EXPECT_EQ(deep.result, "(~x.x)");
+    EXPECT_EQ(deep.retranslated, "I");
+    EXPECT_EQ(deep.statistics, "prog.vrk - 3 step(s) - 1 reduction(s) - 1 sec(s)");
+}
+
+TEST(Retranslation, DeepModeComparesWithNormalForms) {
+    // The declaration is a combination: as loaded it can only match
+    // combinations (never shown); its normal form is an abstraction.
+    VrkBuilder program;
+    program.declare("K2", "((~x.x) (~y.y))").program("(~y.y)");
+    EXPECT_EQ(render(program, {{"RetranslationLow", 1}, {"RetranslationDeep", 0}}).retranslated, "(~y.y)");
+    EXPECT_EQ(render(program).retranslated, "K2");
+}
+
+TEST(Retranslation, NoneModeOrNoDeclarationsWriteNoSecondRendering) {
+    VrkBuilder withDeclaration;
+    withDeclaration.declare("I", "(~x.x)").program("(~q.q)");
+    FakeHost host;
+    host.values = {{"RetranslationDeep", 0}};
+    EXPECT_EQ(runText(host, withDeclaration.text()).outputText.find("Retranslating"), std::string::npos);
+    FakeHost plain;
+    EXPECT_EQ(runText(plain, VrkBuilder().program("(~q.q)").text()).outputText.find("Retranslating"),
+              std::string::npos);
+}
+
+TEST(ShownNames, RenamingSuffixHiddenUnlessAsked) {
+    VrkBuilder program;
+    program.declare("Z", "zz").program("(~x_12.(x_12 _y))");
+    Rendered hidden = render(program);
+    EXPECT_EQ(hidden.result, "(~x.(x ))");
+    EXPECT_EQ(hidden.retranslated, "(~x.(x ))");
+    Rendered shown = render(program, {{"ShowRenaming", 1}});
+    EXPECT_EQ(shown.result, "(~x_12.(x_12 _y))");
+    EXPECT_EQ(shown.retranslated, "(~x_12.(x_12 _y))");
+}
+
+// ---- equals on loaded terms ------------------------------------------------
+
+struct Loaded {
+    std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+    engine::RunControl control{maxSteps, stop};
+    engine::TermGraph graph{control};
+    explicit Loaded(const VrkBuilder& program) {
+        control.maxObjects = -1;
+        engine::LoadResult r = engine::loadProgramText(program.text(), graph);
+        EXPECT_TRUE(r.loaded) << r.message;
+    }
+    engine::Node* declaration(int i) { return graph.declarations.at(i).term; }
+};
+
+TEST(Equals, StructuralComparison) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"(~x.y)", "(~z.y)", true},
+        {"(~x.x)", "(~z.z)", false},
+        {"(~x.x)", "(~x.x)", true},
+        {"(a b)", "(a b)", true},
+        {"(a b)", "(b a)", false},
+        {"a", "(~x.a)", false},
+        {"(~x.(x x))", "(~x.(x x))", true},
+    };
+    for (const Case& c : cases) {
+        VrkBuilder program;
+        program.declare("A", c.a).declare("B", c.b).program("q");
+        Loaded loaded(program);
+        EXPECT_EQ(engine::equals(loaded.graph, loaded.declaration(0), loaded.declaration(1)), c.equal)
+            << c.a << " vs " << c.b;
+    }
+}
+
+TEST(Equals, PointersAnswerForAbstractionsButNotCombinations) {
+    VrkBuilder program;
+    program.declare("I", "(~x.x)").declare("P", "(a b)").declare("PI", "$I").declare("PP", "$P").program("q");
+    Loaded loaded(program);
+    engine::Node* identity = loaded.declaration(0);
+    engine::Node* pair = loaded.declaration(1);
+    EXPECT_TRUE(engine::equals(loaded.graph, identity, loaded.declaration(2)));
+    EXPECT_FALSE(engine::equals(loaded.graph, pair, loaded.declaration(3)));
+    EXPECT_FALSE(engine::equals(loaded.graph, loaded.declaration(2), identity));  // a pointer equals nothing
+}
+
+}  // namespace
+}  // namespace qel::testing

@@ -1,0 +1,105 @@
+#pragma once
+// Runs a program through CInterpreter with a fake host on a thread with the
+// interpreter's stack size, and hands back what the run showed.
+
+#include "engine/interpreter.h"
+#include "support/fake_host.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <system_error>
+
+namespace qel::testing {
+
+// Calls `work` on a new thread whose stack is `bytes` long and waits for it.
+inline void runOnStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) != 0) work();
+    else pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// A folder of its own for each test's files, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        static std::atomic<int> serial{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("qel-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string write(const std::string& name, const std::string& contents) const {
+        std::filesystem::path file = path_ / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << contents;
+        return file.string();
+    }
+    std::string path(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunReport {
+    std::string shown;       // the whole console text, banner included
+    std::string outputText;  // the output file's text
+    CInterpreter::Outcome outcome = CInterpreter::Outcome::NotRun;
+    std::int32_t steps = 0, reductions = 0;
+    FakeHost* host = nullptr;
+};
+
+// Everything the console showed after the banner's two lines.
+inline std::string afterBanner(const std::string& shown) {
+    std::size_t cut = 0;
+    for (int line = 0; line < 2 && cut != std::string::npos; ++line) {
+        cut = shown.find('\n', cut);
+        if (cut != std::string::npos) ++cut;
+    }
+    return cut == std::string::npos ? std::string() : shown.substr(cut);
+}
+
+// Drives one whole run as the environment does; `prepare` may adjust the
+// interpreter before it starts.
+inline RunReport runPath(FakeHost& host, const std::string& path,
+                         const std::function<void(CInterpreter&)>& prepare = {}) {
+    RunReport report;
+    report.host = &host;
+    runOnStack(CInterpreter::kDefaultStackBytes, [&] {
+        CInterpreter run(path, host);
+        if (prepare) prepare(run);
+        if (run.InitInstance()) run.Run();
+        else run.ExitInstance();
+        report.outcome = run.outcome();
+        report.steps = run.stepCount();
+        report.reductions = run.reductionCount();
+    });
+    report.shown = host.consoleView.shown;
+    report.outputText = host.consoleView.outputText;
+    return report;
+}
+
+inline RunReport runText(FakeHost& host, const std::string& vrk, const std::string& name = "prog.vrk",
+                         const std::function<void(CInterpreter&)>& prepare = {}) {
+    ScratchFolder folder;
+    return runPath(host, folder.write(name, vrk), prepare);
+}
+
+}  // namespace qel::testing

@@ -1,0 +1,123 @@
+// The term graph's sharing discipline: copies share registered structure,
+// releases stop at it, reduction never changes it, and the object count
+// follows every node built and destroyed.
+
+#include "engine/loader.h"
+#include "engine/printing.h"
+#include "engine/reduction.h"
+#include "engine/term_graph.h"
+#include "support/vrk_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::testing {
+namespace {
+
+struct Engine {
+    std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+    engine::RunControl control{maxSteps, stop};
+    engine::TermGraph graph{control};
+    engine::NullSink sink;
+    engine::Reducer reducer{graph, control, sink};
+
+    explicit Engine(const VrkBuilder& program) : Engine(program.text()) {}
+    explicit Engine(const std::string& contents) {
+        control.maxObjects = -1;
+        engine::LoadResult r = engine::loadProgramText(contents, graph);
+        EXPECT_TRUE(r.loaded) << r.message;
+    }
+    engine::Node* program() { return graph.programTerm; }
+    engine::Node* declaration(int i) { return graph.declarations.at(i).term; }
+    std::string text(const engine::Node* n) { return engine::text(graph, n, true); }
+};
+
+TEST(TermGraph, SizeCountsPointersAndFollowsThem) {
+    VrkBuilder program;
+    program.declare("I", "(~x.x)").program("((~x.(x y)) $I)");
+    Engine e(program);
+    EXPECT_EQ(e.graph.size(e.program()->left), 4);
+    EXPECT_EQ(e.graph.size(e.program()), 1 + 4 + 1 + 2);
+}
+
+TEST(TermGraph, CopySharesRegisteredAndDuplicatesWorking) {
+    Engine e(VrkBuilder().program("(~x.(x y))"));
+    engine::Node* loaded = e.program();
+    EXPECT_EQ(e.graph.copy(loaded), loaded);
+
+    engine::Node* working = e.reducer.evalNormal(loaded, nullptr);  // a working abstraction over a working combination
+    ASSERT_TRUE(e.graph.isWorking(working));
+    const std::int32_t before = e.graph.objectCount;
+    engine::Node* duplicate = e.graph.copy(working);
+    EXPECT_NE(duplicate, working);
+    EXPECT_EQ(e.text(duplicate), e.text(working));
+    EXPECT_EQ(e.graph.objectCount, before + 2);
+    EXPECT_EQ(duplicate->number, working->number);
+
+    e.graph.release(duplicate);
+    EXPECT_EQ(e.graph.objectCount, before);
+}
+
+TEST(TermGraph, ReleaseStopsAtRegisteredNodes) {
+    Engine e(VrkBuilder().program("((~x.x) (y z))"));
+    const std::int32_t loadedNodes = e.graph.objectCount;
+    engine::Node* left = e.program()->left;
+    engine::Node* combination = e.graph.createWorking(e.program());
+    combination->left = left;
+    combination->right = e.reducer.evalNormal(e.program()->right, nullptr);  // working (y z)
+    ASSERT_TRUE(e.graph.isWorking(combination->right));
+    EXPECT_EQ(e.graph.objectCount, loadedNodes + 2);
+    e.graph.release(combination);
+    EXPECT_EQ(e.graph.objectCount, loadedNodes);
+    EXPECT_EQ(e.graph.lookup(left->number), left);
+    EXPECT_EQ(e.text(e.program()), "((~x.x) (y z))");
+}
+
+TEST(TermGraph, LookupOutsideTableGivesNone) {
+    Engine e(VrkBuilder().program("(a b)"));
+    EXPECT_EQ(e.graph.lookup(0), nullptr);
+    EXPECT_EQ(e.graph.lookup(e.graph.addressCount() + 1), nullptr);
+    EXPECT_EQ(e.graph.lookup(-3), nullptr);
+    EXPECT_EQ(e.graph.lookup(1), e.program());
+}
+
+TEST(TermGraph, PointersAnswerForTheirTargetsKind) {
+    VrkBuilder program;
+    program.declare("I", "(~x.x)").declare("P", "(a b)").declare("X", "(~x.x)").program("($I $P)");
+    Engine e(program);
+    engine::Node* toAbstraction = e.program()->left;
+    engine::Node* toCombination = e.program()->right;
+    EXPECT_TRUE(e.graph.isAbstraction(toAbstraction));
+    EXPECT_FALSE(e.graph.isAbstraction(toCombination));
+    EXPECT_EQ(e.text(toAbstraction), "(~x.x)");
+}
+
+TEST(OccursFree, ComparesNamesWithTheBinder) {
+    // (~x.(x P)) where the pointer P names the variable x; y is free.
+    Engine e(std::string("@ADR 7\n@DCL 0\n@PRG\n1 #@ABS x\n.\n2 #@COM (\n3 #@VAR x\n4 #@COM (\n5 #@PTR 3\n"
+                         "6 #@ANY x\n)\n)\n)\n"));
+    const engine::Node* binder = e.program();
+    engine::Node* body = e.program()->left;
+    EXPECT_FALSE(e.reducer.occursFree(e.program(), binder));  // the abstraction binds x itself
+    EXPECT_TRUE(e.reducer.occursFree(body, binder));
+    EXPECT_TRUE(e.reducer.occursFree(body->right, binder));          // through the pointer
+    EXPECT_FALSE(e.reducer.occursFree(body->right->right, binder));  // a free variable named x
+}
+
+TEST(TermGraph, ReductionLeavesLoadedTermsUnchanged) {
+    VrkBuilder program;
+    program.declare("Two", "(~f.(~x.(f (f x))))")
+        .declare("Mul", "(~m.(~n.(~f.(m (n f)))))")
+        .program("(($Mul $Two) $Two)");
+    for (bool normal : {true, false}) {
+        Engine e(program);
+        std::string before = e.text(e.program());
+        engine::Node* result = e.reducer.reduce(e.program(), normal);
+        EXPECT_EQ(e.text(result), "(~f.(~x.(f (f (f (f x))))))");
+        EXPECT_EQ(e.text(e.program()), before);
+        EXPECT_EQ(e.text(e.declaration(0)), "(~f.(~x.(f (f x))))");
+        e.graph.releaseTerm(result);
+    }
+}
+
+}  // namespace
+}  // namespace qel::testing
