@@ -1,20 +1,21 @@
 #pragma once
-// The command numbers the editor handles.  They are the environment's
-// resource numbers; the editor keeps its own copy so that it builds on its own.
+// The command numbers the editor handles, under the editor's own short names.
+
+#include "resources/resource_ids.h"
 
 namespace qel::editor_commands {
 
-inline constexpr int Save = 32775;
-inline constexpr int Print = 57607;
-inline constexpr int PrintPreview = 57609;
-inline constexpr int Delete = 57632;
-inline constexpr int Copy = 57634;
-inline constexpr int Cut = 57635;
-inline constexpr int Find = 57636;
-inline constexpr int Paste = 57637;
-inline constexpr int FindNext = 57640;
-inline constexpr int Replace = 57641;
-inline constexpr int SelectAll = 57642;
-inline constexpr int Undo = 57643;
+inline constexpr int Save = res::ID_EDITOR_SAVE;
+inline constexpr int Print = res::ID_PRINT;
+inline constexpr int PrintPreview = res::ID_PRINT_PREVIEW;
+inline constexpr int Delete = res::ID_EDIT_DELETE;
+inline constexpr int Copy = res::ID_EDIT_COPY;
+inline constexpr int Cut = res::ID_EDIT_CUT;
+inline constexpr int Find = res::ID_EDIT_FIND;
+inline constexpr int Paste = res::ID_EDIT_PASTE;
+inline constexpr int FindNext = res::ID_EDIT_FIND_NEXT;
+inline constexpr int Replace = res::ID_EDIT_REPLACE;
+inline constexpr int SelectAll = res::ID_EDIT_SELECT_ALL;
+inline constexpr int Undo = res::ID_EDIT_UNDO;
 
 }  // namespace qel::editor_commands
