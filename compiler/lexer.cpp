@@ -99,7 +99,7 @@ private:
         if (isLetter(c)) {
             lexWord(tokens);
         } else {
-            lexUnexpected();
+            lexUnexpected(tokens);
         }
     }
 
@@ -116,16 +116,27 @@ private:
         if (word == "define") kind = Tok::KwDefine;
         else if (word == "include") kind = Tok::KwInclude;
         else if (word == "program") kind = Tok::KwProgram;
-        else if (word.find('_') != std::string_view::npos)
+        else if (word.find('_') != std::string_view::npos) {
             m_diag.error(m_file, here(),
                          "'_' is not allowed in the variable name " + std::string(word) +
                              " (only definition names, which begin with '_', may contain it)");
+            kind = Tok::Invalid;
+        } else if (n > kMaxVariableName) {
+            m_diag.error(m_file, here(),
+                         "variable name " + std::string(word.substr(0, 20)) + "... is " + std::to_string(n) +
+                             " characters long; at most " + std::to_string(kMaxVariableName) + " are allowed");
+            kind = Tok::Invalid;
+        }
         push(tokens, kind, n);
     }
 
     void lexDefName(std::vector<Token>& tokens) {
         std::size_t n = nameLength();
-        if (n == 1) m_diag.error(m_file, here(), "a definition name needs letters or digits after '_'");
+        if (n == 1) {
+            m_diag.error(m_file, here(), "a definition name needs letters or digits after '_'");
+            push(tokens, Tok::Invalid, n);
+            return;
+        }
         push(tokens, Tok::DefName, n);
     }
 
@@ -143,8 +154,9 @@ private:
         }
     }
 
-    void lexUnexpected() {
+    void lexUnexpected(std::vector<Token>& tokens) {
         SourcePos start = here();
+        std::size_t begin = m_i;
         char first = m_src[m_i];
         if (isDigit(first)) {
             std::size_t n = nameLength();
@@ -152,12 +164,16 @@ private:
                          "unexpected number " + std::string(m_src.substr(m_i, n)) +
                              " (a variable name begins with a letter)");
             m_i += n;
-            return;
+        } else {
+            // A lone "/" is unexpected too; "//" was taken as a comment before.
+            ++m_i;
+            while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i])) ++m_i;
+            std::string hint;
+            if (static_cast<unsigned char>(first) >= 0x80)
+                hint = " (names use the letters a to z and A to Z; a lambda is written ~ or \\)";
+            m_diag.error(m_file, start, "unexpected character " + shown(first) + hint);
         }
-        // A lone "/" is unexpected too; "//" was taken as a comment before.
-        ++m_i;
-        while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i])) ++m_i;
-        m_diag.error(m_file, start, "unexpected character " + shown(first));
+        tokens.push_back({Tok::Invalid, m_src.substr(begin, m_i - begin), start});
     }
 
     std::string_view m_src;
@@ -188,6 +204,7 @@ const char* describe(Tok kind) {
     case Tok::KwInclude: return "'include'";
     case Tok::KwProgram: return "'program'";
     case Tok::String: return "a file name";
+    case Tok::Invalid: return "text in error";
     case Tok::End: return "the end of the file";
     }
     return "a token";

@@ -6,6 +6,7 @@
 
 #include "compiler/diagnostics.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ enum class Tok {
     KwInclude,
     KwProgram,
     String,     // a file name in double quotes; text holds it without the quotes
+    Invalid,    // text the lexer already reported as an error
     End,
 };
 
@@ -34,9 +36,14 @@ struct Token {
     SourcePos pos;
 };
 
+// Longest variable name: the compiled file holds a name in an item of at most
+// 254 characters, and a renamed binder gains "_" and a number.
+inline constexpr std::size_t kMaxVariableName = 240;
+
 // Tokenizes `source`; lexical errors are reported under `file` and the
-// offending characters skipped.  The tokens refer into `source`, which must
-// outlive them.  The list always ends with one End token.
+// offending text becomes an Invalid token, so that the parser abandons the
+// item without reporting the same place again.  The tokens refer into
+// `source`, which must outlive them.  The list always ends with one End token.
 std::vector<Token> tokenize(std::string_view source, const std::string& file, Diagnostics& diagnostics);
 
 const char* describe(Tok kind);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace vrk {
 namespace {
@@ -19,6 +21,16 @@ void addDirs(const std::string& list, Options& options) {
         if (end > start) options.libraryDirs.emplace_back(list.substr(start, end - start));
         start = end + 1;
     }
+}
+
+// "/BOGUS" or "/nooptimise": a slash and letters only, and no such file.  A
+// source path given absolutely always has a further "/" or a "." in it.
+bool looksLikeSwitch(const std::string& argument) {
+    if (argument.size() < 2 || argument[0] != '/') return false;
+    for (std::size_t i = 1; i < argument.size(); ++i)
+        if (!std::isalpha(static_cast<unsigned char>(argument[i]))) return false;
+    std::error_code ec;
+    return !std::filesystem::exists(argument, ec);
 }
 
 }  // namespace
@@ -51,7 +63,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         else if (argument == "--libpath") {
             if (i + 1 == arguments.size()) return fail("--libpath needs a list of folders");
             addDirs(arguments[++i], options);
-        } else if (argument.size() > 1 && argument[0] == '-') {
+        } else if ((argument.size() > 1 && argument[0] == '-') || looksLikeSwitch(argument)) {
             return fail("unknown option " + argument);
         } else if (!options.source.empty()) {
             return fail("more than one source file: " + options.source + " and " + argument);

@@ -61,14 +61,25 @@ private:
 
     // Reports an error at a token outside any item and skips to the next keyword.
     void fail(const Token& at, const std::string& text) {
-        m_diag.error(m_file, at.pos, text);
+        if (at.kind != Tok::Invalid) m_diag.error(m_file, at.pos, text);
         advance();
         skipToKeyword();
     }
 
+    // Every syntax error is found at the current token; when that token is
+    // text the lexer has already reported, a second message would only repeat
+    // the first one in other words.
     [[noreturn]] void abandon(SourcePos pos, const std::string& text) {
-        m_diag.error(m_file, pos, text);
+        if (current().kind != Tok::Invalid) m_diag.error(m_file, pos, text);
         throw ItemAbandoned{};
+    }
+
+    // " (the lambda begins at line L, column C)" when `found` stands on a later
+    // line than the lambda, so that a message at the far end still names it.
+    static std::string lambdaStart(const Token& lambda, const Token& found) {
+        if (found.pos.line == lambda.pos.line) return {};
+        return " (the lambda begins at line " + std::to_string(lambda.pos.line) + ", column " +
+               std::to_string(lambda.pos.column) + ")";
     }
 
     void skipToKeyword() {
@@ -189,9 +200,12 @@ private:
             abandon(current().pos, "missing variable after '" + std::string(lambda.text) + "', found " + shown(current()));
         }
         if (current().kind != Tok::Dot)
-            abandon(current().pos, "missing '.' after the variables of the lambda, found " + shown(current()));
+            abandon(current().pos, "missing '.' after the variables of the lambda, found " + shown(current()) +
+                                       lambdaStart(lambda, current()));
         advance();
-        if (endsTerm(current().kind)) abandon(current().pos, "missing body of the lambda, found " + shown(current()));
+        if (endsTerm(current().kind))
+            abandon(current().pos,
+                    "missing body of the lambda, found " + shown(current()) + lambdaStart(lambda, current()));
         std::int32_t body = parseApplication();
         for (auto it = binders.rbegin(); it != binders.rend(); ++it) {
             TermNode node;

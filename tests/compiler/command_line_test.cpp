@@ -35,12 +35,14 @@ TEST(CommandLine, SwitchesInBothFormsAndAbsoluteSourcePaths) {
 
 TEST(CommandLine, BadCommandLines) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"/VERBOSE"}, {"a.lcp", "b.lcp"}, {"--bogus", "a.lcp"}, {"a.lcp", "--libpath"}};
+        {}, {"/VERBOSE"}, {"a.lcp", "b.lcp"}, {"--bogus", "a.lcp"}, {"a.lcp", "--libpath"}, {"a.lcp", "/NOOPTIMISE"}};
     for (const auto& arguments : bad) {
         CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.action, CommandLine::Action::Error) << (arguments.empty() ? "" : arguments[0]);
         EXPECT_FALSE(line.error.empty());
     }
+    EXPECT_EQ(parseCommandLine({"a.lcp", "/NOOPTIMISE"}).error, "unknown option /NOOPTIMISE");
+    EXPECT_EQ(parseCommandLine({"/NOOPTIMISE", "a.lcp"}).error, "unknown option /NOOPTIMISE");
     EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLine::Action::Help);
     EXPECT_EQ(parseCommandLine({"--version"}).action, CommandLine::Action::Version);
 }

@@ -4,6 +4,7 @@
 // give the same results.
 
 #include "compile_support.h"
+#include "compiler/lexer.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
 
@@ -246,6 +247,132 @@ TEST_P(LibraryRun, ResultAndRetranslationInBothCompileModes) {
 INSTANTIATE_TEST_SUITE_P(Definitions, LibraryRun, ::testing::ValuesIn(kDefinitionCases),
                          [](const auto& info) { return "def" + std::to_string(info.index); });
 INSTANTIATE_TEST_SUITE_P(Applications, LibraryRun, ::testing::ValuesIn(kApplicationCases),
+                         [](const auto& info) { return "app" + std::to_string(info.index); });
+
+// Programs as a user writes them, each whole, with the result reduced by hand.
+// They run with "Show renaming" on, so that a renamed binder is told apart
+// from the one it was renamed for.
+struct UserProgramCase {
+    const char* what;
+    const char* source;        // main.lcp
+    const char* result;
+    const char* retranslated;  // empty: the program has no declarations
+    const char* library = nullptr;  // lib/mine.lcl beside main.lcp, when given
+};
+
+void PrintTo(const UserProgramCase& c, std::ostream* os) { *os << c.what; }
+
+const UserProgramCase kUserPrograms[] = {
+    {"own numerals and arithmetic",
+     "define _zero = ~f x. x\ndefine _one = ~f x. f x\ndefine _plus = ~m n f x. m f (n f x)\n"
+     "define _times = ~m n f. m (n f)\nprogram _times (_plus _one _one) (_plus _one (_plus _one _one))\n",
+     "(~f.(~x.(f (f (f (f (f (f x))))))))", "(~f.(~x.(f (f (f (f (f (f x))))))))"},
+    {"shadowed binder takes the second argument", "program (~x. ~x. x) a b\n", "b", ""},
+    {"arguments in swapped order", "program (~x y. y x) a b\n", "(b a)", ""},
+    {"backslash lambdas, nested", "program \\x.\\y.x y\n", "(~x.(~y.(x y)))", ""},
+    {"self-application; both comment kinds and an unpaired apostrophe",
+     "'a comment' program (~f. f f) 'inline' ~x. x // the rest\n' unpaired ~ ( \n", "(~x.x)", ""},
+    {"CR LF line ends", "define _id = ~x. x\r\nprogram\r\n  _id\r\n  w\r\n", "w", "w"},
+    {"lone CR line ends", "define _id = ~x. x\rprogram _id _id v\r", "v", "v"},
+    {"binder named like a free variable is not captured", "program (~x. (~y. x)) y\n", "(~y_1.y)", ""},
+    {"inner shadowing binder keeps the outer variable apart", "program ~x. (~y. ~x. y) x\n", "(~x.(~x_1.x))",
+     ""},
+    {"combinators on a free variable", "include \"combinators.lcl\"\nprogram _S _K _K z\n", "z", "z"},
+    {"pair in a pair", "include \"pairs.lcl\"\ninclude \"numerals.lcl\"\nprogram _snd (_pair _1 (_pair _2 _3))\n",
+     "(~s.((s (~f.(~x.(f (f x))))) (~f.(~x.(f (f (f x)))))))", "(~s.((s _2) _3))"},
+    {"map with a lambda of the user's",
+     "include \"lists.lcl\"\nprogram _map (~k. _mul k k) (_cons _1 (_cons _2 (_cons _3 _nil)))\n",
+     "(~c.(~n.((c (~f.(~x.(f x)))) ((c (~f.(~x.(f (f (f (f x))))))) ((c (~f.(~x.(f (f (f (f (f (f (f (f (f "
+     "x)))))))))))) n)))))",
+     "(~c.(~n.((c _1) ((c _4) ((c _9) n)))))"},
+    {"boolean expression", "include \"std.lcl\"\nprogram _and (_or _false _true) (_not _false)\n", "(~t.(~f.t))",
+     "_true"},
+    {"reduction inside a lambda of the user's", "include \"numerals.lcl\"\nprogram ~k. _succ k\n",
+     "(~k.(~f.(~x.(f ((k f) x)))))", "(~k.(~f.(~x.(f ((k f) x)))))"},
+    {"numeric equality", "include \"std.lcl\"\nprogram _eq (_add _2 _2) (_mul _2 _2)\n", "(~t.(~f.t))", "_true"},
+    {"a library of the user's in a folder",
+     "include \"lib/mine.lcl\"\ninclude \"numerals.lcl\"\nprogram _thrice _succ _0\n",
+     "(~f.(~x.(f (f (f x)))))", "_3", "define _thrice = ~g y. g (g (g y))   // g three times\n"},
+    {"recursion through _Z in normal order",
+     "include \"std.lcl\"\ndefine _sum = _Z (~self n. _iszero n _0 (_add n (self (_pred n))))\nprogram _sum _3\n",
+     "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+};
+
+class UserProgramRun : public ::testing::TestWithParam<UserProgramCase> {};
+
+TEST_P(UserProgramRun, GivesTheHandReducedResultInBothCompileModes) {
+    const UserProgramCase& c = GetParam();
+    ScratchFolder folder;
+    if (c.library) folder.write("lib/mine.lcl", c.library);
+    const std::string source = folder.write("main.lcp", c.source);
+    for (bool optimize : {true, false}) {
+        SCOPED_TRACE(optimize ? "shared definitions" : "/NOOPTIMIZE");
+        Options options;
+        options.optimize = optimize;
+        CompileResult compiled = compileFile(source, options);
+        ASSERT_EQ(compiled.status, 0) << compiled.messages;
+        RunLines lines = execute(compiled.vrkPath, {{"ShowRenaming", 1}});
+        EXPECT_FALSE(brokenOff(lines)) << lines.all;
+        EXPECT_EQ(lines.result, c.result) << lines.all;
+        EXPECT_EQ(lines.retranslated, c.retranslated) << lines.all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, UserProgramRun, ::testing::ValuesIn(kUserPrograms),
+                         [](const auto& info) { return "user" + std::to_string(info.index); });
+
+TEST(UserProgramRun, LongestVariableNameLoadsAndKeepsItsRenamingSuffix) {
+    ScratchFolder folder;
+    const std::string name(kMaxVariableName, 'v');
+    const std::string source = folder.write("main.lcp", "program ~" + name + ". ~" + name + ". " + name + "\n");
+    CompileResult compiled = compileFile(source);
+    ASSERT_EQ(compiled.status, 0) << compiled.messages;
+    RunLines lines = execute(compiled.vrkPath, {{"ShowRenaming", 1}});
+    EXPECT_EQ(lines.result, "(~" + name + ".(~" + name + "_1." + name + "_1))") << lines.all;
+}
+
+// What the language guide promises for applicative order: these give the
+// same results as in normal order ...
+const RunCase kApplicativeCases[] = {
+    {"_not (_and _true (_or _false _true))", "(~t.(~f.f))", "_false"},
+    {"_snd (_pair _1 _2)", "(~f.(~x.(f (f x))))", "_2"},
+    {"_add _2 (_mul _2 (_succ _1))", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
+    {"_iszero _0", "(~t.(~f.t))", "_true"},
+    {"_iszero _2", "(~t.(~f.f))", "_false"},
+    {"_head (_cons _2 _nil)", "(~f.(~x.(f (f x))))", "_2"},
+    {"_length (_cons _1 (_cons _2 _nil))", "(~f.(~x.(f (f x))))", "_2"},
+    {"_isnil _nil", "(~t.(~f.t))", "_true"},
+    {"_foldr _add _0 (_cons _1 (_cons _2 _nil))", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_S _K _K _1", "(~f.(~x.(f x)))", "_1"},
+    {"_B _succ _succ _1", "(~f.(~x.(f (f (f x)))))", "_3"},
+    {"_C _K _1 _2", "(~f.(~x.(f (f x))))", "_2"},
+    // ... and these never end: recursion through either fixed-point
+    // combinator, and an argument without a normal form.
+    {"_Z (~self n. _iszero n _1 (_mul n (self (_pred n)))) _2", nullptr, nullptr},
+    {"_Y (~self n. _iszero n _1 (_mul n (self (_pred n)))) _2", nullptr, nullptr},
+    {"_K _I _omega", nullptr, nullptr},
+};
+
+class ApplicativeRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ApplicativeRun, KeepsWhatTheGuidePromises) {
+    const RunCase& c = GetParam();
+    ScratchFolder folder;
+    const std::string source = folder.write("run.lcp", std::string("include \"std.lcl\"\nprogram ") + c.program + "\n");
+    CompileResult compiled = compileFile(source);
+    ASSERT_EQ(compiled.status, 0) << compiled.messages;
+    RunLines lines = execute(compiled.vrkPath, {{"NormalOrder", 0}});
+    ASSERT_NE(lines.all.find("Strategy: applicative order"), std::string::npos) << lines.all;
+    if (c.result == nullptr) {
+        EXPECT_TRUE(brokenOff(lines)) << lines.statistics;
+        return;
+    }
+    EXPECT_FALSE(brokenOff(lines)) << lines.all;
+    EXPECT_EQ(lines.result, c.result);
+    EXPECT_EQ(lines.retranslated, c.retranslated) << lines.all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Applicative, ApplicativeRun, ::testing::ValuesIn(kApplicativeCases),
                          [](const auto& info) { return "app" + std::to_string(info.index); });
 
 struct SampleCase {

@@ -3,6 +3,7 @@
 
 #include "compile_support.h"
 #include "compiler/diagnostics.h"
+#include "compiler/lexer.h"
 #include "compiler/parser.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ TEST_P(ErrorTest, FirstErrorNamesFileAndPosition) {
 const ErrorCase kErrorCases[] = {
     {"unexpected character", "program ~x. x # y", "(1,15)", "unexpected character '#'"},
     {"unexpected byte", "program ~x.\n  x \x01", "(2,5)", "unexpected character 0x01"},
+    {"a lambda sign in UTF-8", "program \xCE\xBBx. x", "(1,9)", "unexpected character 0xCE (names use the letters"},
     {"number", "program ~x. 42", "(1,13)", "unexpected number 42"},
     {"underscore in a variable", "program ~x. x_1", "(1,13)", "'_' is not allowed in the variable name x_1"},
     {"bare underscore", "program _ x", "(1,9)", "needs letters or digits after '_'"},
@@ -56,6 +58,10 @@ const ErrorCase kErrorCases[] = {
     {"empty parentheses", "program a ()", "(1,12)", "missing term between '(' and ')'"},
     {"missing dot", "program ~x y x", "(1,15)", "missing '.' after the variables"},
     {"missing dot before parenthesis", "program ~x (x)", "(1,12)", "missing '.'"},
+    {"missing dot names the lambda's line", "define _a = ~x y\n  x\nprogram _a", "(3,1)",
+     "found 'program' (the lambda begins at line 1, column 13)"},
+    {"missing body names the lambda's line", "define _a = ~x.\n\ndefine _b = _a\nprogram _b", "(3,1)",
+     "missing body of the lambda, found 'define' (the lambda begins at line 1, column 13)"},
     {"missing variable", "program ~. x", "(1,10)", "missing variable after '~'"},
     {"definition name as binder", "program ~_a. x", "(1,10)", "a lambda binds variables"},
     {"missing body at the end", "program ~x.", "(1,12)", "missing body of the lambda"},
@@ -83,8 +89,10 @@ const ErrorCase kErrorCases[] = {
 // A case whose source is built rather than written out.
 std::vector<ErrorCase> errorCases() {
     static const std::string deep = "program " + std::string(kMaxNesting + 5, '(') + "x";
+    static const std::string longName = "program ~x. " + std::string(kMaxVariableName + 1, 'v');
     std::vector<ErrorCase> cases(std::begin(kErrorCases), std::end(kErrorCases) - 1);
     cases.push_back({"too deep nesting", deep.c_str(), "(1,10009)", "term nested too deeply"});
+    cases.push_back({"variable name too long", longName.c_str(), "(1,13)", "241 characters long; at most 240"});
     return cases;
 }
 
@@ -101,6 +109,22 @@ TEST(ErrorRecovery, ReportsErrorsOfLaterItemsAndCountsThem) {
     EXPECT_NE(lines[1].find("(2,14)"), std::string::npos);
     EXPECT_NE(lines[2].find("(3,15): error: unknown definition _c"), std::string::npos) << lines[2];
     EXPECT_NE(result.messages.find("3 errors; nothing written"), std::string::npos) << result.messages;
+}
+
+// Text the lexer rejects ends its item: the parser and the resolver say
+// nothing more about it (no "missing variable" after a bad binder, no
+// free-variable warning for a misspelt name).
+TEST(ErrorRecovery, RejectedTextGivesOneMessage) {
+    const char* const sources[] = {
+        "program ~1x. x",        "program (~x. x) # y", "program ~x. a_b",
+        "program ~x y_1. x",     "define _a = _ x\nprogram _a", "program ~x. x\n# y z\n",
+    };
+    for (const char* source : sources) {
+        ScratchFolder folder;
+        CompileResult result = compileText(folder, source);
+        EXPECT_EQ(result.status, 1) << source;
+        EXPECT_EQ(diagnosticLines(result.messages).size(), 1u) << source << "\n" << result.messages;
+    }
 }
 
 TEST(ErrorRecovery, StopsAfterTwentyErrors) {
