@@ -1,0 +1,86 @@
+#include "platform/settings_store.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace s = qel::settings;
+
+namespace {
+
+QSettings rawStore() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright"); }
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override { rawStore().clear(); }
+};
+
+TEST_F(SettingsStore, MissingValuesReadAsTheTableDefaults) {
+    for (const s::Key& key : s::allKeys) {
+        if (key.type == s::ValueType::Int)
+            EXPECT_EQ(s::read(key), key.intDefault) << key.name;
+        else
+            EXPECT_EQ(s::readText(key), key.stringDefault) << key.name;
+    }
+    EXPECT_EQ(s::read(s::MaxSteps), 10000);
+    EXPECT_EQ(s::read(s::MaxObjects), 30000);
+    EXPECT_EQ(s::read(s::RetranslationDeep), 1);
+}
+
+TEST_F(SettingsStore, BackslashSectionsNest) {
+    s::writeInt("Settings\\Interpreter", "MaxSteps", 77);
+    s::writeString("Settings\\Projects\\/home/u/work/", "AutoLoadFile", "/home/u/work/a b.lcp");
+    auto raw = rawStore();
+    EXPECT_EQ(raw.value("Settings/Interpreter/MaxSteps").toInt(), 77);
+    raw.beginGroup("Settings");
+    EXPECT_TRUE(raw.childGroups().contains("Interpreter"));
+    raw.endGroup();
+    EXPECT_EQ(s::readString("Settings\\Projects\\/home/u/work/", "AutoLoadFile", ""), "/home/u/work/a b.lcp");
+    EXPECT_EQ(s::readString("Settings\\Projects\\/home/u/other/", "AutoLoadFile", "none"), "none");
+}
+
+TEST_F(SettingsStore, UnsignedValuesKeepTheir32BitPattern) {
+    s::write(s::MaxSteps, static_cast<std::int32_t>(4000000000u));
+    EXPECT_EQ(static_cast<std::uint32_t>(s::read(s::MaxSteps)), 4000000000u);
+}
+
+TEST_F(SettingsStore, ValuesThatAreNoNumberReadAsTheDefault) {
+    auto raw = rawStore();
+    raw.setValue("Settings/Interpreter/MaxSteps", "lots");
+    raw.setValue("Settings/Interpreter/MaxObjects", "99999999999");
+    raw.setValue("Settings/Interpreter/DebugPrint", " 1 ");
+    raw.sync();
+    EXPECT_EQ(s::read(s::MaxSteps), 10000);
+    EXPECT_EQ(s::read(s::MaxObjects), 30000);
+    EXPECT_EQ(s::read(s::DebugPrint), 1);
+}
+
+TEST_F(SettingsStore, ReconciledRetranslation) {
+    struct Case { int none, low, deep; int wantNone, wantLow, wantDeep; };
+    for (const Case c : {Case{0, 0, 0, 1, 0, 0}, Case{1, 1, 0, 0, 1, 0}, Case{0, 0, 1, 0, 0, 1},
+                         Case{1, 1, 1, 0, 0, 1}, Case{1, 0, 0, 1, 0, 0}}) {
+        s::write(s::RetranslationNone, c.none);
+        s::write(s::RetranslationLow, c.low);
+        s::write(s::RetranslationDeep, c.deep);
+        const s::Retranslation r = s::readRetranslation();
+        EXPECT_EQ(r.none != 0, c.wantNone != 0);
+        EXPECT_EQ(r.low != 0, c.wantLow != 0);
+        EXPECT_EQ(r.deep != 0, c.wantDeep != 0);
+    }
+}
+
+TEST_F(SettingsStore, LivesInTheConfigurationFolder) {
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    EXPECT_EQ(QString::fromStdString(s::storePath()), QString::fromLocal8Bit(config) + "/TRVA/Qelwright.ini");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
