@@ -16,9 +16,11 @@ namespace {
 constexpr const char* kWrongFormat = "Wrong fileformat";
 constexpr const char* kWrongRecord = "Wrong fileformat.";
 
-// Tables for more numbers than this need a file at least as many bytes long:
-// every node record takes several bytes, so a larger count cannot be genuine.
-constexpr std::size_t kSmallFileAddresses = 65536;
+// Address tables up to this size are made for any file, so that a hand-made
+// program may name a generous count (about 40 MB at most); a larger count
+// needs a file at least as many bytes long, since every node record takes
+// several bytes.
+constexpr std::size_t kSmallFileAddresses = std::size_t(1) << 20;
 constexpr std::size_t kMaxItem = 254;
 
 struct FormatError {
@@ -228,8 +230,9 @@ void loadInto(std::string_view contents, TermGraph& graph) {
 
     in.upTo(4, ' ');
     std::int32_t declarationCount = in.integer();
-    if (declarationCount < 0 || static_cast<std::size_t>(declarationCount) > contents.size())
-        throw FormatError{kWrongRecord};
+    // A count larger than the blocks that follow ends at the first missing
+    // block with the block message; only the reservation below is bounded.
+    if (declarationCount < 0) throw FormatError{kWrongRecord};
     graph.declarationCount = declarationCount;
     graph.declarations.reserve(std::min<std::size_t>(declarationCount, contents.size() / 8));
     in.skipRestOfLine();

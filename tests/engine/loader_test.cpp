@@ -69,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"negative_address_count", "@ADR -5\n@DCL 0\n@PRG\n1 #@ANY y\n", "Wrong fileformat."},
         RejectCase{"huge_address_count", "@ADR 2000000000\n@DCL 0\n@PRG\n1 #@ANY y\n", "Wrong fileformat."},
         RejectCase{"negative_declaration_count", "@ADR 1\n@DCL -1\n@PRG\n1 #@ANY y\n", "Wrong fileformat."},
+        // More declarations announced than blocks follow: the first missing
+        // block ends the load, without reserving for the count.
         RejectCase{"huge_declaration_count", "@ADR 1\n@DCL 2000000000\n@DEC a\n1 #@ANY y\n",
-                   "Wrong fileformat."},
+                   "Wrong fileformat"},
         // Files that would break the sharing of loaded nodes.
         RejectCase{"number_repeats", kHeader + "1 #@COM (\n1 #@ANY a\n2 #@ANY b\n)\n", "Wrong fileformat."},
         RejectCase{"number_zero", kHeader + "0 #@ANY a\n", "Wrong fileformat."},
