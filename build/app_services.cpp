@@ -38,4 +38,11 @@ void runIndicatorStart() { withIndicator([](CRunIndicatorBar& bar) { bar.Start()
 void runIndicatorStop() { withIndicator([](CRunIndicatorBar& bar) { bar.Stop(); }); }
 void runIndicatorPause() { withIndicator([](CRunIndicatorBar& bar) { bar.Pause(); }); }
 
+void runIndicatorRestIf(std::function<bool()> nothingRuns) {
+    withIndicator([nothingRuns = std::move(nothingRuns)](CRunIndicatorBar& bar) {
+        if (nothingRuns())
+            bar.Rest();
+    });
+}
+
 }  // namespace qel::app

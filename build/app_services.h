@@ -14,6 +14,9 @@ void waitCursor(int code);
 void runIndicatorStart();
 void runIndicatorStop();
 void runIndicatorPause();
+// Puts the indicator at rest, on the user-interface thread, if `nothingRuns`
+// still holds there.
+void runIndicatorRestIf(std::function<bool()> nothingRuns);
 
 // Runs `task` on the user-interface thread: at once when called there,
 // otherwise queued.  Dropped when no application object exists.

@@ -59,6 +59,8 @@ void CRunIndicatorBar::Sync(bool running, bool paused)
     change([=](qel::RunIndicatorState& s) { s.Sync(running, paused); });
 }
 
+void CRunIndicatorBar::Rest() { change([](qel::RunIndicatorState& s) { s.Rest(); }); }
+
 int CRunIndicatorBar::shownIcon() const
 {
     std::lock_guard lock(m_mutex);

@@ -51,6 +51,7 @@ public:
     void Stop();                           // a run has ended
     void Pause();                          // a run is paused
     void Sync(bool running, bool paused);  // follow a workspace's run state
+    void Rest();                           // no run is left anywhere
 
     // What the bar shows now, as an icon resource number (156 idle, 157 to 164
     // the frames, 165 paused), and the balance of users; any thread.

@@ -93,6 +93,18 @@ void RunIndicatorState::Pause()
     }
 }
 
+void RunIndicatorState::Rest()
+{
+    if (!m_bSetUp)
+        return;
+    m_nUsers = 0;
+    m_bAnimating = false;
+    m_bPausedIcon = false;
+    SuspendClock();
+    m_nFrame = 0;
+    m_nShownIcon = kIdleIcon;
+}
+
 void RunIndicatorState::Sync(bool running, bool paused)
 {
     if (!m_bSetUp)

@@ -20,6 +20,9 @@ public:
     void Stop();
     void Pause();
     void Sync(bool running, bool paused);
+    // Nothing runs any more anywhere: the idle picture, the clock at rest and
+    // a balance of 0, whatever surplus of Start or Stop calls went before.
+    void Rest();
     // Shows an icon: negative n rewinds to the idle icon, 0 while animating
     // shows the next frame, anything else icon 156 + n (9 is the paused icon).
     void ShowFrame(int n);

@@ -1,5 +1,6 @@
 #include "build/run_registry.h"
 
+#include "build/app_services.h"
 #include "platform/process.h"
 #include "platform/win_app.h"
 
@@ -81,12 +82,19 @@ void addThread(std::shared_ptr<KillableRun> run) {
 
 void removeThread(const KillableRun* run) {
     std::shared_ptr<KillableRun> gone;
+    bool noneLeft = false;
     {
         std::lock_guard lock(theRegister().mutex);
         gone = take(theRegister().threads, run);
+        noneLeft = gone && theRegister().threads.empty();
     }
     if (CWinApp* app = CWinApp::instance())
         app->RemoveThread(const_cast<KillableRun*>(run));
+    // The indicator's balance can be left over by refreshes of a workspace
+    // whose window has gone while its compiler ran; once nothing runs at all
+    // it must show rest.
+    if (noneLeft)
+        app::runIndicatorRestIf([] { return threadCount() == 0; });
 }
 
 void addProcess(std::shared_ptr<ChildProcess> process) {

@@ -249,8 +249,17 @@ std::size_t ConsoleText::StartOfCurrentLine() const {
 }
 
 void ConsoleText::SetVisibleSize(int columns, int rows) {
+    const bool firstRows = visibleRows == 0 && rows > 0;
     visibleColumns = std::max(0, columns);
     visibleRows = std::max(0, rows);
+    // Text written before the window had a size was placed for a window of
+    // no rows, which hides its last line; place it for the real window.
+    if (firstRows && lineCount > 0) {
+        topLine = 0;
+        topLineStart = 0;
+        viewNeedsRecompute = false;
+        ShowEnd();
+    }
 }
 
 int ConsoleText::Scroll(ScrollAxis axis, ScrollRequest request, int thumbPosition) {

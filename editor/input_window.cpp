@@ -22,10 +22,19 @@ CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
     setEnabled(false);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CInputWindow::onCaretMoved);
     connect(this, &QPlainTextEdit::selectionChanged, this, &CInputWindow::onCaretMoved);
-    connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::UpdateLineColumn);
+    // A text replaced while another view has the focus (a load, or a file cut
+    // from the tree) leaves the panes to that view.
+    connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::onCaretMoved);
 }
 
-CInputWindow::~CInputWindow() = default;
+CInputWindow::~CInputWindow() {
+    // A window that closes while its editor has the focus gets no focus-out
+    // event, so the caret's pane is cleared here instead.
+    if (m_bTrackCaret && m_pHost) {
+        m_pHost->SetLineColumnPaneText(QStringLiteral(" "));
+        m_pHost->SetMessagePaneText(QString::fromLatin1(qel::kReadyText));
+    }
+}
 
 void CInputWindow::writeConsole(const QString& line) {
     if (!m_pHost)

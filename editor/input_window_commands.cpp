@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QTextBlock>
 
@@ -186,6 +187,10 @@ void CInputWindow::previewFile() {
                 Qt::QueuedConnection);
         }
     });
-    preview.resize(900, 1000);
+    // A tall page view, but never more than the screen can show.
+    QSize size(900, 1000);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    preview.resize(size);
     preview.exec();
 }

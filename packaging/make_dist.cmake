@@ -18,6 +18,11 @@ foreach(program IN LISTS programs)
   file(COPY "${program}" DESTINATION "${DIST}" FOLLOW_SYMLINK_CHAIN)
 endforeach()
 
+# The language guide, which the Help window shows.
+if(DEFINED GUIDE AND EXISTS "${GUIDE}")
+  file(COPY "${GUIDE}" DESTINATION "${DIST}")
+endif()
+
 file(GLOB libraries "${LIB_DIR}/*.lcl")
 if(libraries)
   file(COPY ${libraries} DESTINATION "${DIST}/lib")

@@ -1,5 +1,7 @@
 #include "platform/file_dialog.h"
 
+#include "platform/message_box.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -30,22 +32,42 @@ QString withDefaultExtension(const QString& path, const QString& extension) {
     return path + QLatin1Char('.') + extension;
 }
 
+namespace {
+
+std::optional<QString> runDialog(const FileDialogRequest& request, QWidget* owner) {
+    QFileDialog dialog(owner, request.title, QString(), toQtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().first();
+    return std::nullopt;
+}
+
+// Yes when the user wants the missing file created.
+bool confirmCreation(const FileDialogRequest& request, const QString& path, QWidget* owner) {
+    Message message;
+    message.text = QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?").arg(path);
+    message.caption = request.title;
+    message.icon = MessageIcon::Question;
+    message.buttons = MessageButtons::YesNo;
+    return showMessage(message, owner) == MessageResult::Yes;
+}
+
+}  // namespace
+
 std::optional<QString> chooseFile(const FileDialogRequest& request, QWidget* owner) {
-    std::optional<QString> chosen;
-    if (s_chooser) {
-        chosen = s_chooser(request);
-    } else {
-        QFileDialog dialog(owner, request.title, QString(), toQtFilter(request.filter));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(request.defaultExtension);
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
-    }
-    if (chosen)
+    // Declining to create a missing file goes back to the dialog.
+    for (;;) {
+        std::optional<QString> chosen = s_chooser ? s_chooser(request) : runDialog(request, owner);
+        if (!chosen)
+            return std::nullopt;
         chosen = withDefaultExtension(*chosen, request.defaultExtension);
-    return chosen;
+        if (!request.promptToCreate || chosen->isEmpty() || QFileInfo::exists(*chosen) ||
+            confirmCreation(request, *chosen, owner))
+            return chosen;
+    }
 }
 
 }  // namespace qel

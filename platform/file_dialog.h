@@ -22,7 +22,9 @@ struct FileDialogRequest {
 std::optional<QString> chooseFile(const FileDialogRequest& request, QWidget* owner);
 
 using FileChooser = std::function<std::optional<QString>(const FileDialogRequest&)>;
-// Replaces the dialog (tests); an empty function restores it.
+// Replaces the dialog (tests); an empty function restores it.  The question
+// whether to create a missing file still follows the chooser's answer, and a
+// No asks the chooser again.
 void setFileChooser(FileChooser chooser);
 
 // Turns "Desc (*.a)|*.a|Other|*.b||" into Qt's "Desc (*.a);;Other (*.b)".

@@ -1,9 +1,26 @@
 #include "platform/property_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Every page is at least 212 x 95 dialog units: a quarter of the font's
+// average character width across, an eighth of its height down.
+constexpr int kPageWidthUnits = 212;
+constexpr int kPageHeightUnits = 95;
+
+QSize dialogUnitsToPixels(const QFontMetrics& metrics, int across, int down) {
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int averageWidth = (metrics.horizontalAdvance(alphabet) + alphabet.size() / 2) / alphabet.size();
+    return {across * averageWidth / 4, down * metrics.height() / 8};
+}
+
+}  // namespace
 
 CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : QWidget(parent), m_strCaption(caption) {}
 
@@ -19,6 +36,8 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pTabs);
     layout->addWidget(m_pButtons);
+    // A sheet keeps the size its largest page needs, as a dialog does.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_pButtons, &QDialogButtonBox::accepted, this, &CPropertySheet::onOk);
     connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(applyButton(), &QPushButton::clicked, this, &CPropertySheet::onApply);
@@ -30,6 +49,8 @@ QPushButton* CPropertySheet::applyButton() const { return m_pButtons->button(QDi
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
     m_pages.push_back(page);
+    page->setMinimumSize(page->minimumSize().expandedTo(
+        dialogUnitsToPixels(page->fontMetrics(), kPageWidthUnits, kPageHeightUnits)));
     m_pTabs->addTab(page, page->caption());
     connect(page, &CPropertyPage::modifiedChanged, this, &CPropertySheet::updateApply);
 }

@@ -65,7 +65,9 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     auto* authors = new QLabel(QStringLiteral("Written by the Qelwright developers\n"
                                               "Artwork drawn for Qelwright"));
     auto* copyright = new QLabel(QStringLiteral("Copyright \u00a9 2026 The Qelwright developers"));
-    copyright->setEnabled(false);
+    QFont smaller = copyright->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+    copyright->setFont(smaller);
 
     auto* text = new QVBoxLayout;
     text->addWidget(title);
@@ -99,6 +101,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(system);
     layout->addWidget(buttons);
     setMinimumWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     OnInitDialog();
 }
 

@@ -5,6 +5,7 @@
 #include "shell/qel_app.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,18 @@ namespace {
 }
 #endif
 
+// The platform's style, with plain text buttons in dialogs and message boxes
+// as current desktops show them.
+class CQelStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 void installTerminateHandler() {
 #if QEL_WITH_BUILD_STAMP
     qel::setTerminateBox([](const std::string& text) {
@@ -42,6 +55,7 @@ void installTerminateHandler() {
 
 int runGui(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
     CQelApp app;
     QStringList arguments = QCoreApplication::arguments();

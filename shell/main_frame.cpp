@@ -16,6 +16,11 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QDragEnterEvent>
@@ -401,15 +406,49 @@ void CMainFrame::arrangeIcons() {
 
 void CMainFrame::showHelp() {
     const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {appDir + QStringLiteral("/../share/doc/qelwright/index.html"),
-                                     appDir + QStringLiteral("/../docs/index.html"),
-                                     appDir + QStringLiteral("/../../docs/index.html")}) {
-        if (QFileInfo::exists(candidate)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+    // Installed and distributed copies keep the guide beside the programs; a
+    // build tree finds the source tree's docs/.
+    const QStringList folders = {appDir, appDir + QStringLiteral("/../docs"), appDir + QStringLiteral("/../../docs")};
+    for (const QString& folder : folders) {
+        const QString index = folder + QStringLiteral("/index.html");
+        if (QFileInfo::exists(index)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(index).canonicalFilePath()));
+            return;
+        }
+    }
+    // Without an HTML manual the language guide is the help.
+    for (const QString& folder : folders) {
+        QFile guide(folder + QStringLiteral("/language.md"));
+        if (guide.open(QIODevice::ReadOnly)) {
+            showHelpText(QString::fromUtf8(guide.readAll()));
             return;
         }
     }
     qel::showMessage(QStringLiteral("No help is installed for Qelwright."), qel::MessageIcon::Information);
+}
+
+void CMainFrame::showHelpText(const QString& markdown) {
+    if (m_pHelpWindow) {
+        m_pHelpWindow->raise();
+        m_pHelpWindow->activateWindow();
+        return;
+    }
+    auto* window = new QDialog(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Qelwright Help"));
+    auto* text = new QTextBrowser(window);
+    text->setOpenExternalLinks(true);
+    text->setMarkdown(markdown);
+    text->document()->setDocumentMargin(14);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text);
+    QSize size(760, 680);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    window->resize(size);
+    m_pHelpWindow = window;
+    window->show();
 }
 
 // ---- closing ----

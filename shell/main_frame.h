@@ -7,10 +7,12 @@
 #include "platform/frame.h"
 
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 class CDocManager;
 class CMainStatusBar;
+class QDialog;
 class QMenu;
 class QToolBar;
 
@@ -67,6 +69,7 @@ private:
     void toggleBar(QWidget* bar);
     void arrangeIcons();
     void showHelp();
+    void showHelpText(const QString& markdown);
     void updateTitle();
 
     CDocManager* m_pDocManager = nullptr;
@@ -79,5 +82,6 @@ private:
     QToolBar* m_pBuildBar = nullptr;
     QToolBar* m_pRunBar = nullptr;
     CMainStatusBar* m_pStatusBar = nullptr;
+    QPointer<QDialog> m_pHelpWindow;
     int m_nCurrentMenu = 0;
 };

@@ -31,6 +31,9 @@
 #if QEL_WITH_WORKSPACE
 #include "workspace/project.h"
 #endif
+#if QEL_WITH_ICONS
+#include "resources/icons/icons.h"
+#endif
 
 using namespace qel::res;
 
@@ -63,7 +66,12 @@ QPrinter& CQelApp::Printer() {
 bool CQelApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::setOrganizationName(QStringLiteral("TRVA"));
     QCoreApplication::setApplicationName(loadString(IDS_APP_TITLE));
-    QGuiApplication::setApplicationDisplayName(loadString(IDS_APP_TITLE));
+    // No display name: the window system would append it to every title,
+    // and the main window's title already begins with the program's name.
+#if QEL_WITH_ICONS
+    // Message boxes and dialogs without a parent show the program's icon too.
+    QApplication::setWindowIcon(qel::icons::application());
+#endif
 
     CSplashWindow::EnableSplash(qel::settings::read(qel::settings::ShowSplashScreen) == 1);
     recentFileList().Read();
@@ -171,10 +179,10 @@ bool CQelApp::SaveAllModified() {
 }
 
 bool CQelApp::OnCloseMainWindow() {
-    // The active workspace may refuse (a run in progress).
-    if (CDocument* active = m_pMainFrame->GetActiveDocument())
-        if (!active->CanCloseFrame(m_pMainFrame.get()))
-            return false;
+    // Closing the program does not ask the workspaces' windows: a run in
+    // progress is the exit prompt's business (kill it, or leave it to be
+    // silenced and stopped at exit); only a workspace window on its own
+    // refuses to close during a run.
     if (!SaveAllModified())
         return false;
     m_pDocManager->CloseAllDocuments();

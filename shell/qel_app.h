@@ -35,8 +35,8 @@ public:
     // After the message loop: the exit prompt again, then the recent list.
     int ExitInstance();
 
-    // The main window's close: the active workspace's consent, the exit
-    // prompt and the saving of modified workspaces; false keeps it open.
+    // The main window's close: the exit prompt and the saving of modified
+    // workspaces; false keeps it open.
     bool OnCloseMainWindow();
     // The exit prompt, then the offer to save modified workspaces.
     bool SaveAllModified();

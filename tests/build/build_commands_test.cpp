@@ -5,6 +5,7 @@
 #include "build/compiler_driver.h"
 #include "build/interpreter_run.h"
 #include "build/project_build.h"
+#include "build/run_indicator_bar.h"
 #include "build/run_registry.h"
 #include "build_test_support.h"
 #include "console/cio_view.h"
@@ -15,10 +16,13 @@
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
+#include "workspace/project_file.h"
+#include "workspace/tree/project_view.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -98,6 +102,25 @@ protected:
         return {};
     }
     bool consoleShows(const std::string& text) const { return consoleText().find(text) != std::string::npos; }
+    // Selects the first tree item whose entry passes `wanted`.
+    const CProjectFile* select(const std::function<bool(const CProjectFile&, const QString&)>& wanted) {
+        for (CView* view : project->GetViews())
+            if (auto* tree = dynamic_cast<CProjectView*>(view))
+                for (QTreeWidgetItemIterator it(tree->treeWidget()); *it; ++it) {
+                    const tree::TreeItem* item = tree::asTreeItem(*it);
+                    if (item && item->entry() && wanted(*item->entry(), (*it)->text(0))) {
+                        tree->treeWidget()->setCurrentItem(*it);
+                        return item->entry();
+                    }
+                }
+        return nullptr;
+    }
+    const CProjectFile* select(const QString& label, std::int32_t kind) {
+        return select([&](const CProjectFile& e, const QString& text) { return e.GetKind() == kind && text == label; });
+    }
+    const CProjectFile* select(const CProjectFile* entry) {
+        return select([&](const CProjectFile& e, const QString&) { return &e == entry; });
+    }
 
     bool compile(const QString& path) {
         show(path);
@@ -120,6 +143,7 @@ protected:
         return run;
     }
 
+    CWinApp application;  // before the frame: the frame hands it the run indicator
     QTemporaryDir folder;
     std::unique_ptr<CMainFrame> frame;
     CDocManager* manager = nullptr;
@@ -150,6 +174,44 @@ TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
     EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
     EXPECT_FALSE(update(ID_STOP).m_bEnabled);
     EXPECT_FALSE(update(ID_BUILD).m_bEnabled) << "nothing selected in the tree";
+}
+
+// Build compiles every input file of the selected program at once, from
+// the program's entry or its "Input" folder, and leaves the run state alone.
+TEST_F(BuildWindow, BuildCompilesAllInputsOfTheSelectedProgram) {
+    const QString extra = writeSample("extra.lcp", "program (~x. x) (~y. y)\n");
+    const CProjectFile* lists = select(QStringLiteral("lists"), EntryKind::Program);
+    ASSERT_NE(lists, nullptr);
+    const CProjectFileList& entries = *project->GetFileList();
+    auto input = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.get() == lists; });
+    while (input != entries.end() && (*input)->GetKind() != EntryKind::InputCategory)
+        ++input;
+    ASSERT_NE(input, entries.end());
+    project->InsertFile(QStringLiteral("extra.lcp"), extra, EntryKind::InputCategory, input->get());
+
+    struct Row {
+        QString label;
+        std::int32_t kind;
+        bool enabled;
+    } rows[] = {{QStringLiteral("lists"), EntryKind::Program, true},
+                {QStringLiteral("Input"), EntryKind::InputCategory, true},
+                {QStringLiteral("lists.lcp"), EntryKind::InputFile, false},
+                {QStringLiteral("Libraries"), EntryKind::LibraryCategory, false}};
+    for (const Row& row : rows) {
+        ASSERT_NE(select(row.label, row.kind), nullptr) << row.label.toStdString();
+        EXPECT_EQ(update(ID_BUILD).m_bEnabled, row.enabled) << row.label.toStdString();
+    }
+
+    for (const CProjectFile* from : {lists, static_cast<const CProjectFile*>(input->get())}) {
+        QFile::remove(samplePath("lists.vrk"));
+        QFile::remove(samplePath("extra.vrk"));
+        ASSERT_EQ(select(from), from);
+        project->OnCommand(ID_BUILD);
+        EXPECT_FALSE(project->Build().IsRunning());
+        ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
+        EXPECT_TRUE(QFileInfo::exists(samplePath("lists.vrk"))) << from->GetKind();
+        EXPECT_TRUE(QFileInfo::exists(samplePath("extra.vrk"))) << from->GetKind();
+    }
 }
 
 TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
@@ -265,6 +327,30 @@ TEST_F(BuildWindow, WindowClosedWhileItsCompilerRuns) {
     EXPECT_TRUE(testing::waitFor([] { return runs::threadCount() == 0 && runs::processCount() == 0; }));
 }
 
+// A compile whose window closes before it ends: the window's refreshes have
+// joined the indicator's users, and nothing is left to bring it back to rest
+// but the end of the last run.
+TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
+    QByteArray library;
+    for (int i = 1; i < 100000; ++i)
+        library += "define _h" + QByteArray::number(i) + " = ~a b. a (b a) _h" + QByteArray::number(i - 1) + "\n";
+    writeSample("slow.lcl", "define _h0 = ~a. a\n" + library);
+    show(writeSample("slow.lcp", "include \"slow.lcl\"\nprogram _h0\n"));
+    CRunIndicatorBar* bar = application.m_pRunIndicator;
+    ASSERT_NE(bar, nullptr);
+
+    project->OnCommand(ID_COMPILE);
+    update(ID_PAUSE);  // the refresh that follows the command
+    ASSERT_TRUE(testing::waitFor([&] { return bar->users() >= 2; }));
+    ASSERT_EQ(runs::threadCount(), 1) << "the compile has ended too soon for the test";
+    ASSERT_TRUE(manager->CloseDocument(project));
+    project = nullptr;
+    ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
+    EXPECT_TRUE(testing::waitFor([&] { return bar->shownIcon() == RunIndicatorState::kIdleIcon; }));
+    EXPECT_EQ(bar->users(), 0);
+    EXPECT_FALSE(bar->isAnimationTimerActive());
+}
+
 // The exit prompt counts a running compiler and its runner, and Yes ends both.
 TEST(ExitPrompt, KillsARunningCompiler) {
     CQelApp application;
@@ -281,6 +367,39 @@ TEST(ExitPrompt, KillsARunningCompiler) {
     EXPECT_TRUE(application.Threads().empty());
     application.ExitPrompt();
     EXPECT_EQ(boxes.texts().size(), 1u) << "nothing is left to ask about";
+}
+
+// Closing the program during an execution goes to the exit prompt (the
+// workspace window alone would refuse), and Yes ends the run and closes.
+TEST(ExitPrompt, ClosingTheProgramDuringAnExecutionOffersToKillIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
+    ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/lib"), folder.filePath("lib")));
+    QTemporaryDir programs;
+    const std::string endless = testing::compileProgram(programs, "endless.lcp", testing::kEndlessProgram);
+    ASSERT_FALSE(endless.empty());
+    settings::write(settings::MaxSteps, 2'000'000'000);
+
+    CQelApp application;
+    ASSERT_TRUE(application.InitInstance({folder.filePath("samples/samples.qel")}));
+    ASSERT_EQ(application.DocManager()->GetDocuments().size(), 1u);
+    auto* project = dynamic_cast<CBuildProject*>(application.DocManager()->GetDocuments().front());
+    ASSERT_NE(project, nullptr);
+    project->ShowFileInEditor(QString::fromStdString(endless), kNoTreeItem);
+    project->OnCommand(ID_EXECUTE);
+    auto run = project->Build().Interpreter();
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
+    settings::write(settings::MaxSteps, 10000);
+
+    testing::BoxCatcher boxes(MessageResult::Yes);
+    EXPECT_TRUE(application.OnCloseMainWindow());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{exitPromptText(0, 1).toStdString()});
+    EXPECT_TRUE(run->IsFinished());
+    EXPECT_TRUE(application.Threads().empty());
+    EXPECT_TRUE(application.DocManager()->GetDocuments().empty());
+    application.ExitInstance();
+    EXPECT_EQ(boxes.texts().size(), 1u) << "nothing is left to ask about at exit";
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct OutputCase {
     std::string shown;  // the console's text once the compiler has ended
 };
 
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.source; }
+
 class CompilerOutput : public ::testing::TestWithParam<OutputCase> {};
 
 // The start message first; one clear when the first output arrives, then the
@@ -88,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(StandIn, CompilerOutput,
                                            OutputCase{"burst.lcp", burstText()},
                                            OutputCase{"noeol.lcp", "Compiling ------ done"},
                                            OutputCase{"silent.lcp", ""},
-                                           OutputCase{"crash.lcp", "about to fail\n"}));
+                                           OutputCase{"crash.lcp", "about to fail\n"}),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) {
+                             const std::string source = info.param.source;
+                             return source.substr(0, source.find('.'));
+                         });
 
 TEST(CompilerDriver, BurstIsSplitIntoSeveralPieces) {
     CompilerRun run = startStandIn(standIn("/work/burst.lcp"));

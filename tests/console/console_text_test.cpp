@@ -270,6 +270,30 @@ TEST_F(Console, ShowEndJumpsAQuarterWindowDownAndRepaintsLittleOtherwise) {
     EXPECT_EQ(text.TopLine(), 32);
 }
 
+// A workspace window writes its first line before its console has been laid
+// out; once the window has rows the text must be placed for them, not left
+// scrolled past its only line.
+TEST_F(Console, TextWrittenBeforeTheWindowHasRowsIsPlacedWhenItGetsThem) {
+    const struct {
+        int lines;
+        int topLine;
+        const char* firstVisible;
+    } cases[] = {{1, 0, "L0"}, {19, 0, "L0"}, {100, 95, "L95"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        text.Clear();
+        text.SetVisibleSize(0, 0);
+        WriteNumberedLines(c.lines);
+        text.SetVisibleSize(80, 20);
+        EXPECT_EQ(text.TopLine(), c.topLine);
+        EXPECT_EQ(FirstVisibleLine(), c.firstVisible);
+        // Later resizes leave a position the user may have scrolled to.
+        text.Scroll(ScrollAxis::Vertical, ScrollRequest::ToStart);
+        text.SetVisibleSize(80, 10);
+        EXPECT_EQ(text.TopLine(), 0);
+    }
+}
+
 TEST_F(Console, ScrollRequestsMoveAndClampTheView) {
     WriteNumberedLines(50);  // lineCount 50, the view at line 45
     struct Case {

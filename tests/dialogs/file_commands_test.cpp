@@ -1,4 +1,5 @@
 #include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "workspace/dialogs/file_commands.h"
 #include "workspace/project.h"
 #include "workspace/project_views.h"
@@ -44,7 +45,10 @@ protected:
         project.OnNewDocument();
         editor.SetDocument(&project);
     }
-    void TearDown() override { qel::setFileChooser({}); }
+    void TearDown() override {
+        qel::setFileChooser({});
+        qel::setMessageHandler({});
+    }
 
     void choose(std::optional<QString> path, qel::FileDialogRequest* seen = nullptr) {
         qel::setFileChooser([path, seen](const qel::FileDialogRequest& r) {
@@ -63,13 +67,34 @@ TEST_F(FileCommands, NewCreatesAMissingFileAndMarksTheTitle) {
     const QString path = dir.filePath("new.lcp");
     qel::FileDialogRequest seen;
     choose(path, &seen);
+    QStringList asked;
+    qel::setMessageHandler([&asked](const qel::Message& m) {
+        asked << m.caption + ": " + m.text;
+        return qel::MessageResult::Yes;
+    });
     qel::FileNew(project, nullptr);
+    EXPECT_EQ(asked, QStringList{"Create and Open File: " + path + "\nThis file does not exist.\nDo you want to create it?"});
     EXPECT_EQ(seen.title, "Create and Open File");
     EXPECT_EQ(seen.filter, "All-Files (*.*)|*.*||");
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(editor.saves, 1);  // saved before the dialog
     EXPECT_EQ(editor.file, path);
     EXPECT_TRUE(project.GetTitle().endsWith(" - " + path + " (not in Project)")) << project.GetTitle().toStdString();
+}
+
+// Declining to create the file goes back to the dialog; cancelling it then
+// leaves everything as it was.
+TEST_F(FileCommands, NewAsksAgainWhenTheUserDeclinesToCreate) {
+    const QString path = dir.filePath("declined.lcp");
+    int dialogs = 0;
+    qel::setFileChooser([&](const qel::FileDialogRequest&) -> std::optional<QString> {
+        return ++dialogs == 1 ? std::optional<QString>(path) : std::nullopt;
+    });
+    qel::setMessageHandler([](const qel::Message&) { return qel::MessageResult::No; });
+    qel::FileNew(project, nullptr);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(editor.loads.isEmpty());
 }
 
 TEST_F(FileCommands, NewKeepsAnExistingFilesContents) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <gtest/gtest.h>
+#include <memory>
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -251,6 +252,37 @@ TEST_F(InputWindowTest, ReportsTheCaretsLineAndColumn) {
     loseFocus();
     EXPECT_EQ(host.lineColumnPane, QStringLiteral(" "));
     EXPECT_EQ(host.messagePane, QStringLiteral("Ready..."));
+}
+
+// A workspace window that closes while its editor has the focus must not
+// leave its caret position in the status bar; an editor without the focus
+// leaves the panes to the one that has it.
+TEST_F(InputWindowTest, DestroyedEditorClearsTheCaretPaneOnlyWhileFocused) {
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        auto closing = std::make_unique<CInputWindow>();
+        closing->SetHost(&host);
+        closing->LoadFile(fileWith("a\nb\n", QStringLiteral("closing.lcp")));
+        if (focused) {
+            QFocusEvent event(QEvent::FocusIn, Qt::OtherFocusReason);
+            QApplication::sendEvent(closing.get(), &event);
+            EXPECT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 1 "));
+        } else {
+            host.lineColumnPane = QStringLiteral(" Ln 9, Col 9 ");
+        }
+        closing.reset();
+        EXPECT_EQ(host.lineColumnPane, focused ? QStringLiteral(" ") : QStringLiteral(" Ln 9, Col 9 "));
+    }
+}
+
+// Loading or closing a file while the tree has the focus must not put the
+// editor's caret into the status bar.
+TEST_F(InputWindowTest, TextReplacedWithoutTheFocusLeavesThePanes) {
+    host.lineColumnPane = QStringLiteral(" ");
+    const QString path = loaded("a\nb\n");
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" "));
+    editor.CloseFile(path);
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" "));
 }
 
 TEST_F(InputWindowTest, GotoLineColumnStaysInsideTheText) {

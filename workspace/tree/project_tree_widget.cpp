@@ -105,4 +105,13 @@ void ProjectTreeWidget::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
+// The column is as wide as the longest label, so that a horizontal scroll
+// bar shows beyond the view, and at least as wide as the view, so that the
+// selection spans the whole row.
+void ProjectTreeWidget::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    header()->setMinimumSectionSize(viewport()->width());
+}
+
 }  // namespace qel::tree
