@@ -3,20 +3,7 @@
 #include "build/run_indicator_bar.h"
 #include "platform/win_app.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 namespace qel::app {
-
-void onUiThread(std::function<void()> task) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    if (QThread::currentThread() == application->thread())
-        task();
-    else
-        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
-}
 
 void waitCursor(int code) {
     if (CWinApp* application = CWinApp::instance())

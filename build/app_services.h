@@ -18,8 +18,4 @@ void runIndicatorPause();
 // still holds there.
 void runIndicatorRestIf(std::function<bool()> nothingRuns);
 
-// Runs `task` on the user-interface thread: at once when called there,
-// otherwise queued.  Dropped when no application object exists.
-void onUiThread(std::function<void()> task);
-
 }  // namespace qel::app

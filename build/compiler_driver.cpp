@@ -15,12 +15,7 @@ namespace {
 // A silenced runner's thread ends within this time; the exit prompt waits no longer.
 constexpr int kForceExitWaitMs = 2000;
 
-void showDriverError(const std::string& text) {
-    Message message;
-    message.text = QString::fromStdString(text);
-    message.icon = MessageIcon::Error;
-    showMessage(message);
-}
+void showDriverError(const std::string& text) { showMessage(QString::fromStdString(text), MessageIcon::Error); }
 
 }  // namespace
 

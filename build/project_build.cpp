@@ -1,6 +1,5 @@
 #include "build/project_build.h"
 
-#include "build/app_services.h"
 #include "build/build_console.h"
 #include "build/compiler_command.h"
 #include "build/compiler_driver.h"
@@ -34,15 +33,6 @@ QString bareName(const QString& path) {
 }
 
 void box(const QString& text) { qel::showMessage(text, qel::MessageIcon::Warning); }
-
-template <class View>
-View* lastViewOfKind(const CDocument& document) {
-    View* found = nullptr;
-    for (CView* view : document.GetViews())
-        if (auto* wanted = dynamic_cast<View*>(view))
-            found = wanted;
-    return found;
-}
 
 CRunIndicatorBar* runIndicator() {
     CWinApp* application = CWinApp::instance();
@@ -150,7 +140,7 @@ bool CProjectBuild::CanCloseFrame() {
 // ---- update handlers ----
 
 void CProjectBuild::UpdateCompileOrExecute(CCmdUI& ui, const char* prefix, const char* extension, const char* key) {
-    ProjectEditorView* editor = lastViewOfKind<ProjectEditorView>(m_project);
+    ProjectEditorView* editor = qel::lastViewOfKind<ProjectEditorView>(m_project);
     const QString path = editor ? editor->GetFilePath() : QString();
     if (path.isEmpty()) {
         ui.Enable(false);
@@ -161,7 +151,7 @@ void CProjectBuild::UpdateCompileOrExecute(CCmdUI& ui, const char* prefix, const
 }
 
 void CProjectBuild::UpdateBuild(CCmdUI& ui) {
-    ProjectTreeView* tree = lastViewOfKind<ProjectTreeView>(m_project);
+    ProjectTreeView* tree = qel::lastViewOfKind<ProjectTreeView>(m_project);
     const CProjectFile* entry = tree ? tree->GetSelectedEntry() : nullptr;
     ui.Enable(entry && (entry->GetKind() == EntryKind::Program || entry->GetKind() == EntryKind::InputCategory));
 }
@@ -344,9 +334,8 @@ std::shared_ptr<qel::BuildConsole> CProjectBuild::WorkerConsole() {
         return m_consoleSource();
     if (!m_project.m_pConsoleView)
         return nullptr;
-    for (CView* view : m_project.GetViews())
-        if (auto* console = dynamic_cast<CIoView*>(view))
-            return qel::makeBuildConsole(console->Handle());
+    if (auto* console = qel::firstViewOfKind<CIoView>(m_project))
+        return qel::makeBuildConsole(console->Handle());
     return nullptr;
 }
 
@@ -365,7 +354,7 @@ std::function<void()> CProjectBuild::EditorNotice() {
         return {};
     auto target = std::make_shared<QPointer<QObject>>(editor);
     return [target] {
-        qel::app::onUiThread([target] {
+        qel::onUiThread([target] {
             if (QObject* live = target->data())
                 QMetaObject::invokeMethod(live, "OnCompilerDone", Qt::DirectConnection);
         });

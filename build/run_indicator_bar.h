@@ -31,10 +31,6 @@ class QLabel;
 class CRunIndicatorBar final : public QToolBar {
     Q_OBJECT
 public:
-    // The bar's identifier (the View menu's "Run-Icon" toggles it) and the
-    // command its prompt and tooltip belong to.
-    static constexpr int kBarId = 120;
-    static constexpr int kIndicatorCommand = 61449;
     static constexpr int kFramePeriodMs = 500;
     static constexpr int kIconSize = 24;
     static constexpr int kBarHeight = 32;

@@ -4,14 +4,16 @@
 // is running, and which icon is shown.  The bar wraps it in a lock and turns
 // its state into a picture and a timer; the tests drive it directly.
 
+#include "resources/resource_ids.h"
+
 namespace qel {
 
 class RunIndicatorState {
 public:
     // Icon resource numbers.
-    static constexpr int kIdleIcon = 156;
-    static constexpr int kFirstFrameIcon = 157;
-    static constexpr int kPausedIcon = 165;
+    static constexpr int kIdleIcon = res::IDI_RUN_IDLE;
+    static constexpr int kFirstFrameIcon = res::IDI_RUN_FIRST_FRAME;
+    static constexpr int kPausedIcon = res::IDI_RUN_PAUSED;
     static constexpr int kFrameCount = 8;
 
     // Makes the operations live; before it every operation does nothing.

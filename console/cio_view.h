@@ -15,7 +15,6 @@
 // window is destroyed, writes through any ConsoleRef are dropped.
 
 #include "console/console_channel.h"
-#include "engine/run_host.h"
 #include "platform/document.h"
 
 #include <QAbstractScrollArea>
@@ -53,7 +52,7 @@ public:
 
 }  // namespace qel
 
-class CIoView final : public QAbstractScrollArea, public CView, public qel::RunConsole {
+class CIoView final : public QAbstractScrollArea, public CView {
     Q_OBJECT
 public:
     static constexpr int kViewCode = 3;
@@ -73,11 +72,6 @@ public:
     void Clear() { channel->Clear(); }
     void OpenOutputFile(const std::string& path) { channel->OpenOutputFile(path); }
     void CloseOutputFile() { channel->CloseOutputFile(); }
-
-    int consolePrintf(std::string_view text) override { return channel->ConsolePrintf(text); }
-    int writeString(std::string_view text) override { return WriteString(text); }
-    void openOutputFile(const std::string& path) override { OpenOutputFile(path); }
-    void closeOutputFile() override { CloseOutputFile(); }
 
     void SetWorkspace(qel::ConsoleWorkspace* workspace) { m_pWorkspace = workspace; }
 

@@ -42,7 +42,4 @@ public:
     virtual void ActivateEditorPane() = 0;
 };
 
-// The idle text of the message pane.
-inline constexpr const char* kReadyText = "Ready...";
-
 }  // namespace qel

@@ -5,6 +5,8 @@
 #include "engine/run_host.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "resources/resource_ids.h"
+#include "resources/strings.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr int kEditorViewCode = 2;
+
+// The message pane's text while no view has a message of its own.
+QString idleMessage() { return qel::res::loadString(qel::res::IDS_IDLE_MESSAGE); }
 
 }  // namespace
 
@@ -32,7 +37,7 @@ CInputWindow::~CInputWindow() {
     // event, so the caret's pane is cleared here instead.
     if (m_bTrackCaret && m_pHost) {
         m_pHost->SetLineColumnPaneText(QStringLiteral(" "));
-        m_pHost->SetMessagePaneText(QString::fromLatin1(qel::kReadyText));
+        m_pHost->SetMessagePaneText(idleMessage());
     }
 }
 
@@ -193,7 +198,7 @@ void CInputWindow::UpdateLineColumn() {
     if (!isEnabled() || !m_pHost)
         return;
     m_pHost->SetLineColumnPaneText(LineColumnText());
-    m_pHost->SetMessagePaneText(m_strStatusText.isEmpty() ? QString::fromLatin1(qel::kReadyText) : m_strStatusText);
+    m_pHost->SetMessagePaneText(m_strStatusText.isEmpty() ? idleMessage() : m_strStatusText);
 }
 
 void CInputWindow::onCaretMoved() {
@@ -236,7 +241,7 @@ void CInputWindow::focusOutEvent(QFocusEvent* event) {
     m_strStatusText.clear();
     if (m_pHost) {
         m_pHost->SetLineColumnPaneText(QStringLiteral(" "));
-        m_pHost->SetMessagePaneText(QString::fromLatin1(qel::kReadyText));
+        m_pHost->SetMessagePaneText(idleMessage());
     }
 }
 

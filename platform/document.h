@@ -93,3 +93,35 @@ public:
 private:
     CDocument* m_pDocument = nullptr;
 };
+
+namespace qel {
+
+// The document's views that are a `View`, in the order they were attached.
+template <class View>
+std::vector<View*> viewsOfKind(const CDocument& document) {
+    std::vector<View*> found;
+    for (CView* view : document.GetViews())
+        if (auto* wanted = dynamic_cast<View*>(view))
+            found.push_back(wanted);
+    return found;
+}
+
+// The first and the last of those views; nullptr when there is none.
+template <class View>
+View* firstViewOfKind(const CDocument& document) {
+    for (CView* view : document.GetViews())
+        if (auto* wanted = dynamic_cast<View*>(view))
+            return wanted;
+    return nullptr;
+}
+
+template <class View>
+View* lastViewOfKind(const CDocument& document) {
+    View* found = nullptr;
+    for (CView* view : document.GetViews())
+        if (auto* wanted = dynamic_cast<View*>(view))
+            found = wanted;
+    return found;
+}
+
+}  // namespace qel

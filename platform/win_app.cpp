@@ -24,17 +24,6 @@ void removeFirst(std::vector<void*>& list, void* value) {
         list.erase(it);
 }
 
-// The cursor belongs to the user-interface thread; a worker's change is queued.
-void onGuiThread(std::function<void()> change) {
-    auto* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        change();
-    else
-        QMetaObject::invokeMethod(app, std::move(change), Qt::QueuedConnection);
-}
-
 }  // namespace
 
 CWinApp::CWinApp() { s_app.store(this); }
@@ -129,9 +118,9 @@ void CWinApp::DoWaitCursor(int code) {
         }
     }
     if (begin)
-        onGuiThread([] { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); });
+        qel::onUiThread([] { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); });
     if (end)
-        onGuiThread([] {
+        qel::onUiThread([] {
             if (QGuiApplication::overrideCursor())
                 QGuiApplication::restoreOverrideCursor();
         });
@@ -158,6 +147,16 @@ QString CWinApp::GetBuildStamp() const {
 }
 
 namespace qel {
+
+void onUiThread(std::function<void()> task) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (QThread::currentThread() == application->thread())
+        task();
+    else
+        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+}
 
 QString systemErrorText(int errorNumber) {
     char buffer[256] = {};

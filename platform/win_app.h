@@ -75,6 +75,9 @@ private:
 };
 
 namespace qel {
+// Runs `task` on the user-interface thread: at once when called there,
+// otherwise queued.  Dropped when no application object exists.
+void onUiThread(std::function<void()> task);
 // Text of a system error number in the user's language.
 QString systemErrorText(int errorNumber);
 // The build stamp of the file at `programPath`, "0.1b" when its status cannot be read.

@@ -9,11 +9,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
-#include <QTreeWidget>
 
 #if QEL_WITH_WORKSPACE
 #include "workspace/project.h"
-#include "workspace/tree_parents.h"
 #endif
 #if QEL_WITH_EDITOR
 #include "editor/editor_host.h"
@@ -27,9 +25,6 @@
 #endif
 #if QEL_WITH_BUILD_COMMANDS
 #include "build/project_build.h"
-#endif
-#if QEL_WITH_ICONS
-#include "resources/icons/icons.h"
 #endif
 
 namespace {
@@ -52,64 +47,6 @@ public:
             return area->height() / 3 + 60;
     return 140;
 }
-
-#if QEL_WITH_WORKSPACE
-
-// The tree of the entry list, without editing or menus, until the workspace
-// tree view is part of the build.
-class CStandInTree final : public QTreeWidget, public ProjectTreeView {
-public:
-    CStandInTree() {
-        setHeaderHidden(true);
-        setColumnCount(1);
-    }
-    bool FillTree() override {
-        auto* project = dynamic_cast<CProject*>(GetDocument());
-        if (!project)
-            return false;
-        clear();
-        const CProjectFileList* list = project->GetFileList();
-        if (!list)
-            return true;
-        std::vector<std::int32_t> kinds;
-        for (const auto& entry : *list)
-            kinds.push_back(entry->GetKind());
-        const auto placements = qel::workspace::placeTreeItems(kinds);
-        std::vector<QTreeWidgetItem*> items(list->size(), nullptr);
-        for (size_t i = 0; i < list->size(); ++i) {
-            const auto& placement = placements[i];
-            if (placement.parent == qel::workspace::TreePlacement::kNoItem)
-                continue;
-            auto* item = placement.parent == qel::workspace::TreePlacement::kTopLevel
-                             ? new QTreeWidgetItem(this)
-                             : new QTreeWidgetItem(items[static_cast<size_t>(placement.parent)]);
-            item->setText(0, (*list)[i]->GetName());
-            item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>((*list)[i].get())));
-#if QEL_WITH_ICONS
-            static const int pictures[] = {qel::res::IDI_TREE_ROOT, qel::res::IDI_FOLDER_CLOSED,
-                                           qel::res::IDI_FOLDER_OPEN, qel::res::IDI_FILE, qel::res::IDI_DEFINITION};
-            item->setIcon(0, qel::icons::forResource(pictures[static_cast<int>(placement.picture)]));
-#endif
-            items[i] = item;
-        }
-        if (topLevelItemCount() > 0)
-            topLevelItem(0)->setExpanded(true);
-        return true;
-    }
-    bool SetDefinitionItems(const std::optional<QStringList>&, TreeItemHandle) override { return false; }
-    CProjectFile* GetSelectedEntry() const override {
-        QTreeWidgetItem* item = currentItem();
-        return item ? static_cast<CProjectFile*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-    }
-    void OnInitialUpdate() override { FillTree(); }
-    void OnUpdate(CView*, long) override { FillTree(); }
-    void OnActivateView(bool activate) override {
-        if (auto* project = dynamic_cast<CProject*>(GetDocument()); project && activate)
-            project->OnViewActivated(CProject::kTreeView);
-    }
-};
-
-#endif  // QEL_WITH_WORKSPACE
 
 #if QEL_WITH_WORKSPACE && QEL_WITH_EDITOR
 
@@ -271,10 +208,6 @@ WorkspaceViews createWorkspaceViews(CDocument* document, CMDIChildWnd* frame) {
 
 #if QEL_WITH_WORKSPACE && QEL_WITH_TREE
     auto* tree = new CProjectView();
-    tree->SetDocument(document);
-    views.tree = tree;
-#elif QEL_WITH_WORKSPACE
-    auto* tree = new CStandInTree();
     tree->SetDocument(document);
     views.tree = tree;
 #else

@@ -20,23 +20,6 @@ int s_nUntitledCount = 0;
 
 const QString kLambdaProgram = QStringLiteral(".lcp");
 
-template <class View>
-std::vector<View*> viewsOfKind(const CDocument& document) {
-    std::vector<View*> found;
-    for (CView* view : document.GetViews())
-        if (auto* wanted = dynamic_cast<View*>(view))
-            found.push_back(wanted);
-    return found;
-}
-
-template <class View>
-View* firstViewOfKind(const CDocument& document) {
-    for (CView* view : document.GetViews())
-        if (auto* wanted = dynamic_cast<View*>(view))
-            return wanted;
-    return nullptr;
-}
-
 QString absolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 QString folderOf(const QString& path) { return QDir::cleanPath(QFileInfo(path).absolutePath()); }
@@ -64,11 +47,11 @@ CProject::~CProject() = default;
 
 void CProject::SetAppServices(ProjectAppServices* services) { s_pAppServices = services; }
 
-ProjectEditorView* CProject::GetEditorView() const { return firstViewOfKind<ProjectEditorView>(*this); }
-ProjectTreeView* CProject::GetTreeView() const { return firstViewOfKind<ProjectTreeView>(*this); }
+ProjectEditorView* CProject::GetEditorView() const { return qel::firstViewOfKind<ProjectEditorView>(*this); }
+ProjectTreeView* CProject::GetTreeView() const { return qel::firstViewOfKind<ProjectTreeView>(*this); }
 
 void CProject::FillAllTrees() {
-    for (ProjectTreeView* tree : viewsOfKind<ProjectTreeView>(*this))
+    for (ProjectTreeView* tree : qel::viewsOfKind<ProjectTreeView>(*this))
         tree->FillTree();
 }
 
@@ -292,7 +275,7 @@ CProjectFile* CProject::GetSelectedEntry() const {
 
 // Every tree gets the names; only the one that handed out the item acts.
 void CProject::UpdateDefinitions(const std::optional<QStringList>& names) {
-    for (ProjectTreeView* tree : viewsOfKind<ProjectTreeView>(*this))
+    for (ProjectTreeView* tree : qel::viewsOfKind<ProjectTreeView>(*this))
         tree->SetDefinitionItems(names, m_hEditorItem);
 }
 
@@ -310,7 +293,7 @@ void CProject::OnViewActivated(int viewCode) {
         }
     }
     if (!m_pConsoleView) {
-        const std::vector<ProjectConsoleView*> consoles = viewsOfKind<ProjectConsoleView>(*this);
+        const std::vector<ProjectConsoleView*> consoles = qel::viewsOfKind<ProjectConsoleView>(*this);
         if (!consoles.empty()) {
             m_pConsoleView = consoles.back();
             m_pConsoleView->writeString("Init ok...\n");
@@ -320,7 +303,7 @@ void CProject::OnViewActivated(int viewCode) {
 }
 
 void CProject::GoToPosition(int line, int column) {
-    for (ProjectEditorView* editor : viewsOfKind<ProjectEditorView>(*this)) {
+    for (ProjectEditorView* editor : qel::viewsOfKind<ProjectEditorView>(*this)) {
         editor->GotoLineColumn(line, column);
         editor->ActivatePane();
     }

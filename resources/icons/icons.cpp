@@ -1,5 +1,7 @@
 #include "resources/icons/icons.h"
 
+#include "resources/resource_ids.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -93,19 +95,43 @@ struct Numbered {
 };
 
 constexpr Numbered kCommandIcons[] = {
-    {57600, "new-workspace"}, {57601, "open-workspace"}, {57603, "save-workspace"},
-    {32774, "new-file"},      {32773, "open-file"},      {32775, "save-file"},
-    {57635, "cut"},           {57634, "copy"},           {57637, "paste"},
-    {57607, "print"},         {57664, "about"},          {57669, "context-help"},
-    {32785, "compile"},       {32789, "build"},          {32788, "execute"},
-    {32805, "pause"},         {32807, "stop"},           {32790, "build-settings"},
+    {res::ID_NEW_WORKSPACE, "new-workspace"},
+    {res::ID_OPEN_WORKSPACE, "open-workspace"},
+    {res::ID_SAVE_WORKSPACE, "save-workspace"},
+    {res::ID_EDITOR_NEW, "new-file"},
+    {res::ID_EDITOR_OPEN, "open-file"},
+    {res::ID_EDITOR_SAVE, "save-file"},
+    {res::ID_EDIT_CUT, "cut"},
+    {res::ID_EDIT_COPY, "copy"},
+    {res::ID_EDIT_PASTE, "paste"},
+    {res::ID_PRINT, "print"},
+    {res::ID_ABOUT, "about"},
+    {res::ID_CONTEXT_HELP, "context-help"},
+    {res::ID_COMPILE, "compile"},
+    {res::ID_BUILD, "build"},
+    {res::ID_EXECUTE, "execute"},
+    {res::ID_PAUSE, "pause"},
+    {res::ID_STOP, "stop"},
+    {res::ID_BUILD_SETTINGS, "build-settings"},
 };
 
 constexpr Numbered kResourceIcons[] = {
-    {128, "qel"},         {133, "tree-root"},   {134, "folder-closed"}, {135, "folder-open"},
-    {136, "file"},        {150, "definition"},  {156, "run-idle"},      {157, "run-frame-0"},
-    {158, "run-frame-1"}, {159, "run-frame-2"}, {160, "run-frame-3"},   {161, "run-frame-4"},
-    {162, "run-frame-5"}, {163, "run-frame-6"}, {164, "run-frame-7"},   {165, "run-paused"},
+    {res::IDI_APPLICATION, "qel"},
+    {res::IDI_TREE_ROOT, "tree-root"},
+    {res::IDI_FOLDER_CLOSED, "folder-closed"},
+    {res::IDI_FOLDER_OPEN, "folder-open"},
+    {res::IDI_FILE, "file"},
+    {res::IDI_DEFINITION, "definition"},
+    {res::IDI_RUN_IDLE, "run-idle"},
+    {res::IDI_RUN_FIRST_FRAME + 0, "run-frame-0"},
+    {res::IDI_RUN_FIRST_FRAME + 1, "run-frame-1"},
+    {res::IDI_RUN_FIRST_FRAME + 2, "run-frame-2"},
+    {res::IDI_RUN_FIRST_FRAME + 3, "run-frame-3"},
+    {res::IDI_RUN_FIRST_FRAME + 4, "run-frame-4"},
+    {res::IDI_RUN_FIRST_FRAME + 5, "run-frame-5"},
+    {res::IDI_RUN_FIRST_FRAME + 6, "run-frame-6"},
+    {res::IDI_RUN_FIRST_FRAME + 7, "run-frame-7"},
+    {res::IDI_RUN_PAUSED, "run-paused"},
 };
 
 template <std::size_t N>

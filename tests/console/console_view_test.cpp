@@ -1,5 +1,6 @@
 #include "console/cio_view.h"
 #include "platform/message_box.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -224,9 +224,9 @@ TEST(ConsoleView, PreferredHeightIsAThirdOfTheWorkspaceAreaPlus60) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    qel::testing::TestHome home;
+    if (!home.isValid())
+        return 2;
     QApplication app(argc, argv);
     qel::setMessageHandler([](const qel::Message& m) {
         ADD_FAILURE() << "unexpected message box: " << m.text.toStdString();

@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "tests/support/test_home.h"
 #include "workspace/dialogs/settings_sheets.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -216,7 +216,9 @@ TEST(WorkspaceProperties, StoresBothFlagsOnOkAndCancel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
+    qel::testing::TestHome home;
+    if (!home.isValid())
+        return 2;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,3 +1,5 @@
+#include "tests/support/test_home.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -5,8 +7,9 @@
 int main(int argc, char** argv)
 {
     // Windowless by default, also when the test list is read at build time.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qel::testing::TestHome home;
+    if (!home.isValid())
+        return 2;
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

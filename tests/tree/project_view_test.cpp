@@ -2,13 +2,13 @@
 
 #include "platform/file_dialog.h"
 #include "resources/resource_ids.h"
+#include "tests/support/test_home.h"
 #include "workspace/project.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -401,10 +401,10 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder)
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
     // Windowless by default, also when the test list is read at build time.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qel::testing::TestHome home;
+    if (!home.isValid())
+        return 2;
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

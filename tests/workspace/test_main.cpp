@@ -1,19 +1,14 @@
 // Runs the tests with the settings store and the home folder in a temporary
 // folder, so that no test reads or writes the user's own settings.
+#include "tests/support/test_home.h"
+
 #include <QCoreApplication>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
+    qel::testing::TestHome home;
     if (!home.isValid())
         return 2;
-    const QByteArray path = home.path().toLocal8Bit();
-    setenv("HOME", path.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (path + "/config").constData(), 1);
-    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
