@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 #if QEL_WITH_BUILD_STAMP
 #include "engine/build_stamp.h"
@@ -51,9 +52,29 @@ void installTerminateHandler() {
 #endif
 }
 
+// Qt ends the process abruptly when it finds no window system; say so plainly
+// instead, and point to the mode that needs none.
+bool haveWindowSystem(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-platform")
+            return true;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int runGui(int argc, char** argv) {
+    if (!haveWindowSystem(argc, argv)) {
+        std::fputs("qel: no display to open windows on; qel --execute FILE runs a program without windows "
+                   "(see qel --help)\n",
+                   stderr);
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
