@@ -1,11 +1,9 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "tests/support/test_home.h"
 #include "workspace/dialogs/file_commands.h"
 #include "workspace/project.h"
 #include "workspace/project_views.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,12 +144,3 @@ TEST(FileDialog, DefaultExtensionAndFilterForm) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qel::testing::TestHome home;
-    if (!home.isValid())
-        return 2;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

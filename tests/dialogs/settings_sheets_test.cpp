@@ -1,6 +1,5 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "tests/support/test_home.h"
 #include "workspace/dialogs/settings_sheets.h"
 
 #include <QApplication>
@@ -214,12 +213,3 @@ TEST(WorkspaceProperties, StoresBothFlagsOnOkAndCancel) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qel::testing::TestHome home;
-    if (!home.isValid())
-        return 2;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
