@@ -10,7 +10,7 @@
 // to the window.
 
 #include "console/console_text.h"
-#include "engine/run_host.h"
+#include "core/run_console.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -35,7 +35,7 @@ int utf8SequenceAt(QByteArrayView bytes, qsizetype i, char32_t& code) {
 
 // Characters that the text widget would not keep as they are (block and frame
 // separators, the object mark, noncharacters) or that would be mistaken for a
-// stand-in.  Their bytes are shown as stand-ins instead.
+// substitute.  Their bytes are shown as substitutes instead.
 bool needsStandIns(char32_t code) {
     return (code >= kRawByteBase && code <= kRawByteBase + 0xFF) || code == 0x2028 || code == 0x2029 ||
            (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFFFC || code == 0xFFFE || code == 0xFFFF;

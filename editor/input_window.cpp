@@ -1,8 +1,8 @@
 #include "editor/input_window.h"
 
+#include "core/run_console.h"
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
-#include "engine/run_host.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"

@@ -2,7 +2,7 @@
 // Colours the lambda language: keywords, definition names, comments (from
 // "//" to the end of the line, and between two apostrophes of one line, an
 // unpaired one running to the end of the line), the lambda sign and its dot,
-// strings, and bytes that are shown as stand-ins.
+// strings, and bytes that are shown as substitutes.
 
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>

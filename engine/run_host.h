@@ -5,28 +5,14 @@
 // and the workspace's end-of-run notice.  The command-line mode, the windows and
 // the tests each provide their own host.
 
-#include "platform/settings_table.h"
+#include "core/run_console.h"
+#include "core/settings_table.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qel {
-
-// The console a run writes to.  Implementations serialise writers themselves.
-class RunConsole {
-public:
-    virtual ~RunConsole() = default;
-    // The formatted write: `text` is already formatted.  Returns -1 and writes
-    // nothing when the text is as long as the console's capacity or longer;
-    // otherwise the text's length.  Copies into the output file while open.
-    virtual int consolePrintf(std::string_view text) = 0;
-    // The plain write; copies into the output file while open.
-    virtual int writeString(std::string_view text) = 0;
-    // Opens (truncates) the output file; ignored while one is open.
-    virtual void openOutputFile(const std::string& path) = 0;
-    virtual void closeOutputFile() = 0;
-};
 
 enum class BoxKind {
     Application,  // the application's standard message box (load errors)

@@ -5,7 +5,7 @@
 // is returned when the value or its section is missing or unreadable.  Writes
 // report no failure.  Safe to call from any thread.
 
-#include "platform/settings_table.h"
+#include "core/settings_table.h"
 
 #include <cstdint>
 #include <string>

@@ -6,13 +6,12 @@
 // outside the shell reaches it through CWinApp::instance().
 
 #include "platform/command.h"
+#include "platform/run_indicator.h"
 
 #include <QString>
 #include <functional>
 #include <mutex>
 #include <vector>
-
-class CRunIndicatorBar;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -46,7 +45,7 @@ public:
     virtual QString GetBuildStamp() const;
 
     // Set by the main frame once it has created its bars.
-    CRunIndicatorBar* m_pRunIndicator = nullptr;
+    CRunIndicator* m_pRunIndicator = nullptr;
 
     // How the exit prompt ends a listed thread or process when the user asks
     // for it.  The thread killer suspends the thread for good, runs its exit

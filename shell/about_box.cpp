@@ -1,9 +1,9 @@
 #include "shell/about_box.h"
 
 #include "platform/win_app.h"
+#include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
-#include "shell/integration.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -15,10 +15,6 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 #include <unistd.h>
-
-#if QEL_WITH_ICONS
-#include "resources/icons/icons.h"
-#endif
 
 namespace qel {
 
@@ -49,9 +45,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox%1").arg(qel::res::IDD_ABOUT));
 
     auto* icon = new QLabel;
-#if QEL_WITH_ICONS
     icon->setPixmap(qel::icons::application().pixmap(48, 48));
-#endif
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* title = new QLabel(QStringLiteral("Qelwright Version 1.0"));

@@ -1,5 +1,6 @@
 #include "shell/child_frame.h"
 
+#include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 
 #include <QApplication>
@@ -7,10 +8,6 @@
 #include <QSplitter>
 #include <algorithm>
 #include <exception>
-
-#if QEL_WITH_ICONS
-#include "resources/icons/icons.h"
-#endif
 
 namespace qel {
 RowHeights childRowHeights(int height, int consoleHeight) {
@@ -23,9 +20,7 @@ RowHeights childRowHeights(int height, int consoleHeight) {
 }  // namespace qel
 
 CChildFrame::CChildFrame(CDocument* document) : CMDIChildWnd(document) {
-#if QEL_WITH_ICONS
     setWindowIcon(qel::icons::forResource(qel::res::IDI_APPLICATION));
-#endif
 }
 
 CChildFrame::~CChildFrame() {

@@ -1,7 +1,7 @@
 #include "shell/gui_entry.h"
 
+#include "engine/build_stamp.h"
 #include "platform/message_box.h"
-#include "shell/integration.h"
 #include "shell/qel_app.h"
 
 #include <QApplication>
@@ -9,25 +9,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 
-#if QEL_WITH_BUILD_STAMP
-#include "engine/build_stamp.h"
-#endif
-
 namespace {
-
-#if !QEL_WITH_BUILD_STAMP
-[[noreturn]] void terminateHandler() {
-    static const char* const text = "term_func was called by terminate.";
-    std::fputs(text, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-    qel::showMessage(QString::fromLatin1(text), qel::MessageIcon::Error);
-    std::_Exit(-1);
-}
-#endif
 
 // The platform's style, with plain text buttons in dialogs and message boxes
 // as current desktops show them.
@@ -42,14 +26,10 @@ public:
 };
 
 void installTerminateHandler() {
-#if QEL_WITH_BUILD_STAMP
     qel::setTerminateBox([](const std::string& text) {
         qel::showMessage(QString::fromStdString(text), qel::MessageIcon::Error);
     });
     qel::installTerminateHandler();
-#else
-    std::set_terminate(terminateHandler);
-#endif
 }
 
 // Qt ends the process abruptly when it finds no window system; say so plainly

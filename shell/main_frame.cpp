@@ -1,15 +1,17 @@
 #include "shell/main_frame.h"
 
 #include "platform/doc_template.h"
+#include "platform/message_box.h"
 #include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
-#include "platform/message_box.h"
 #include "platform/win_app.h"
+#include "resources/icons/icons.h"
 #include "resources/menus.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
-#include "shell/integration.h"
+#include "runs/run_indicator_bar.h"
 #include "shell/status_bar.h"
+#include "workspace/project.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,16 +38,6 @@
 #include <QWhatsThis>
 #include <map>
 
-#if QEL_WITH_ICONS
-#include "resources/icons/icons.h"
-#endif
-#if QEL_WITH_RUN_BAR
-#include "build/run_indicator_bar.h"
-#endif
-#if QEL_WITH_WORKSPACE
-#include "workspace/project.h"
-#endif
-
 using namespace qel::res;
 
 namespace {
@@ -54,12 +46,7 @@ constexpr int kRecentShown = CRecentFileList::kMaxEntries;
 const char* const kBarSection = "Settings\\Bars\\Summary";
 
 QIcon commandIcon(int id) {
-#if QEL_WITH_ICONS
     return qel::icons::forCommand(id);
-#else
-    (void)id;
-    return {};
-#endif
 }
 
 }  // namespace
@@ -67,9 +54,7 @@ QIcon commandIcon(int id) {
 CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(loadString(IDS_APP_TITLE));
-#if QEL_WITH_ICONS
     setWindowIcon(qel::icons::application());
-#endif
     actions().setStringSource(&loadString);
     mdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -186,7 +171,6 @@ void CMainFrame::createToolBars() {
     m_pToolBar = makeBar(ID_BAR_TOOLBAR, QStringLiteral("Toolbar"));
     m_pBuildBar = makeBar(ID_BAR_BUILD, QStringLiteral("BuildBar"));
 
-#if QEL_WITH_RUN_BAR
     auto* runBar = new CRunIndicatorBar(this);
     runBar->setWindowTitle(QStringLiteral("Run-Icon"));
     addToolBar(Qt::TopToolBarArea, runBar);
@@ -194,18 +178,6 @@ void CMainFrame::createToolBars() {
     if (CWinApp* app = CWinApp::instance())
         app->m_pRunIndicator = runBar;
     m_pRunBar = runBar;
-#else
-    m_pRunBar = new QToolBar(QStringLiteral("Run-Icon"), this);
-    m_pRunBar->addAction(actions().action(ID_RUNNING_INDICATOR));
-    actions().action(ID_RUNNING_INDICATOR)->setIcon(
-#if QEL_WITH_ICONS
-        qel::icons::forResource(IDI_RUN_IDLE)
-#else
-        style()->standardIcon(QStyle::SP_MediaStop)
-#endif
-    );
-    addToolBar(Qt::TopToolBarArea, m_pRunBar);
-#endif
     m_pRunBar->setObjectName(QStringLiteral("RunBar%1").arg(ID_BAR_RUN));
     m_pRunBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     m_pRunBar->setToolTip(tooltipOf(ID_RUNNING_INDICATOR));
@@ -379,13 +351,11 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
 }
 
 void CMainFrame::OnIdleUpdate() {
-#if QEL_WITH_WORKSPACE
     // A title that a workspace queued while it was opened.
     if (m_pDocManager)
         for (CDocument* document : m_pDocManager->GetDocuments())
             if (auto* project = dynamic_cast<CProject*>(document))
                 project->ApplyPendingTitle();
-#endif
     CMDIFrameWnd::OnIdleUpdate();
     if (m_pStatusBar)
         m_pStatusBar->OnIdleUpdate();

@@ -1,22 +1,22 @@
 #include "shell/qel_app.h"
 
+#include "engine/build_stamp.h"
 #include "platform/doc_template.h"
 #include "platform/message_box.h"
 #include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
+#include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "runs/run_registry.h"
 #include "shell/about_box.h"
 #include "shell/child_frame.h"
-#include "shell/integration.h"
-#if QEL_WITH_BUILD_COMMANDS
-#include "build/run_registry.h"
-#endif
 #include "shell/main_frame.h"
 #include "shell/splash_window.h"
 #include "shell/status_bar.h"
 #include "shell/workspace_commands.h"
 #include "shell/workspace_views.h"
+#include "workspace/project.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,16 +24,6 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
-
-#if QEL_WITH_BUILD_STAMP
-#include "engine/build_stamp.h"
-#endif
-#if QEL_WITH_WORKSPACE
-#include "workspace/project.h"
-#endif
-#if QEL_WITH_ICONS
-#include "resources/icons/icons.h"
-#endif
 
 using namespace qel::res;
 
@@ -68,10 +58,8 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::setApplicationName(loadString(IDS_APP_TITLE));
     // No display name: the window system would append it to every title,
     // and the main window's title already begins with the program's name.
-#if QEL_WITH_ICONS
     // Message boxes and dialogs without a parent show the program's icon too.
     QApplication::setWindowIcon(qel::icons::application());
-#endif
 
     CSplashWindow::EnableSplash(qel::settings::read(qel::settings::ShowSplashScreen) == 1);
     recentFileList().Read();
@@ -82,15 +70,11 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetCloseHandler([this] { return OnCloseMainWindow(); });
     installWorkspaceServices([this] { return m_pMainFrame != nullptr; });
     m_lastErrorSink = [this](const QString& text) {
-#if QEL_WITH_WORKSPACE
         auto* project = dynamic_cast<CProject*>(m_pMainFrame ? m_pMainFrame->GetActiveDocument() : nullptr);
         if (project && project->m_pConsoleView) {
             project->m_pConsoleView->writeString(text.toStdString());
             return true;
         }
-#else
-        (void)text;
-#endif
         return false;
     };
 
@@ -141,11 +125,9 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
 
 int CQelApp::ExitInstance() {
     ExitPrompt();
-#if QEL_WITH_BUILD_COMMANDS
     // Runs the user chose to leave going are silenced and stopped before the
     // application object goes away.
     qel::runs::endAllForExit();
-#endif
     recentFileList().Write();
     return 0;
 }
@@ -192,12 +174,8 @@ bool CQelApp::OnCloseMainWindow() {
 void CQelApp::DoWaitCursor(int code) { CWinApp::DoWaitCursor(code); }
 
 QString CQelApp::GetBuildStamp() const {
-#if QEL_WITH_BUILD_STAMP
     // The same stamp the interpreter prints in its banner.
     return QString::fromStdString(qel::buildStamp());
-#else
-    return CWinApp::GetBuildStamp();
-#endif
 }
 
 void CQelApp::OpenRecent(int index) {

@@ -1,17 +1,13 @@
 #include "shell/splash_window.h"
 
+#include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
-#include "shell/integration.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
-
-#if QEL_WITH_ICONS
-#include "resources/icons/icons.h"
-#endif
 
 namespace {
 bool s_bSplashEnabled = false;
@@ -64,11 +60,9 @@ bool CSplashWindow::IsSplashEnabled() { return s_bSplashEnabled; }
 CSplashWindow* CSplashWindow::Current() { return s_pSplash; }
 
 QPixmap CSplashWindow::Picture(qreal devicePixelRatio) {
-#if QEL_WITH_ICONS
     QPixmap picture = qel::icons::splash(devicePixelRatio);
     if (!picture.isNull())
         return picture;
-#endif
     return drawnPicture(devicePixelRatio);
 }
 

@@ -1,9 +1,9 @@
 #include "shell/status_bar.h"
 
+#include "platform/lock_keys.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
-#include "shell/lock_keys.h"
 
 #include <QLabel>
 

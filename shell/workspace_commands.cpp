@@ -3,18 +3,10 @@
 #include "platform/doc_template.h"
 #include "platform/frame.h"
 #include "resources/resource_ids.h"
-#include "shell/integration.h"
 
-#if QEL_WITH_WORKSPACE
 #include "workspace/project.h"
-#endif
-#if QEL_WITH_DIALOGS
 #include "workspace/dialogs/settings_sheets.h"
-#if __has_include("workspace/dialogs/file_commands.h")
 #include "workspace/dialogs/file_commands.h"
-#define QEL_WITH_FILE_COMMANDS 1
-#endif
-#endif
 
 using namespace qel::res;
 
@@ -25,7 +17,6 @@ CWorkspaceCommands::CWorkspaceCommands(CDocManager* documents, CMDIFrameWnd* fra
 bool CWorkspaceCommands::OnCommand(int id) {
     if (m_pDocuments && m_pDocuments->OnCommand(id))
         return true;
-#if QEL_WITH_WORKSPACE
     auto* project = dynamic_cast<CProject*>(m_pFrame->GetActiveDocument());
     if (!project)
         return false;
@@ -35,25 +26,17 @@ bool CWorkspaceCommands::OnCommand(int id) {
         if (ProjectTreeView* tree = project->GetTreeView(); tree && tree != m_pFrame->GetActiveView())
             return tree->OnCommand(id);
         return false;
-#if QEL_WITH_DIALOGS
     case ID_BUILD_SETTINGS: qel::runBuildSettings(m_pFrame, m_refreshStrategy); return true;
     case ID_WORKSPACE_PROPERTIES: qel::runProjectOptions(m_pFrame); return true;
-#endif
-#ifdef QEL_WITH_FILE_COMMANDS
     case ID_EDITOR_NEW: qel::FileNew(*project, m_pFrame); return true;
     case ID_EDITOR_OPEN: qel::FileOpen(*project, m_pFrame); return true;
-#endif
     default: return false;
     }
-#else
-    return false;
-#endif
 }
 
 bool CWorkspaceCommands::OnUpdateCommand(CCmdUI& ui) {
     if (m_pDocuments && m_pDocuments->OnUpdateCommand(ui))
         return true;
-#if QEL_WITH_WORKSPACE
     auto* project = dynamic_cast<CProject*>(m_pFrame->GetActiveDocument());
     if (!project)
         return false;
@@ -63,17 +46,10 @@ bool CWorkspaceCommands::OnUpdateCommand(CCmdUI& ui) {
         if (ProjectTreeView* tree = project->GetTreeView(); tree && tree != m_pFrame->GetActiveView())
             return tree->OnUpdateCommand(ui);
         return false;
-#if QEL_WITH_DIALOGS
     case ID_BUILD_SETTINGS:
     case ID_WORKSPACE_PROPERTIES: ui.Enable(true); return true;
-#endif
-#ifdef QEL_WITH_FILE_COMMANDS
     case ID_EDITOR_NEW:
     case ID_EDITOR_OPEN: ui.Enable(true); return true;
-#endif
     default: return false;
     }
-#else
-    return false;
-#endif
 }

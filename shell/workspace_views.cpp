@@ -1,54 +1,20 @@
 #include "shell/workspace_views.h"
 
+#include "console/cio_view.h"
+#include "editor/editor_host.h"
+#include "editor/input_window.h"
 #include "platform/document.h"
 #include "platform/frame.h"
 #include "platform/recent_file_list.h"
 #include "platform/status_panes.h"
 #include "resources/resource_ids.h"
+#include "runs/project_build.h"
+#include "workspace/project.h"
+#include "workspace/tree/project_view.h"
 
-#include <QLabel>
-#include <QMdiArea>
 #include <QPointer>
 
-#if QEL_WITH_WORKSPACE
-#include "workspace/project.h"
-#endif
-#if QEL_WITH_EDITOR
-#include "editor/editor_host.h"
-#include "editor/input_window.h"
-#endif
-#if QEL_WITH_CONSOLE
-#include "console/cio_view.h"
-#endif
-#if QEL_WITH_TREE
-#include "workspace/tree/project_view.h"
-#endif
-#if QEL_WITH_BUILD_COMMANDS
-#include "build/project_build.h"
-#endif
-
 namespace {
-
-// A pane whose subsystem is missing from the build.
-class CStandInView final : public QLabel, public CView {
-public:
-    explicit CStandInView(const QString& what) : QLabel(what) {
-        setAlignment(Qt::AlignCenter);
-        setFocusPolicy(Qt::StrongFocus);
-        setEnabled(false);
-    }
-};
-
-// The console pane's height before the console measures its own: a third of
-// the workspace area plus 60, 140 while the window is not shown yet.
-[[maybe_unused]] int standInConsoleHeight(const QWidget* console) {
-    for (const QWidget* w = console; w; w = w->parentWidget())
-        if (auto* area = qobject_cast<const QMdiArea*>(w))
-            return area->height() / 3 + 60;
-    return 140;
-}
-
-#if QEL_WITH_WORKSPACE && QEL_WITH_EDITOR
 
 // The editor as the document's editor view, and the document as the editor's host.
 class CEditorAdapter final : public ProjectEditorView, public qel::EditorHost {
@@ -122,10 +88,6 @@ private:
     QPointer<CMDIChildWnd> m_pFrame;
 };
 
-#endif
-
-#if QEL_WITH_WORKSPACE && QEL_WITH_CONSOLE
-
 // The console as the document's console view (writes go through the
 // console's thread-safe handle, which outlives the widget), and the document
 // as the console's workspace.
@@ -163,9 +125,6 @@ private:
     CProject* m_pProject;
 };
 
-#endif
-
-#if QEL_WITH_WORKSPACE
 class CWorkspaceServices final : public ProjectAppServices {
 public:
     explicit CWorkspaceServices(std::function<bool()> mainWindowExists) : m_exists(std::move(mainWindowExists)) {}
@@ -178,78 +137,39 @@ public:
 private:
     std::function<bool()> m_exists;
 };
-#endif
 
 }  // namespace
 
-CDocument* createWorkspaceDocument() {
-#if QEL_WITH_BUILD_COMMANDS
-    return new CBuildProject();
-#elif QEL_WITH_WORKSPACE
-    return new CProject();
-#else
-    return new CDocument();
-#endif
-}
+CDocument* createWorkspaceDocument() { return new CBuildProject(); }
 
 void installWorkspaceServices(std::function<bool()> mainWindowExists) {
-#if QEL_WITH_WORKSPACE
     static std::unique_ptr<CWorkspaceServices> services;
     services = std::make_unique<CWorkspaceServices>(std::move(mainWindowExists));
     CProject::SetAppServices(services.get());
-#else
-    (void)mainWindowExists;
-#endif
 }
 
 WorkspaceViews createWorkspaceViews(CDocument* document, CMDIChildWnd* frame) {
     WorkspaceViews views;
-    (void)frame;
+    auto* project = dynamic_cast<CProject*>(document);
 
-#if QEL_WITH_WORKSPACE && QEL_WITH_TREE
     auto* tree = new CProjectView();
     tree->SetDocument(document);
     views.tree = tree;
-#else
-    auto* tree = new CStandInView(QStringLiteral("Workspace tree"));
-    tree->SetDocument(document);
-    views.tree = tree;
-#endif
 
-#if QEL_WITH_EDITOR
     auto* editor = new CInputWindow();
     editor->SetDocument(document);
-#if QEL_WITH_WORKSPACE
-    if (auto* cproject = dynamic_cast<CProject*>(document))
-        views.keepAlive.push_back(std::make_shared<CEditorAdapter>(editor, cproject, frame));
-#endif
+    if (project)
+        views.keepAlive.push_back(std::make_shared<CEditorAdapter>(editor, project, frame));
     views.editor = editor;
-#else
-    auto* editor = new CStandInView(QStringLiteral("Editor"));
-    editor->SetDocument(document);
-    views.editor = editor;
-#endif
 
-#if QEL_WITH_CONSOLE
     auto* console = new CIoView();
     console->SetDocument(document);
-#if QEL_WITH_WORKSPACE
-    if (auto* cproject = dynamic_cast<CProject*>(document))
-        views.keepAlive.push_back(std::make_shared<CConsoleAdapter>(console, cproject));
-#endif
+    if (project)
+        views.keepAlive.push_back(std::make_shared<CConsoleAdapter>(console, project));
     QPointer<CIoView> consolePointer(console);
     views.consolePreferredHeight = [consolePointer] {
         return consolePointer ? consolePointer->PreferredHeight() : CIoView::kDefaultPreferredHeight;
     };
     views.console = console;
-#else
-    auto* console = new CStandInView(QStringLiteral("Console"));
-    console->SetDocument(document);
-    QPointer<QWidget> consolePointer(console);
-    views.consolePreferredHeight = [consolePointer] {
-        return consolePointer ? standInConsoleHeight(consolePointer) : 140;
-    };
-    views.console = console;
-#endif
     return views;
 }

@@ -3,13 +3,12 @@
 // workspace document.  The editor and the console widgets talk to small host
 // interfaces of their own; the adapters here implement those on the workspace
 // document and, the other way round, present the widgets to the document as
-// its editor and console views.  A view whose subsystem is not in the build is
-// replaced by a plain stand-in.
-
-#include "shell/integration.h"
+// its editor and console views.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CDocument;
 class CMDIChildWnd;

@@ -1,5 +1,5 @@
-# Fails when a file of the engine or the compiler includes a Qt header.
-file(GLOB_RECURSE sources ${ROOT}/engine/* ${ROOT}/compiler/*)
+# Fails when a file of core, the engine or the compiler includes a Qt header.
+file(GLOB_RECURSE sources ${ROOT}/core/* ${ROOT}/engine/* ${ROOT}/compiler/*)
 foreach(f ${sources})
   file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
   if(hits)

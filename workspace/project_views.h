@@ -3,7 +3,7 @@
 // tree widgets derive from these views; the document finds them in its view
 // list, so it needs no widget and its operations can be driven by fakes.
 
-#include "engine/run_host.h"
+#include "core/run_console.h"
 #include "platform/document.h"
 
 #include <QString>

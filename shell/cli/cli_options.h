@@ -1,7 +1,7 @@
 #pragma once
 // Parsing of the command-line mode's options.
 
-#include "platform/settings_table.h"
+#include "core/settings_table.h"
 
 #include <cstdint>
 #include <map>

@@ -1,10 +1,10 @@
 #include "shell/cli/command_line.h"
 
-#include "build/compiler_command.h"
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
 #include "platform/settings_store.h"
+#include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
+#include "core/run_console.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
-#include "engine/run_host.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 

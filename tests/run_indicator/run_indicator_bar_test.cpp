@@ -1,4 +1,4 @@
-#include "build/run_indicator_bar.h"
+#include "runs/run_indicator_bar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,18 +8,14 @@
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "shell/child_frame.h"
-#include "shell/integration.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
 #include "test_env.h"
+#include "workspace/project.h"
 
 #include <QFile>
 #include <QMdiArea>
 #include <QSplitter>
-
-#if QEL_WITH_WORKSPACE
-#include "workspace/project.h"
-#endif
 
 namespace {
 
@@ -110,9 +106,6 @@ private slots:
     }
 
     void reopenedWorkspaceShowsItsLastEditorFile() {
-#if !(QEL_WITH_WORKSPACE && QEL_WITH_EDITOR)
-        QSKIP("the build has no workspace document or no editor");
-#else
         QTemporaryDir folder;
         const QString workspace = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
         const QString program = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("define _fak = 1;\n"));
@@ -135,7 +128,6 @@ private slots:
         QCOMPARE(title, QStringLiteral("Qelwright - [%1]").arg(project->GetTitle()));
         app.MainFrame()->OnIdleUpdate();
         QCOMPARE(app.MainFrame()->windowTitle(), title);
-#endif
     }
 
     void newWindowShowsTheSameWorkspaceAndCloseWorkspaceClosesBoth() {

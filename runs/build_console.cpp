@@ -1,4 +1,4 @@
-#include "build/build_console.h"
+#include "runs/build_console.h"
 
 #include "console/console_channel.h"
 

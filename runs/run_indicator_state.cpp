@@ -1,4 +1,4 @@
-#include "build/run_indicator_state.h"
+#include "runs/run_indicator_state.h"
 
 namespace qel {
 

@@ -1,9 +1,9 @@
-#include "build/compiler_driver.h"
-#include "build/run_registry.h"
 #include "build_test_support.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "platform/win_app.h"
+#include "runs/compiler_driver.h"
+#include "runs/run_registry.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

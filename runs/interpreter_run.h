@@ -6,8 +6,8 @@
 // thread is done with everything, so that the next execution can never meet
 // this one's last lines or its output file.
 
-#include "build/run_registry.h"
 #include "engine/interpreter.h"
+#include "runs/run_registry.h"
 
 #include <atomic>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "build/interpreter_run.h"
-#include "build/run_registry.h"
 #include "build_test_support.h"
 #include "platform/settings_store.h"
 #include "platform/worker_thread.h"
+#include "runs/interpreter_run.h"
+#include "runs/run_registry.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "build/compiler_command.h"
+#include "runs/compiler_command.h"
 
 #include "platform/settings_store.h"
 

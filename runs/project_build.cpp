@@ -1,15 +1,14 @@
-#include "build/project_build.h"
+#include "runs/project_build.h"
 
-#include "build/build_console.h"
-#include "build/compiler_command.h"
-#include "build/compiler_driver.h"
-#include "build/interpreter_run.h"
-#include "build/run_indicator_bar.h"
 #include "console/cio_view.h"
 #include "platform/idle_updater.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "platform/win_app.h"
+#include "runs/build_console.h"
+#include "runs/compiler_command.h"
+#include "runs/compiler_driver.h"
+#include "runs/interpreter_run.h"
 #include "workspace/project_file.h"
 
 #include <QPointer>
@@ -34,7 +33,7 @@ QString bareName(const QString& path) {
 
 void box(const QString& text) { qel::showMessage(text, qel::MessageIcon::Warning); }
 
-CRunIndicatorBar* runIndicator() {
+CRunIndicator* runIndicator() {
     CWinApp* application = CWinApp::instance();
     return application ? application->m_pRunIndicator : nullptr;
 }
@@ -161,7 +160,7 @@ void CProjectBuild::UpdatePause(CCmdUI& ui) {
     ui.Enable(state.interpreter && !state.interpreter->IsStopRequested());
     ui.SetCheck(state.paused() ? 1 : 0);
     m_project.ApplyPendingTitle();
-    if (CRunIndicatorBar* bar = runIndicator())
+    if (CRunIndicator* bar = runIndicator())
         bar->Sync(state.running(), state.paused());
 }
 
@@ -281,14 +280,14 @@ void CProjectBuild::OnPause() {
             s.interpreterPaused = true;
         });
         state.interpreter->Suspend();
-        if (CRunIndicatorBar* bar = runIndicator())
+        if (CRunIndicator* bar = runIndicator())
             bar->Pause();
     } else {
         m_book->Update([](RunBook::State& s) {
             s.interpreterRunning = true;
             s.interpreterPaused = false;
         });
-        if (CRunIndicatorBar* bar = runIndicator())
+        if (CRunIndicator* bar = runIndicator())
             bar->Start();
         state.interpreter->Resume();
     }

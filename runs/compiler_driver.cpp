@@ -1,10 +1,10 @@
-#include "build/compiler_driver.h"
+#include "runs/compiler_driver.h"
 
-#include "build/app_services.h"
-#include "build/build_console.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "runs/app_services.h"
+#include "runs/build_console.h"
 
 #include <QString>
 

@@ -1,6 +1,5 @@
-#include "build/app_services.h"
+#include "runs/app_services.h"
 
-#include "build/run_indicator_bar.h"
 #include "platform/win_app.h"
 
 namespace qel::app {
@@ -15,18 +14,18 @@ template <class Call>
 void withIndicator(Call call) {
     onUiThread([call] {
         if (CWinApp* application = CWinApp::instance())
-            if (CRunIndicatorBar* bar = application->m_pRunIndicator)
+            if (CRunIndicator* bar = application->m_pRunIndicator)
                 call(*bar);
     });
 }
 }  // namespace
 
-void runIndicatorStart() { withIndicator([](CRunIndicatorBar& bar) { bar.Start(); }); }
-void runIndicatorStop() { withIndicator([](CRunIndicatorBar& bar) { bar.Stop(); }); }
-void runIndicatorPause() { withIndicator([](CRunIndicatorBar& bar) { bar.Pause(); }); }
+void runIndicatorStart() { withIndicator([](CRunIndicator& bar) { bar.Start(); }); }
+void runIndicatorStop() { withIndicator([](CRunIndicator& bar) { bar.Stop(); }); }
+void runIndicatorPause() { withIndicator([](CRunIndicator& bar) { bar.Pause(); }); }
 
 void runIndicatorRestIf(std::function<bool()> nothingRuns) {
-    withIndicator([nothingRuns = std::move(nothingRuns)](CRunIndicatorBar& bar) {
+    withIndicator([nothingRuns = std::move(nothingRuns)](CRunIndicator& bar) {
         if (nothingRuns())
             bar.Rest();
     });

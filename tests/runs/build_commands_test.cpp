@@ -2,17 +2,17 @@
 // execution of a sample, pause, resume and stop, closing during a run, and
 // the exit prompt's killing.
 
-#include "build/compiler_driver.h"
-#include "build/interpreter_run.h"
-#include "build/project_build.h"
-#include "build/run_indicator_bar.h"
-#include "build/run_registry.h"
 #include "build_test_support.h"
 #include "console/cio_view.h"
 #include "platform/doc_template.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "runs/compiler_driver.h"
+#include "runs/interpreter_run.h"
+#include "runs/project_build.h"
+#include "runs/run_indicator_bar.h"
+#include "runs/run_registry.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
@@ -336,7 +336,7 @@ TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
         library += "define _h" + QByteArray::number(i) + " = ~a b. a (b a) _h" + QByteArray::number(i - 1) + "\n";
     writeSample("slow.lcl", "define _h0 = ~a. a\n" + library);
     show(writeSample("slow.lcp", "include \"slow.lcl\"\nprogram _h0\n"));
-    CRunIndicatorBar* bar = application.m_pRunIndicator;
+    auto* bar = dynamic_cast<CRunIndicatorBar*>(application.m_pRunIndicator);
     ASSERT_NE(bar, nullptr);
 
     project->OnCommand(ID_COMPILE);

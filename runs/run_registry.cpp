@@ -1,8 +1,8 @@
-#include "build/run_registry.h"
+#include "runs/run_registry.h"
 
-#include "build/app_services.h"
 #include "platform/process.h"
 #include "platform/win_app.h"
+#include "runs/app_services.h"
 
 #include <algorithm>
 #include <mutex>

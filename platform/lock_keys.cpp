@@ -1,17 +1,13 @@
-#include "shell/lock_keys.h"
+#include "platform/lock_keys.h"
 
 #include <QGuiApplication>
-
-#ifdef QEL_HAVE_X11
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/XKBlib.h>
-#endif
 
 namespace qel {
 
 LockKeys readLockKeys() {
     LockKeys keys;
-#ifdef QEL_HAVE_X11
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->display())
         return keys;
@@ -22,7 +18,6 @@ LockKeys readLockKeys() {
     keys.caps = (state & 1u) != 0;
     keys.num = (state & 2u) != 0;
     keys.scroll = (state & 4u) != 0;
-#endif
     return keys;
 }
 

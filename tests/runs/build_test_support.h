@@ -3,9 +3,9 @@
 // box catcher, a wait with a deadline, and compiling a lambda program with
 // the real compiler.
 
-#include "build/build_console.h"
 #include "compiler/compiler.h"
 #include "platform/message_box.h"
+#include "runs/build_console.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -16,7 +16,8 @@
 // wake-up at all, which is what a suspended animation thread would give, minus
 // the thread.
 
-#include "build/run_indicator_state.h"
+#include "platform/run_indicator.h"
+#include "runs/run_indicator_state.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -28,7 +29,7 @@
 
 class QLabel;
 
-class CRunIndicatorBar final : public QToolBar {
+class CRunIndicatorBar final : public QToolBar, public CRunIndicator {
     Q_OBJECT
 public:
     static constexpr int kFramePeriodMs = 500;
@@ -43,11 +44,11 @@ public:
     // below do nothing.
     void Setup();
 
-    void Start();                          // a run begins or continues
-    void Stop();                           // a run has ended
-    void Pause();                          // a run is paused
-    void Sync(bool running, bool paused);  // follow a workspace's run state
-    void Rest();                           // no run is left anywhere
+    void Start() override;
+    void Stop() override;
+    void Pause() override;
+    void Sync(bool running, bool paused) override;
+    void Rest() override;
 
     // What the bar shows now, as an icon resource number (156 idle, 157 to 164
     // the frames, 165 paused), and the balance of users; any thread.

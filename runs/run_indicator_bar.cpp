@@ -1,4 +1,4 @@
-#include "build/run_indicator_bar.h"
+#include "runs/run_indicator_bar.h"
 
 #include "resources/icons/icons.h"
 

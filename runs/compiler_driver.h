@@ -10,8 +10,8 @@
 // the last "-" of a growing progress line).  The console is cleared once, when
 // the first output arrives, which removes the start message.
 
-#include "build/compiler_command.h"
-#include "build/run_registry.h"
+#include "runs/compiler_command.h"
+#include "runs/run_registry.h"
 
 #include <functional>
 #include <memory>
