@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 
@@ -26,45 +25,13 @@ bool endsSplash(QEvent::Type type) {
         return false;
     }
 }
-
-// Used when the artwork is not part of the build.
-QPixmap drawnPicture(qreal ratio) {
-    using namespace qel::res;
-    QPixmap picture(QSize(SPLASH_WIDTH, SPLASH_HEIGHT) * ratio);
-    picture.setDevicePixelRatio(ratio);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient background(0, 0, SPLASH_WIDTH, SPLASH_HEIGHT);
-    background.setColorAt(0, QColor(0x1e, 0x3a, 0x5f));
-    background.setColorAt(1, QColor(0x0f, 0x1c, 0x2e));
-    painter.fillRect(QRect(0, 0, SPLASH_WIDTH, SPLASH_HEIGHT), background);
-    painter.setPen(Qt::white);
-    QFont title = painter.font();
-    title.setPointSize(30);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.drawText(QRect(0, 90, SPLASH_WIDTH, 60), Qt::AlignCenter, QStringLiteral("\u03bb Qelwright"));
-    QFont subtitle = painter.font();
-    subtitle.setPointSize(11);
-    subtitle.setBold(false);
-    painter.setFont(subtitle);
-    painter.setPen(QColor(0xc8, 0xd6, 0xe5));
-    painter.drawText(QRect(0, 160, SPLASH_WIDTH, 30), Qt::AlignCenter,
-                     QStringLiteral("Development environment for the lambda calculus"));
-    return picture;
-}
 }  // namespace
 
 void CSplashWindow::EnableSplash(bool enable) { s_bSplashEnabled = enable; }
 bool CSplashWindow::IsSplashEnabled() { return s_bSplashEnabled; }
 CSplashWindow* CSplashWindow::Current() { return s_pSplash; }
 
-QPixmap CSplashWindow::Picture(qreal devicePixelRatio) {
-    QPixmap picture = qel::icons::splash(devicePixelRatio);
-    if (!picture.isNull())
-        return picture;
-    return drawnPicture(devicePixelRatio);
-}
+QPixmap CSplashWindow::Picture(qreal devicePixelRatio) { return qel::icons::splash(devicePixelRatio); }
 
 void CSplashWindow::ShowSplash(QWidget* parent) {
     if (!s_bSplashEnabled || s_pSplash || s_bShownOnce)

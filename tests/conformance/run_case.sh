@@ -6,6 +6,12 @@
 #               [--as RELPATH] [--lco RELPATH] [--no-lco] [--empty-path] [--missing]
 #               [--lco-blocked]
 #               -- OPTIONS...
+#   run_case.sh --qel QEL --case FILE
+#
+# A case file (cases/NAME.case) says the same in lines of "key: value":
+# program (under programs/), expect (under expected/), ini (under settings/),
+# as, lco, flags (no-lco, empty-path, missing, lco-blocked, without the
+# dashes) and options; lines beginning with "#" are comments.
 #
 # An expectation ending in ".lco" is the text of the output file; standard
 # output must be the two banner lines followed by the same text, standard
@@ -16,9 +22,13 @@
 # written and the exit status is 1.  With --lco-blocked a folder stands where
 # the output file would go: the run must go on without a message.  The seconds figure is not compared, but
 # it must not be 0.
+#
+# The run's address space is limited to 4 GB unless QEL_NO_MEMORY_LIMIT is set
+# (the sanitizers reserve far more).
 set -u
+here="$(cd "$(dirname "$0")" && pwd)"
 
-qel=""; program=""; expect=""; ini=""; as=""; lco=""; no_lco=0; empty_path=0; missing=0; lco_blocked=0
+case_file=""; qel=""; program=""; expect=""; ini=""; as=""; lco=""; no_lco=0; empty_path=0; missing=0; lco_blocked=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --qel) qel="$2"; shift 2 ;;
@@ -31,10 +41,43 @@ while [ $# -gt 0 ]; do
     --empty-path) empty_path=1; shift ;;
     --missing) missing=1; shift ;;
     --lco-blocked) lco_blocked=1; shift ;;
+    --case) case_file="$2"; shift 2 ;;
     --) shift; break ;;
     *) echo "run_case.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
+
+if [ -n "$case_file" ]; then
+  [ -f "$case_file" ] || { echo "run_case.sh: no case file $case_file" >&2; exit 2; }
+  options=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in
+      '#'*|'') continue ;;
+    esac
+    key="${line%%:*}"; value="${line#*: }"
+    case "$key" in
+      program) program="$here/programs/$value" ;;
+      expect) expect="$here/expected/$value" ;;
+      ini) ini="$here/settings/$value" ;;
+      as) as="$value" ;;
+      lco) lco="$value" ;;
+      flags)
+        for flag in $value; do
+          case "$flag" in
+            no-lco) no_lco=1 ;;
+            empty-path) empty_path=1 ;;
+            missing) missing=1 ;;
+            lco-blocked) lco_blocked=1 ;;
+            *) echo "run_case.sh: unknown flag $flag in $case_file" >&2; exit 2 ;;
+          esac
+        done ;;
+      options) read -ra options <<<"$value" ;;
+      *) echo "run_case.sh: unknown key $key in $case_file" >&2; exit 2 ;;
+    esac
+  done <"$case_file"
+  set -- "${options[@]}"
+fi
+[ -n "$qel" ] && [ -n "$program" ] && [ -n "$expect" ] || { echo "run_case.sh: needs --qel, --program and --expect" >&2; exit 2; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -68,7 +111,7 @@ elif [ $run_kind = run ] && [ $no_lco -eq 0 ]; then
   for i in $(seq 1 50); do echo "stale text from an earlier run"; done >"$lco_path"
 fi
 
-(ulimit -v 4000000; timeout 60 "$qel" --execute "$target" "$@") >"$work/stdout" 2>"$work/stderr"
+([ -n "${QEL_NO_MEMORY_LIMIT:-}" ] || ulimit -v 4000000; timeout 60 "$qel" --execute "$target" "$@") >"$work/stdout" 2>"$work/stderr"
 status=$?
 
 stamp="$(date -r "$qel" +%y%m%d%H%M)"

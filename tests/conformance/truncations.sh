@@ -5,6 +5,9 @@
 # message is a fault.
 #
 #   truncations.sh QEL PROGRAM...
+#
+# Each run's address space is limited to 4 GB unless QEL_NO_MEMORY_LIMIT is
+# set (the sanitizers reserve far more).
 set -u
 qel="$1"; shift
 work="$(mktemp -d)"
@@ -15,7 +18,7 @@ for program in "$@"; do
   size=$(stat -c %s "$program")
   for ((length = 0; length < size; length++)); do
     head -c "$length" "$program" >"$work/cut.vrk"
-    (ulimit -v 4000000; timeout 20 "$qel" --execute "$work/cut.vrk" --no-output-file) >/dev/null 2>"$work/err"
+    ([ -n "${QEL_NO_MEMORY_LIMIT:-}" ] || ulimit -v 4000000; timeout 20 "$qel" --execute "$work/cut.vrk" --no-output-file) >/dev/null 2>"$work/err"
     status=$?
     runs=$((runs + 1))
     case $status in
