@@ -21,7 +21,8 @@ struct Popup {
     std::vector<MenuItem> items;
 };
 
-// The popups of menu 128, 129, 149 or 165; empty for another number.
+// The popups of menu IDR_MAINFRAME, IDR_WORKSPACE, IDR_BAR_MENU or
+// IDR_TREE_MENU; empty for another number.
 const std::vector<Popup>& menu(int id);
 
 struct Accelerator {
@@ -29,10 +30,10 @@ struct Accelerator {
     int id;
 };
 
-// Accelerator table 128.
+// Accelerator table IDR_MAINFRAME.
 const std::vector<Accelerator>& accelerators();
 
-// Buttons of toolbar 128 or 147; 0 is a separator.
+// Buttons of toolbar ID_BAR_TOOLBAR or ID_BAR_BUILD; 0 is a separator.
 const std::vector<int>& toolbar(int id);
 
 }  // namespace qel::res

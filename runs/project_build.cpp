@@ -11,7 +11,6 @@
 #include "runs/interpreter_run.h"
 #include "workspace/project_file.h"
 
-#include <QPointer>
 #include <mutex>
 
 namespace {
@@ -74,6 +73,18 @@ public:
         }
         // The menus and the indicator follow at the next refresh.
         qel::requestIdleUpdate();
+    }
+    // Tells the workspace's editor that a compile has ended; on the
+    // user-interface thread, where the document is also destroyed.
+    void NotifyEditor() {
+        CProject* project = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            project = m_pProject;
+        }
+        if (project)
+            if (ProjectEditorView* editor = project->GetEditorView())
+                editor->OnCompilerDone();
     }
     void CompileEnded() {
         Update([](State& s) { s.compiles = std::max(0, s.compiles - 1); });
@@ -186,7 +197,7 @@ void CProjectBuild::OnCompile() {
     } else {
         try {
             m_book->Update([](RunBook::State& s) { ++s.compiles; });
-            started = RunCompiler(path, 0);
+            started = RunCompiler(path, CompileFor::Compile);
         } catch (...) {
             box(QStringLiteral("Can't compile project file.\n"));
             started = 0;
@@ -222,7 +233,7 @@ void CProjectBuild::OnBuild() {
     for (const QString& input : inputs) {
         ClearConsole();
         try {
-            RunCompiler(input, 1);
+            RunCompiler(input, CompileFor::Build);
         } catch (...) {
             box(QStringLiteral("Can't compile project file.\n"));
         }
@@ -306,11 +317,12 @@ void CProjectBuild::OnStop() {
 
 // ---- the compiler launch ----
 
-int CProjectBuild::RunCompiler(const QString& sourcePath, int noNotify) {
+int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
     const qel::CompilerCommand command = qel::makeCompilerCommand(qel::executableFolder(), sourcePath.toStdString());
     qel::CompilerRunLinks links;
     links.console = WorkerConsole();
-    if (!noNotify) {
+    const bool compile = purpose == CompileFor::Compile;
+    if (compile) {
         links.compilerDone = EditorNotice();
         std::weak_ptr<RunBook> book = m_book;
         links.runEnded = [book] {
@@ -320,7 +332,7 @@ int CProjectBuild::RunCompiler(const QString& sourcePath, int noNotify) {
     } else {
         links.runEnded = [] { qel::requestIdleUpdate(); };
     }
-    return qel::startCompiler(command, std::move(links), noNotify != 0);
+    return qel::startCompiler(command, std::move(links), /*noNotify=*/!compile);
 }
 
 void CProjectBuild::ClearConsole() {
@@ -338,24 +350,17 @@ std::shared_ptr<qel::BuildConsole> CProjectBuild::WorkerConsole() {
     return nullptr;
 }
 
-// The editor learns that a compile has ended from a queued call on its own
-// thread; a window closed in the meantime is simply not told.
+// The editor learns that a compile has ended from a call carried to the
+// user-interface thread; a workspace closed in the meantime is simply not
+// told.
 std::function<void()> CProjectBuild::EditorNotice() {
-    QObject* editor = nullptr;
-    for (CView* view : m_project.GetViews()) {
-        auto* object = dynamic_cast<QObject*>(view);
-        if (object && object->metaObject()->indexOfMethod("OnCompilerDone()") >= 0) {
-            editor = object;
-            break;
-        }
-    }
-    if (!editor)
+    if (!m_project.GetEditorView())
         return {};
-    auto target = std::make_shared<QPointer<QObject>>(editor);
-    return [target] {
-        qel::onUiThread([target] {
-            if (QObject* live = target->data())
-                QMetaObject::invokeMethod(live, "OnCompilerDone", Qt::DirectConnection);
+    std::weak_ptr<RunBook> book = m_book;
+    return [book] {
+        qel::onUiThread([book] {
+            if (auto live = book.lock())
+                live->NotifyEditor();
         });
     };
 }

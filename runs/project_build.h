@@ -47,10 +47,11 @@ public:
     // now.", while an execution goes on.
     bool CanCloseFrame();
 
+    // What a compiler run is for: a Compile counts in the run state and tells
+    // the editor when it ends; the compiles of a Build do neither.
+    enum class CompileFor { Compile, Build };
     // Starts vrk on `sourcePath` with the stored options; 1 when it runs.
-    // `noNotify` 0 (a compile) counts the run in the run state and tells the
-    // editor when it ends; 1 (a build) does neither.
-    int RunCompiler(const QString& sourcePath, int noNotify);
+    int RunCompiler(const QString& sourcePath, CompileFor purpose);
 
     // The running execution, or null.
     std::shared_ptr<qel::InterpreterRun> Interpreter() const;

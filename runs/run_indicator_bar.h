@@ -50,8 +50,9 @@ public:
     void Sync(bool running, bool paused) override;
     void Rest() override;
 
-    // What the bar shows now, as an icon resource number (156 idle, 157 to 164
-    // the frames, 165 paused), and the balance of users; any thread.
+    // What the bar shows now, as an icon resource number (IDI_RUN_IDLE, the
+    // eight frames from IDI_RUN_FIRST_FRAME, IDI_RUN_PAUSED), and the balance
+    // of users; any thread.
     int shownIcon() const;
     int users() const;
     // Whether the frame timer runs; UI thread.
@@ -74,5 +75,5 @@ private:
     QLabel* m_wndIcon = nullptr;
     QTimer m_timer;
     int m_nDisplayedIcon = -1;
-    std::array<QIcon, 10> m_icons;  // 156 to 165
+    std::array<QIcon, 10> m_icons;  // IDI_RUN_IDLE to IDI_RUN_PAUSED
 };

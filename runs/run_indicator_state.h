@@ -26,7 +26,7 @@ public:
     // a balance of 0, whatever surplus of Start or Stop calls went before.
     void Rest();
     // Shows an icon: negative n rewinds to the idle icon, 0 while animating
-    // shows the next frame, anything else icon 156 + n (9 is the paused icon).
+    // shows the next frame, anything else icon IDI_RUN_IDLE + n (9 is IDI_RUN_PAUSED).
     void ShowFrame(int n);
     // One beat of the animation clock (every 500 ms while the clock runs).
     void Tick();

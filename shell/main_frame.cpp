@@ -81,8 +81,8 @@ CMainFrame::~CMainFrame() {
 // ---- creation ----
 
 void CMainFrame::createActions() {
-    // Texts of menu 128 first, so the state without workspace is complete;
-    // menu 129's own texts are applied when it is shown.
+    // Texts of menu IDR_MAINFRAME first, so the state without workspace is
+    // complete; menu IDR_WORKSPACE's own texts are applied when it is shown.
     for (int menuId : {IDR_WORKSPACE, IDR_MAINFRAME})
         for (const Popup& popup : menu(menuId))
             for (const MenuItem& item : popup.items)
@@ -125,17 +125,21 @@ QMenu* CMainFrame::buildPopup(const char* title, int menuId, int popupIndex) {
             popup->addAction(actions().action(item.id));
         }
     }
-    const bool hasRecent = std::any_of(menu(menuId)[static_cast<size_t>(popupIndex)].items.begin(),
-                                       menu(menuId)[static_cast<size_t>(popupIndex)].items.end(),
-                                       [](const MenuItem& item) { return item.id == MENU_RECENT_FILES; });
-    connect(popup, &QMenu::aboutToShow, this, [this, popup, hasRecent, menuId, popupIndex] {
+    const auto& items = menu(menuId)[static_cast<size_t>(popupIndex)].items;
+    const auto holds = [&items](int id) {
+        return std::any_of(items.begin(), items.end(), [id](const MenuItem& item) { return item.id == id; });
+    };
+    const bool hasRecent = holds(MENU_RECENT_FILES);
+    // The menu with New Window lists the open windows.
+    const bool hasWindowList = menuId == IDR_WORKSPACE && holds(ID_WINDOW_NEW);
+    connect(popup, &QMenu::aboutToShow, this, [this, popup, hasRecent, hasWindowList, menuId, popupIndex] {
         // The items' texts of this menu bar, then their states as of now.
         for (const MenuItem& item : menu(menuId)[static_cast<size_t>(popupIndex)].items)
             if (item.id > 0)
                 actions().action(item.id)->setText(QString::fromUtf8(item.text));
         if (hasRecent)
             fillRecentFiles(popup);
-        if (menuId == IDR_WORKSPACE && popup->title() == QLatin1String("&Window"))
+        if (hasWindowList)
             fillWindowList(popup);
         OnIdleUpdate();
     });

@@ -1,7 +1,7 @@
 #pragma once
-// The main window: the workspace area, menu bars 128 (no workspace) and 129
-// (a workspace window active), the standard toolbar, the build bar, the run
-// indicator bar and the status bar.  It carries the bar and window commands
+// The main window: the workspace area, menu bars IDR_MAINFRAME (no
+// workspace) and IDR_WORKSPACE (a workspace window active), the standard
+// toolbar, the build bar, the run indicator bar and the status bar.  It carries the bar and window commands
 // and saves the bars' layout when it closes.
 
 #include "platform/frame.h"
@@ -26,7 +26,7 @@ public:
     // Asked when the window is about to close: false keeps it open.
     void SetCloseHandler(std::function<bool()> handler) { m_onClose = std::move(handler); }
 
-    // The menu resource shown now: 128 or 129.
+    // The menu resource shown now: IDR_MAINFRAME or IDR_WORKSPACE.
     int CurrentMenuId() const { return m_nCurrentMenu; }
     QList<QMenu*> Menus(int menuId) const;
     QMenu* BarMenu() const { return m_pBarMenu; }
@@ -39,7 +39,8 @@ public:
     void SaveBarState() const;
     void RestoreBarState();
 
-    // Shows the menu bar of the state: 129 while a workspace window is active.
+    // Shows the menu bar of the state: IDR_WORKSPACE while a workspace window
+    // is active.
     void UpdateMenuBar();
 
     bool OnCommand(int id) override;

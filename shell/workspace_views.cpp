@@ -60,6 +60,10 @@ public:
     }
     bool FindDefinition(const QString& text) override { return m_pEditor && m_pEditor->FindDefinition(text); }
     void ActivatePane() override { ActivateEditorPane(); }
+    void OnCompilerDone() override {
+        if (m_pEditor)
+            m_pEditor->OnCompilerDone();
+    }
 
     // qel::EditorHost
     qel::RunConsole* GetEditorConsole() override { return m_pProject->m_pConsoleView; }

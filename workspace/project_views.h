@@ -47,6 +47,10 @@ public:
     // Makes this editor the active pane of its window, which gives it the
     // focus.
     virtual void ActivatePane() = 0;
+    // A compile of the workspace has ended; called on the user-interface
+    // thread.  An editor that shows a compiled program rereads it.  Does
+    // nothing by default.
+    virtual void OnCompilerDone() {}
 };
 
 // The console of a workspace: the writer interface of the engine plus Clear.

@@ -26,9 +26,10 @@ QIcon named(const QString& name);
 // ...); a null icon for a command that has no picture.
 QIcon forCommand(int commandId);
 
-// The icon of an icon resource number: 128 the application, 133 to 136 and
-// 150 the tree pictures, 156 idle, 157 to 164 the animation frames and 165
-// paused of the run indicator.  A null icon for any other number.
+// The icon of an icon resource number: IDI_APPLICATION, the tree pictures
+// (IDI_TREE_ROOT to IDI_FILE and IDI_DEFINITION), and the run indicator's
+// IDI_RUN_IDLE, eight frames from IDI_RUN_FIRST_FRAME and IDI_RUN_PAUSED.  A
+// null icon for any other number.
 QIcon forResource(int iconId);
 
 // The resource path of a name (":/qel/icons/NAME.svg"), e.g. for a style sheet.

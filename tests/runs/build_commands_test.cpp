@@ -4,6 +4,7 @@
 
 #include "build_test_support.h"
 #include "console/cio_view.h"
+#include "editor/input_window.h"
 #include "platform/doc_template.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
@@ -86,6 +87,16 @@ protected:
     }
     void show(const QString& path) { project->ShowFileInEditor(path, kNoTreeItem); }
     QString editorFile() const { return project->GetEditorView()->GetFilePath(); }
+    QString editorText() const {
+        for (CView* view : project->GetViews())
+            if (auto* editor = dynamic_cast<CInputWindow*>(view))
+                return editor->EditorText();
+        return {};
+    }
+    QString fileText(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
 
     CCmdUI update(int id) {
         CCmdUI ui(id);
@@ -229,13 +240,17 @@ TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
 }
 
 // A compiled program in the editor: Compile compiles its source (which has
-// changed since), and Execute runs the compiled program as it is.
+// changed since), the editor rereads the new compiled program, and Execute
+// runs it as it is.
 TEST_F(BuildWindow, CompiledProgramInTheEditor) {
     const QString source = writeSample("swap.lcp", "program (~x. x) (~y. y)\n");
     ASSERT_TRUE(compile(source));
     writeSample("swap.lcp", "program (~a. a) (~b. b b)\n");
     ASSERT_TRUE(compile(samplePath("swap.vrk")));
     EXPECT_EQ(editorFile(), samplePath("swap.vrk"));
+    EXPECT_TRUE(testing::waitFor([&] { return editorText().contains(QLatin1Char('b')); }))
+        << "the editor still shows the compiled program of before:\n" << editorText().toStdString();
+    EXPECT_EQ(editorText(), fileText(samplePath("swap.vrk")));
     ASSERT_TRUE(executeUntilEnd());
     EXPECT_TRUE(consoleShows("Interpreting...\n(~b.")) << consoleText();
     EXPECT_TRUE(consoleShows("swap.vrk - ")) << consoleText();
@@ -310,7 +325,7 @@ TEST_F(BuildWindow, ClosingDuringARunIsRefused) {
 TEST_F(BuildWindow, CompileEndingDuringAnExecutionKeepsTheRun) {
     auto run = startEndlessRun();
     ASSERT_TRUE(run);
-    ASSERT_EQ(project->Build().RunCompiler(samplePath("factorial.lcp"), 0), 1);
+    ASSERT_EQ(project->Build().RunCompiler(samplePath("factorial.lcp"), CProjectBuild::CompileFor::Compile), 1);
     ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 1; }));
     EXPECT_EQ(project->Build().Interpreter(), run);
     EXPECT_TRUE(project->Build().IsRunning());

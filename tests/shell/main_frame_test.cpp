@@ -1,4 +1,4 @@
-// The main window: menu bars 128 and 129, keys, bars and their saved layout,
+// The main window: menu bars IDR_MAINFRAME and IDR_WORKSPACE, keys, bars and their saved layout,
 // the bar menu and the status panes.
 
 #include "platform/settings_store.h"
@@ -74,6 +74,26 @@ private slots:
         delete child;
         QCOMPARE(frame.CurrentMenuId(), IDR_MAINFRAME);
         QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->text(), QStringLiteral("&Open Workspace...\tCtrl+W"));
+    }
+
+    // Only the menu with the window commands lists the open windows.
+    void windowMenuListsTheOpenWindows() {
+        CMainFrame frame;
+        frame.show();
+        CDocument document;
+        auto* child = new PlainChild(&document);
+        child->OnCreateClient(&document);
+        frame.mdiArea()->addSubWindow(child);
+        child->setWindowTitle(QStringLiteral("ws.qel"));
+        child->show();
+        for (QMenu* popup : frame.Menus(IDR_WORKSPACE)) {
+            open(popup);
+            bool listed = false;
+            for (QAction* entry : popup->actions())
+                listed = listed || entry->text() == QLatin1String("&1 ws.qel");
+            QCOMPARE(listed, popup->title() == QLatin1String("&Window"));
+        }
+        delete child;
     }
 
     void menusHoldTheirItemsSeparatorsAndRecentEntriesInOrder() {
