@@ -198,7 +198,9 @@ TEST_F(BuildWindow, BuildCompilesAllInputsOfTheSelectedProgram) {
     while (input != entries.end() && (*input)->GetKind() != EntryKind::InputCategory)
         ++input;
     ASSERT_NE(input, entries.end());
-    project->InsertFile(QStringLiteral("extra.lcp"), extra, EntryKind::InputCategory, input->get());
+    // The insertion may move the list, so the entry is kept, not the iterator.
+    const CProjectFile* inputCategory = input->get();
+    project->InsertFile(QStringLiteral("extra.lcp"), extra, EntryKind::InputCategory, inputCategory);
 
     struct Row {
         QString label;
@@ -213,7 +215,7 @@ TEST_F(BuildWindow, BuildCompilesAllInputsOfTheSelectedProgram) {
         EXPECT_EQ(update(ID_BUILD).m_bEnabled, row.enabled) << row.label.toStdString();
     }
 
-    for (const CProjectFile* from : {lists, static_cast<const CProjectFile*>(input->get())}) {
+    for (const CProjectFile* from : {lists, inputCategory}) {
         QFile::remove(samplePath("lists.vrk"));
         QFile::remove(samplePath("extra.vrk"));
         ASSERT_EQ(select(from), from);
