@@ -1,4 +1,5 @@
 #include "compiler/compiler.h"
+#include "compiler/check.h"
 
 #include "compiler/diagnostics.h"
 #include "compiler/includes.h"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -57,11 +59,13 @@ public:
         m_search.standardDirs = standardDirs;
     }
 
-    int execute() {
+    // Compiles from `roots`; the compiled program goes to `compiledInto` when
+    // given, else to its file beside the source.
+    int execute(const std::vector<RootSource>& roots, std::string* compiledInto) {
         const std::string& source = m_options.source;
         if (m_options.fcCode) m_diag.warning(source, {1, 1}, "FC code is not available; compiling as usual");
         try {
-            if (!loadSources(source, m_search, m_options.verbose, m_unit, m_diag)) {
+            if (!loadRoots(roots, m_search, m_options.verbose, m_unit, m_diag)) {
                 summary("nothing written");
                 return kBadInvocation;
             }
@@ -72,15 +76,17 @@ public:
             summary("nothing written");
             return kSourceErrors;
         }
-        if (m_unit.files[0].isLibrary) {
+        if (m_unit.programs.empty()) {
             summary("library checked, nothing written");
             return kWritten;
         }
-        return writeOutput();
+        return writeOutput(compiledInto);
     }
 
+    Diagnostics& diagnostics() { return m_diag; }
+
 private:
-    int writeOutput() {
+    int writeOutput(std::string* compiledInto) {
         const ProgramItem& program = m_unit.programs[0];
         const std::string& programFile = m_unit.files[program.file].displayName;
         NodePlan plan = planNodes(m_unit, m_options.optimize);
@@ -107,6 +113,11 @@ private:
             for (std::size_t i = 0; i < m_unit.definitions.size(); ++i)
                 m_diag.note("  " + m_unit.definitions[i].name + ": " + plural(plan.definitionNodes[i], "node"));
             m_diag.note("  program: " + plural(plan.programNodes, "node"));
+        }
+        if (compiledInto) {
+            *compiledInto = std::move(text);
+            summary("compiled in memory");
+            return kWritten;
         }
         const std::string output = outputPathFor(m_options.source);
         std::string failure = writeAtomically(output, text);
@@ -155,7 +166,21 @@ std::vector<fs::path> standardLibraryDirs() {
 }
 
 int compile(const Options& options, const std::vector<fs::path>& standardDirs, std::ostream& out) {
-    return Run(options, standardDirs, out).execute();
+    return Run(options, standardDirs, out).execute({RootSource{options.source, std::nullopt, RootSource::Role::Program}},
+                                                   nullptr);
+}
+
+MemoryCompile compileInMemory(const std::vector<RootSource>& roots, const Options& options,
+                              const std::vector<fs::path>& standardDirs) {
+    MemoryCompile result;
+    std::ostringstream transcript;
+    Options named = options;
+    if (!roots.empty()) named.source = roots.front().displayName;
+    Run run(named, standardDirs, transcript);
+    run.diagnostics().recordInto(&result.messages);
+    result.status = run.execute(roots, &result.compiled);
+    result.transcript = std::move(transcript).str();
+    return result;
 }
 
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {

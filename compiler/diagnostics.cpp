@@ -9,6 +9,7 @@ void Diagnostics::emit(const std::string& file, SourcePos pos, const char* kind,
 
 void Diagnostics::error(const std::string& file, SourcePos pos, const std::string& text) {
     ++m_errors;
+    if (m_record) m_record->push_back({Message::Kind::Error, file, pos, text});
     emit(file, pos, "error", text);
     if (m_errors >= kMaxErrors) {
         note("too many errors, compilation stopped");
@@ -19,6 +20,7 @@ void Diagnostics::error(const std::string& file, SourcePos pos, const std::strin
 void Diagnostics::warning(const std::string& file, SourcePos pos, const std::string& text) {
     if (!m_showWarnings) return;
     ++m_warnings;
+    if (m_record) m_record->push_back({Message::Kind::Warning, file, pos, text});
     emit(file, pos, "warning", text);
 }
 

@@ -9,12 +9,21 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vrk {
 
 struct SourcePos {
     int line = 1;    // from 1
     int column = 1;  // from 1, in bytes
+};
+
+// A message as data, for callers that show messages themselves.
+struct Message {
+    enum class Kind { Error, Warning } kind = Kind::Error;
+    std::string file;
+    SourcePos pos;
+    std::string text;
 };
 
 // Thrown when the error limit is reached; the compile stops there.
@@ -35,6 +44,9 @@ public:
     // A line without a position (progress, notes, summary).
     void note(const std::string& text);
 
+    // Every error and warning reported from now on is also appended to `messages`.
+    void recordInto(std::vector<Message>* messages) { m_record = messages; }
+
     int errorCount() const { return m_errors; }
     int warningCount() const { return m_warnings; }
     std::ostream& out() { return m_out; }
@@ -46,6 +58,7 @@ private:
     bool m_showWarnings;
     int m_errors = 0;
     int m_warnings = 0;
+    std::vector<Message>* m_record = nullptr;
 };
 
 }  // namespace vrk

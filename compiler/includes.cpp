@@ -4,6 +4,7 @@
 #include "compiler/parser.h"
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -40,13 +41,19 @@ public:
     Loader(const SearchPath& search, bool verbose, CompileUnit& unit, Diagnostics& diagnostics)
         : m_search(search), m_verbose(verbose), m_unit(unit), m_diag(diagnostics) {}
 
-    bool loadMain(const std::string& path) {
-        std::optional<std::string> text = readWholeFile(path);
+    bool loadRoot(const RootSource& root) {
+        std::optional<std::string> text = root.text;
+        if (!text) text = readWholeFile(root.displayName);
         if (!text) {
-            m_diag.error(path, {1, 1}, "cannot read the source file");
+            m_diag.error(root.displayName, {1, 1}, "cannot read the source file");
             return false;
         }
-        readFile(path, identityOf(path), std::move(*text));
+        // A root that an earlier root already included is read only once.
+        const fs::path identity = identityOf(root.displayName);
+        for (const SourceFile& file : m_unit.files)
+            if (file.identity == identity) return true;
+        m_roles[static_cast<int>(m_unit.files.size())] = root.role;
+        readFile(root.displayName, identity, std::move(*text), root.role == RootSource::Role::Term);
         return true;
     }
 
@@ -56,7 +63,7 @@ private:
         fs::path path;
     };
 
-    void readFile(const std::string& displayName, const fs::path& identity, std::string text) {
+    void readFile(const std::string& displayName, const fs::path& identity, std::string text, bool isTerm = false) {
         int index = static_cast<int>(m_unit.files.size());
         SourceFile file;
         file.displayName = displayName;
@@ -70,6 +77,8 @@ private:
         // entry is looked up by index each time.
         const std::string name = m_unit.files[index].displayName;
         std::vector<Token> tokens = tokenize(*m_unit.files[index].text, name, m_diag);
+        // A typed term is read as the term of a program item.
+        if (isTerm) tokens.insert(tokens.begin(), Token{Tok::KwProgram, "program", {1, 1}});
         std::vector<FileItem> items = parse(tokens, name, m_unit.arena, m_diag);
         for (FileItem& item : items) handleItem(index, item);
         m_reading.pop_back();
@@ -80,16 +89,22 @@ private:
         case FileItem::Kind::Define:
             m_unit.definitions.push_back({std::move(item.name), item.namePos, fileIndex, item.root});
             break;
-        case FileItem::Kind::Program:
-            if (m_unit.files[fileIndex].isLibrary || fileIndex != 0) {
-                m_diag.error(m_unit.files[fileIndex].displayName, item.pos,
-                             fileIndex != 0 ? "an included file may not contain a program"
-                                            : "a library may not contain a program; 'program' belongs in a .lcp file");
-            } else {
-                m_unit.programs.push_back({item.pos, fileIndex, item.root});
-            }
-            break;
+        case FileItem::Kind::Program: program(fileIndex, item); break;
         case FileItem::Kind::Include: include(fileIndex, item); break;
+        }
+    }
+
+    void program(int fileIndex, const FileItem& item) {
+        auto role = m_roles.find(fileIndex);
+        const SourceFile& file = m_unit.files[fileIndex];
+        if (role == m_roles.end()) {
+            m_diag.error(file.displayName, item.pos, "an included file may not contain a program");
+        } else if (role->second == RootSource::Role::Definitions) {
+            return;
+        } else if (file.isLibrary && role->second == RootSource::Role::Program) {
+            m_diag.error(file.displayName, item.pos, "a library may not contain a program; 'program' belongs in a .lcp file");
+        } else {
+            m_unit.programs.push_back({item.pos, fileIndex, item.root});
         }
     }
 
@@ -157,15 +172,25 @@ private:
     CompileUnit& m_unit;
     Diagnostics& m_diag;
     std::vector<int> m_reading;  // the include chain being read, outermost first
+    std::map<int, RootSource::Role> m_roles;  // by file index; included files have none
 };
 
 }  // namespace
 
 bool isLibraryName(const std::string& path) { return path.find(".lcl") != std::string::npos; }
 
+bool loadRoots(const std::vector<RootSource>& roots, const SearchPath& search, bool verbose, CompileUnit& unit,
+               Diagnostics& diagnostics) {
+    Loader loader(search, verbose, unit, diagnostics);
+    for (const RootSource& root : roots)
+        if (!loader.loadRoot(root)) return false;
+    return true;
+}
+
 bool loadSources(const std::string& mainPath, const SearchPath& search, bool verbose, CompileUnit& unit,
                  Diagnostics& diagnostics) {
-    return Loader(search, verbose, unit, diagnostics).loadMain(mainPath);
+    return loadRoots({RootSource{mainPath, std::nullopt, RootSource::Role::Program}}, search, verbose, unit,
+                     diagnostics);
 }
 
 }  // namespace vrk

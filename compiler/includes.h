@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,25 @@ struct SearchPath {
 
 // A file counts as a library when its name contains ".lcl".
 bool isLibraryName(const std::string& path);
+
+// One file that a compile starts from.  Its text may be held in memory (an
+// editor's unsaved text, a typed term, standard input) instead of read from
+// the file; includes are still looked for beside `displayName`.
+struct RootSource {
+    enum class Role {
+        Program,      // a source as vrk is given it: a program, or a library to check
+        Definitions,  // only its definitions and includes count; its program is left out
+        Term,         // the text is one term, the program
+    };
+    std::string displayName;
+    std::optional<std::string> text;  // nullopt: read the file
+    Role role = Role::Program;
+};
+
+// Reads the roots, in order, and their includes into `unit`.  Returns false
+// when a root cannot be read (the error is reported).
+bool loadRoots(const std::vector<RootSource>& roots, const SearchPath& search, bool verbose, CompileUnit& unit,
+               Diagnostics& diagnostics);
 
 // Reads the main source and its includes into `unit`.  Returns false when the
 // main source itself cannot be read (the error is reported); errors inside the
