@@ -22,10 +22,14 @@ bool parseUnsigned(const std::string& text, std::int32_t& value) {
 const char* cliUsage() {
     return "usage: qel [WORKSPACE.qel]\n"
            "       qel --execute FILE [options]\n"
+           "       qel --eval TERM [FILE.lcp|FILE.lcl]... [options]\n"
            "       qel --help | --version\n"
            "\n"
            "Runs FILE (a compiled program .vrk, or a lambda program .lcp, which is\n"
-           "compiled first with vrk) in the interpreter without any window.\n"
+           "compiled first with vrk) in the interpreter without any window; FILE - reads\n"
+           "a lambda program (or a compiled one) from standard input.  --eval runs TERM\n"
+           "as the program, with the definitions of the files given (their own programs\n"
+           "left out) or of the standard library.  No file is written beside the sources.\n"
            "Settings come from the settings store; these options override them:\n"
            "  --max-steps N            step limit\n"
            "  --max-objects N          object budget\n"
@@ -62,6 +66,10 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             if (!value(o.file))
                 return fail("--execute needs a file");
             haveExecute = true;
+        } else if (a == "--eval") {
+            if (!value(v))
+                return fail("--eval needs a term");
+            o.evalTerm = v;
         } else if (a == "--max-steps" || a == "--max-objects") {
             std::int32_t n = 0;
             if (!value(v) || !parseUnsigned(v, n))
@@ -82,12 +90,18 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             o.overrides[s::RetranslationNone.name] = v == "none";
             o.overrides[s::RetranslationLow.name] = v == "low";
             o.overrides[s::RetranslationDeep.name] = v == "deep";
+        } else if (o.evalTerm && !a.starts_with("-")) {
+            if (a.find(".lcp") == std::string::npos && a.find(".lcl") == std::string::npos)
+                return fail("--eval takes .lcp and .lcl files, not " + a);
+            o.definitionFiles.push_back(a);
         } else {
             return fail("unknown option or argument: " + a);
         }
     }
-    if (!haveExecute)
-        return fail("nothing to do: give --execute FILE");
+    if (haveExecute && o.evalTerm)
+        return fail("give either --execute FILE or --eval TERM");
+    if (!haveExecute && !o.evalTerm)
+        return fail("nothing to do: give --execute FILE or --eval TERM");
     return {o, {}};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/settings_store.h"
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
+#include "shell/cli/private_program.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -170,7 +172,16 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
     std::string path = options.file;
-    if (const auto at = path.find(".lcp"); at != std::string::npos) {
+    std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
+    if (options.evalTerm || path == "-") {
+        folder.emplace();
+        const std::optional<std::string> compiled =
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, *folder)
+                             : compileStandardInput(std::cin, *folder);
+        if (!compiled)
+            return 1;
+        path = *compiled;
+    } else if (const auto at = path.find(".lcp"); at != std::string::npos) {
         if (!compile(path))
             return 1;
         path = path.substr(0, at) + ".vrk";

@@ -34,12 +34,25 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--execute", "x.vrk", "--retranslation", "medium"},
         {"--execute", "x.vrk", "--frobnicate"},
         {"x.vrk"},
+        {"--eval"},
+        {"--eval", "_I", "notes.txt"},
+        {"--eval", "_I", "--execute", "x.vrk"},
+        {"a.lcp", "--eval", "_I"},
     };
     for (const auto& args : bad) {
         const auto parse = parseCliOptions(args);
         EXPECT_FALSE(parse.options);
         EXPECT_FALSE(parse.error.empty());
     }
+}
+
+TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {
+    const auto parse = parseCliOptions({"--eval", "_fact _3", "a.lcp", "--max-steps", "9", "lib/b.lcl"});
+    ASSERT_TRUE(parse.options) << parse.error;
+    EXPECT_EQ(parse.options->evalTerm, "_fact _3");
+    EXPECT_EQ(parse.options->definitionFiles, (std::vector<std::string>{"a.lcp", "lib/b.lcl"}));
+    EXPECT_EQ(parse.options->overrides.at("MaxSteps"), 9);
+    EXPECT_EQ(parseCliOptions({"--execute", "-"}).options->file, "-");
 }
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {

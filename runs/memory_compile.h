@@ -1,0 +1,37 @@
+#pragma once
+// Compiles that the environment runs inside its own process: the options
+// they use are the ones the Compile command would pass to vrk at this moment,
+// and what they make is written into a private temporary folder of its own,
+// never beside a source.
+
+#include "compiler/check.h"
+
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+namespace qel {
+
+// The compiler's options as vrk would receive them now for `sourcePath`
+// (the settings "FCCode", "NoOptimizing", "Verbose", "NoWarnings",
+// "LibraryPath").
+vrk::Options compilerOptionsFromSettings(const std::string& sourcePath);
+
+// The standard library folders vrk beside this program reads.
+std::vector<std::filesystem::path> compilerStandardDirs();
+
+// A folder of its own for one run's compiled program and output file; it
+// and everything in it are removed when the object goes.
+class PrivateRunFolder {
+public:
+    PrivateRunFolder();
+    bool IsValid() const { return m_dir.isValid(); }
+    // Writes `compiled` as `name` (a ".vrk" file name) into the folder and
+    // returns its full path; empty when it cannot be written.
+    std::string Write(const std::string& name, const std::string& compiled);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+}  // namespace qel

@@ -1,0 +1,57 @@
+#include "shell/cli/private_program.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace qel {
+namespace {
+
+// Names that a compile's messages and the run's lines show for the program.
+constexpr const char* kStandardInputName = "stdin";
+
+std::optional<std::string> writeCompiled(const vrk::MemoryCompile& result, const std::string& name,
+                                         PrivateRunFolder& folder) {
+    std::fputs(result.transcript.c_str(), stderr);
+    std::fflush(stderr);
+    if (result.status != 0 || result.compiled.empty())
+        return std::nullopt;
+    std::string path = folder.Write(name, result.compiled);
+    if (path.empty()) {
+        std::fprintf(stderr, "qel: cannot write the compiled program into a temporary folder\n");
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool isCompiledProgram(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    return start != std::string::npos && text.compare(start, 4, "@ADR") == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
+                                              PrivateRunFolder& folder) {
+    std::vector<vrk::RootSource> definitions;
+    for (const std::string& file : files)
+        definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
+    const vrk::Options options = compilerOptionsFromSettings(vrk::kTermName);
+    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", folder);
+}
+
+std::optional<std::string> compileStandardInput(std::istream& in, PrivateRunFolder& folder) {
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (isCompiledProgram(text)) {
+        std::string path = folder.Write("stdin.vrk", text);
+        if (path.empty())
+            std::fprintf(stderr, "qel: cannot write the program into a temporary folder\n");
+        return path.empty() ? std::nullopt : std::optional(path);
+    }
+    const vrk::Options options = compilerOptionsFromSettings(kStandardInputName);
+    const vrk::MemoryCompile result = vrk::compileInMemory(
+        {vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}}, options,
+        compilerStandardDirs());
+    return writeCompiled(result, "stdin.vrk", folder);
+}
+
+}  // namespace qel

@@ -1,0 +1,23 @@
+#pragma once
+// The programs of the command-line mode that are not files of their own: a
+// term given with --eval, and a program read from standard input with
+// --execute -.  They are compiled in this process with the compiler settings
+// that a compile by vrk would use, and the compiled program is written into a
+// private temporary folder, so that nothing is left beside the sources.
+
+#include "runs/memory_compile.h"
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+// The compiler's messages go to standard error, as vrk's do for --execute.
+// Nothing when the compile failed.
+std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
+                                              PrivateRunFolder& folder);
+std::optional<std::string> compileStandardInput(std::istream& in, PrivateRunFolder& folder);
+
+}  // namespace qel
