@@ -2,7 +2,7 @@
 
 namespace vrk {
 
-void Diagnostics::emit(const std::string& file, SourcePos pos, const char* kind, const std::string& text) {
+void Diagnostics::writeMessage(const std::string& file, SourcePos pos, const char* kind, const std::string& text) {
     m_out << '\'' << file << "' (" << pos.line << ',' << pos.column << "): " << kind << ": " << text << '\n';
     m_out.flush();
 }
@@ -10,7 +10,7 @@ void Diagnostics::emit(const std::string& file, SourcePos pos, const char* kind,
 void Diagnostics::error(const std::string& file, SourcePos pos, const std::string& text) {
     ++m_errors;
     if (m_record) m_record->push_back({Message::Kind::Error, file, pos, text});
-    emit(file, pos, "error", text);
+    writeMessage(file, pos, "error", text);
     if (m_errors >= kMaxErrors) {
         note("too many errors, compilation stopped");
         throw TooManyErrors();
@@ -21,7 +21,7 @@ void Diagnostics::warning(const std::string& file, SourcePos pos, const std::str
     if (!m_showWarnings) return;
     ++m_warnings;
     if (m_record) m_record->push_back({Message::Kind::Warning, file, pos, text});
-    emit(file, pos, "warning", text);
+    writeMessage(file, pos, "warning", text);
 }
 
 void Diagnostics::note(const std::string& text) {

@@ -52,7 +52,7 @@ public:
     std::ostream& out() { return m_out; }
 
 private:
-    void emit(const std::string& file, SourcePos pos, const char* kind, const std::string& text);
+    void writeMessage(const std::string& file, SourcePos pos, const char* kind, const std::string& text);
 
     std::ostream& m_out;
     bool m_showWarnings;

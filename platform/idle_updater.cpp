@@ -62,6 +62,7 @@ void CIdleUpdater::refreshNow() {
     ++m_nRefreshes;
     if (m_refresh)
         m_refresh();
+    emit refreshed();
 }
 
 bool CIdleUpdater::eventFilter(QObject* watched, QEvent* event) {

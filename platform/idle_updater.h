@@ -24,6 +24,10 @@ public:
     // The updater of the running program, or nullptr.
     static CIdleUpdater* instance();
 
+signals:
+    // After each refresh, for widgets whose state follows the commands'.
+    void refreshed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -260,14 +260,22 @@ void CProjectBuild::OnExecute() {
         }
         path = swapAt(path, kLambdaProgram, kCompiledProgram);
     }
-    ClearConsole();
+    StartExecution(path.toStdString(), {});
+}
 
+bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
+                                   const std::string& preamble) {
+    ClearConsole();
+    if (!preamble.empty() && m_project.m_pConsoleView)
+        m_project.m_pConsoleView->consolePrintf(preamble);
     std::weak_ptr<RunBook> book = m_book;
     auto run = std::make_shared<qel::InterpreterRun>(
-        path.toStdString(), qel::InterpreterRun::Links{WorkerConsole(), [book](const qel::InterpreterRun* ended) {
-                                                           if (auto live = book.lock())
-                                                               live->ExecutionEnded(ended);
-                                                       }});
+        compiledPath, qel::InterpreterRun::Links{WorkerConsole(), [book, afterEnd](const qel::InterpreterRun* ended) {
+                                                     if (auto live = book.lock())
+                                                         live->ExecutionEnded(ended);
+                                                     if (afterEnd)
+                                                         afterEnd();
+                                                 }});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;
@@ -278,7 +286,9 @@ void CProjectBuild::OnExecute() {
     } catch (...) {
         m_book->ExecutionEnded(run.get());
         qel::showMessage(QStringLiteral("The interpreter could not be started."), qel::MessageIcon::Error);
+        return false;
     }
+    return true;
 }
 
 void CProjectBuild::OnPause() {

@@ -53,6 +53,15 @@ public:
     // Starts vrk on `sourcePath` with the stored options; 1 when it runs.
     int RunCompiler(const QString& sourcePath, CompileFor purpose);
 
+    // Clears the console, writes `preamble` to it and runs the compiled
+    // program at `compiledPath` as Execute runs one, so that Pause and Stop
+    // act on it; `afterEnd` is called on the run's thread once the run is
+    // over.  False when the interpreter could not be started (the user has
+    // been told).
+    bool StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
+                        const std::string& preamble = {});
+    void ClearConsole();
+
     // The running execution, or null.
     std::shared_ptr<qel::InterpreterRun> Interpreter() const;
     bool IsRunning() const;
@@ -74,7 +83,6 @@ private:
     void UpdateCompileOrExecute(CCmdUI& ui, const char* prefix, const char* extension, const char* key);
     void UpdateBuild(CCmdUI& ui);
     void UpdatePause(CCmdUI& ui);
-    void ClearConsole();
     std::shared_ptr<qel::BuildConsole> WorkerConsole();
     std::function<void()> EditorNotice();
 

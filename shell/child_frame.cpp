@@ -47,7 +47,7 @@ bool CChildFrame::OnCreateClient(CDocument* document) {
         m_pInnerSplitter->setChildrenCollapsible(false);
         m_pOuterSplitter->addWidget(m_pInnerSplitter);
         m_pInnerSplitter->addWidget(m_views.editor);
-        m_pInnerSplitter->addWidget(m_views.console);
+        m_pInnerSplitter->addWidget(m_views.consolePane);
     } catch (const std::exception&) {
         delete m_pOuterSplitter;
         m_pOuterSplitter = nullptr;
@@ -59,7 +59,7 @@ bool CChildFrame::OnCreateClient(CDocument* document) {
     m_views.tree->setMinimumWidth(kTreeMinimum);
     m_pInnerSplitter->setMinimumWidth(kRightMinimum);
     m_views.editor->setMinimumHeight(kEditorMinimum);
-    m_views.console->setMinimumHeight(kConsoleMinimum);
+    m_views.consolePane->setMinimumHeight(kConsoleMinimum);
     m_pInnerSplitter->setSizes({kEditorHeight, kConsoleHeight});
     m_pOuterSplitter->setSizes({kTreeWidth, kRightWidth});
     // A larger window widens the right side; the tree keeps its width.

@@ -43,6 +43,8 @@ public:
     QWidget* TreeView() const { return m_views.tree; }
     QWidget* EditorView() const { return m_views.editor; }
     QWidget* ConsoleView() const { return m_views.console; }
+    // The console with the evaluation line under it: the inner splitter's lower pane.
+    QWidget* ConsolePane() const { return m_views.consolePane; }
     bool IsLayoutReady() const { return m_bLayoutReady; }
     int ConsolePreferredHeight() const { return m_views.consolePreferredHeight ? m_views.consolePreferredHeight() : 0; }
 

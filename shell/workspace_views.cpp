@@ -9,6 +9,7 @@
 #include "platform/status_panes.h"
 #include "resources/resource_ids.h"
 #include "runs/project_build.h"
+#include "shell/console_pane.h"
 #include "workspace/project.h"
 #include "workspace/tree/project_view.h"
 
@@ -175,5 +176,6 @@ WorkspaceViews createWorkspaceViews(CDocument* document, CMDIChildWnd* frame) {
         return consolePointer ? consolePointer->PreferredHeight() : CIoView::kDefaultPreferredHeight;
     };
     views.console = console;
+    views.consolePane = createConsolePane(console, document, editor);
     return views;
 }

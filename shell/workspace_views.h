@@ -17,6 +17,9 @@ struct WorkspaceViews {
     QWidget* tree = nullptr;
     QWidget* editor = nullptr;
     QWidget* console = nullptr;
+    // What the window shows in the console's place: the console with the
+    // evaluation line under it (the console alone when there is no line).
+    QWidget* consolePane = nullptr;
     // Adapters and other helpers that live as long as the window.
     std::vector<std::shared_ptr<void>> keepAlive;
     // The console's preferred height (140 until it has been shown).

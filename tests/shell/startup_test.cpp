@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(child->OuterSplitter()->widget(0), child->TreeView());
         QCOMPARE(child->OuterSplitter()->widget(1), child->InnerSplitter());
         QCOMPARE(child->InnerSplitter()->widget(0), child->EditorView());
-        QCOMPARE(child->InnerSplitter()->widget(1), child->ConsoleView());
+        QCOMPARE(child->InnerSplitter()->widget(1), child->ConsolePane());
+        QVERIFY(child->ConsolePane()->isAncestorOf(child->ConsoleView()));
         QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
 
         // Whatever the window's size, the console keeps its preferred height
@@ -189,7 +190,7 @@ private slots:
         for (QSize size : {QSize(1200, 800), QSize(900, 700), QSize(1000, 760)}) {
             child->InnerSplitter()->setSizes({10, 1000});
             app.MainFrame()->resize(size);
-            QTRY_COMPARE(child->ConsoleView()->height(), child->ConsolePreferredHeight());
+            QTRY_COMPARE(child->ConsolePane()->height(), child->ConsolePreferredHeight());
         }
         QVERIFY(qAbs(child->TreeView()->width() - CChildFrame::kTreeWidth) <= 2);
     }

@@ -1,0 +1,111 @@
+#include "shell/console_pane.h"
+
+#include "runs/evaluation.h"
+#include "runs/project_build.h"
+#include "console/cio_view.h"
+#include "console/eval_line.h"
+#include "editor/byte_text.h"
+#include "editor/input_window.h"
+#include "platform/idle_updater.h"
+#include "platform/settings_store.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kHistoryValue = "EvalHistory";
+
+// Joins one evaluation line to its workspace.
+class EvalLineLink final : public QObject {
+public:
+    EvalLineLink(CEvalLine* line, CBuildProject* project, CInputWindow* editor)
+        : QObject(line), m_pLine(line), m_pProject(project), m_pEditor(editor) {
+        line->SetHistoryStore({[this] { return qel::settings::readString(Section(), kHistoryValue, ""); },
+                               [this](const std::string& text) {
+                                   qel::settings::writeString(Section(), kHistoryValue, text);
+                               }});
+        connect(line, &CEvalLine::evaluateRequested, this, &EvalLineLink::Evaluate);
+        line->installEventFilter(this);
+        if (CIdleUpdater* updater = CIdleUpdater::instance())
+            connect(updater, &CIdleUpdater::refreshed, this, &EvalLineLink::FollowRunState);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The line belongs to the console: focusing it makes the workspace
+        // find its console, where the run will write.
+        if (watched == m_pLine && event->type() == QEvent::FocusIn)
+            m_pProject->OnViewActivated(CProject::kConsoleView);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::string Section() const {
+        return std::string(qel::settings::kProjects) + m_pProject->GetWorkspaceKey().toStdString();
+    }
+
+    std::vector<vrk::RootSource> Sources() const {
+        if (!m_pEditor || !m_pEditor->isEnabled())
+            return {};
+        const QByteArray bytes = qel::encodeText(m_pEditor->EditorText(), m_pEditor->FileFormat());
+        return qel::evaluationSources(m_pEditor->GetFilePath().toStdString(), bytes.toStdString());
+    }
+
+    void Evaluate(const QString& term) {
+        CProjectBuild& build = m_pProject->Build();
+        if (build.Interpreter())
+            return;
+        if (!m_pProject->m_pConsoleView)
+            m_pProject->OnViewActivated(CProject::kConsoleView);
+        const std::string text = term.toStdString();
+        const qel::EvaluationOutcome outcome =
+            qel::evaluateTerm(build, m_pProject->m_pConsoleView, text, Sources());
+        if (outcome.started) {
+            const bool focused = m_pLine->hasFocus();
+            m_pLine->setEnabled(false);
+            // Where Qt moved the focus away from the disabled line; it comes
+            // back when the run is over unless the user has moved it since.
+            m_pFocusTaker = focused ? QApplication::focusWidget() : nullptr;
+            m_bRefocus = focused;
+        } else if (outcome.error.column > 0) {
+            m_pLine->PointAt(outcome.error.column, outcome.error.length);
+        }
+    }
+
+    void FollowRunState() {
+        const bool idle = !m_pProject->Build().Interpreter();
+        if (idle == m_pLine->isEnabled())
+            return;
+        m_pLine->setEnabled(idle);
+        if (idle && m_bRefocus && QApplication::focusWidget() == m_pFocusTaker.data())
+            m_pLine->setFocus(Qt::OtherFocusReason);
+        if (idle)
+            m_bRefocus = false;
+    }
+
+    CEvalLine* m_pLine;
+    CBuildProject* m_pProject;
+    QPointer<CInputWindow> m_pEditor;
+    QPointer<QWidget> m_pFocusTaker;
+    bool m_bRefocus = false;
+};
+
+}  // namespace
+
+QWidget* createConsolePane(CIoView* console, CDocument* document, CInputWindow* editor) {
+    auto* pane = new QWidget();
+    pane->setObjectName(QStringLiteral("ConsolePane"));
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(console, 1);
+    if (auto* project = dynamic_cast<CBuildProject*>(document)) {
+        auto* line = new CEvalLine(pane);
+        layout->addWidget(line);
+        new EvalLineLink(line, project, editor);
+    }
+    return pane;
+}

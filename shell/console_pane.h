@@ -1,0 +1,15 @@
+#pragma once
+// The lower right pane of a workspace window: the console with the
+// evaluation line under it, joined to the workspace's editor (whose file
+// gives the definitions), its Build commands (which run the term) and its
+// settings section (which keeps the line's history).
+
+#include <QWidget>
+
+class CDocument;
+class CInputWindow;
+class CIoView;
+
+// `editor` may be null.  Without the Build commands the pane holds the
+// console alone.
+QWidget* createConsolePane(CIoView* console, CDocument* document, CInputWindow* editor);
