@@ -87,7 +87,8 @@ private:
     void handleItem(int fileIndex, FileItem& item) {
         switch (item.kind) {
         case FileItem::Kind::Define:
-            m_unit.definitions.push_back({std::move(item.name), item.namePos, fileIndex, item.root});
+            m_unit.definitions.push_back(
+                {std::move(item.name), item.namePos, fileIndex, item.root, item.pos, item.end});
             break;
         case FileItem::Kind::Program: program(fileIndex, item); break;
         case FileItem::Kind::Include: include(fileIndex, item); break;
@@ -124,6 +125,8 @@ private:
     }
 
     void include(int fileIndex, const FileItem& item) {
+        m_unit.includes.push_back({fileIndex, item.namePos, item.name, -1});
+        const std::size_t site = m_unit.includes.size() - 1;
         const std::string& includer = m_unit.files[fileIndex].displayName;
         if (item.name.empty()) {
             m_diag.error(includer, item.namePos, "empty file name after 'include'");
@@ -152,8 +155,10 @@ private:
                 return;
             }
         }
-        for (const SourceFile& file : m_unit.files) {
+        for (std::size_t i = 0; i < m_unit.files.size(); ++i) {
+            const SourceFile& file = m_unit.files[i];
             if (file.identity == identity) {
+                m_unit.includes[site].target = static_cast<int>(i);
                 if (m_verbose) m_diag.note(includer + ": " + item.name + " was already included from " + file.displayName);
                 return;
             }
@@ -164,6 +169,7 @@ private:
             return;
         }
         if (m_verbose) m_diag.note(includer + ": including " + found->displayName);
+        m_unit.includes[site].target = static_cast<int>(m_unit.files.size());
         readFile(found->displayName, identity, std::move(*text));
     }
 

@@ -24,8 +24,17 @@ struct SourceFile {
     std::unique_ptr<std::string> text;  // tokens point into it
 };
 
+// An include as it stands in a file, and the file it found.
+struct IncludeSite {
+    int file = 0;        // the including file
+    SourcePos namePos;   // of the quoted file name
+    std::string name;    // as written
+    int target = -1;     // the file read for it; -1 when it was not found or not readable
+};
+
 struct CompileUnit {
     std::vector<SourceFile> files;
+    std::vector<IncludeSite> includes;
     TermArena arena;
     std::vector<Definition> definitions;  // in reading order
     std::vector<ProgramItem> programs;

@@ -36,6 +36,7 @@ public:
                 bool named = item.kind == FileItem::Kind::Define && !item.name.empty();
                 if (named || item.kind == FileItem::Kind::Program) {
                     item.root = kNoTerm;
+                    item.end = endOf(m_tokens[m_i > 0 ? m_i - 1 : 0]);
                     items.push_back(std::move(item));
                 }
                 skipToKeyword();
@@ -82,6 +83,11 @@ private:
                std::to_string(lambda.pos.column) + ")";
     }
 
+    static SourcePos endOf(const Token& token) {
+        const int quotes = token.kind == Tok::String ? 2 : 0;
+        return {token.pos.line, token.pos.column + static_cast<int>(token.text.size()) + quotes};
+    }
+
     void skipToKeyword() {
         while (current().kind != Tok::End && !isKeyword(current().kind)) advance();
     }
@@ -111,6 +117,7 @@ private:
             item.namePos = item.pos;
             item.root = parseTopTerm("missing program term after 'program'");
         }
+        item.end = endOf(m_tokens[m_i - 1]);
         if (current().kind == Tok::Semicolon) advance();
         if (!isKeyword(current().kind) && current().kind != Tok::End) {
             if (current().kind == Tok::RParen)

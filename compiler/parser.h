@@ -22,6 +22,7 @@ struct FileItem {
     std::string name;      // Define: the definition's name; Include: the file name
     SourcePos namePos;     // of the name or file name
     std::int32_t root = kNoTerm;  // Define, Program: the term, kNoTerm after errors
+    SourcePos end;         // just after the item's last token
 };
 
 // Deepest nesting of parentheses and lambdas the parser accepts.

@@ -37,6 +37,8 @@ struct Definition {
     SourcePos pos;
     int file = 0;                 // index into the compile's file list
     std::int32_t root = kNoTerm;  // kNoTerm when its term had errors
+    SourcePos keywordPos;         // of its "define"
+    SourcePos end;                // just after its last token
 };
 
 struct ProgramItem {

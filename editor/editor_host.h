@@ -3,9 +3,14 @@
 // document provides it (directly or through an adapter); tests provide a fake.
 // Every call happens on the user-interface thread.
 
+#include "compiler/compiler.h"
+#include "compiler/options.h"
+
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace qel {
 
@@ -40,6 +45,23 @@ public:
 
     // Makes the editor the active pane of its frame's splitter.
     virtual void ActivateEditorPane() = 0;
+
+    // The options a compile of `path` would use now, and the standard
+    // library it would read: what the editor's language help reads sources
+    // with.  By default vrk's own defaults.
+    virtual vrk::Options CompilerOptions(const QString& path) const {
+        vrk::Options options;
+        options.source = path.toStdString();
+        return options;
+    }
+    virtual std::vector<std::filesystem::path> StandardLibraryDirs() const { return vrk::standardLibraryDirs(); }
+    // Shows another file in the editor, as opening it from the workspace
+    // does (go to definition); the editor has saved its own text first.
+    // Returns false when the editor is to load it itself.
+    virtual bool ShowFile(const QString& path) {
+        (void)path;
+        return false;
+    }
 };
 
 }  // namespace qel

@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <new>
@@ -24,6 +25,7 @@ QString idleMessage() { return qel::res::loadString(qel::res::IDS_IDLE_MESSAGE);
 
 CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
     setUpLook();
+    setUpLanguage();
     setEnabled(false);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CInputWindow::onCaretMoved);
     connect(this, &QPlainTextEdit::selectionChanged, this, &CInputWindow::onCaretMoved);
@@ -198,7 +200,9 @@ void CInputWindow::UpdateLineColumn() {
     if (!isEnabled() || !m_pHost)
         return;
     m_pHost->SetLineColumnPaneText(LineColumnText());
-    m_pHost->SetMessagePaneText(m_strStatusText.isEmpty() ? idleMessage() : m_strStatusText);
+    // A live mark under the caret says what is wrong there.
+    QString message = m_strStatusText.isEmpty() ? markMessageAtCaret() : m_strStatusText;
+    m_pHost->SetMessagePaneText(message.isEmpty() ? idleMessage() : message);
 }
 
 void CInputWindow::onCaretMoved() {
@@ -246,6 +250,11 @@ void CInputWindow::focusOutEvent(QFocusEvent* event) {
 }
 
 void CInputWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::ControlModifier && isEnabled()) {
+        GoToDefinition(cursorForPosition(event->position().toPoint()).position());
+        m_bTrackCaret = true;
+        return;
+    }
     QPlainTextEdit::mousePressEvent(event);
     m_bTrackCaret = true;
     UpdateLineColumn();

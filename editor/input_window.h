@@ -3,18 +3,25 @@
 // for byte, reports the caret's line and column to the status bar, lists the
 // file's definitions for the workspace tree, and prints.
 
+#include "compiler/check.h"
+#include "compiler/source_index.h"
 #include "editor/byte_text.h"
 #include "editor/find_dialog.h"
 #include "platform/document.h"
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <optional>
 
+class QCompleter;
+class QPainter;
 class QPrinter;
+class QStandardItemModel;
 
 namespace qel {
 class EditorHost;
-}
+class LiveChecker;
+}  // namespace qel
 
 class CInputWindow final : public QPlainTextEdit, public CView {
     Q_OBJECT
@@ -57,6 +64,38 @@ public:
     QString EditorText() const;
     const qel::ByteTextFormat& FileFormat() const { return m_fileFormat; }
 
+    // Language help (input_window_language.cpp).  A live mark is a message of
+    // the last live check about this file; line and column from 1, in
+    // characters of the text.
+    struct LiveMark {
+        int line = 0;
+        int column = 0;
+        int length = 1;
+        bool error = true;
+        QString text;
+    };
+    const QList<LiveMark>& LiveMarks() const { return m_liveMarks; }
+    // Checks the text at once; the marks follow when the check has ended.
+    void CheckNow();
+    // The marks belong to the text as it is now.
+    bool IsLiveCheckCurrent() const;
+    // Opens the definition of the name (or the included file) at the
+    // character `position`, with the definition's name selected; false, with
+    // a status message saying why, when there is none.
+    bool GoToDefinition(int position);
+    // What hovering over `position` shows: the message of a mark there, or
+    // the definition of the name there with its file and line; empty when
+    // neither.
+    QString HoverText(int position);
+    // The names that complete `prefix` (it begins with "_"), with each one's
+    // definition text, from the file and its includes, in name order.
+    QList<QPair<QString, QString>> CompletionsFor(const QString& prefix);
+    // Comments out the selected lines (the caret's line without a selection)
+    // with "// ", or removes the comment mark when every one of them has one.
+    void ToggleLineComments();
+    // Asks for a line number and goes there.
+    void GoToLinePrompt();
+
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
     void OnActivateView(bool activate) override;
@@ -73,6 +112,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class InputWindowLineNumbers;
@@ -88,7 +130,26 @@ private:
     void updateLineNumberMargin();
     void updateLineNumberArea(const QRect& rect, int dy);
     void paintLineNumbers(QPaintEvent* event);
+    void paintLineMarker(QPainter& painter, int line, int top);
     void highlightCurrentLine();
+
+    // Language help.
+    void setUpLanguage();
+    std::optional<vrk::SourceIndex> buildIndex() const;
+    const vrk::SourceIndex& sourceIndex();
+    void applyCheck(const vrk::MemoryCompile& result, const std::string& path);
+    const LiveMark* markAt(int position) const;
+    QString markMessageAtCaret() const;
+    bool selectDefinition(const vrk::DefinitionSite& site);
+    bool openFileForNavigation(const QString& path);
+    void showNavigationMessage(const QString& text);
+    QList<QTextEdit::ExtraSelection> languageSelections() const;
+    void updateCompletion(bool explicitRequest);
+    void insertCompletion(const QString& name);
+    bool handleCompletionKey(QKeyEvent* event);
+    bool indentNewLine();
+    QString wordBeforeCaret() const;
+    QByteArray textBytes() const;
 
     // Edit commands that are more than one call of the text widget.
     void openFindDialog(bool replaceMode);
@@ -108,4 +169,12 @@ private:
     QWidget* m_pLineNumbers = nullptr;
     qel::FindDialog* m_pFindDialog = nullptr;
     qel::SearchRequest m_lastSearch;
+
+    qel::LiveChecker* m_pLiveCheck = nullptr;
+    QList<LiveMark> m_liveMarks;
+    std::optional<vrk::SourceIndex> m_index;
+    int m_nIndexRevision = -1;
+    QString m_strIndexPath;
+    QCompleter* m_pCompleter = nullptr;
+    QStandardItemModel* m_pCompletionModel = nullptr;
 };

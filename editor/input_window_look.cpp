@@ -118,10 +118,32 @@ void CInputWindow::paintLineNumbers(QPaintEvent* event) {
             painter.setPen(block.blockNumber() == current ? kGutterCurrentNumber : kGutterNumber);
             painter.drawText(0, top, textWidth, fontMetrics().height(), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(block.blockNumber() + 1));
+            paintLineMarker(painter, block.blockNumber() + 1, top);
         }
         top += height;
         block = block.next();
     }
+}
+
+// A dot at the gutter's left edge for a line with a live mark: red for an
+// error, amber for a warning only.
+void CInputWindow::paintLineMarker(QPainter& painter, int line, int top) {
+    bool marked = false, error = false;
+    for (const LiveMark& mark : m_liveMarks) {
+        if (mark.line == line) {
+            marked = true;
+            error = error || mark.error;
+        }
+    }
+    if (!marked)
+        return;
+    const int size = std::max(6, fontMetrics().height() / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(error ? QColor("#d32f2f") : QColor("#e69500"));
+    painter.drawEllipse(QRect(3, top + (fontMetrics().height() - size) / 2, size, size));
+    painter.restore();
 }
 
 void CInputWindow::highlightCurrentLine() {
@@ -133,6 +155,7 @@ void CInputWindow::highlightCurrentLine() {
         line.cursor = textCursor();
         line.cursor.clearSelection();
         selections.append(line);
+        selections.append(languageSelections());
     }
     setExtraSelections(selections);
     m_pLineNumbers->update();

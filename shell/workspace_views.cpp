@@ -8,6 +8,7 @@
 #include "platform/recent_file_list.h"
 #include "platform/status_panes.h"
 #include "resources/resource_ids.h"
+#include "runs/memory_compile.h"
 #include "runs/project_build.h"
 #include "shell/console_pane.h"
 #include "workspace/project.h"
@@ -85,6 +86,16 @@ public:
     void ActivateEditorPane() override {
         if (m_pEditor && m_pFrame)
             m_pFrame->SetActiveView(m_pEditor.data());
+    }
+#if QEL_WITH_BUILD_COMMANDS
+    vrk::Options CompilerOptions(const QString& path) const override {
+        return qel::compilerOptionsFromSettings(path.toStdString());
+    }
+    std::vector<std::filesystem::path> StandardLibraryDirs() const override { return qel::compilerStandardDirs(); }
+#endif
+    bool ShowFile(const QString& path) override {
+        m_pProject->ShowFileInEditor(path, kNoTreeItem);
+        return true;
     }
 
 private:

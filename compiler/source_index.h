@@ -1,0 +1,43 @@
+#pragma once
+// What an editor needs to know about a source and the files it includes:
+// every definition with where it stands and its text, and every include with
+// the file it found.  Read as a compile reads them (the same search for
+// includes, unsaved text for the file itself), without resolving anything.
+
+#include "compiler/diagnostics.h"
+#include "compiler/options.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vrk {
+
+struct DefinitionSite {
+    std::string name;
+    std::string file;     // as a compile names it
+    SourcePos namePos;
+    std::string text;     // from "define" to the end of the line its term ends on
+};
+
+struct IncludeEntry {
+    std::string file;     // the including file
+    SourcePos namePos;
+    std::string name;     // as written
+    std::string target;   // the file found; empty when none was
+    std::string lookedFor;  // the places a missing include was looked for
+};
+
+struct SourceIndex {
+    std::vector<DefinitionSite> definitions;  // in reading order
+    std::vector<IncludeEntry> includes;
+};
+
+SourceIndex indexSource(const std::string& path, const std::string& text, const Options& options,
+                        const std::vector<std::filesystem::path>& standardDirs);
+
+// The definition of `name` that a compile would use (the first in reading
+// order), or nullptr.
+const DefinitionSite* findDefinition(const SourceIndex& index, const std::string& name);
+
+}  // namespace vrk
