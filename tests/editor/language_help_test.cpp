@@ -1,0 +1,260 @@
+// The editor's language help against the compiler: live marks agree with the
+// messages of the next compile, go to definition and hover follow includes
+// (and say so when one is missing), completion lists what the file sees, and
+// the typing helpers edit lines as a user expects.
+
+#include "compiler/compiler.h"
+#include "editor/editor_host.h"
+#include "editor/input_window.h"
+#include "editor/language_text.h"
+#include "engine/run_host.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+class SilentConsole final : public qel::RunConsole {
+public:
+    int consolePrintf(std::string_view text) override { return int(text.size()); }
+    int writeString(std::string_view) override { return 0; }
+    void openOutputFile(const std::string&) override {}
+    void closeOutputFile() override {}
+};
+
+class LanguageHost final : public qel::EditorHost {
+public:
+    qel::RunConsole* GetEditorConsole() override { return &console; }
+    void OnViewActivated(int) override {}
+    void SetCaption(const QString&) override {}
+    QString GetWorkspaceKey() const override { return QStringLiteral("Language"); }
+    QString GetDocumentPath() const override { return {}; }
+    std::optional<QString> GetSelectedEntryPath() const override { return std::nullopt; }
+    void UpdateDefinitions(const std::optional<QStringList>&) override {}
+    void SetMessagePaneText(const QString& text) override { messagePane = text; }
+    void SetLineColumnPaneText(const QString&) override {}
+    void ActivateEditorPane() override {}
+
+    SilentConsole console;
+    QString messagePane;
+};
+
+class LanguageHelpTest : public testing::Test {
+protected:
+    void SetUp() override {
+        editor.SetHost(&host);
+        editor.resize(600, 400);
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    void waitForMarks() {
+        editor.CheckNow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.IsLiveCheckCurrent(); }, 5000));
+    }
+
+    int positionOf(const QString& needle, int nth = 0) {
+        const QString text = editor.toPlainText();
+        qsizetype at = -1;
+        for (int i = 0; i <= nth; ++i)
+            at = text.indexOf(needle, at + 1);
+        EXPECT_GE(at, 0) << needle.toStdString();
+        return int(at) + 1;
+    }
+
+    QTemporaryDir dir;
+    LanguageHost host;
+    CInputWindow editor;
+};
+
+struct CompilerLine {
+    int line;
+    int byteColumn;
+    std::string text;
+    bool operator==(const CompilerLine&) const = default;
+};
+
+// The messages that vrk gives about `path` itself.
+std::vector<CompilerLine> compilerMessages(const std::string& path) {
+    vrk::Options options;
+    options.source = path;
+    std::ostringstream out;
+    vrk::compile(options, vrk::standardLibraryDirs(), out);
+    std::vector<CompilerLine> lines;
+    const std::regex pattern("^'(.*)' \\((\\d+),(\\d+)\\): ((error|warning): .*)$");
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, pattern) && m[1] == path)
+            lines.push_back({std::stoi(m[2]), std::stoi(m[3]), m[4]});
+    }
+    return lines;
+}
+
+TEST_F(LanguageHelpTest, LiveMarksAgreeWithTheNextCompile) {
+    write(QStringLiteral("lib.lcl"), "define _twice = ~g v. g (g v)\ndefine _broken = ~a.\n");
+    const std::vector<QByteArray> sources = {
+        "include \"std.lcl\"\nprogram _mul _2 _nosuch\n",
+        "define _a = _b\ndefine _b = _a\nprogram _a free\n",
+        "include \"lib.lcl\"\ninclude \"gone.lcl\"\nprogram _twice (~x. x\n",
+        "define _i = ~x. x\r\ndefine _i = ~y. y\r\nprogram \\q. q z\r\n",
+        "// \xce\xbb in UTF-8 before the error\ndefine _u = '\xce\xbb\xce\xbb' _nosuch\nprogram _u\n",
+        "define _l = '\xe9' _nosuch\nprogram _l\n",  // an 8-bit file
+    };
+    for (const QByteArray& source : sources) {
+        const QString path = write(QStringLiteral("main.lcp"), source);
+        editor.LoadFile(path);
+        // An unsaved edit: the marks must follow the text, not the file.
+        editor.moveCursor(QTextCursor::End);
+        editor.insertPlainText(QStringLiteral("define _extra = _missing\n"));
+        waitForMarks();
+        editor.SaveFile();
+        const std::vector<CompilerLine> expected = compilerMessages(path.toStdString());
+        ASSERT_FALSE(expected.empty()) << source.toStdString();
+        std::vector<CompilerLine> marks;
+        for (const CInputWindow::LiveMark& mark : editor.LiveMarks()) {
+            const QTextBlock block = editor.document()->findBlockByNumber(mark.line - 1);
+            const int byteColumn = int(qel::encodeText(block.text().left(mark.column - 1), editor.FileFormat()).size()) + 1;
+            marks.push_back({mark.line, byteColumn, mark.text.toStdString()});
+        }
+        EXPECT_EQ(marks, expected) << source.toStdString();
+    }
+}
+
+TEST_F(LanguageHelpTest, MarksShowInTheStatusBarAndTooltipAtTheCaret) {
+    editor.LoadFile(write(QStringLiteral("m.lcp"), "program (~x. x) _nosuch\n"));
+    waitForMarks();
+    ASSERT_EQ(editor.LiveMarks().size(), 1);
+    EXPECT_EQ(editor.LiveMarks()[0].column, 17);
+    EXPECT_EQ(editor.LiveMarks()[0].length, 7);
+    editor.setFocus();
+    editor.GotoLineColumn(1, 19);
+    EXPECT_EQ(host.messagePane, QStringLiteral("error: unknown definition _nosuch"));
+    EXPECT_EQ(editor.HoverText(positionOf(QStringLiteral("nosuch"))), QStringLiteral("error: unknown definition _nosuch"));
+    // Typing clears the marks until the next check.
+    editor.insertPlainText(QStringLiteral(" "));
+    EXPECT_TRUE(editor.LiveMarks().isEmpty());
+}
+
+TEST_F(LanguageHelpTest, GoToDefinitionFollowsIncludesAndNamesAMissingOne) {
+    const QString library = write(QStringLiteral("defs.lcl"), "// helpers\n\ndefine _twice = ~g v. g (g v)\n");
+    const QString main = write(QStringLiteral("main.lcp"),
+                               "include \"defs.lcl\"\ninclude \"gone.lcl\"\nprogram _twice _own _lost\n");
+    editor.LoadFile(main);
+    // Unsaved text counts: a definition typed just now is found.
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QStringLiteral("define _own = ~z. z\n"));
+
+    EXPECT_TRUE(editor.GoToDefinition(positionOf(QStringLiteral("_own"))));
+    EXPECT_EQ(editor.GetFilePath(), main);
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_own"));
+    EXPECT_EQ(editor.CaretLine(), 4);
+
+    EXPECT_FALSE(editor.GoToDefinition(positionOf(QStringLiteral("_lost"))));
+    EXPECT_TRUE(host.messagePane.contains(QStringLiteral("_lost"))) << host.messagePane.toStdString();
+    EXPECT_TRUE(host.messagePane.contains(QStringLiteral("gone.lcl"))) << host.messagePane.toStdString();
+    EXPECT_FALSE(editor.GoToDefinition(positionOf(QStringLiteral("gone"))));
+    EXPECT_TRUE(host.messagePane.contains(QStringLiteral("not found")));
+
+    const QString hover = editor.HoverText(positionOf(QStringLiteral("_twice")));
+    EXPECT_TRUE(hover.startsWith(QStringLiteral("define _twice = ~g v. g (g v)"))) << hover.toStdString();
+    EXPECT_TRUE(hover.contains(QStringLiteral("defs.lcl, line 3")));
+
+    EXPECT_TRUE(editor.GoToDefinition(positionOf(QStringLiteral("_twice"))));
+    EXPECT_EQ(editor.GetFilePath(), library);
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_twice"));
+    EXPECT_EQ(editor.CaretLine(), 3);
+    // The unsaved definition was saved before the other file was opened.
+    QFile saved(main);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("define _own"));
+
+    editor.LoadFile(main);
+    EXPECT_TRUE(editor.GoToDefinition(positionOf(QStringLiteral("defs.lcl"))));
+    EXPECT_EQ(editor.GetFilePath(), library);
+}
+
+TEST_F(LanguageHelpTest, CompletionListsTheNamesOfTheFileAndItsIncludes) {
+    write(QStringLiteral("defs.lcl"), "define _twice = ~g v. g (g v)\ndefine _thrice = ~g v. g (g (g v))\n");
+    editor.LoadFile(write(QStringLiteral("main.lcp"), "include \"defs.lcl\"\ndefine _top = _twice\nprogram _t\n"));
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QStringLiteral("define _tail2 = _top\n"));
+    QStringList names;
+    const auto completions = editor.CompletionsFor(QStringLiteral("_t"));
+    for (const auto& [name, hint] : completions)
+        names << name;
+    EXPECT_EQ(names, (QStringList{"_tail2", "_thrice", "_top", "_twice"}));
+    EXPECT_TRUE(completions[1].second.startsWith(QStringLiteral("define _thrice = ~g v. g (g (g v))")));
+    EXPECT_EQ(editor.CompletionsFor(QStringLiteral("_tw")).size(), 1);
+    EXPECT_TRUE(editor.CompletionsFor(QStringLiteral("_add")).isEmpty());  // std.lcl is not included
+
+    editor.LoadFile(write(QStringLiteral("std.lcp"), "include \"std.lcl\"\nprogram _I\n"));
+    EXPECT_FALSE(editor.CompletionsFor(QStringLiteral("_add")).isEmpty());
+}
+
+TEST(LanguageText, MatchingParenthesisSkipsLineComments) {
+    const QString text = QStringLiteral("(a (b) // (\n c)");
+    EXPECT_EQ(qel::matchingParenthesis(text, 0), 14);
+    EXPECT_EQ(qel::matchingParenthesis(text, 14), 0);
+    EXPECT_EQ(qel::matchingParenthesis(text, 3), 5);
+    EXPECT_EQ(qel::matchingParenthesis(text, 10), std::nullopt);  // in a comment
+    EXPECT_EQ(qel::matchingParenthesis(QStringLiteral("((x)"), 0), std::nullopt);
+    EXPECT_EQ(qel::matchingParenthesis(text, 1), std::nullopt);
+}
+
+TEST(LanguageText, ContinuationLinesAreIndented) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"define _f = ~x.", "    "},
+        {"  program _f   // runs", "      "},
+        {"define _g = _I;", ""},
+        {"\t_f _g", "\t"},
+        {"   ", ""},
+        {"include \"std.lcl\"", ""},
+    };
+    for (const auto& [previous, indent] : cases)
+        EXPECT_EQ(qel::continuationIndent(previous), indent) << previous.toStdString();
+}
+
+TEST_F(LanguageHelpTest, CommentTogglingIsOneUndoStep) {
+    editor.LoadFile(write(QStringLiteral("c.lcp"), "define _a = _I\n\n  define _b = _K\nprogram _a\n"));
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(0);
+    cursor.setPosition(positionOf(QStringLiteral("program")) - 1, QTextCursor::KeepAnchor);  // ends at a line start
+    editor.setTextCursor(cursor);
+    editor.ToggleLineComments();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("// define _a = _I\n\n//   define _b = _K\nprogram _a\n"));
+    editor.ToggleLineComments();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("define _a = _I\n\n  define _b = _K\nprogram _a\n"));
+    editor.ToggleLineComments();
+    editor.undo();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("define _a = _I\n\n  define _b = _K\nprogram _a\n"));
+}
+
+TEST_F(LanguageHelpTest, KeysOfTheEditor) {
+    editor.LoadFile(write(QStringLiteral("k.lcp"), "define _f = ~x.\nprogram _f\n"));
+    editor.show();
+    editor.setFocus();
+    editor.GotoLineColumn(1, 16);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, "x");
+    EXPECT_EQ(editor.document()->findBlockByNumber(1).text(), QStringLiteral("    x"));
+    QTest::keyClick(&editor, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(editor.document()->findBlockByNumber(1).text(), QStringLiteral("//     x"));
+    editor.GotoLineColumn(3, 10);
+    QTest::keyClick(&editor, Qt::Key_F12);
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_f"));
+    EXPECT_EQ(editor.CaretLine(), 1);
+}
+
+}  // namespace
