@@ -30,6 +30,7 @@ const QColor kWarningUnderline("#e69500");
 const QColor kMatchingParenthesis("#c8e1ff");
 constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kCompletionRows = 10;
+constexpr int kParenthesisWindow = 20000;
 
 bool isSourceFile(const QString& path) {
     return path.contains(QStringLiteral(".lcp")) || path.contains(QStringLiteral(".lcl"));
@@ -145,11 +146,24 @@ QList<QTextEdit::ExtraSelection> CInputWindow::languageSelections() const {
         underline.format.setUnderlineColor(mark.error ? kErrorUnderline : kWarningUnderline);
         selections.append(underline);
     }
-    const QString text = document()->toPlainText();
+    // The parenthesis at or before the caret and its partner, looked for
+    // within a window around the caret so that a long text stays quick.
     const int caret = textCursor().position();
+    const auto isParenthesis = [this](int at) {
+        const QChar c = document()->characterAt(at);
+        return c == QLatin1Char('(') || c == QLatin1Char(')');
+    };
     for (int at : {caret, caret - 1}) {
-        if (const std::optional<int> match = qel::matchingParenthesis(text, at)) {
-            for (int position : {at, *match}) {
+        if (at < 0 || !isParenthesis(at))
+            continue;
+        QTextCursor window(document());
+        const int start = std::max(0, at - kParenthesisWindow);
+        window.setPosition(start);
+        window.setPosition(std::min(document()->characterCount() - 1, at + kParenthesisWindow), QTextCursor::KeepAnchor);
+        QString text = window.selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        if (const std::optional<int> match = qel::matchingParenthesis(text, at - start)) {
+            for (int position : {at, *match + start}) {
                 QTextEdit::ExtraSelection parenthesis;
                 parenthesis.cursor = QTextCursor(document());
                 parenthesis.cursor.setPosition(position);
@@ -157,8 +171,8 @@ QList<QTextEdit::ExtraSelection> CInputWindow::languageSelections() const {
                 parenthesis.format.setBackground(kMatchingParenthesis);
                 selections.append(parenthesis);
             }
-            break;
         }
+        break;
     }
     return selections;
 }

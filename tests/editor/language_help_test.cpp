@@ -9,7 +9,10 @@
 #include "editor/language_text.h"
 #include "engine/run_host.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QInputDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -255,6 +258,28 @@ TEST_F(LanguageHelpTest, KeysOfTheEditor) {
     QTest::keyClick(&editor, Qt::Key_F12);
     EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_f"));
     EXPECT_EQ(editor.CaretLine(), 1);
+
+    // The caret after "(" shows both parentheses of the pair.
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QStringLiteral("define _p = (_f (_f))"));
+    editor.GotoLineColumn(4, 13);
+    QList<int> shaded;
+    for (const QTextEdit::ExtraSelection& selection : editor.extraSelections())
+        if (selection.format.background().color() == QColor("#c8e1ff"))
+            shaded << selection.cursor.selectionStart() - editor.textCursor().block().position();
+    EXPECT_EQ(shaded, (QList<int>{12, 20}));
+
+    // Ctrl+G asks for the line.
+    editor.GotoLineColumn(4, 5);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            dialog->setIntValue(2);
+            dialog->accept();
+        }
+    });
+    QTest::keyClick(&editor, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(editor.CaretLine(), 2);
+    EXPECT_EQ(editor.CaretColumn(), 1);
 }
 
 }  // namespace
