@@ -67,13 +67,19 @@ TermErrorPlace firstTermError(const std::string& term, const vrk::MemoryCompile&
 
 std::string evaluationMessages(const std::string& term, const vrk::MemoryCompile& result) {
     std::string text;
+    std::string carets;
     for (const vrk::Message& message : result.messages) {
-        if (isAboutTerm(message)) {
-            const int column = charactersBefore(term, std::size_t(std::max(1, message.pos.column) - 1));
-            text += term + "\n" + std::string(std::size_t(column), ' ') + "^\n";
-        }
-        text += messageLine(message);
+        if (!isAboutTerm(message))
+            continue;
+        const std::size_t column = std::size_t(charactersBefore(term, std::size_t(std::max(1, message.pos.column) - 1)));
+        if (carets.size() <= column)
+            carets.resize(column + 1, ' ');
+        carets[column] = '^';
     }
+    if (!carets.empty())
+        text += term + "\n" + carets + "\n";
+    for (const vrk::Message& message : result.messages)
+        text += messageLine(message);
     return text + lastLine(result.transcript) + "\n";
 }
 

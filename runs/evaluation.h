@@ -33,11 +33,11 @@ struct TermErrorPlace {
 };
 TermErrorPlace firstTermError(const std::string& term, const vrk::MemoryCompile& result);
 
-// The console text of a compile that failed: each message as the compiler
-// gives it, except that one about the term stands under the term with a
-// caret at its place and names the term without quotes (a quoted name would
-// make the console's double-click look for a file of that name); then the
-// compile's summary line.
+// The console text of a compile that failed: the term with a caret under
+// each place a message points at, then each message as the compiler gives
+// it, except that one about the term names it without quotes (a quoted name
+// would make the console's double-click look for a file of that name); then
+// the compile's summary line.
 std::string evaluationMessages(const std::string& term, const vrk::MemoryCompile& result);
 
 struct EvaluationOutcome {

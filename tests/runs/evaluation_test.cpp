@@ -63,6 +63,14 @@ TEST(EvaluationMessages, ATermErrorStandsUnderTheTermWithACaret) {
     const TermErrorPlace place = firstTermError(term, result);
     EXPECT_EQ(place.column, 7);
     EXPECT_EQ(place.length, 7);
+
+    // Several errors: one caret line for all; the first error is the one selected.
+    const std::string two = "_nope _nosuch";
+    const vrk::MemoryCompile both = vrk::compileTerm(two, {}, {}, vrk::standardLibraryDirs());
+    const std::string shown = evaluationMessages(two, both);
+    EXPECT_EQ(shown.substr(0, shown.find("term (")), two + "\n^     ^\n") << shown;
+    EXPECT_EQ(firstTermError(two, both).column, 1);
+    EXPECT_EQ(firstTermError(two, both).length, 5);
 }
 
 TEST(EvalHistory, KeepsTheLastHundredTermsAndWalksThem) {
