@@ -187,12 +187,15 @@ TEST_F(EvalLineWindow, PauseAndStopActOnARunFromTheLineWhichIsDisabledMeanwhile)
     type(QStringLiteral("(~x. x x) (~x. x x)"));
     ASSERT_TRUE(testing::waitFor([this] { return project->Build().Interpreter() != nullptr; }));
     auto run = project->Build().Interpreter();
+    // A stop before the run has read its settings would be overwritten by them.
+    ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
     EXPECT_FALSE(line->isEnabled());
     EXPECT_TRUE(pauseEnabled());
     project->OnCommand(res::ID_PAUSE);
     EXPECT_TRUE(project->Build().IsPaused());
     project->OnCommand(res::ID_STOP);
-    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(waitForIdle()) << "interpreter " << (project->Build().Interpreter() != nullptr) << " line "
+                               << line->isEnabled() << "\n" << consoleText();
     EXPECT_NE(consoleText().find(" - break\n"), std::string::npos) << consoleText();
     EXPECT_TRUE(line->isEnabled());
 }
