@@ -131,6 +131,8 @@ private:
     void updateLineNumberArea(const QRect& rect, int dy);
     void paintLineNumbers(QPaintEvent* event);
     void paintLineMarker(QPainter& painter, int line, int top);
+    // The messages of the live marks on `line` (from 1), one per line.
+    QString lineMarkText(int line) const;
     void highlightCurrentLine();
 
     // Language help.

@@ -5,7 +5,9 @@
 #include "editor/input_window.h"
 #include "editor/lambda_highlighter.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTextBlock>
 
 class InputWindowLineNumbers final : public QWidget {
@@ -15,6 +17,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_pEditor->paintLineNumbers(event); }
+    // A line's live marks say what they are when the pointer rests on the gutter.
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = m_pEditor->lineMarkText(m_pEditor->cursorForPosition(QPoint(0, help->pos().y())).blockNumber() + 1);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
 
 private:
     CInputWindow* m_pEditor;
@@ -144,6 +158,14 @@ void CInputWindow::paintLineMarker(QPainter& painter, int line, int top) {
     painter.setBrush(error ? QColor("#d32f2f") : QColor("#e69500"));
     painter.drawEllipse(QRect(3, top + (fontMetrics().height() - size) / 2, size, size));
     painter.restore();
+}
+
+QString CInputWindow::lineMarkText(int line) const {
+    QStringList texts;
+    for (const LiveMark& mark : m_liveMarks)
+        if (mark.line == line)
+            texts << mark.text;
+    return texts.join(QLatin1Char('\n'));
 }
 
 void CInputWindow::highlightCurrentLine() {
