@@ -14,9 +14,18 @@
 
 namespace vrk {
 
+// An include that found its file: which file it stands in, where, and the
+// file it read.
+struct IncludeLink {
+    std::string file;
+    SourcePos namePos;
+    std::string target;
+};
+
 struct MemoryCompile {
     int status = 0;                 // vrk's exit status for the same compile
     std::vector<Message> messages;  // errors and warnings, in the order reported
+    std::vector<IncludeLink> includes;
     std::string transcript;         // everything vrk would print
     std::string compiled;           // the compiled program; empty unless one was made
 };

@@ -85,6 +85,14 @@ public:
 
     Diagnostics& diagnostics() { return m_diag; }
 
+    std::vector<IncludeLink> includeLinks() const {
+        std::vector<IncludeLink> links;
+        for (const IncludeSite& site : m_unit.includes)
+            if (site.target >= 0)
+                links.push_back({m_unit.files[site.file].displayName, site.namePos, m_unit.files[site.target].displayName});
+        return links;
+    }
+
 private:
     int writeOutput(std::string* compiledInto) {
         const ProgramItem& program = m_unit.programs[0];
@@ -179,6 +187,7 @@ MemoryCompile compileInMemory(const std::vector<RootSource>& roots, const Option
     Run run(named, standardDirs, transcript);
     run.diagnostics().recordInto(&result.messages);
     result.status = run.execute(roots, &result.compiled);
+    result.includes = run.includeLinks();
     result.transcript = std::move(transcript).str();
     return result;
 }

@@ -73,6 +73,8 @@ public:
         int length = 1;
         bool error = true;
         QString text;
+        // A message about a file this one includes, shown at its include.
+        bool inIncludedFile = false;
     };
     const QList<LiveMark>& LiveMarks() const { return m_liveMarks; }
     // Checks the text at once; the marks follow when the check has ended.

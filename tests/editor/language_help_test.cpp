@@ -88,8 +88,9 @@ struct CompilerLine {
     bool operator==(const CompilerLine&) const = default;
 };
 
-// The messages that vrk gives about `path` itself.
-std::vector<CompilerLine> compilerMessages(const std::string& path) {
+// The messages that vrk gives about `path` itself, or with `others` about
+// the files it includes, as the editor words them at the include.
+std::vector<CompilerLine> compilerMessages(const std::string& path, bool others = false) {
     vrk::Options options;
     options.source = path;
     std::ostringstream out;
@@ -99,7 +100,11 @@ std::vector<CompilerLine> compilerMessages(const std::string& path) {
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        if (std::regex_match(line, m, pattern) && m[1] == path)
+        if (!std::regex_match(line, m, pattern) || (m[1] == path) == others)
+            continue;
+        if (others)
+            lines.push_back({0, 0, "in the included file " + m[1].str() + " (" + m[2].str() + "," + m[3].str() + "): " + m[4].str()});
+        else
             lines.push_back({std::stoi(m[2]), std::stoi(m[3]), m[4]});
     }
     return lines;
@@ -125,13 +130,21 @@ TEST_F(LanguageHelpTest, LiveMarksAgreeWithTheNextCompile) {
         editor.SaveFile();
         const std::vector<CompilerLine> expected = compilerMessages(path.toStdString());
         ASSERT_FALSE(expected.empty()) << source.toStdString();
-        std::vector<CompilerLine> marks;
+        std::vector<CompilerLine> marks, includedMarks;
         for (const CInputWindow::LiveMark& mark : editor.LiveMarks()) {
+            if (mark.inIncludedFile) {
+                includedMarks.push_back({0, 0, mark.text.toStdString()});
+                EXPECT_EQ(editor.document()->findBlockByNumber(mark.line - 1).text().mid(mark.column - 1, mark.length),
+                          QStringLiteral("\"lib.lcl\""));
+                continue;
+            }
             const QTextBlock block = editor.document()->findBlockByNumber(mark.line - 1);
             const int byteColumn = int(qel::encodeText(block.text().left(mark.column - 1), editor.FileFormat()).size()) + 1;
             marks.push_back({mark.line, byteColumn, mark.text.toStdString()});
         }
         EXPECT_EQ(marks, expected) << source.toStdString();
+        EXPECT_EQ(includedMarks, compilerMessages(path.toStdString(), true)) << source.toStdString();
+        EXPECT_EQ(includedMarks.empty(), !source.contains("lib.lcl"));
     }
 }
 
