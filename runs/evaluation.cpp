@@ -30,12 +30,14 @@ std::string messageLine(const vrk::Message& message) {
            "): " + (message.kind == vrk::Message::Kind::Error ? "error" : "warning") + ": " + message.text + "\n";
 }
 
+// The compile's summary: the last line of its transcript.
 std::string lastLine(const std::string& text) {
-    std::size_t end = text.find_last_not_of('\n');
+    const std::size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos)
         return {};
-    std::size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+    const std::size_t newline = text.rfind('\n', end);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end + 1 - start);
 }
 
 }  // namespace
