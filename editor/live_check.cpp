@@ -19,12 +19,19 @@ void LiveChecker::TextChanged() {
 
 void LiveChecker::CheckNow() {
     m_timer.stop();
+    // One check at a time: a long text is not compiled again and again
+    // while an earlier compile of it still runs.
+    if (m_bChecking) {
+        m_bCheckAgain = true;
+        return;
+    }
     std::optional<Request> request = m_snapshot ? m_snapshot() : std::nullopt;
     const quint64 generation = m_nGeneration;
     if (!request) {
         Apply(generation, {}, {});
         return;
     }
+    m_bChecking = true;
     QPointer<LiveChecker> self(this);
     QThreadPool::globalInstance()->start([self, generation, request = std::move(*request)] {
         vrk::MemoryCompile result = vrk::checkSource(request.path, request.bytes, request.options, request.standardDirs);
@@ -34,10 +41,19 @@ void LiveChecker::CheckNow() {
             QCoreApplication::instance(),
             [self, generation, result = std::move(result), path = request.path] {
                 if (self)
-                    self->Apply(generation, result, path);
+                    self->Finished(generation, result, path);
             },
             Qt::QueuedConnection);
     });
+}
+
+void LiveChecker::Finished(quint64 generation, const vrk::MemoryCompile& result, const std::string& path) {
+    m_bChecking = false;
+    if (m_bCheckAgain) {
+        m_bCheckAgain = false;
+        CheckNow();
+    }
+    Apply(generation, result, path);
 }
 
 void LiveChecker::Apply(quint64 generation, const vrk::MemoryCompile& result, const std::string& path) {

@@ -42,12 +42,15 @@ signals:
     void checked(const vrk::MemoryCompile& result, const std::string& path);
 
 private:
+    void Finished(quint64 generation, const vrk::MemoryCompile& result, const std::string& path);
     void Apply(quint64 generation, const vrk::MemoryCompile& result, const std::string& path);
 
     Snapshot m_snapshot;
     QTimer m_timer;
     quint64 m_nGeneration = 0;
     quint64 m_nApplied = 0;
+    bool m_bChecking = false;    // a compile runs on the worker thread
+    bool m_bCheckAgain = false;  // asked for while it ran
 };
 
 }  // namespace qel
