@@ -1,6 +1,15 @@
 #include "console/eval_line.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
+#include <QStandardItemModel>
+
+namespace {
+constexpr int kNameRole = Qt::UserRole + 1;
+
+bool isNameCharacter(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetterOrNumber()); }
+}  // namespace
 
 CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EvalLine"));
@@ -8,7 +17,58 @@ CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
                           "Down for earlier terms)"));
     setClearButtonEnabled(false);
     // Any edit of the line ends a walk through the history.
-    connect(this, &QLineEdit::textEdited, this, [this] { m_bWalking = false; });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_bWalking = false;
+        updateCompletion();
+    });
+    m_pCompletionModel = new QStandardItemModel(this);
+    m_pCompleter = new QCompleter(m_pCompletionModel, this);
+    m_pCompleter->setWidget(this);
+    m_pCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
+    m_pCompleter->setCompletionRole(kNameRole);
+    connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this, &CEvalLine::insertCompletion);
+}
+
+int CEvalLine::wordStart() const {
+    int start = cursorPosition();
+    while (start > 0 && isNameCharacter(text().at(start - 1)))
+        --start;
+    return start;
+}
+
+void CEvalLine::updateCompletion() {
+    const QString prefix = text().mid(wordStart(), cursorPosition() - wordStart());
+    const bool offering = m_pCompleter->popup()->isVisible();
+    if (!m_completions || !prefix.startsWith(QLatin1Char('_')) || (!offering && prefix != QStringLiteral("_"))) {
+        if (!prefix.startsWith(QLatin1Char('_')))
+            m_pCompleter->popup()->hide();
+        if (!offering || !prefix.startsWith(QLatin1Char('_')))
+            return;
+    }
+    if (!offering) {
+        m_pCompletionModel->clear();
+        for (const auto& [name, hint] : m_completions(QStringLiteral("_"))) {
+            auto* item = new QStandardItem(name + QStringLiteral("    ") + hint.section(QLatin1Char('\n'), 0, 0));
+            item->setData(name, kNameRole);
+            m_pCompletionModel->appendRow(item);
+        }
+    }
+    m_pCompleter->setCompletionPrefix(prefix);
+    if (m_pCompleter->completionCount() == 0) {
+        m_pCompleter->popup()->hide();
+        return;
+    }
+    m_pCompleter->popup()->setCurrentIndex(m_pCompleter->completionModel()->index(0, 0));
+    m_pCompleter->complete();
+}
+
+void CEvalLine::insertCompletion(const QString& name) {
+    const int start = wordStart();
+    QString line = text();
+    line.replace(start, cursorPosition() - start, name);
+    setText(line);
+    setCursorPosition(start + int(name.size()));
 }
 
 qel::EvalHistory CEvalLine::LoadHistory() const {
@@ -16,6 +76,24 @@ qel::EvalHistory CEvalLine::LoadHistory() const {
 }
 
 void CEvalLine::keyPressEvent(QKeyEvent* event) {
+    if (m_pCompleter->popup()->isVisible()) {
+        // Return on a name typed in full evaluates at once.
+        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (returnKey && m_pCompleter->currentCompletion() == m_pCompleter->completionPrefix()) {
+            m_pCompleter->popup()->hide();
+            submit();
+            return;
+        }
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Up:
+        case Qt::Key_Down: event->ignore(); return;  // the popup takes them
+        default: break;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: submit(); return;
@@ -26,6 +104,7 @@ void CEvalLine::keyPressEvent(QKeyEvent* event) {
 }
 
 void CEvalLine::submit() {
+    m_pCompleter->popup()->hide();
     const QString term = text().trimmed();
     m_bWalking = false;
     if (term.isEmpty())

@@ -6,6 +6,9 @@
 #include "console/eval_history.h"
 
 #include <QLineEdit>
+
+class QCompleter;
+class QStandardItemModel;
 #include <functional>
 #include <string>
 
@@ -23,6 +26,11 @@ public:
 
     void SetHistoryStore(HistoryStore store) { m_store = std::move(store); }
 
+    // The definition names the term can use that begin with a prefix, each
+    // with a hint; typing "_" offers them.
+    using Completions = std::function<QList<QPair<QString, QString>>(const QString& prefix)>;
+    void SetCompletions(Completions completions) { m_completions = std::move(completions); }
+
     // Selects `length` characters from `column` (from 1) and takes the focus:
     // where a compile error in the typed term lies.
     void PointAt(int column, int length);
@@ -36,10 +44,16 @@ protected:
 
 private:
     void submit();
+    void updateCompletion();
+    void insertCompletion(const QString& name);
+    int wordStart() const;
     void step(bool back);
     qel::EvalHistory LoadHistory() const;
 
     HistoryStore m_store;
+    Completions m_completions;
+    QCompleter* m_pCompleter = nullptr;
+    QStandardItemModel* m_pCompletionModel = nullptr;
     qel::EvalHistory m_walk;
     bool m_bWalking = false;
 };

@@ -394,6 +394,12 @@ void CInputWindow::insertCompletion(const QString& name) {
 bool CInputWindow::handleCompletionKey(QKeyEvent* event) {
     if (!m_pCompleter->popup()->isVisible())
         return false;
+    // Return after a name typed in full starts the next line.
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && m_pCompleter->currentCompletion() == m_pCompleter->completionPrefix()) {
+        m_pCompleter->popup()->hide();
+        return false;
+    }
     switch (event->key()) {
     case Qt::Key_Enter:
     case Qt::Key_Return:

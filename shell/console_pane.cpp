@@ -1,6 +1,8 @@
 #include "shell/console_pane.h"
 
+#include "compiler/source_index.h"
 #include "runs/evaluation.h"
+#include "runs/memory_compile.h"
 #include "runs/project_build.h"
 #include "console/cio_view.h"
 #include "console/eval_line.h"
@@ -13,6 +15,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,7 @@ public:
                                    qel::settings::writeString(Section(), kHistoryValue, text);
                                }});
         connect(line, &CEvalLine::evaluateRequested, this, &EvalLineLink::Evaluate);
+        line->SetCompletions([this](const QString& prefix) { return Completions(prefix); });
         line->installEventFilter(this);
         if (CIdleUpdater* updater = CIdleUpdater::instance())
             connect(updater, &CIdleUpdater::refreshed, this, &EvalLineLink::FollowRunState);
@@ -52,6 +56,25 @@ private:
             return {};
         const QByteArray bytes = qel::encodeText(m_pEditor->EditorText(), m_pEditor->FileFormat());
         return qel::evaluationSources(m_pEditor->GetFilePath().toStdString(), bytes.toStdString());
+    }
+
+    // The names the term would see: the editor's when the term sees its
+    // file, else the standard library's.
+    QList<QPair<QString, QString>> Completions(const QString& prefix) {
+        if (!Sources().empty())
+            return m_pEditor->CompletionsFor(prefix);
+        const vrk::Options options = qel::compilerOptionsFromSettings(vrk::kTermName);
+        const std::string library = vrk::findStandardLibrary(options, qel::compilerStandardDirs()).generic_string();
+        const vrk::SourceIndex index =
+            vrk::indexSource(vrk::kTermName, "include \"" + library + "\"\n", options, qel::compilerStandardDirs());
+        QList<QPair<QString, QString>> list;
+        for (const vrk::DefinitionSite& site : index.definitions) {
+            const QString name = QString::fromStdString(site.name);
+            if (name.startsWith(prefix))
+                list.append({name, QString::fromStdString(site.text)});
+        }
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return list;
     }
 
     void Evaluate(const QString& term) {

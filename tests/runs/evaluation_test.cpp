@@ -20,6 +20,8 @@
 #include "shell/main_frame.h"
 
 #include <QDir>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -209,6 +211,22 @@ TEST_F(EvalLineWindow, ACompileErrorPointsIntoTheTypedTerm) {
               std::string::npos)
         << consoleText();
     EXPECT_EQ(line->selectedText(), QStringLiteral("_nosuch"));
+}
+
+TEST_F(EvalLineWindow, TypingAnUnderscoreOffersTheNamesTheTermSees) {
+    auto* completer = line->findChild<QCompleter*>();
+    ASSERT_NE(completer, nullptr);
+    QTest::keyClicks(line, QStringLiteral("_suc"));
+    EXPECT_EQ(completer->completionCount(), 1) << "the standard library's _succ";
+    line->clear();
+    project->ShowFileInEditor(samplePath("factorial.lcp"), kNoTreeItem);
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("_mul _fa"));
+    ASSERT_TRUE(completer->popup()->isVisible());
+    EXPECT_EQ(completer->currentCompletion(), QStringLiteral("_fact"));
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_EQ(line->text(), QStringLiteral("_mul _fact"));
+    EXPECT_FALSE(project->Build().Interpreter()) << "choosing a name does not evaluate";
 }
 
 TEST_F(EvalLineWindow, UpAndDownWalkTheWorkspacesHistory) {
