@@ -40,12 +40,13 @@ int CEvalLine::wordStart() const {
 void CEvalLine::updateCompletion() {
     const QString prefix = text().mid(wordStart(), cursorPosition() - wordStart());
     const bool offering = m_pCompleter->popup()->isVisible();
-    if (!m_completions || !prefix.startsWith(QLatin1Char('_')) || (!offering && prefix != QStringLiteral("_"))) {
-        if (!prefix.startsWith(QLatin1Char('_')))
-            m_pCompleter->popup()->hide();
-        if (!offering || !prefix.startsWith(QLatin1Char('_')))
-            return;
+    if (!m_completions || !prefix.startsWith(QLatin1Char('_'))) {
+        m_pCompleter->popup()->hide();
+        return;
     }
+    // Offered when "_" is typed, then filtered as the name grows.
+    if (!offering && prefix != QStringLiteral("_"))
+        return;
     if (!offering) {
         m_pCompletionModel->clear();
         for (const auto& [name, hint] : m_completions(QStringLiteral("_"))) {

@@ -358,18 +358,22 @@ QString CInputWindow::wordBeforeCaret() const {
 void CInputWindow::updateCompletion(bool explicitRequest) {
     const QString prefix = wordBeforeCaret();
     const bool offering = m_pCompleter->popup()->isVisible();
-    if (!prefix.startsWith(QLatin1Char('_')) || (!offering && !explicitRequest && prefix != QStringLiteral("_"))) {
-        if (!prefix.startsWith(QLatin1Char('_')))
-            m_pCompleter->popup()->hide();
-        if (!offering)
-            return;
+    if (!prefix.startsWith(QLatin1Char('_'))) {
+        m_pCompleter->popup()->hide();
+        return;
     }
-    m_pCompletionModel->clear();
-    for (const auto& [name, hint] : CompletionsFor(QStringLiteral("_"))) {
-        auto* item = new QStandardItem(name + QStringLiteral("    ") + hint.section(QLatin1Char('\n'), 0, 0));
-        item->setData(name, kNameRole);
-        item->setToolTip(QStringLiteral("<pre>%1</pre>").arg(hint.toHtmlEscaped()));
-        m_pCompletionModel->appendRow(item);
+    // The list is offered when "_" is typed (or asked for) and then filtered
+    // as the name grows.
+    if (!offering && !explicitRequest && prefix != QStringLiteral("_"))
+        return;
+    if (!offering) {
+        m_pCompletionModel->clear();
+        for (const auto& [name, hint] : CompletionsFor(QStringLiteral("_"))) {
+            auto* item = new QStandardItem(name + QStringLiteral("    ") + hint.section(QLatin1Char('\n'), 0, 0));
+            item->setData(name, kNameRole);
+            item->setToolTip(QStringLiteral("<pre>%1</pre>").arg(hint.toHtmlEscaped()));
+            m_pCompletionModel->appendRow(item);
+        }
     }
     m_pCompleter->setCompletionPrefix(prefix);
     if (m_pCompleter->completionCount() == 0) {

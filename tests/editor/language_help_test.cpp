@@ -10,6 +10,8 @@
 #include "engine/run_host.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QInputDialog>
 #include <QTimer>
@@ -214,6 +216,21 @@ TEST_F(LanguageHelpTest, CompletionListsTheNamesOfTheFileAndItsIncludes) {
     EXPECT_TRUE(completions[1].second.startsWith(QStringLiteral("define _thrice = ~g v. g (g (g v))")));
     EXPECT_EQ(editor.CompletionsFor(QStringLiteral("_tw")).size(), 1);
     EXPECT_TRUE(editor.CompletionsFor(QStringLiteral("_add")).isEmpty());  // std.lcl is not included
+
+    // Typing "_" offers the list, which follows the name as it grows.
+    editor.show();
+    editor.setFocus();
+    auto* completer = editor.findChild<QCompleter*>();
+    ASSERT_NE(completer, nullptr);
+    QTest::keyClicks(&editor, "_thr");
+    ASSERT_TRUE(completer->popup()->isVisible());
+    EXPECT_EQ(completer->currentCompletion(), QStringLiteral("_thrice"));
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_EQ(editor.textCursor().block().text(), QStringLiteral("_thrice"));
+    QTest::keyClicks(&editor, " _tw");
+    QTest::keyClick(completer->popup(), Qt::Key_Escape);
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(editor.textCursor().block().text(), QStringLiteral("_thrice _tw"));
 
     editor.LoadFile(write(QStringLiteral("std.lcp"), "include \"std.lcl\"\nprogram _I\n"));
     EXPECT_FALSE(editor.CompletionsFor(QStringLiteral("_add")).isEmpty());
