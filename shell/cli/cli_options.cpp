@@ -67,7 +67,7 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
                 return fail("--execute needs a file");
             haveExecute = true;
         } else if (a == "--eval") {
-            if (!value(v))
+            if (!value(v) || v.find_first_not_of(" \t\r\n") == std::string::npos)
                 return fail("--eval needs a term");
             o.evalTerm = v;
         } else if (a == "--max-steps" || a == "--max-objects") {

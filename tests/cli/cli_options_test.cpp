@@ -35,6 +35,7 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--execute", "x.vrk", "--frobnicate"},
         {"x.vrk"},
         {"--eval"},
+        {"--eval", " "},
         {"--eval", "_I", "notes.txt"},
         {"--eval", "_I", "--execute", "x.vrk"},
         {"a.lcp", "--eval", "_I"},
