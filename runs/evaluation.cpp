@@ -2,7 +2,7 @@
 
 #include "runs/memory_compile.h"
 #include "runs/project_build.h"
-#include "engine/run_host.h"
+#include "core/run_console.h"
 
 #include <cctype>
 #include <memory>

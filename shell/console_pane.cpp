@@ -1,15 +1,15 @@
 #include "shell/console_pane.h"
 
 #include "compiler/source_index.h"
-#include "runs/evaluation.h"
-#include "runs/memory_compile.h"
-#include "runs/project_build.h"
 #include "console/cio_view.h"
 #include "console/eval_line.h"
 #include "editor/byte_text.h"
 #include "editor/input_window.h"
 #include "platform/idle_updater.h"
 #include "platform/settings_store.h"
+#include "runs/evaluation.h"
+#include "runs/memory_compile.h"
+#include "runs/project_build.h"
 
 #include <QApplication>
 #include <QEvent>

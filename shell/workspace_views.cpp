@@ -87,12 +87,10 @@ public:
         if (m_pEditor && m_pFrame)
             m_pFrame->SetActiveView(m_pEditor.data());
     }
-#if QEL_WITH_BUILD_COMMANDS
     vrk::Options CompilerOptions(const QString& path) const override {
         return qel::compilerOptionsFromSettings(path.toStdString());
     }
     std::vector<std::filesystem::path> StandardLibraryDirs() const override { return qel::compilerStandardDirs(); }
-#endif
     bool ShowFile(const QString& path) override {
         m_pProject->ShowFileInEditor(path, kNoTreeItem);
         return true;

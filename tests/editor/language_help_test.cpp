@@ -7,7 +7,7 @@
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
 #include "editor/language_text.h"
-#include "engine/run_host.h"
+#include "core/run_console.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
