@@ -289,6 +289,14 @@ TEST_F(LanguageHelpTest, KeysOfTheEditor) {
     EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_f"));
     EXPECT_EQ(editor.CaretLine(), 1);
 
+    // Ctrl+click on a name does the same.
+    editor.GotoLineColumn(1, 1);
+    QTextCursor use(editor.document()->findBlockByNumber(2));
+    use.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 9);
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::ControlModifier, editor.cursorRect(use).center());
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("_f"));
+    EXPECT_EQ(editor.CaretLine(), 1);
+
     // The caret after "(" shows both parentheses of the pair.
     editor.moveCursor(QTextCursor::End);
     editor.insertPlainText(QStringLiteral("define _p = (_f (_f))"));
