@@ -207,7 +207,7 @@ QList<QTextEdit::ExtraSelection> CInputWindow::languageSelections() const {
 // ---- the source index: definitions and includes of the text as it is ----
 
 std::optional<vrk::SourceIndex> CInputWindow::buildIndex() const {
-    if (!isEnabled() || m_strFilePath.isEmpty())
+    if (!isEnabled() || !isSourceFile(m_strFilePath))
         return std::nullopt;
     vrk::Options options;
     std::vector<std::filesystem::path> dirs = vrk::standardLibraryDirs();
