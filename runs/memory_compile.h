@@ -25,7 +25,6 @@ std::vector<std::filesystem::path> compilerStandardDirs();
 class PrivateRunFolder {
 public:
     PrivateRunFolder();
-    bool IsValid() const { return m_dir.isValid(); }
     // Writes `compiled` as `name` (a ".vrk" file name) into the folder and
     // returns its full path; empty when it cannot be written.
     std::string Write(const std::string& name, const std::string& compiled);
