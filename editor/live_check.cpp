@@ -37,8 +37,11 @@ void LiveChecker::CheckNow() {
         vrk::MemoryCompile result = vrk::checkSource(request.path, request.bytes, request.options, request.standardDirs);
         // The pointer is looked at on the user-interface thread only, where
         // the checker is destroyed.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            application,
             [self, generation, result = std::move(result), path = request.path] {
                 if (self)
                     self->Finished(generation, result, path);
