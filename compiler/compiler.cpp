@@ -5,6 +5,7 @@
 #include "compiler/includes.h"
 #include "compiler/resolver.h"
 #include "compiler/writer.h"
+#include "core/file_kinds.h"
 
 #include <cerrno>
 #include <cstring>
@@ -127,7 +128,7 @@ private:
             summary("compiled in memory");
             return kWritten;
         }
-        const std::string output = outputPathFor(m_options.source);
+        const std::string output = m_options.output.empty() ? outputPathFor(m_options.source) : m_options.output;
         std::string failure = writeAtomically(output, text);
         if (!failure.empty()) {
             m_diag.note("vrk: cannot write " + output + ": " + failure);
@@ -157,8 +158,9 @@ private:
 }  // namespace
 
 std::string outputPathFor(const std::string& source) {
-    std::size_t at = source.find(".lcp");
-    if (at != std::string::npos) return source.substr(0, at) + ".vrk";
+    namespace kinds = qel::file_kinds;
+    if (kinds::nameContains(source, kinds::kLambdaProgram))
+        return kinds::swapInName(source, kinds::kLambdaProgram, kinds::kCompiledProgram);
     return fs::path(source).replace_extension(".vrk").string();
 }
 

@@ -18,8 +18,9 @@ enum ExitStatus : int {
     kBadInvocation = 2,  // bad command line, unreadable source, unwritable output
 };
 
-// The compiled program's path: the source path up to its first ".lcp",
-// followed by ".vrk"; a path without ".lcp" gets ".vrk" as its extension.
+// The compiled program's path: the source path up to the first ".lcp" of its
+// file name (its folders are kept as they are), followed by ".vrk"; a file
+// name without ".lcp" gets ".vrk" as its extension.
 std::string outputPathFor(const std::string& source);
 
 // Folders of the installed standard library: "lib" beside the executable,

@@ -60,6 +60,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         else if (switchName == "/NOWARNINGS" || argument == "--no-warnings") options.warnings = false;
         else if (switchName.rfind("/LIBPATH:", 0) == 0) addDirs(argument.substr(9), options);
         else if (argument.rfind("--libpath=", 0) == 0) addDirs(argument.substr(10), options);
+        else if (argument == "-o" || argument == "--output") {
+            if (i + 1 == arguments.size()) return fail(argument + " needs a file name");
+            options.output = arguments[++i];
+        } else if (argument.rfind("--output=", 0) == 0) options.output = argument.substr(9);
         else if (argument == "--libpath") {
             if (i + 1 == arguments.size()) return fail("--libpath needs a list of folders");
             addDirs(arguments[++i], options);
@@ -77,13 +81,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 const char* usageText() {
     return "usage: vrk SOURCE [/FC] [/NOOPTIMIZE] [/VERBOSE] [/NOWARNINGS] [/LIBPATH:DIRS]\n"
+           "       vrk SOURCE -o OUTPUT\n"
            "Compiles a lambda program (.lcp) into a compiled program (.vrk) beside it.\n"
+           "  -o FILE, --output FILE       write the compiled program to FILE instead\n"
            "  /NOOPTIMIZE, --no-optimize   copy every use of a definition instead of sharing it\n"
            "  /VERBOSE, --verbose          tell which files are included and the size of each declaration\n"
            "  /NOWARNINGS, --no-warnings   leave out warnings\n"
            "  /LIBPATH:DIRS, --libpath DIRS  folders to search for included files, separated by ':' or ';'\n"
            "  /FC                          accepted; FC code is not available\n"
-           "  --help, --version\n"
+           "  -h, --help                   show this text and exit\n"
+           "  --version                    show the version and exit\n"
            "Exit status: 0 written, 1 errors in the source, 2 bad command line or unreadable source.\n";
 }
 

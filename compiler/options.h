@@ -2,7 +2,7 @@
 // The compiler's command line:
 //   vrk SOURCE [/FC] [/NOOPTIMIZE] [/VERBOSE] [/NOWARNINGS] [/LIBPATH:DIRS]
 // with the long forms --no-optimize, --verbose, --no-warnings, --libpath DIRS,
-// --help and --version.  DIRS are separated by ":" or ";".  The switches with
+// -o/--output FILE, -h/--help and --version.  DIRS are separated by ":" or ";".  The switches with
 // "/" are recognised by name (any case), so an absolute source path that
 // begins with "/" is still a path.
 
@@ -19,6 +19,7 @@ struct Options {
     bool verbose = false;
     bool warnings = true;
     std::vector<std::filesystem::path> libraryDirs;
+    std::string output;  // empty: beside the source (outputPathFor)
 };
 
 struct CommandLine {

@@ -3,6 +3,7 @@
 #include "engine/build_stamp.h"
 #include "engine/loader.h"
 #include "engine/printing.h"
+#include "core/file_kinds.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -113,7 +114,9 @@ bool CInterpreter::InitInstance() {
     return false;
 }
 
-std::string CInterpreter::outputFilePath() const { return fileName_.substr(0, fileName_.find(".vrk")) + ".lco"; }
+std::string CInterpreter::outputFilePath() const {
+    return file_kinds::swapInName(fileName_, file_kinds::kCompiledProgram, file_kinds::kRunOutput);
+}
 
 std::string CInterpreter::programName() const {
     std::size_t cut = fileName_.find_last_of("/\\");

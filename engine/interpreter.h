@@ -64,7 +64,8 @@ public:
     void setStackBytes(std::size_t bytes) { stackBytes_ = bytes; }
 
     const std::string& fileName() const { return fileName_; }
-    // The output file's path: the file name up to its first ".vrk", then ".lco".
+    // The output file's path: the path up to the first ".vrk" of its file name,
+    // then ".lco".
     std::string outputFilePath() const;
     // The file name without its folders.
     std::string programName() const;

@@ -1,5 +1,7 @@
 #include "engine/loader.h"
 
+#include "core/file_kinds.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -269,7 +271,7 @@ LoadResult loadProgramText(std::string_view contents, TermGraph& graph) {
 
 LoadResult loadProgram(const std::string& path, TermGraph& graph) {
     if (path.empty()) return {false, {}};
-    if (path.find(".vrk") == std::string::npos) return {false, "No vrk Program"};
+    if (!file_kinds::nameContains(path, file_kinds::kCompiledProgram)) return {false, "No vrk Program"};
 
     std::error_code error;
     bool regular = std::filesystem::is_regular_file(path, error);

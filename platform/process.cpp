@@ -163,6 +163,13 @@ void ChildProcess::reapIfEnded(bool block) {
     }
 }
 
+int ChildProcess::exitCode() {
+    if (!hasEnded())
+        return -1;
+    std::lock_guard lock(stateMutex_);
+    return WIFEXITED(exitStatus_) ? WEXITSTATUS(exitStatus_) : -1;
+}
+
 bool ChildProcess::hasEnded() {
     reapIfEnded(false);
     std::lock_guard lock(stateMutex_);

@@ -45,6 +45,9 @@ public:
     ReadStatus readAvailable(std::string& out);
     // True once the process has ended (reaps it the first time).
     bool hasEnded();
+    // The exit code once the process has ended by itself; -1 while it runs
+    // and when a signal ended it.
+    int exitCode();
     // Ends the process with SIGKILL unless it has ended or was killed
     // before; true when this call sent the signal.
     bool kill();

@@ -166,7 +166,8 @@ int startCompiler(const CompilerCommand& command, CompilerRunLinks links, bool n
     case ChildProcess::StartFailure::OutputPipe: showDriverError("Error opening read pipe"); return 0;
     case ChildProcess::StartFailure::InputPipe: showDriverError("Error opening write pipe"); return 0;
     case ChildProcess::StartFailure::Spawn:
-        showDriverError("Error 4712 (could not start vrk)\n" + command.program + "\n" + command.text());
+        showDriverError("Error 4712 (could not start vrk)\n" + command.program + "\n" + command.text() +
+                        (command.notFound.empty() ? "" : "\n" + command.notFound));
         return 0;
     case ChildProcess::StartFailure::None: break;
     }

@@ -8,12 +8,23 @@
 
 namespace qel {
 
-vrk::Options compilerOptionsFromSettings(const std::string& sourcePath) {
-    const CompilerCommand command = makeCompilerCommand(executableFolder(), sourcePath);
+namespace {
+
+vrk::Options optionsOf(const CompilerCommand& command, const std::string& sourcePath) {
     const vrk::CommandLine line = vrk::parseCommandLine(command.arguments);
     vrk::Options options = line.options;
     options.source = sourcePath;
     return options;
+}
+
+}  // namespace
+
+vrk::Options compilerOptionsFromSettings(const std::string& sourcePath) {
+    return optionsOf(makeCompilerCommand(executableFolder(), sourcePath), sourcePath);
+}
+
+vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSettings& settings) {
+    return optionsOf(makeCompilerCommand(executableFolder(), sourcePath, settings, ""), sourcePath);
 }
 
 std::vector<std::filesystem::path> compilerStandardDirs() { return vrk::standardLibraryDirs(); }

@@ -5,6 +5,7 @@
 // never beside a source.
 
 #include "compiler/check.h"
+#include "runs/compiler_command.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -16,6 +17,8 @@ namespace qel {
 // (the settings "FCCode", "NoOptimizing", "Verbose", "NoWarnings",
 // "LibraryPath").
 vrk::Options compilerOptionsFromSettings(const std::string& sourcePath);
+// The same with the given compiler settings in place of the stored ones.
+vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSettings& settings);
 
 // The standard library folders vrk beside this program reads.
 std::vector<std::filesystem::path> compilerStandardDirs();

@@ -1,6 +1,7 @@
 #include "runs/project_build.h"
 
 #include "console/cio_view.h"
+#include "core/file_kinds.h"
 #include "platform/idle_updater.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -15,12 +16,16 @@
 
 namespace {
 
-const QString kLambdaProgram = QStringLiteral(".lcp");
-const QString kCompiledProgram = QStringLiteral(".vrk");
+namespace kinds = qel::file_kinds;
+constexpr std::string_view kLambdaProgram = kinds::kLambdaProgram;
+constexpr std::string_view kCompiledProgram = kinds::kCompiledProgram;
 
-// The text before the first occurrence of `marker`, followed by `replacement`.
-QString swapAt(const QString& path, const QString& marker, const QString& replacement) {
-    return path.left(path.indexOf(marker)) + replacement;
+// Whether the file name (not its folders) holds `marker`.
+bool nameHas(const QString& path, std::string_view marker) { return kinds::nameContains(path.toStdString(), marker); }
+
+// The path up to the first `marker` of its file name, followed by `replacement`.
+QString swapAt(const QString& path, std::string_view marker, std::string_view replacement) {
+    return QString::fromStdString(kinds::swapInName(path.toStdString(), marker, replacement));
 }
 
 // The file name without its folders and without its last extension.
@@ -184,15 +189,15 @@ void CProjectBuild::OnCompile() {
     QString path = editor->GetFilePath();
     editor->SaveFile();
     const bool useLastShown = qel::settings::read(qel::settings::UseLastShownProgram) != 0;
-    if (qel::settings::read(qel::settings::SwapVrkToLcp) != 0 && path.contains(kCompiledProgram))
+    if (qel::settings::read(qel::settings::SwapVrkToLcp) != 0 && nameHas(path, kCompiledProgram))
         path = swapAt(path, kCompiledProgram, kLambdaProgram);
-    if (!path.contains(kLambdaProgram) && useLastShown) {
+    if (!nameHas(path, kLambdaProgram) && useLastShown) {
         path = m_project.GetProgramToRun();
         editor->LoadFile(path);
     }
     ClearConsole();
     int started = 1;
-    if (!path.contains(kLambdaProgram)) {
+    if (!nameHas(path, kLambdaProgram)) {
         box(path + QStringLiteral(" is no lcp File"));
     } else {
         try {
@@ -249,12 +254,12 @@ void CProjectBuild::OnExecute() {
     QString path = editor->GetFilePath();
     editor->SaveFile();
     const bool useLastShown = qel::settings::read(qel::settings::UseLastShownProgram) != 0;
-    if (!path.contains(kCompiledProgram)) {
-        if (!path.contains(kLambdaProgram) && useLastShown) {
+    if (!nameHas(path, kCompiledProgram)) {
+        if (!nameHas(path, kLambdaProgram) && useLastShown) {
             path = m_project.GetProgramToRun();
             editor->LoadFile(path);
         }
-        if (!path.contains(kLambdaProgram)) {
+        if (!nameHas(path, kLambdaProgram)) {
             box(path + QStringLiteral(" is no lcp File"));
             return;
         }

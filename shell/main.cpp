@@ -1,8 +1,5 @@
+// qel: the command line, which hands over to the window program when a
+// window is wanted.
 #include "shell/cli/command_line.h"
-#include "shell/gui_entry.h"
 
-int main(int argc, char** argv) {
-    if (qel::isCommandLineMode(argc, argv))
-        return qel::runCommandLine(argc, argv);
-    return runGui(argc, argv);
-}
+int main(int argc, char** argv) { return qel::runQel(argc, argv); }

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
+          dpkg-dev lintian desktop-file-utils appstream bash-completion man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "workspace/project.h"
 
+#include "core/file_kinds.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "workspace/workspace_file.h"
@@ -18,7 +19,10 @@ ProjectAppServices* s_pAppServices = nullptr;
 // is not given twice in one run.
 int s_nUntitledCount = 0;
 
-const QString kLambdaProgram = QStringLiteral(".lcp");
+// Whether the file name (not its folders) marks a lambda program.
+bool isLambdaProgram(const QString& path) {
+    return qel::file_kinds::nameContains(path.toStdString(), qel::file_kinds::kLambdaProgram);
+}
 
 QString absolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
@@ -137,7 +141,7 @@ void CProject::AutoLoadRememberedFile() {
         return;
     if (ProjectEditorView* editor = GetEditorView())
         editor->LoadFile(file);
-    if (file.contains(kLambdaProgram))
+    if (isLambdaProgram(file))
         m_strLastShownProgram = file;
     m_strPendingTitle = m_strWorkspaceKey + QStringLiteral(" - ") + file;
     GoToPosition(0, 0);
@@ -244,7 +248,7 @@ void CProject::ShowFileInEditor(const QString& path, TreeItemHandle item) {
     if (ProjectEditorView* editor = GetEditorView())
         editor->LoadFile(path);
     // Remembered even when the editor could not open it.
-    if (path.contains(kLambdaProgram))
+    if (isLambdaProgram(path))
         m_strLastShownProgram = path;
 }
 
@@ -262,7 +266,7 @@ QString CProject::GetProgramToRun() {
     if (path.isEmpty())
         return path;
     editor->SaveFile();
-    if (!path.contains(kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0 &&
+    if (!isLambdaProgram(path) && qel::settings::read(qel::settings::UseLastShownProgram) != 0 &&
         !m_strLastShownProgram.isEmpty())
         path = m_strLastShownProgram;
     return path;

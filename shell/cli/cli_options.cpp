@@ -1,11 +1,14 @@
 #include "shell/cli/cli_options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace qel {
 namespace {
 
 namespace s = settings;
+using Kind = CliOption::Kind;
 
 bool parseUnsigned(const std::string& text, std::int32_t& value) {
     std::uint32_t n = 0;
@@ -17,91 +20,218 @@ bool parseUnsigned(const std::string& text, std::int32_t& value) {
     return true;
 }
 
+std::string overrideNumber(CliOptions& o, const CliOption& option, const std::string& value, const char* key) {
+    std::int32_t n = 0;
+    if (!parseUnsigned(value, n))
+        return std::string(option.longName) + " needs an unsigned decimal number";
+    o.overrides[key] = n;
+    return {};
+}
+
+std::string setOrder(CliOptions& o, bool normal) {
+    o.overrides[s::NormalOrder.name] = normal ? 1 : 0;
+    o.overrides[s::ApplicativeOrder.name] = normal ? 0 : 1;
+    return {};
+}
+
+std::string setRetranslation(CliOptions& o, const CliOption&, const std::string& v) {
+    if (v != "none" && v != "low" && v != "deep")
+        return "--retranslation needs none, low or deep";
+    o.overrides[s::RetranslationNone.name] = v == "none";
+    o.overrides[s::RetranslationLow.name] = v == "low";
+    o.overrides[s::RetranslationDeep.name] = v == "deep";
+    return {};
+}
+
+std::string passToWindow(CliOptions& o, const CliOption& option, const std::string& value) {
+    o.windowArguments.push_back(option.longName);
+    if (option.valueName)
+        o.windowArguments.push_back(value);
+    return {};
+}
+
+constexpr std::array kOptions = {
+    CliOption{"--help", "-h", nullptr, Kind::General, "show this text and exit",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.action = CliOptions::Action::Help;
+                  return std::string();
+              }},
+    CliOption{"--version", "-V", nullptr, Kind::General, "show the version and build and exit",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.action = CliOptions::Action::Version;
+                  return std::string();
+              }},
+    CliOption{"--execute", nullptr, "FILE", Kind::Run,
+              "run FILE (.vrk, or .lcp: compiled with vrk first) without windows",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  o.action = CliOptions::Action::Execute;
+                  o.file = v;
+                  return std::string();
+              }},
+    CliOption{"--eval", nullptr, "TERM", Kind::Run,
+              "run TERM with the definitions of the .lcp/.lcl files that follow (default: the standard library)",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  if (v.find_first_not_of(" \t\r\n") == std::string::npos)
+                      return std::string("--eval needs a term");
+                  o.action = CliOptions::Action::Execute;
+                  o.evalTerm = v;
+                  return std::string();
+              }},
+    CliOption{"--quiet", "-q", nullptr, Kind::Run, "only the result lines and the statistics line on standard output",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.quiet = true;
+                  return std::string();
+              }},
+    CliOption{"--max-steps", nullptr, "N", Kind::Run, "step limit",
+              [](CliOptions& o, const CliOption& option, const std::string& v) {
+                  return overrideNumber(o, option, v, s::MaxSteps.name);
+              }},
+    CliOption{"--max-objects", nullptr, "N", Kind::Run, "object budget",
+              [](CliOptions& o, const CliOption& option, const std::string& v) {
+                  return overrideNumber(o, option, v, s::MaxObjects.name);
+              }},
+    CliOption{"--normal", nullptr, nullptr, Kind::Run, "normal order reduction",
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, true); }},
+    CliOption{"--applicative", nullptr, nullptr, Kind::Run, "applicative order reduction",
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, false); }},
+    CliOption{"--debug", nullptr, nullptr, Kind::Run, "write the debug trace",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.overrides[s::DebugPrint.name] = 1;
+                  return std::string();
+              }},
+    CliOption{"--retranslation", nullptr, "MODE", Kind::Run, "none, low or deep", setRetranslation},
+    CliOption{"--show-renaming", nullptr, nullptr, Kind::Run, "show names with their renaming suffix",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.overrides[s::ShowRenaming.name] = 1;
+                  return std::string();
+              }},
+    CliOption{"--no-output-file", nullptr, nullptr, Kind::Run, "do not write the .lco output file",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.overrides[s::OutputFile.name] = 0;
+                  return std::string();
+              }},
+    CliOption{"--libpath", nullptr, "DIRS", Kind::Run, "compiler: folders to search for included files",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  o.libraryPath = v;
+                  return std::string();
+              }},
+    CliOption{"--no-optimize", nullptr, nullptr, Kind::Run, "compiler: copy every use of a definition",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.noOptimize = true;
+                  return std::string();
+              }},
+    CliOption{"-platform", nullptr, "NAME", Kind::Window, "window system plug-in (xcb, wayland, offscreen)",
+              passToWindow},
+    CliOption{"-display", nullptr, "DISPLAY", Kind::Window, "X display to open the window on", passToWindow},
+    CliOption{"-style", nullptr, "STYLE", Kind::Window, "widget style of the window", passToWindow},
+    CliOption{"-geometry", nullptr, "GEOMETRY", Kind::Window, "size and place of the main window", passToWindow},
+};
+
+const CliOption* findOption(const std::string& name) {
+    auto it = std::find_if(kOptions.begin(), kOptions.end(), [&](const CliOption& o) {
+        return name == o.longName || (o.shortName && name == o.shortName);
+    });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+// The table's line for one option: names and value, padded to one column.
+std::string usageLine(const CliOption& o) {
+    std::string names = "  ";
+    if (o.shortName)
+        names += std::string(o.shortName) + ", ";
+    names += o.longName;
+    if (o.valueName)
+        names += std::string(" ") + o.valueName;
+    names.resize(std::max<std::size_t>(names.size() + 2, 26), ' ');
+    return names + o.help + "\n";
+}
+
 }  // namespace
 
-const char* cliUsage() {
-    return "usage: qel [WORKSPACE.qel]\n"
-           "       qel --execute FILE [options]\n"
-           "       qel --eval TERM [FILE.lcp|FILE.lcl]... [options]\n"
-           "       qel --help | --version\n"
-           "\n"
-           "Runs FILE (a compiled program .vrk, or a lambda program .lcp, which is\n"
-           "compiled first with vrk) in the interpreter without any window; FILE - reads\n"
-           "a lambda program (or a compiled one) from standard input.  --eval runs TERM\n"
-           "as the program, with the definitions of the files given (their own programs\n"
-           "left out) or of the standard library.  No file is written beside the sources.\n"
-           "Settings come from the settings store; these options override them:\n"
-           "  --max-steps N            step limit\n"
-           "  --max-objects N          object budget\n"
-           "  --normal                 normal order reduction\n"
-           "  --applicative            applicative order reduction\n"
-           "  --debug                  write the debug trace\n"
-           "  --retranslation MODE     none, low or deep\n"
-           "  --show-renaming          show names with their renaming suffix\n"
-           "  --no-output-file         do not write the .lco output file\n"
-           "Exit status: 0 normal end, 1 not compiled or loaded, 2 bad command line,\n"
-           "3 run broken off.\n";
+std::span<const CliOption> cliOptionTable() { return kOptions; }
+
+std::string cliUsage() {
+    std::string text = "usage: qel [WINDOW OPTIONS] [WORKSPACE.qel]\n"
+                       "       qel --execute FILE [RUN OPTIONS]\n"
+                       "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
+                       "       qel -h | --help | -V | --version\n"
+                       "\n"
+                       "Without --execute, qel opens its window, with the workspace when one is given.\n"
+                       "With it, qel runs FILE in the interpreter without any window; FILE - reads a\n"
+                       "lambda program (or a compiled one) from standard input. --eval runs TERM as\n"
+                       "the program, with the definitions of the files given (their own programs left\n"
+                       "out) or of the standard library; no file is written beside the sources. The\n"
+                       "run's settings come from the settings store; the run options override them.\n"
+                       "\nOptions:\n";
+    for (const Kind kind : {Kind::General, Kind::Run, Kind::Window}) {
+        if (kind == Kind::Run)
+            text += "\nRun options:\n";
+        if (kind == Kind::Window)
+            text += "\nWindow options:\n";
+        for (const CliOption& o : kOptions)
+            if (o.kind == kind)
+                text += usageLine(o);
+    }
+    text += "\nExit status: 0 normal end, 1 not compiled or loaded (or the window could not\n"
+            "start), 2 bad command line, 3 run broken off (step limit, stop, SIGINT or\n"
+            "SIGTERM, object budget, failure).\n";
+    return text;
 }
 
 CliParse parseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     auto fail = [](std::string reason) { return CliParse{std::nullopt, std::move(reason)}; };
-    bool haveExecute = false;
+    bool sawRun = false, sawWindow = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.action = CliOptions::Action::Help;
-            return {o, {}};
-        } else if (a == "--version") {
-            o.action = CliOptions::Action::Version;
-            return {o, {}};
-        } else if (a == "--execute") {
-            if (!value(o.file))
-                return fail("--execute needs a file");
-            haveExecute = true;
-        } else if (a == "--eval") {
-            if (!value(v) || v.find_first_not_of(" \t\r\n") == std::string::npos)
-                return fail("--eval needs a term");
-            o.evalTerm = v;
-        } else if (a == "--max-steps" || a == "--max-objects") {
-            std::int32_t n = 0;
-            if (!value(v) || !parseUnsigned(v, n))
-                return fail(a + " needs an unsigned decimal number");
-            o.overrides[a == "--max-steps" ? s::MaxSteps.name : s::MaxObjects.name] = n;
-        } else if (a == "--normal" || a == "--applicative") {
-            o.overrides[s::NormalOrder.name] = a == "--normal" ? 1 : 0;
-            o.overrides[s::ApplicativeOrder.name] = a == "--normal" ? 0 : 1;
-        } else if (a == "--debug") {
-            o.overrides[s::DebugPrint.name] = 1;
-        } else if (a == "--show-renaming") {
-            o.overrides[s::ShowRenaming.name] = 1;
-        } else if (a == "--no-output-file") {
-            o.overrides[s::OutputFile.name] = 0;
-        } else if (a == "--retranslation") {
-            if (!value(v) || (v != "none" && v != "low" && v != "deep"))
-                return fail("--retranslation needs none, low or deep");
-            o.overrides[s::RetranslationNone.name] = v == "none";
-            o.overrides[s::RetranslationLow.name] = v == "low";
-            o.overrides[s::RetranslationDeep.name] = v == "deep";
-        } else if (o.evalTerm && !a.starts_with("-")) {
-            if (a.find(".lcp") == std::string::npos && a.find(".lcl") == std::string::npos)
-                return fail("--eval takes .lcp and .lcl files, not " + a);
-            o.definitionFiles.push_back(a);
-        } else {
-            return fail("unknown option or argument: " + a);
+        std::string name = args[i];
+        std::optional<std::string> attached;  // --name=value
+        if (name.starts_with("--"))
+            if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+                attached = name.substr(eq + 1);
+                name.resize(eq);
+            }
+        if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's definitions
+            if (o.evalTerm) {
+                if (name.find(".lcp") == std::string::npos && name.find(".lcl") == std::string::npos)
+                    return fail("--eval takes .lcp and .lcl files, not " + name);
+                o.definitionFiles.push_back(name);
+                continue;
+            }
+            if (!o.workspace.empty())
+                return fail("more than one workspace: " + o.workspace + " and " + name);
+            o.workspace = name;
+            continue;
         }
+        const CliOption* option = findOption(name);
+        if (!option)
+            return fail("unknown option " + name);
+        std::string value;
+        if (option->valueName && attached) {
+            value = *attached;
+        } else if (option->valueName) {
+            if (i + 1 >= args.size())
+                return fail(name + " needs " + option->valueName);
+            value = args[++i];
+        } else if (attached) {
+            return fail(name + " takes no value");
+        }
+        if (std::string error = option->apply(o, *option, value); !error.empty())
+            return fail(error);
+        if (o.action == CliOptions::Action::Help || o.action == CliOptions::Action::Version)
+            return {o, {}};
+        sawRun |= option->kind == Kind::Run;
+        sawWindow |= option->kind == Kind::Window;
     }
-    if (haveExecute && o.evalTerm)
-        return fail("give either --execute FILE or --eval TERM");
-    if (!haveExecute && !o.evalTerm)
-        return fail("nothing to do: give --execute FILE or --eval TERM");
+    if (o.action == CliOptions::Action::Execute) {
+        if (o.evalTerm && !o.file.empty())
+            return fail("give either --execute FILE or --eval TERM");
+        if (sawWindow)
+            return fail("window options do not go with --execute");
+        if (!o.workspace.empty())
+            return fail("unexpected argument " + o.workspace + " (the file to run follows --execute)");
+    } else if (sawRun) {
+        return fail("run options need --execute FILE");
+    }
     return {o, {}};
 }
 

@@ -1,27 +1,53 @@
 #pragma once
-// Parsing of the command-line mode's options.
+// qel's command line.  Every option is one entry of the option table, which
+// drives the parser and the --help text alike; the manual page is checked
+// against that text.
 
 #include "core/settings_table.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace qel {
 
 struct CliOptions {
-    enum class Action { Execute, Help, Version };
-    Action action = Action::Execute;
-    std::string file;  // "-": the program is read from standard input
+    enum class Action { Window, Execute, Help, Version };
+    Action action = Action::Window;
+    std::string file;       // --execute FILE; "-": the program is read from standard input
+    std::string workspace;  // the workspace the window opens; may be empty
     // --eval TERM [FILE.lcp|FILE.lcl]...: the term and the files whose
     // definitions it sees (the standard library when there are none).
     std::optional<std::string> evalTerm;
     std::vector<std::string> definitionFiles;
+    // Options of the window system, handed to the window as given.
+    std::vector<std::string> windowArguments;
     // Setting overrides for this run, by value name of "Settings\\Interpreter".
     std::map<std::string, std::int32_t> overrides;
+    bool quiet = false;
+    bool noOptimize = false;               // passed to the compiler
+    std::optional<std::string> libraryPath;  // passed to the compiler
 };
+
+struct CliOption {
+    enum class Kind {
+        General,  // help, version: allowed anywhere
+        Run,      // only together with --execute
+        Window,   // handed to the window; not with --execute
+    };
+    const char* longName;   // "--max-steps", or the window system's "-platform"
+    const char* shortName;  // "-h", or nullptr
+    const char* valueName;  // "N" for an option with a value, nullptr for a flag
+    Kind kind;
+    const char* help;       // one line for --help
+    // Applies the option; returns the reason when its value is unusable.
+    std::string (*apply)(CliOptions& options, const CliOption& option, const std::string& value);
+};
+
+std::span<const CliOption> cliOptionTable();
 
 struct CliParse {
     std::optional<CliOptions> options;
@@ -30,6 +56,15 @@ struct CliParse {
 
 CliParse parseCliOptions(const std::vector<std::string>& arguments);
 
-const char* cliUsage();
+// The --help text, made from the table.
+std::string cliUsage();
+
+// Exit statuses of qel.
+enum CliStatus : int {
+    kRunFinished = 0,
+    kNotRun = 1,       // not compiled, not loaded, or the window could not start
+    kUsageError = 2,
+    kRunBrokenOff = 3,  // step limit, stop (also SIGINT or SIGTERM), object budget, failure
+};
 
 }  // namespace qel

@@ -1,71 +1,37 @@
 #include "shell/cli/command_line.h"
 
+#include "core/file_kinds.h"
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
+#include "platform/worker_thread.h"
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
+#include "shell/cli/stdout_console.h"
+#include "shell/cli/stop_signals.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QStringList>
-#include <QThread>
-
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <memory>
-#include <mutex>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace qel {
 namespace {
 
-constexpr std::size_t kConsoleCapacity = 100000;  // what one formatted write may hold
-constexpr unsigned kInterpreterStack = 30000000;
-
-// Standard output stands in for the workspace's console.
-class StdoutConsole final : public RunConsole {
-public:
-    int consolePrintf(std::string_view text) override {
-        if (text.size() >= kConsoleCapacity)
-            return -1;
-        write(text);
-        return int(text.size());
-    }
-    int writeString(std::string_view text) override {
-        write(text);
-        return 0;
-    }
-    void openOutputFile(const std::string& path) override {
-        std::lock_guard lock(m_lock);
-        if (m_file.is_open())
-            return;
-        m_file.open(path, std::ios::binary | std::ios::trunc);
-    }
-    void closeOutputFile() override {
-        std::lock_guard lock(m_lock);
-        if (m_file.is_open())
-            m_file.close();
-    }
-
-private:
-    void write(std::string_view text) {
-        std::lock_guard lock(m_lock);
-        if (m_file.is_open())
-            m_file.write(text.data(), std::streamsize(text.size()));
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
-
-    std::mutex m_lock;
-    std::ofstream m_file;
-};
+// The windowed program, which lies beside qel.
+constexpr const char* kWindowProgram = "qel-window";
 
 class CommandLineHost final : public RunHost {
 public:
-    explicit CommandLineHost(const std::map<std::string, std::int32_t>& overrides) : m_overrides(overrides) {}
+    CommandLineHost(const CliOptions& options, std::string programName)
+        : m_overrides(options.overrides), m_console(options.quiet, std::move(programName)) {}
+
+    StdoutConsole& stdoutConsole() { return m_console; }
 
     RunConsole* console() override { return &m_console; }
     std::int32_t readInt(const settings::Key& key) override {
@@ -96,97 +62,143 @@ private:
     StdoutConsole m_console;
 };
 
-// Compiles a lambda program with vrk; its messages go to standard error.
-bool compile(const std::string& source) {
-    const CompilerCommand command = makeCompilerCommand(executableFolder(), source);
-    QStringList arguments;
-    for (const std::string& a : command.arguments)
-        arguments << QString::fromStdString(a);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QStringLiteral("/dev/stderr"));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QString::fromStdString(command.program), arguments);
-    if (!process.waitForStarted()) {
-        std::fprintf(stderr, "Error 4712 (could not start vrk) %s %s\n", command.program.c_str(),
-                     command.text().c_str());
+CompilerSettings compilerSettings(const CliOptions& options) {
+    CompilerSettings s = readCompilerSettings();
+    if (options.noOptimize)
+        s.noOptimizing = true;
+    if (options.libraryPath)
+        s.libraryPath = *options.libraryPath;
+    return s;
+}
+
+// Compiles a lambda program with vrk; its messages go to standard error (in
+// quiet mode only when the compile fails).
+bool compile(const std::string& source, const CliOptions& options) {
+    const char* path = std::getenv("PATH");
+    const CompilerCommand command =
+        makeCompilerCommand(executableFolder(), source, compilerSettings(options), path ? path : "");
+    if (!command.notFound.empty()) {
+        std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
     }
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    ChildProcess::StartResult started = ChildProcess::start(command.program, command.arguments);
+    if (!started.process) {
+        std::fprintf(stderr, "Error 4712 (could not start vrk) %s: %s\n", command.text().c_str(),
+                     std::strerror(started.error));
+        return false;
+    }
+    ChildProcess& vrk = *started.process;
+    std::string text;
+    for (;;) {
+        vrk.waitForEvent(-1);
+        const ChildProcess::ReadStatus status = vrk.readAvailable(text);
+        if (!options.quiet) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            text.clear();
+        }
+        if (status == ChildProcess::ReadStatus::EndOfOutput && vrk.hasEnded())
+            break;
+    }
+    const bool compiled = vrk.exitCode() == 0;
+    if (!compiled)
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return compiled;
 }
 
 int exitStatusOf(CInterpreter::Outcome outcome) {
     switch (outcome) {
-    case CInterpreter::Outcome::Finished: return 0;
-    case CInterpreter::Outcome::NotRun: return 1;
+    case CInterpreter::Outcome::Finished: return kRunFinished;
+    case CInterpreter::Outcome::NotRun: return kNotRun;
     case CInterpreter::Outcome::BrokenOff:
     case CInterpreter::Outcome::Failed: break;
     }
-    return 3;
+    return kRunBrokenOff;
 }
 
-// Runs the interpreter on a thread with the interpreter's stack size.
-int execute(const std::string& vrkPath, const CliOptions& options) {
-    CommandLineHost host(options.overrides);
-    int status = 1;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        CInterpreter interpreter(vrkPath, host);
-        if (interpreter.InitInstance())
-            interpreter.Run();
-        else
-            interpreter.ExitInstance();
-        status = exitStatusOf(interpreter.outcome());
-    }));
-    thread->setStackSize(kInterpreterStack);
-    thread->start(QThread::LowPriority);
+// Runs the interpreter on a worker thread of its own, with the stack it needs.
+int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+    const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
+    CommandLineHost host(options, name);
+    CInterpreter interpreter(vrkPath, host);
+    stopSignals.attach(&interpreter);
+    std::shared_ptr<WorkerThread> thread;
+    try {
+        thread = WorkerThread::start(
+            [&] {
+                if (interpreter.InitInstance()) {
+                    stopSignals.attach(&interpreter);  // the settings have just set the step limit
+                    interpreter.Run();
+                } else {
+                    interpreter.ExitInstance();
+                }
+            },
+            {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
+    } catch (const std::exception&) {
+        stopSignals.attach(nullptr);
+        std::fputs("qel: the interpreter could not be started\n", stderr);
+        return kNotRun;
+    }
     thread->wait();
-    return status;
+    stopSignals.attach(nullptr);
+    host.stdoutConsole().finish();
+    return exitStatusOf(interpreter.outcome());
 }
 
-}  // namespace
-
-bool isCommandLineMode(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a.starts_with("--") || a == "-h")
-            return true;
-    }
-    return false;
-}
-
-int runCommandLine(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const CliParse parse = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parse.options) {
-        std::fprintf(stderr, "qel: %s (see qel --help)\n", parse.error.c_str());
-        return 2;
-    }
-    const CliOptions& options = *parse.options;
-    if (options.action == CliOptions::Action::Help) {
-        std::fputs(cliUsage(), stdout);
-        return 0;
-    }
-    if (options.action == CliOptions::Action::Version) {
-        std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
-        return 0;
-    }
+int runCommandLine(const CliOptions& options) {
+    StopSignals stopSignals;
     std::string path = options.file;
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
     if (options.evalTerm || path == "-") {
         folder.emplace();
+        const CompilerSettings settings = compilerSettings(options);
         const std::optional<std::string> compiled =
-            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, *folder)
-                             : compileStandardInput(std::cin, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, *folder)
+                             : compileStandardInput(std::cin, settings, *folder);
         if (!compiled)
-            return 1;
+            return kNotRun;
         path = *compiled;
-    } else if (const auto at = path.find(".lcp"); at != std::string::npos) {
-        if (!compile(path))
-            return 1;
-        path = path.substr(0, at) + ".vrk";
+    } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
+        if (!compile(path, options))
+            return kNotRun;
+        path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
     }
-    return execute(path, options);
+    return execute(path, options, stopSignals);
+}
+
+// Replaces this process with the windowed program: the window system's
+// options, then the workspace, under qel's own name.
+int openWindow(const CliOptions& options, const char* name) {
+    const std::string program = executableFolder() + "/" + kWindowProgram;
+    std::vector<char*> arguments{const_cast<char*>(name)};
+    for (const std::string& argument : options.windowArguments)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    if (!options.workspace.empty())
+        arguments.push_back(const_cast<char*>(options.workspace.c_str()));
+    arguments.push_back(nullptr);
+    ::execv(program.c_str(), arguments.data());
+    std::fprintf(stderr, "qel: cannot start the window program %s: %s\n", program.c_str(), std::strerror(errno));
+    return kNotRun;
+}
+
+}  // namespace
+
+int runQel(int argc, char** argv) {
+    const CliParse parse = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parse.options) {
+        std::fprintf(stderr, "qel: %s (see qel --help)\n", parse.error.c_str());
+        return kUsageError;
+    }
+    const CliOptions& options = *parse.options;
+    switch (options.action) {
+    case CliOptions::Action::Help: std::fputs(cliUsage().c_str(), stdout); return kRunFinished;
+    case CliOptions::Action::Version:
+        std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
+        return kRunFinished;
+    case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Window: break;
+    }
+    return openWindow(options, argv[0]);
 }
 
 }  // namespace qel

@@ -1,16 +1,14 @@
 #pragma once
-// The command-line mode of qel: runs one compiled program without any window,
-// printing the console text to standard output and message boxes to standard
-// error.
+// qel's command line: the help and version texts, the command-line mode that
+// runs one compiled program without any window (console text on standard
+// output, message boxes on standard error), and the hand-over to the windowed
+// program for everything else.  Nothing here loads the window system's
+// libraries, so that a run from the command line starts quickly.
 
 namespace qel {
 
-// True when the arguments ask for the command-line mode (any "--" option or -h).
-bool isCommandLineMode(int argc, char** argv);
-
-// Runs the mode; returns the process exit status: 0 the run ended normally,
-// 1 the program could not be compiled or loaded, 2 a bad command line,
-// 3 the run was broken off (step limit, stop, object budget, failure).
-int runCommandLine(int argc, char** argv);
+// Returns the process exit status (CliStatus); does not return when the
+// window takes over.
+int runQel(int argc, char** argv);
 
 }  // namespace qel

@@ -31,15 +31,16 @@ bool isCompiledProgram(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              PrivateRunFolder& folder) {
+                                              const CompilerSettings& settings, PrivateRunFolder& folder) {
     std::vector<vrk::RootSource> definitions;
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
-    const vrk::Options options = compilerOptionsFromSettings(vrk::kTermName);
+    const vrk::Options options = compilerOptionsFrom(vrk::kTermName, settings);
     return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", folder);
 }
 
-std::optional<std::string> compileStandardInput(std::istream& in, PrivateRunFolder& folder) {
+std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings,
+                                                PrivateRunFolder& folder) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (isCompiledProgram(text)) {
         std::string path = folder.Write("stdin.vrk", text);
@@ -47,7 +48,7 @@ std::optional<std::string> compileStandardInput(std::istream& in, PrivateRunFold
             std::fprintf(stderr, "qel: cannot write the program into a temporary folder\n");
         return path.empty() ? std::nullopt : std::optional(path);
     }
-    const vrk::Options options = compilerOptionsFromSettings(kStandardInputName);
+    const vrk::Options options = compilerOptionsFrom(kStandardInputName, settings);
     const vrk::MemoryCompile result = vrk::compileInMemory(
         {vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}}, options,
         compilerStandardDirs());

@@ -17,7 +17,8 @@ namespace qel {
 // The compiler's messages go to standard error, as vrk's do for --execute.
 // Nothing when the compile failed.
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              PrivateRunFolder& folder);
-std::optional<std::string> compileStandardInput(std::istream& in, PrivateRunFolder& folder);
+                                              const CompilerSettings& settings, PrivateRunFolder& folder);
+std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings,
+                                                PrivateRunFolder& folder);
 
 }  // namespace qel

@@ -23,9 +23,44 @@ TEST(CliOptions, OverridesInterpreterSettings) {
     EXPECT_EQ(o.overrides.at("OutputFile"), 0);
 }
 
+TEST(CliOptions, RunOptionsOfTheCompilerAndTheOutput) {
+    const auto parse = parseCliOptions({"--execute=p.lcp", "-q", "--libpath", "/a:/b", "--no-optimize"});
+    ASSERT_TRUE(parse.options) << parse.error;
+    EXPECT_EQ(parse.options->action, qel::CliOptions::Action::Execute);
+    EXPECT_EQ(parse.options->file, "p.lcp");
+    EXPECT_TRUE(parse.options->quiet);
+    EXPECT_TRUE(parse.options->noOptimize);
+    EXPECT_EQ(parse.options->libraryPath, "/a:/b");
+    EXPECT_FALSE(parseCliOptions({"--execute", "p.vrk"}).options->libraryPath);
+}
+
+// Without --execute the window opens, with at most one workspace and the
+// window system's own options handed on.
+TEST(CliOptions, WindowCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string workspace;
+        std::vector<std::string> handedOn;
+    };
+    const Case cases[] = {
+        {{}, "", {}},
+        {{"w.qel"}, "w.qel", {}},
+        {{"-platform", "offscreen", "my w.qel"}, "my w.qel", {"-platform", "offscreen"}},
+        {{"x.vrk", "-style", "Fusion"}, "x.vrk", {"-style", "Fusion"}},
+    };
+    for (const Case& c : cases) {
+        const auto parse = parseCliOptions(c.args);
+        ASSERT_TRUE(parse.options) << parse.error;
+        EXPECT_EQ(parse.options->action, qel::CliOptions::Action::Window);
+        EXPECT_EQ(parse.options->workspace, c.workspace);
+        EXPECT_EQ(parse.options->windowArguments, c.handedOn);
+    }
+}
+
 TEST(CliOptions, RejectsBadCommandLines) {
     const std::vector<std::vector<std::string>> bad = {
-        {},
+        {"-v"},
+        {"--frobnicate"},
         {"--execute"},
         {"--execute", "x.vrk", "--max-steps"},
         {"--execute", "x.vrk", "--max-steps", "-1"},
@@ -33,18 +68,24 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--execute", "x.vrk", "--max-objects", "4294967296"},
         {"--execute", "x.vrk", "--retranslation", "medium"},
         {"--execute", "x.vrk", "--frobnicate"},
-        {"x.vrk"},
         {"--eval"},
         {"--eval", " "},
         {"--eval", "_I", "notes.txt"},
         {"--eval", "_I", "--execute", "x.vrk"},
         {"a.lcp", "--eval", "_I"},
+        {"--execute", "x.vrk", "--quiet=yes"},
+        {"--execute", "x.vrk", "y.vrk"},
+        {"--execute", "x.vrk", "-platform", "offscreen"},
+        {"--max-steps", "5", "w.qel"},
+        {"a.qel", "b.qel"},
+        {"-platform"},
     };
     for (const auto& args : bad) {
         const auto parse = parseCliOptions(args);
-        EXPECT_FALSE(parse.options);
+        EXPECT_FALSE(parse.options) << args.front();
         EXPECT_FALSE(parse.error.empty());
     }
+    EXPECT_EQ(parseCliOptions({"-v"}).error, "unknown option -v");
 }
 
 TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {
@@ -59,7 +100,9 @@ TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(parseCliOptions({"--frob", "--help"}).options, std::nullopt);  // first bad option stops
     EXPECT_EQ(parseCliOptions({"--help", "--frob"}).options->action, qel::CliOptions::Action::Help);
+    EXPECT_EQ(parseCliOptions({"-h"}).options->action, qel::CliOptions::Action::Help);
     EXPECT_EQ(parseCliOptions({"--version"}).options->action, qel::CliOptions::Action::Version);
+    EXPECT_EQ(parseCliOptions({"-V"}).options->action, qel::CliOptions::Action::Version);
 }
 
 }  // namespace

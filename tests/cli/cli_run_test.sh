@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs qel --execute as a user would and checks the output file, the standard
+# Runs qel as a Unix user would (options, pipes, signals, missing tools,
+# folders named like programs) and checks the output file, the standard
 # streams and the exit status.
 set -u
 qel="$1"; fixtures="$2"
@@ -10,7 +11,9 @@ check() {  # description, condition...
   local what="$1"; shift
   if "$@"; then passed=$((passed + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
+last_line() { tail -n 1 "$1" 2>/dev/null; }
 
+# --- a normal run, and the options that shape it -----------------------------
 cp "$fixtures/kiz.vrk" "$work/k i z.vrk"
 "$qel" --execute "$work/k i z.vrk" >"$work/out.txt" 2>"$work/err.txt"; status=$?
 check "normal run exits 0" test $status -eq 0
@@ -22,6 +25,19 @@ tail -n +3 "$work/out.txt" | sed 's/ - [0-9]* sec(s)$//' >"$work/outrun.txt"
 check "standard output after the banner equals the .lco" cmp -s "$work/outrun.txt" "$work/got.txt"
 
 rm -f "$work/k i z.lco"
+"$qel" --execute "$work/k i z.vrk" --quiet >"$work/out.txt" 2>&1; status=$?
+printf '(~x.x)\nI\n' >"$work/want.txt"
+check "--quiet exits 0" test $status -eq 0
+check "--quiet shows the result lines and the statistics line only" \
+  bash -c "head -n 2 '$work/out.txt' | cmp -s - '$work/want.txt' && test \$(wc -l <'$work/out.txt') -eq 3 &&
+           tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - 5 step(s) - 2 reduction(s) - [0-9]* sec(s)\$'"
+check "--quiet leaves the .lco whole" grep -q '^Strategy: normal order$' "$work/k i z.lco"
+"$qel" --execute "$work/k i z.vrk" --quiet --max-objects 10 >"$work/out.txt" 2>"$work/err.txt"
+check "--quiet sends the note on the object budget to standard error" \
+  bash -c "grep -qx 'Maximum objects reached: 10' '$work/err.txt' && ! grep -q Maximum '$work/out.txt' &&
+           tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - .* - break\$'"
+
+rm -f "$work/k i z.lco"
 "$qel" --execute "$work/k i z.vrk" --max-steps 2 --no-output-file >"$work/out.txt" 2>&1; status=$?
 check "step limit exits 3" test $status -eq 3
 check "step limit gives the break line" grep -q '^k i z.vrk - maximum 2 step(s) reached - break$' "$work/out.txt"
@@ -31,6 +47,7 @@ check "--no-output-file writes no .lco" test ! -e "$work/k i z.lco"
 check "applicative strategy line" grep -q '^Strategy: applicative order$' "$work/out.txt"
 check "no retranslation" bash -c "! grep -q Retranslating '$work/out.txt'"
 
+# --- programs that cannot run, and bad command lines --------------------------
 "$qel" --execute "$work/missing.vrk" >/dev/null 2>"$work/err.txt"; status=$?
 check "a missing program exits 1" test $status -eq 1
 check "a missing program is reported on standard error" test -s "$work/err.txt"
@@ -39,11 +56,125 @@ printf '\x00\xff junk' >"$work/junk.vrk"
 "$qel" --execute "$work/junk.vrk" >/dev/null 2>"$work/err.txt"; status=$?
 check "junk exits 1" test $status -eq 1
 
-"$qel" --execute "$work/k i z.vrk" --max-steps ten >/dev/null 2>"$work/err.txt"; status=$?
-check "a bad option exits 2" test $status -eq 2
-check "a bad option gives a one-line reason" test "$(wc -l <"$work/err.txt")" -eq 1
-"$qel" --help >/dev/null; check "--help exits 0" test $? -eq 0
-"$qel" --version | grep -q '^qel '; check "--version names the program" test $? -eq 0
+for args in "--execute k.vrk --max-steps ten" "-v" "--frobnicate" "a.qel b.qel" "--quiet" "--execute"; do
+  # shellcheck disable=SC2086
+  "$qel" $args >"$work/out.txt" 2>"$work/err.txt"; status=$?
+  check "'qel $args' is a usage error (status 2)" test $status -eq 2
+  check "'qel $args' gives a one-line reason and nothing on standard output" \
+    bash -c "test \$(wc -l <'$work/err.txt') -eq 1 && test ! -s '$work/out.txt'"
+done
+for option in -h --help; do
+  "$qel" $option >"$work/out.txt"; status=$?
+  check "$option exits 0 and shows the usage" bash -c "test $status -eq 0 && grep -q '^usage: qel' '$work/out.txt'"
+done
+for option in -V --version; do
+  "$qel" $option | grep -q '^qel [0-9.]* (build '; check "$option names the program and its build" test $? -eq 0
+done
+
+# Without --execute qel hands over to the window program, which says plainly
+# that it has no display to open a window on.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qel" >/dev/null 2>"$work/err.txt"; status=$?
+check "the window program is reached and reports the missing display" \
+  bash -c "test $status -eq 1 && grep -q 'no display' '$work/err.txt'"
+
+# --- a closed standard output --------------------------------------------------
+cp "$fixtures/omega.vrk" "$work/omega.vrk"
+"$qel" --execute "$work/omega.vrk" --debug --max-steps 3000 | head -n 1 >"$work/head.txt"
+status=${PIPESTATUS[0]}
+check "a closed pipe does not end the run (same status as without it)" test "$status" -eq 3
+check "head got the first line" grep -q '^Lambda Calculus' "$work/head.txt"
+check "a closed pipe leaves a complete .lco" \
+  test "$(last_line "$work/omega.lco")" = "omega.vrk - maximum 3000 step(s) reached - break"
+
+# --- SIGINT and SIGTERM act as Stop ------------------------------------------
+for signal in INT TERM; do
+  rm -f "$work/omega.lco"
+  "$qel" --execute "$work/omega.vrk" --max-steps 4294967295 >"$work/out.txt" 2>&1 &
+  pid=$!
+  sleep 0.5
+  kill -s $signal $pid
+  wait $pid; status=$?
+  check "SIG$signal ends the run with status 3" test $status -eq 3
+  check "SIG$signal gives the break statistics line" \
+    bash -c "tail -n 1 '$work/out.txt' | grep -Eq '^omega.vrk - [0-9]+ step\(s\) - [0-9]+ sec\(s\) - break\$'"
+  check "SIG$signal leaves a complete .lco" \
+    bash -c "tail -n 1 '$work/omega.lco' | grep -Eq '^omega.vrk - [0-9]+ step\(s\) - [0-9]+ sec\(s\) - break\$'"
+done
+
+# A run held up by a reader that does not read cannot end after the first
+# SIGINT; the second one ends the program at once.
+mkfifo "$work/fifo"
+"$qel" --execute "$work/omega.vrk" --debug --max-steps 4294967295 >"$work/fifo" 2>/dev/null &
+pid=$!
+exec 3<"$work/fifo"
+sleep 0.5
+kill -INT $pid; sleep 0.3
+kill -0 $pid 2>/dev/null; check "the first SIGINT waits for the run to end" test $? -eq 0
+kill -INT $pid
+wait $pid; status=$?
+exec 3<&-
+check "the second SIGINT ends the program at once" test $status -eq 130
+
+# --- qel loads no library of the window system --------------------------------
+needed="$(readelf -d "$qel" | grep NEEDED)"
+check "qel needs Qt Core only ($(grep -o 'libQt6[A-Za-z]*' <<<"$needed" | tr '\n' ' '))" \
+  bash -c "grep -q libQt6Core <<<'$needed' && ! grep -Eq 'libQt6(Gui|Widgets|PrintSupport|Svg)|libX11|libGL' <<<'$needed'"
+
+# --- the compiler: beside qel, then on PATH; where it looked when missing ---
+mkdir -p "$work/bin" "$work/path" "$work/src"
+cp "$qel" "$work/bin/qel"
+cat >"$work/vrk" <<EOF
+#!/bin/sh
+# Stands in for the compiler: records its arguments, writes the program
+# unless the source's name says "bad".
+printf '%s\n' "\$@" >"$work/vrk-args.txt"
+echo "compiling \$1"
+case "\$1" in *bad*) echo "\$1 (1,1): error: bad program"; exit 1 ;; esac
+cp "$fixtures/kiz.vrk" "\${1%.lcp}.vrk"
+EOF
+chmod +x "$work/vrk"
+printf 'program ~x. x\n' >"$work/src/p.lcp"
+
+PATH=/usr/bin:/bin "$work/bin/qel" --execute "$work/src/p.lcp" >/dev/null 2>"$work/err.txt"; status=$?
+check "no vrk anywhere exits 1" test $status -eq 1
+check "no vrk anywhere: the message names the folder beside qel and PATH" \
+  grep -qF "vrk was looked for beside qel in $work/bin, and on PATH (/usr/bin:/bin)" "$work/err.txt"
+
+cp "$work/vrk" "$work/path/vrk"
+PATH="$work/path:/usr/bin:/bin" "$work/bin/qel" --execute "$work/src/p.lcp" --quiet \
+  --libpath "/my libs" --no-optimize >"$work/out.txt" 2>"$work/err.txt"; status=$?
+check "vrk on PATH is used" test $status -eq 0
+printf '%s\n' "$work/src/p.lcp" /NOOPTIMIZE "/LIBPATH:/my libs" >"$work/want.txt"
+check "--no-optimize and --libpath reach the compiler" cmp -s "$work/want.txt" "$work/vrk-args.txt"
+check "--quiet keeps a successful compile's messages to itself" test ! -s "$work/err.txt"
+printf 'program (\n' >"$work/src/bad.lcp"
+PATH="$work/path:/usr/bin:/bin" "$work/bin/qel" --execute "$work/src/bad.lcp" --quiet >/dev/null 2>"$work/err.txt"
+status=$?
+check "a failed compile exits 1 and shows the compiler's messages even with --quiet" \
+  bash -c "test $status -eq 1 && grep -q 'error: bad program' '$work/err.txt'"
+
+cp "$work/vrk" "$work/bin/vrk"
+printf 'broken\n' >"$work/path/vrk"
+PATH="$work/path:/usr/bin:/bin" "$work/bin/qel" --execute "$work/src/p.lcp" >/dev/null 2>&1; status=$?
+check "vrk beside qel comes before PATH" test $status -eq 0
+
+# --- folders whose names hold ".lcp" or ".vrk" -------------------------------
+mkdir -p "$work/a.lcp.d" "$work/b.vrk.d"
+printf 'program ~x. x\n' >"$work/a.lcp.d/one.lcp"
+printf 'program ~x. x\n' >"$work/a.lcp.d/two.lcp"
+"$work/bin/qel" --execute "$work/a.lcp.d/one.lcp" >/dev/null 2>&1
+"$work/bin/qel" --execute "$work/a.lcp.d/two.lcp" >/dev/null 2>&1
+check "each program in a .lcp folder gets its own .vrk and .lco there" \
+  test -e "$work/a.lcp.d/one.vrk" -a -e "$work/a.lcp.d/two.vrk" -a -e "$work/a.lcp.d/one.lco" -a -e "$work/a.lcp.d/two.lco"
+check "nothing is written beside a .lcp folder" test ! -e "$work/a.vrk" -a ! -e "$work/a.lco"
+cp "$fixtures/kiz.vrk" "$work/b.vrk.d/prog.vrk"
+"$qel" --execute "$work/b.vrk.d/prog.vrk" >/dev/null 2>&1
+check "a program in a .vrk folder writes its .lco beside itself" \
+  test -e "$work/b.vrk.d/prog.lco" -a ! -e "$work/b.lco"
+cp "$fixtures/kiz.vrk" "$work/b.vrk.d/notes.txt"
+"$qel" --execute "$work/b.vrk.d/notes.txt" >/dev/null 2>"$work/err.txt"; status=$?
+check "a file in a .vrk folder is no compiled program" \
+  bash -c "test $status -eq 1 && grep -q 'No vrk Program' '$work/err.txt'"
 
 echo "$passed passed, $failures failed"
 test $failures -eq 0

@@ -31,11 +31,16 @@ TEST(CommandLine, SwitchesInBothFormsAndAbsoluteSourcePaths) {
     EXPECT_TRUE(longForms.options.verbose);
     EXPECT_FALSE(longForms.options.warnings);
     EXPECT_EQ(longForms.options.libraryDirs, (std::vector<std::filesystem::path>{"x", "y", "z"}));
+    EXPECT_EQ(longForms.options.output, "");
+
+    EXPECT_EQ(parseCommandLine({"-o", "out/x.vrk", "p.lcp"}).options.output, "out/x.vrk");
+    EXPECT_EQ(parseCommandLine({"p.lcp", "--output=y.vrk"}).options.output, "y.vrk");
 }
 
 TEST(CommandLine, BadCommandLines) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"/VERBOSE"}, {"a.lcp", "b.lcp"}, {"--bogus", "a.lcp"}, {"a.lcp", "--libpath"}, {"a.lcp", "/NOOPTIMISE"}};
+        {}, {"/VERBOSE"}, {"a.lcp", "b.lcp"}, {"--bogus", "a.lcp"}, {"a.lcp", "--libpath"}, {"a.lcp", "/NOOPTIMISE"},
+        {"a.lcp", "-o"}, {"a.lcp", "-v"}};
     for (const auto& arguments : bad) {
         CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.action, CommandLine::Action::Error) << (arguments.empty() ? "" : arguments[0]);
@@ -44,6 +49,7 @@ TEST(CommandLine, BadCommandLines) {
     EXPECT_EQ(parseCommandLine({"a.lcp", "/NOOPTIMISE"}).error, "unknown option /NOOPTIMISE");
     EXPECT_EQ(parseCommandLine({"/NOOPTIMISE", "a.lcp"}).error, "unknown option /NOOPTIMISE");
     EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLine::Action::Help);
+    EXPECT_EQ(parseCommandLine({"-h"}).action, CommandLine::Action::Help);
     EXPECT_EQ(parseCommandLine({"--version"}).action, CommandLine::Action::Version);
 }
 
@@ -88,6 +94,26 @@ TEST(CommandLine, ExitStatusOfTheProgram) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("usage: vrk SOURCE"), std::string::npos);
     EXPECT_EQ(runVrk("--version").output, "vrk 1.0.0\n");
+}
+
+// Two programs in a folder whose name holds ".lcp" each get their own
+// compiled program inside that folder; -o puts it anywhere.
+TEST(CommandLine, CompiledProgramStaysInItsFolderOrGoesWhereOutputSays) {
+    ScratchFolder folder;
+    const std::string first = folder.write("a.lcp.d/one.lcp", "program ~x. x\n");
+    const std::string second = folder.write("a.lcp.d/two.lcp", "program ~x. ~y. y\n");
+    EXPECT_EQ(runVrk(quoted(first)).status, 0);
+    EXPECT_EQ(runVrk(quoted(second)).status, 0);
+    EXPECT_TRUE(exists(folder.path("a.lcp.d/one.vrk")));
+    EXPECT_TRUE(exists(folder.path("a.lcp.d/two.vrk")));
+    EXPECT_FALSE(exists(folder.path("a.vrk")));
+
+    const std::string elsewhere = folder.path("out.vrk");
+    ProgramRun run = runVrk(quoted(first) + " -o " + quoted(elsewhere));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(exists(elsewhere));
+    EXPECT_NE(run.output.find("written to " + elsewhere), std::string::npos) << run.output;
+    EXPECT_EQ(runVrk(quoted(first) + " -o " + quoted(folder.path("no/such/dir/x.vrk"))).status, 2);
 }
 
 TEST(CommandLine, InstalledLibraryIsFoundBesideTheExecutableAndFcOnlyWarns) {

@@ -139,9 +139,14 @@ TEST(CompiledFile, UnwritableOutputIsReportedAndNothingIsLeft) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 2);
 }
 
-TEST(CompiledFile, OutputPathIsTheSourceUpToItsFirstLcp) {
+TEST(CompiledFile, OutputPathIsTheFileNameUpToItsFirstLcp) {
     EXPECT_EQ(outputPathFor("/w/fact.lcp"), "/w/fact.vrk");
-    EXPECT_EQ(outputPathFor("a.lcp.b/fact.lcp"), "a.vrk");
+    EXPECT_EQ(outputPathFor("fact.lcp"), "fact.vrk");
+    EXPECT_EQ(outputPathFor("/w/fact.lcp.old"), "/w/fact.vrk");
+    // Folders named like programs stay as they are.
+    EXPECT_EQ(outputPathFor("a.lcp.b/fact.lcp"), "a.lcp.b/fact.vrk");
+    EXPECT_EQ(outputPathFor("/w/x.lcp/y.lcp.d/fact.lcp"), "/w/x.lcp/y.lcp.d/fact.vrk");
+    EXPECT_EQ(outputPathFor("/w/x.lcp/notes.txt"), "/w/x.lcp/notes.vrk");
     EXPECT_EQ(outputPathFor("/w/fact.txt"), "/w/fact.vrk");
     EXPECT_EQ(outputPathFor("/w/fact"), "/w/fact.vrk");
 }

@@ -101,7 +101,7 @@ TEST(Run, OutputFilePathAndProgramName) {
     ScratchFolder folder;
     std::string path = folder.write("set.vrk.d/fak.vrk", VrkBuilder().program("y").text());
     RunReport run = runPath(host, path);
-    EXPECT_EQ(host.consoleView.outputPath, folder.path("set") + ".lco");
+    EXPECT_EQ(host.consoleView.outputPath, folder.path("set.vrk.d/fak.lco"));
     EXPECT_NE(run.outputText.find("\nfak.vrk - 0 step(s) - 0 reduction(s) - 1 sec(s)\n"), std::string::npos);
 
     FakeHost noFile;

@@ -271,6 +271,31 @@ TEST_F(BuildWindow, NoLambdaProgramIsRefused) {
     EXPECT_FALSE(project->Build().Interpreter());
 }
 
+// Only the file name tells a program: two programs in a folder named like one
+// each compile and run into their own files inside it, and a text file there
+// is no program.
+TEST_F(BuildWindow, FolderNamedLikeAProgramMisleadsNothing) {
+    QDir(samplePath({})).mkdir(QStringLiteral("set.lcp.vrk"));
+    for (const char* name : {"one", "two"}) {
+        const QString base = samplePath(QStringLiteral("set.lcp.vrk/") + QLatin1String(name));
+        ASSERT_TRUE(compile(writeSample(QStringLiteral("set.lcp.vrk/%1.lcp").arg(QLatin1String(name)),
+                                        "program (~x. x) (~y. y)\n")));
+        EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".vrk"))) << name;
+        ASSERT_TRUE(executeUntilEnd());
+        EXPECT_TRUE(consoleShows(std::string(name) + ".vrk - ")) << consoleText();
+        EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".lco"))) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(samplePath(QStringLiteral("set.vrk"))));
+    EXPECT_FALSE(QFileInfo::exists(samplePath(QStringLiteral("set.lco"))));
+
+    settings::write(settings::UseLastShownProgram, 0);
+    const QString notes = writeSample(QStringLiteral("set.lcp.vrk/notes.txt"), "some notes\n");
+    show(notes);
+    testing::BoxCatcher boxes;
+    project->OnCommand(ID_EXECUTE);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{(notes + " is no lcp File").toStdString()}));
+}
+
 // With the last shown program in use, Execute from a text file loads the
 // program into the editor and runs its compiled form.
 TEST_F(BuildWindow, ExecuteFallsBackToTheLastShownProgram) {
@@ -372,7 +397,7 @@ TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
 TEST(ExitPrompt, KillsARunningCompiler) {
     CQelApp application;
     auto console = std::make_shared<testing::RecordingConsole>();
-    ASSERT_EQ(startCompiler({STAND_IN_COMPILER, {"/work/slow.lcp"}}, {console, {}, {}}, false), 1);
+    ASSERT_EQ(startCompiler({STAND_IN_COMPILER, {"/work/slow.lcp"}, {}}, {console, {}, {}}, false), 1);
     ASSERT_TRUE(testing::waitFor([&] { return console->shown() == "started\n"; }));
 
     testing::BoxCatcher boxes(MessageResult::Yes);

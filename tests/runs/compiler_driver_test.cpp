@@ -6,6 +6,9 @@
 #include "runs/run_registry.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -35,7 +38,7 @@ CompilerRun startStandIn(const CompilerCommand& command, bool noNotify = false) 
     return run;
 }
 
-CompilerCommand standIn(const std::string& source) { return {STAND_IN_COMPILER, {source}}; }
+CompilerCommand standIn(const std::string& source) { return {STAND_IN_COMPILER, {source}, {}}; }
 
 std::string burstText() {
     std::string text;
@@ -145,7 +148,7 @@ TEST(CompilerDriver, ArgumentsArriveAsAList) {
 
 TEST(CompilerDriver, MissingCompilerShowsPathAndCommandLine) {
     testing::BoxCatcher boxes;
-    CompilerRun run = startStandIn({"/nowhere/vrk", {"/work/my prog.lcp", "/VERBOSE"}});
+    CompilerRun run = startStandIn({"/nowhere/vrk", {"/work/my prog.lcp", "/VERBOSE"}, {}});
     EXPECT_EQ(run.started, 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
@@ -154,6 +157,47 @@ TEST(CompilerDriver, MissingCompilerShowsPathAndCommandLine) {
     EXPECT_EQ(run.ends->load(), 0);
     EXPECT_EQ(runs::processCount(), 0);
     EXPECT_EQ(runs::threadCount(), 0);
+}
+
+// vrk beside the environment wins, then the first one on PATH; without any,
+// the message says where it was looked for.
+TEST(CompilerDriver, CompilerIsFoundBesideTheEnvironmentThenOnPath) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qel-find-vrk-" + std::to_string(::getpid()));
+    const std::string home = (root / "home").string(), first = (root / "first").string(),
+                      second = (root / "second").string(), empty = (root / "empty").string();
+    for (const std::string& folder : {home, first, second, empty})
+        fs::create_directories(folder);
+    for (const std::string& folder : {home, second})
+        fs::copy_file(STAND_IN_COMPILER, folder + "/vrk");
+    std::ofstream(first + "/vrk") << "not runnable";  // no execute permission: skipped
+    const CompilerSettings none;
+    struct Case { std::string folder, path, program; bool found; };
+    const Case cases[] = {
+        {home, first + ":" + second, home + "/vrk", true},
+        {empty, first + ":" + second, second + "/vrk", true},
+        {empty, first, empty + "/vrk", false},
+        {empty, "", empty + "/vrk", false},
+    };
+    for (const Case& c : cases) {
+        const CompilerCommand command = makeCompilerCommand(c.folder, "p.lcp", none, c.path);
+        EXPECT_EQ(command.program, c.program) << c.path;
+        EXPECT_EQ(command.notFound.empty(), c.found) << c.path;
+        if (!c.found) {
+            EXPECT_NE(command.notFound.find("beside qel in " + empty), std::string::npos) << command.notFound;
+            EXPECT_NE(command.notFound.find("on PATH (" + (c.path.empty() ? std::string("empty") : c.path) + ")"),
+                      std::string::npos)
+                << command.notFound;
+        }
+    }
+
+    testing::BoxCatcher boxes;
+    CompilerRun run = startStandIn(makeCompilerCommand(empty, "/w/p.lcp", none, first));
+    EXPECT_EQ(run.started, 0);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("\nvrk was looked for beside qel in " + empty), std::string::npos)
+        << boxes.texts()[0];
+    fs::remove_all(root);
 }
 
 // The application lists the compiler and its runner while they run; killing

@@ -1,0 +1,93 @@
+#include "shell/cli/stdout_console.h"
+
+#include "console/console_text.h"
+#include "engine/interpreter.h"
+
+#include <cstdio>
+
+namespace qel {
+
+StdoutConsole::StdoutConsole(bool quiet, std::string programName)
+    : m_quiet(quiet), m_statisticsStart(std::move(programName) + " - ") {}
+
+int StdoutConsole::consolePrintf(std::string_view text) {
+    if (text.size() >= ConsoleText::kMinimumCapacity)
+        return -1;
+    write(text, false);
+    return int(text.size());
+}
+
+int StdoutConsole::writeString(std::string_view text) {
+    write(text, true);
+    return 0;
+}
+
+void StdoutConsole::openOutputFile(const std::string& path) {
+    std::lock_guard lock(m_lock);
+    if (m_file.is_open())
+        return;
+    m_file.open(path, std::ios::binary | std::ios::trunc);
+}
+
+void StdoutConsole::closeOutputFile() {
+    std::lock_guard lock(m_lock);
+    if (m_file.is_open())
+        m_file.close();
+}
+
+void StdoutConsole::finish() {
+    std::lock_guard lock(m_lock);
+    if (!m_line.empty())
+        emitLine(m_line, m_lineShowsTerm);
+    m_line.clear();
+}
+
+void StdoutConsole::write(std::string_view text, bool showsTerm) {
+    std::lock_guard lock(m_lock);
+    if (m_file.is_open()) {
+        // Flushed at once, so that a program ended by a second SIGINT
+        // leaves everything written so far, as standard output does.
+        m_file.write(text.data(), std::streamsize(text.size()));
+        m_file.flush();
+    }
+    if (m_quiet)
+        writeQuiet(text, showsTerm);
+    else
+        toStdout(text);
+}
+
+void StdoutConsole::writeQuiet(std::string_view text, bool showsTerm) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t take = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view piece = text.substr(0, take);
+        m_line.append(piece);
+        m_lineShowsTerm |= showsTerm && piece != "\n";
+        text.remove_prefix(take);
+        if (end != std::string_view::npos) {
+            emitLine(m_line, m_lineShowsTerm);
+            m_line.clear();
+            m_lineShowsTerm = false;
+        }
+    }
+}
+
+void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
+    if (showsTerm || line.starts_with(m_statisticsStart)) {
+        toStdout(line);
+    } else if (line.starts_with("Maximum objects reached") || line == CInterpreter::kTooDeepMessage) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void StdoutConsole::toStdout(std::string_view text) {
+    if (!m_stdoutOpen)
+        return;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // A reader that has gone (EPIPE) stays gone: stop trying.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        m_stdoutOpen = false;
+}
+
+}  // namespace qel

@@ -1,0 +1,68 @@
+#include "shell/cli/stop_signals.h"
+
+#include "engine/interpreter.h"
+
+#include <atomic>
+
+namespace qel {
+namespace {
+
+std::atomic<CInterpreter*> s_run{nullptr};
+volatile std::sig_atomic_t s_requested = 0;
+
+static_assert(std::atomic<CInterpreter*>::is_always_lock_free);
+static_assert(std::atomic<std::int32_t>::is_always_lock_free);
+
+void stop(CInterpreter& run) {
+    run.MaxSteps.store(0);
+    run.stopRequested.store(1);
+}
+
+void setDefault(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+// Only lock-free atomics and sigaction here: both are safe in a handler.
+extern "C" void onStopSignal(int) {
+    s_requested = 1;
+    setDefault(SIGINT);
+    setDefault(SIGTERM);
+    if (CInterpreter* run = s_run.load())
+        stop(*run);
+}
+
+void install(int signal, void (*handler)(int), struct sigaction& old) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // writes to standard output go on undisturbed
+    sigaction(signal, &action, &old);
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    install(SIGINT, onStopSignal, m_oldInt);
+    install(SIGTERM, onStopSignal, m_oldTerm);
+    install(SIGPIPE, SIG_IGN, m_oldPipe);
+}
+
+StopSignals::~StopSignals() {
+    s_run.store(nullptr);
+    sigaction(SIGINT, &m_oldInt, nullptr);
+    sigaction(SIGTERM, &m_oldTerm, nullptr);
+    sigaction(SIGPIPE, &m_oldPipe, nullptr);
+}
+
+void StopSignals::attach(CInterpreter* run) {
+    s_run.store(run);
+    if (run && s_requested)
+        stop(*run);
+}
+
+bool StopSignals::requested() { return s_requested != 0; }
+
+}  // namespace qel
