@@ -3,15 +3,17 @@
 #include "core/run_console.h"
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
-#include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "platform/win_app.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
 #include <QFile>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QFileInfo>
 #include <QTextBlock>
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -20,6 +22,37 @@ constexpr int kEditorViewCode = 2;
 
 // The message pane's text while no view has a message of its own.
 QString idleMessage() { return qel::res::loadString(qel::res::IDS_IDLE_MESSAGE); }
+
+// The system error of the last failed step, or one that fits the file's
+// error when the system left none.
+int lastSystemError(const QFileDevice& file) {
+    if (errno != 0)
+        return errno;
+    return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
+}
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`;
+// never writes into `path` itself.  0 on success, else the system error.
+int writeBesideAndReplace(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        return EACCES;
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    errno = 0;
+    // Unbuffered, so that a write that fails is seen here and not lost in
+    // the flush at commit, which would then put a cut-off file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return lastSystemError(file);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = lastSystemError(file);
+        file.cancelWriting();
+        return error;
+    }
+    errno = 0;
+    return file.commit() ? 0 : lastSystemError(file);
+}
 
 }  // namespace
 
@@ -122,12 +155,13 @@ void CInputWindow::SaveFile() {
         return;
     }
     // Written beside the file and renamed over it, so that a failed write
-    // leaves the old file whole.
-    QSaveFile file(m_strFilePath);
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = qel::encodeText(EditorText(), m_fileFormat);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qel::showMessage(file.errorString(), qel::MessageIcon::Error);
+    // leaves the old file whole.  Where that cannot be done (a folder that
+    // takes no new file) the save is refused rather than written in place.
+    const int error = writeBesideAndReplace(m_strFilePath, qel::encodeText(EditorText(), m_fileFormat));
+    if (error != 0) {
+        errno = error;
+        if (CWinApp* app = CWinApp::instance())
+            app->ShowLastError();
         writeConsole(QStringLiteral("Can't save file.\n"));
     }
 }

@@ -4,6 +4,7 @@
 #include "editor/input_window.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "platform/win_app.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -180,22 +184,84 @@ TEST_F(InputWindowTest, MissingFileEmptiesAndDisablesButKeepsThePath) {
     EXPECT_EQ(host.caption, QString());
 }
 
-TEST_F(InputWindowTest, FailedSaveReportsAndLeavesTheMarkClear) {
-    QDir(dir.path()).mkdir(QStringLiteral("sub"));
-    const QString path = fileWith("a\n", QStringLiteral("sub/a.lcp"));
-    editor.LoadFile(path);
-    QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively();
-    std::vector<qel::Message> boxes;
-    qel::setMessageHandler([&](const qel::Message& m) {
-        boxes.push_back(m);
-        return qel::MessageResult::Ok;
-    });
-    editor.insertPlainText(QStringLiteral("b"));
-    editor.SaveFile();
-    qel::setMessageHandler(qel::printMessageToStderr);
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(host.console.written, "Can't save file.\n");
-    EXPECT_FALSE(editor.document()->isModified());
+// Records what ShowLastError would show.
+class RecordingApp final : public CWinApp {
+public:
+    void ShowLastError() override { shown << qel::systemErrorText(errno); }
+    QStringList shown;
+};
+
+// Runs `work` with the file system's permissions of an unprivileged user, so
+// that a read-only folder refuses new files even when the tests run as root.
+template <class Work>
+void asUnprivilegedUser(Work work) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    work();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+}
+
+TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
+    enum class Fault { FolderGone, FolderReadOnly, FileSizeLimit };
+    const struct {
+        const char* name;
+        Fault fault;
+        int error;
+    } cases[] = {
+        {"folder gone", Fault::FolderGone, ENOENT},
+        {"read-only folder", Fault::FolderReadOnly, EACCES},
+        {"no room for the new text", Fault::FileSizeLimit, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        host.console.written.clear();
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/a.lcp");
+        writeBytes(path, "old text\n");
+        editor.LoadFile(path);
+        editor.insertPlainText(QString(200, QLatin1Char('b')));
+        switch (c.fault) {
+        case Fault::FolderGone:
+            QDir(folder).removeRecursively();
+            editor.SaveFile();
+            break;
+        case Fault::FolderReadOnly:
+            // The file itself may be written; only the folder refuses.
+            QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
+            asUnprivilegedUser([&] { editor.SaveFile(); });
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+            break;
+        case Fault::FileSizeLimit: {
+            rlimit old{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 64;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            editor.SaveFile();
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+            break;
+        }
+        }
+        EXPECT_EQ(app.shown, QStringList{qel::systemErrorText(c.error)});
+        EXPECT_EQ(host.console.written, "Can't save file.\n");
+        EXPECT_FALSE(editor.document()->isModified());
+        if (c.fault != Fault::FolderGone) {
+            EXPECT_EQ(readBytes(path), QByteArray("old text\n"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.lcp")});
+        }
+    }
 }
 
 TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {
