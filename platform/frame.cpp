@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QResizeEvent>
 
 namespace {
@@ -31,6 +32,11 @@ CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document) {
         });
     }
     connect(qApp, &QApplication::focusChanged, this, &CMDIChildWnd::onFocusChanged);
+    // The window menu's own keys (Ctrl+W closes, Ctrl+F4 ...) would clash
+    // with the main window's accelerators; its items stay, without keys.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
 }
 
 CMDIChildWnd::~CMDIChildWnd() {

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +37,19 @@ QStringList titles(const QList<QMenu*>& menus) {
         list << menu->title();
     return list;
 }
+
+// Carries Open Workspace, counting how often it ran.
+class OpenWorkspaceTarget final : public CCmdTarget {
+public:
+    bool OnCommand(int id) override { return id == ID_OPEN_WORKSPACE && ++opened; }
+    bool OnUpdateCommand(CCmdUI& ui) override {
+        if (ui.m_nID != ID_OPEN_WORKSPACE)
+            return false;
+        ui.Enable(true);
+        return true;
+    }
+    int opened = 0;
+};
 
 QAction* actionFor(CMainFrame& frame, int id) { return frame.actions().action(id); }
 
@@ -153,6 +167,31 @@ private slots:
             if (action->shortcuts().contains(sequence))
                 owners << command;
         QCOMPARE(owners, QList<int>{id});
+    }
+
+    void workspaceWindowKeepsNoKeysOfItsOwn() {
+        CMainFrame frame;
+        OpenWorkspaceTarget application;
+        frame.SetApplicationTarget(&application);
+        CDocument document;
+        auto* child = new PlainChild(&document);
+        child->OnCreateClient(&document);
+        auto* editor = new QLineEdit;
+        child->setWidget(editor);
+        frame.mdiArea()->addSubWindow(child);
+        frame.show();
+        child->showMaximized();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        editor->setFocus();
+        for (QAction* action : child->systemMenu()->actions())
+            QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
+
+        frame.OnIdleUpdate();
+        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(application.opened, 1);
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(editor->text(), QString());
     }
 
     void promptsAndTooltipsComeFromTheCommandStrings() {
