@@ -106,6 +106,10 @@ void CMainFrame::createActions() {
         const QIcon icon = commandIcon(id);
         if (!icon.isNull())
             action->setIcon(icon);
+        // Context help (Shift+F1, then a click on a button or menu item)
+        // shows the command's prompt.
+        if (const QString prompt = promptOf(id); !prompt.isEmpty())
+            action->setWhatsThis(prompt);
     }
     actions().action(ID_EXIT)->setMenuRole(QAction::QuitRole);
     actions().action(ID_ABOUT)->setMenuRole(QAction::AboutRole);
@@ -325,7 +329,10 @@ bool CMainFrame::OnCommand(int id) {
     case ID_HELP_TOPICS:
     case ID_HELP:
     case ID_DEFAULT_HELP: showHelp(); return true;
-    case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); return true;
+    case ID_CONTEXT_HELP:
+        QWhatsThis::enterWhatsThisMode();
+        statusBar()->showMessage(QStringLiteral("Click a button, a menu item or a pane to see what it does."));
+        return true;
     default: return false;
     }
 }
@@ -378,25 +385,30 @@ void CMainFrame::arrangeIcons() {
     }
 }
 
-void CMainFrame::showHelp() {
-    const QString appDir = QCoreApplication::applicationDirPath();
+namespace qel {
+QString findHelpGuide(const QString& programFolder) {
     // Installed and distributed copies keep the guide beside the programs; a
-    // build tree finds the source tree's docs/.
-    const QStringList folders = {appDir, appDir + QStringLiteral("/../docs"), appDir + QStringLiteral("/../../docs")};
-    for (const QString& folder : folders) {
-        const QString index = folder + QStringLiteral("/index.html");
-        if (QFileInfo::exists(index)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(index).canonicalFilePath()));
-            return;
-        }
+    // build tree (out/release/bin, say) finds the source tree's docs/ a few
+    // folders up.
+    QDir folder(programFolder);
+    if (QFileInfo guide(folder.filePath(QStringLiteral("language.md"))); guide.isFile())
+        return guide.canonicalFilePath();
+    for (int up = 0; up < 5; ++up) {
+        if (QFileInfo guide(folder.filePath(QStringLiteral("docs/language.md"))); guide.isFile())
+            return guide.canonicalFilePath();
+        if (!folder.cdUp())
+            break;
     }
-    // Without an HTML manual the language guide is the help.
-    for (const QString& folder : folders) {
-        QFile guide(folder + QStringLiteral("/language.md"));
-        if (guide.open(QIODevice::ReadOnly)) {
-            showHelpText(QString::fromUtf8(guide.readAll()));
-            return;
-        }
+    return {};
+}
+}  // namespace qel
+
+void CMainFrame::showHelp() {
+    const QString guide = qel::findHelpGuide(QCoreApplication::applicationDirPath());
+    QFile file(guide);
+    if (!guide.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        showHelpText(QString::fromUtf8(file.readAll()));
+        return;
     }
     qel::showMessage(QStringLiteral("No help is installed for Qelwright."), qel::MessageIcon::Information);
 }

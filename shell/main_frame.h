@@ -11,6 +11,14 @@
 #include <functional>
 
 class CDocManager;
+
+namespace qel {
+// The language guide for a program in `programFolder`: beside it (installed
+// and distributed copies) or in a docs/ folder above it (a build tree); ""
+// when there is none.
+QString findHelpGuide(const QString& programFolder);
+}  // namespace qel
+
 class CMainStatusBar;
 class QDialog;
 class QMenu;

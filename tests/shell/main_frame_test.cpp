@@ -9,7 +9,11 @@
 #include "test_env.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -192,6 +196,28 @@ private slots:
         QCOMPARE(application.opened, 1);
         QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
         QCOMPARE(editor->text(), QString());
+    }
+
+    void helpFindsTheGuideInEveryLayout_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("guide");
+        QTest::newRow("installed or dist: beside the program") << "lib/qelwright" << "lib/qelwright/language.md";
+        QTest::newRow("build tree out/release/bin") << "src/out/release/bin" << "src/docs/language.md";
+        QTest::newRow("build tree bin") << "src/build/bin" << "src/docs/language.md";
+        QTest::newRow("none") << "elsewhere/bin" << "";
+    }
+    void helpFindsTheGuideInEveryLayout() {
+        QFETCH(QString, program);
+        QFETCH(QString, guide);
+        QTemporaryDir root;
+        for (const char* file : {"lib/qelwright/language.md", "src/docs/language.md"}) {
+            const QString path = root.filePath(QString::fromLatin1(file));
+            QDir().mkpath(QFileInfo(path).path());
+            QFile(path).open(QIODevice::WriteOnly);
+        }
+        QDir().mkpath(root.filePath(program));
+        const QString expected = guide.isEmpty() ? QString() : QFileInfo(root.filePath(guide)).canonicalFilePath();
+        QCOMPARE(qel::findHelpGuide(root.filePath(program)), expected);
     }
 
     void promptsAndTooltipsComeFromTheCommandStrings() {
