@@ -58,7 +58,7 @@ QString CDocManager::AskOpenPath() {
     return QFileDialog::getOpenFileName(m_pMainFrame, QStringLiteral("Open Workspace"), QString(), filter);
 }
 
-CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
+CMDIChildWnd* CDocManager::makeFrame(CDocument* document) {
     CMDIChildWnd* frame = m_template.CreateNewFrame(document);
     if (!frame)
         return nullptr;
@@ -67,7 +67,22 @@ CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
         return nullptr;
     }
     connect(frame, &QObject::destroyed, this, [this, document] { onFrameGone(document); });
+    return frame;
+}
+
+void CDocManager::placeFrame(CMDIChildWnd* frame) {
     m_pMainFrame->mdiArea()->addSubWindow(frame);
+    // Restored (not maximized), a window takes three quarters of the
+    // workspace area: room for the console's height and an editor of useful
+    // size below the caption.
+    const QSize area = m_pMainFrame->mdiArea()->viewport()->size();
+    frame->resize(frame->size().expandedTo(area * 3 / 4));
+}
+
+CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
+    CMDIChildWnd* frame = makeFrame(document);
+    if (frame)
+        placeFrame(frame);
     return frame;
 }
 
@@ -104,12 +119,16 @@ CDocument* CDocManager::OpenDocumentFile(const QString& path) {
     m_documents.push_back(document);
     const QString full = QFileInfo(path).absoluteFilePath();
     document->SetTitle(QFileInfo(full).fileName());
-    CMDIChildWnd* frame = showFrame(document);
+    // The window joins the workspace area only once the file is read, so
+    // that a file that does not open leaves the main window as it was
+    // (menus and buttons without a workspace) behind the message.
+    CMDIChildWnd* frame = makeFrame(document);
     if (!frame || !document->OnOpenDocument(full)) {
         delete frame;
         discard(document);
         return nullptr;
     }
+    placeFrame(frame);
     document->SetPathName(full);
     document->SetModifiedFlag(false);
     frame->showMaximized();
@@ -119,10 +138,15 @@ CDocument* CDocManager::OpenDocumentFile(const QString& path) {
 }
 
 CMDIChildWnd* CDocManager::CreateFrameFor(CDocument* document) {
+    QMdiSubWindow* active = m_pMainFrame->mdiArea()->currentSubWindow();
+    const bool maximized = active && active->isMaximized();
     CMDIChildWnd* frame = showFrame(document);
     if (!frame)
         return nullptr;
-    frame->show();
+    if (maximized)
+        frame->showMaximized();
+    else
+        frame->show();
     frame->InitialUpdateFrame();
     for (QWidget* other : document->GetFrames())
         if (auto* child = qobject_cast<CMDIChildWnd*>(other))

@@ -74,6 +74,9 @@ signals:
     void documentsChanged();
 
 private:
+    // A window with its views for the document, not yet in the workspace area.
+    CMDIChildWnd* makeFrame(CDocument* document);
+    void placeFrame(CMDIChildWnd* frame);
     CMDIChildWnd* showFrame(CDocument* document);
     void onFrameGone(CDocument* document);
     void discard(CDocument* document);

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 constexpr int kNextPane = 57680;
@@ -42,6 +43,13 @@ CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document) {
 CMDIChildWnd::~CMDIChildWnd() {
     if (m_pDocument)
         m_pDocument->RemoveFrame(this);
+    // Closing a maximized window leaves the next one maximized, as the
+    // workspace area shows one maximized window at a time.
+    if (QMdiArea* area = mdiArea(); area && isMaximized())
+        QTimer::singleShot(0, area, [area] {
+            if (QMdiSubWindow* next = area->currentSubWindow(); next && !next->isMaximized())
+                next->showMaximized();
+        });
 }
 
 CView* CMDIChildWnd::GetActiveView() const { return dynamic_cast<CView*>(m_activeViewWidget.data()); }

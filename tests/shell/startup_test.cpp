@@ -76,14 +76,19 @@ private slots:
         QTemporaryDir folder;
         const QString path = writeFile(folder, QStringLiteral("bad.qel"), QByteArray("not a workspace"));
         int boxes = 0;
+        CQelApp app;
+        // Behind the box the main window has no workspace window yet.
+        QList<int> menusBehind;
         qel::setMessageHandler([&](const qel::Message&) {
             ++boxes;
+            app.MainFrame()->OnIdleUpdate();
+            menusBehind << app.MainFrame()->CurrentMenuId() << int(app.MainFrame()->ChildFrames().size());
             return qel::MessageResult::Ok;
         });
-        CQelApp app;
         QVERIFY(!app.InitInstance({path}));
         qel::setMessageHandler({});
         QVERIFY(boxes >= 1);  // the workspace said why
+        QCOMPARE(menusBehind.mid(0, 2), (QList<int>{qel::res::IDR_MAINFRAME, 0}));
     }
 
     void lastWorkspaceReopensOnlyWhenAutoLoadIsOne_data() {
@@ -146,6 +151,37 @@ private slots:
         QTRY_VERIFY(app.DocManager()->GetDocuments().empty());
         QVERIFY(app.MainFrame()->ChildFrames().isEmpty());
         QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_MAINFRAME);
+    }
+
+    void windowsStayMaximizedAndNewWindowsLeaveTheEditorRoom() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        app.MainFrame()->resize(1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
+        QVERIFY(activeChild(app)->isMaximized());
+
+        // Closing the maximized one leaves the other maximized.
+        activeChild(app)->GetActiveDocument()->SetModifiedFlag(false);
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_CLOSE_WORKSPACE));
+        QTRY_COMPARE(app.MainFrame()->ChildFrames().size(), 1);
+        QTRY_VERIFY(app.MainFrame()->ChildFrames().front()->isMaximized());
+
+        // A new window beside a restored one is big enough for the console
+        // at its preferred height and an editor of many lines.
+        CMDIChildWnd* first = app.MainFrame()->ChildFrames().front();
+        first->showNormal();
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_NEW));
+        auto* second = dynamic_cast<CChildFrame*>(app.MainFrame()->ChildFrames().back());
+        QVERIFY(second && second != first);
+        QVERIFY(!second->isMaximized());
+        QTRY_VERIFY(second->ConsolePreferredHeight() > 140);
+        QTRY_COMPARE(second->ConsoleView()->height(), second->ConsolePreferredHeight());
+        QVERIFY2(second->EditorView()->height() >= 150, qPrintable(QString::number(second->EditorView()->height())));
+        QVERIFY(first->height() >= second->height() - 1);
+        second->GetActiveDocument()->SetModifiedFlag(false);
     }
 
     void childRowsKeepTheConsoleAtItsPreferredHeight_data() {
