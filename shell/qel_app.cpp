@@ -47,10 +47,10 @@ CQelApp::~CQelApp() {
 
 CQelApp* CQelApp::instance() { return dynamic_cast<CQelApp*>(CWinApp::instance()); }
 
-QPrinter& CQelApp::Printer() {
+QPrinter* CQelApp::Printer() {
     if (!m_pPrinter)
-        m_pPrinter = std::make_unique<QPrinter>();
-    return *m_pPrinter;
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_pPrinter.get();
 }
 
 bool CQelApp::InitInstance(const QStringList& arguments) {
@@ -63,6 +63,7 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
 
     CSplashWindow::EnableSplash(qel::settings::read(qel::settings::ShowSplashScreen) == 1);
     recentFileList().Read();
+    m_nNumPreviewPages = qel::settings::read(qel::settings::PreviewPages);
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     CSplashWindow::ShowSplash(m_pMainFrame.get());
@@ -129,6 +130,8 @@ int CQelApp::ExitInstance() {
     // application object goes away.
     qel::runs::endAllForExit();
     recentFileList().Write();
+    if (m_nNumPreviewPages != 0)
+        qel::settings::write(qel::settings::PreviewPages, m_nNumPreviewPages);
     return 0;
 }
 
@@ -208,7 +211,7 @@ bool CQelApp::OnCommand(int id) {
         return true;
     }
     case ID_PRINT_SETUP: {
-        QPageSetupDialog dialog(&Printer(), m_pMainFrame.get());
+        QPageSetupDialog dialog(Printer(), m_pMainFrame.get());
         dialog.exec();
         return true;
     }

@@ -48,7 +48,7 @@ public:
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CDocManager* DocManager() const { return m_pDocManager; }
-    QPrinter& Printer();
+    QPrinter* Printer() override;
 
     // Opens a workspace file as the user asked for it.
     CDocument* OpenWorkspace(const QString& path);

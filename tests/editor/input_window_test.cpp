@@ -13,7 +13,12 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QTemporaryDir>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <memory>
@@ -184,12 +189,32 @@ TEST_F(InputWindowTest, MissingFileEmptiesAndDisablesButKeepsThePath) {
     EXPECT_EQ(host.caption, QString());
 }
 
-// Records what ShowLastError would show.
+// Records what ShowLastError would show and wait cursors; keeps a printer.
 class RecordingApp final : public CWinApp {
 public:
     void ShowLastError() override { shown << qel::systemErrorText(errno); }
+    void DoWaitCursor(int code) override {
+        waitCursors << code;
+        CWinApp::DoWaitCursor(code);
+    }
+    QPrinter* Printer() override { return &printer; }
     QStringList shown;
+    QList<int> waitCursors;
+    QPrinter printer;
 };
+
+// Runs `inside` on the next modal dialog of type `Dialog` once it shows.
+template <class Dialog, class Inside>
+void whenDialogShows(Inside inside) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            inside(dialog);
+        }
+    });
+    poll->start(5);
+}
 
 // Runs `work` with the file system's permissions of an unprivileged user, so
 // that a read-only folder refuses new files even when the tests run as root.
@@ -262,6 +287,37 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.lcp")});
         }
     }
+}
+
+TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
+    RecordingApp app;
+    app.m_nNumPreviewPages = 2;
+    loaded("define _a = ~x.x\nprogram _a\n");
+
+    QPrinter* printedWith = nullptr;
+    whenDialogShows<QPrintDialog>([&](QPrintDialog* dialog) {
+        printedWith = dialog->printer();
+        dialog->reject();
+    });
+    editor.OnCommand(qel::editor_commands::Print);
+    EXPECT_EQ(printedWith, &app.printer);
+
+    QPrinter* previewedWith = nullptr;
+    std::optional<QPrintPreviewWidget::ViewMode> openedIn;
+    whenDialogShows<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialog) {
+        previewedWith = dialog->printer();
+        auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+        openedIn = pages->viewMode();
+        pages->setSinglePageViewMode();  // the user switches to one page
+        dialog->reject();
+    });
+    editor.OnCommand(qel::editor_commands::PrintPreview);
+    EXPECT_EQ(previewedWith, &app.printer);
+    EXPECT_EQ(openedIn, QPrintPreviewWidget::FacingPagesView);
+    EXPECT_EQ(app.m_nNumPreviewPages, 1);
+    // The preview's wait cursor is the application's.
+    EXPECT_TRUE(app.waitCursors.contains(1));
+    EXPECT_EQ(app.waitCursors.count(1), app.waitCursors.count(-1));
 }
 
 TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {

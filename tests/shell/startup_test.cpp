@@ -231,6 +231,24 @@ private slots:
         QVERIFY(qAbs(child->TreeView()->width() - CChildFrame::kTreeWidth) <= 2);
     }
 
+    void previewPagesAreReadAtStartAndWrittenAtExitWhenSet() {
+        qel::settings::write(qel::settings::PreviewPages, 2);
+        {
+            CQelApp app;
+            QVERIFY(app.InitInstance({}));
+            QCOMPARE(app.m_nNumPreviewPages, 2);
+            app.m_nNumPreviewPages = 0;  // not written back
+            app.ExitInstance();
+        }
+        QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 2);
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        app.m_nNumPreviewPages = 1;
+        app.ExitInstance();
+        QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 1);
+        qel::settings::write(qel::settings::PreviewPages, 0);
+    }
+
     void exitPromptCountsAndNoStillCloses() {
         CQelApp app;
         QVERIFY(app.InitInstance({}));
