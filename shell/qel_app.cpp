@@ -24,6 +24,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSessionManager>
 
 using namespace qel::res;
 
@@ -91,6 +92,15 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
         recentFileList().Add(path);
         recentFileList().Write();
     });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_pMainFrame.get(),
+                     [this](QSessionManager& manager) {
+                         if (!manager.allowsInteraction())
+                             return;
+                         const bool ok = QueryEndSession();
+                         manager.release();
+                         if (!ok)
+                             manager.cancel();
+                     });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(),
                      [this](const QStringList& paths) {
                          for (const QString& path : paths)
@@ -162,6 +172,8 @@ bool CQelApp::SaveAllModified() {
     ExitPrompt();
     return m_pDocManager->SaveAllModified();
 }
+
+bool CQelApp::QueryEndSession() { return SaveAllModified(); }
 
 bool CQelApp::OnCloseMainWindow() {
     // Closing the program does not ask the workspaces' windows: a run in

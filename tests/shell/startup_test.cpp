@@ -249,6 +249,29 @@ private slots:
         qel::settings::write(qel::settings::PreviewPages, 0);
     }
 
+    void loggingOutAsksLikeClosingAndCancelKeepsTheSession() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        CDocument* document = app.DocManager()->GetDocuments().front();
+        document->SetModifiedFlag(true);
+        int thread = 0;
+        app.AddThread(&thread);
+        QStringList asked;
+        qel::setMessageHandler([&](const qel::Message& message) {
+            asked << message.text;
+            return message.buttons == qel::MessageButtons::YesNoCancel ? qel::MessageResult::Cancel
+                                                                        : qel::MessageResult::No;
+        });
+        QVERIFY(!app.QueryEndSession());
+        qel::setMessageHandler({});
+        QCOMPARE(asked, (QStringList{qel::exitPromptText(0, 1),
+                                     QStringLiteral("Save changes to %1?").arg(document->GetTitle())}));
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
+        app.RemoveThread(&thread);
+        document->SetModifiedFlag(false);
+    }
+
     void exitPromptCountsAndNoStillCloses() {
         CQelApp app;
         QVERIFY(app.InitInstance({}));
