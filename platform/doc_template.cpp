@@ -1,10 +1,10 @@
 #include "platform/doc_template.h"
 
 #include "platform/document.h"
+#include "platform/file_dialog.h"
 #include "platform/frame.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <algorithm>
@@ -35,12 +35,13 @@ CDocManager::CDocManager(CDocTemplate docTemplate, CMDIFrameWnd* mainFrame)
     CDocument::SetSavePathPrompt([this](const CDocument&, const QString& proposed) {
         if (m_saveDialog)
             return m_saveDialog(proposed);
-        const QString filter = m_template.GetDocString(CDocTemplate::filterName);
-        QString path = QFileDialog::getSaveFileName(m_pMainFrame, QString(), proposed, filter);
-        const QString extension = m_template.GetDocString(CDocTemplate::filterExt);
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += extension;
-        return path;
+        qel::FileDialogRequest request = workspaceDialog(QStringLiteral("Save Workspace As"));
+        request.save = true;
+        request.fileMustExist = false;
+        const QFileInfo file(proposed);
+        request.folder = file.isAbsolute() ? file.absolutePath() : workspaceFolder();
+        request.proposedName = file.fileName();
+        return qel::chooseFile(request, m_pMainFrame).value_or(QString());
     });
 }
 
@@ -50,12 +51,31 @@ CDocManager::~CDocManager() {
         delete document;
 }
 
+qel::FileDialogRequest CDocManager::workspaceDialog(const QString& title) const {
+    qel::FileDialogRequest request;
+    request.title = title;
+    const QString label = m_template.GetDocString(CDocTemplate::filterName);
+    const QString extension = m_template.GetDocString(CDocTemplate::filterExt);
+    request.filter = label + QStringLiteral("|*") + extension + QStringLiteral("|All-Files (*.*)|*.*||");
+    request.defaultExtension = extension.mid(extension.startsWith(QLatin1Char('.')) ? 1 : 0);
+    request.folder = workspaceFolder();
+    return request;
+}
+
+QString CDocManager::workspaceFolder() const {
+    const CDocument* active = m_pMainFrame->GetActiveDocument();
+    if (!active || active->GetPathName().isEmpty())
+        return QString();
+    return QFileInfo(active->GetPathName()).absolutePath();
+}
+
 QString CDocManager::AskOpenPath() {
     if (m_openDialog)
         return m_openDialog(QString());
-    const QString filter =
-        m_template.GetDocString(CDocTemplate::filterName) + QStringLiteral(";;All Files (*)");
-    return QFileDialog::getOpenFileName(m_pMainFrame, QStringLiteral("Open Workspace"), QString(), filter);
+    // A name that does not exist comes back too: opening it then says so.
+    qel::FileDialogRequest request = workspaceDialog(QStringLiteral("Open Workspace"));
+    request.fileMustExist = false;
+    return qel::chooseFile(request, m_pMainFrame).value_or(QString());
 }
 
 CMDIChildWnd* CDocManager::makeFrame(CDocument* document) {

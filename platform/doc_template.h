@@ -4,6 +4,7 @@
 // document commands (new, open, close, save, save as, recent entries).
 
 #include "platform/command.h"
+#include "platform/file_dialog.h"
 
 #include <QObject>
 #include <QString>
@@ -78,6 +79,10 @@ private:
     CMDIChildWnd* makeFrame(CDocument* document);
     void placeFrame(CMDIChildWnd* frame);
     CMDIChildWnd* showFrame(CDocument* document);
+    // The workspace file dialogs' filter and extension, starting in the
+    // active workspace's folder.
+    qel::FileDialogRequest workspaceDialog(const QString& title) const;
+    QString workspaceFolder() const;
     void onFrameGone(CDocument* document);
     void discard(CDocument* document);
 

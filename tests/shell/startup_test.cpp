@@ -3,6 +3,7 @@
 // the window layout of a workspace and the exit prompt.
 
 #include "platform/doc_template.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
@@ -14,6 +15,7 @@
 #include "workspace/project.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QSplitter>
 
@@ -229,6 +231,38 @@ private slots:
             QTRY_COMPARE(child->ConsolePane()->height(), child->ConsolePreferredHeight());
         }
         QVERIFY(qAbs(child->TreeView()->width() - CChildFrame::kTreeWidth) <= 2);
+    }
+
+    void openWorkspaceAddsTheExtensionStartsInTheWorkspaceFolderAndReportsAMissingName() {
+        QTemporaryDir folder;
+        const QString first = writeFile(folder, QStringLiteral("first.qel"), kNewWorkspace);
+        writeFile(folder, QStringLiteral("second.qel"), kNewWorkspace);
+        CQelApp app;
+        QVERIFY(app.InitInstance({first}));
+        QList<qel::FileDialogRequest> asked;
+        QStringList typed{QStringLiteral("second"), QStringLiteral("missing")};
+        qel::setFileChooser([&](const qel::FileDialogRequest& request) {
+            asked << request;
+            return std::optional<QString>(folder.filePath(typed.takeFirst()));
+        });
+        QStringList boxes;
+        qel::setMessageHandler([&](const qel::Message& message) {
+            boxes << message.text;
+            return qel::MessageResult::Ok;
+        });
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_OPEN_WORKSPACE));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_OPEN_WORKSPACE));
+        qel::setFileChooser({});
+        qel::setMessageHandler({});
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{2});
+        QCOMPARE(app.DocManager()->GetDocuments().back()->GetPathName(), folder.filePath("second.qel"));
+        QCOMPARE(boxes, QStringList{QStringLiteral("%1 was not found.").arg(folder.filePath("missing.qel"))});
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].folder, QFileInfo(folder.path()).absoluteFilePath());
+        QCOMPARE(asked[0].defaultExtension, QStringLiteral("qel"));
+        QVERIFY(!asked[0].fileMustExist);
+        QCOMPARE(asked[0].filter,
+                 QStringLiteral("QEL-Developer Project Files (*.qel)|*.qel|All-Files (*.*)|*.*||"));
     }
 
     void previewPagesAreReadAtStartAndWrittenAtExitWhenSet() {
