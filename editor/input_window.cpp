@@ -270,8 +270,9 @@ void CInputWindow::focusInEvent(QFocusEvent* event) {
 
 void CInputWindow::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    // A context menu or other popup keeps the editor in charge.
-    if (event->reason() == Qt::PopupFocusReason)
+    // A context menu or other popup, and the menu bar (opened, or left with
+    // Escape), keep the editor in charge.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
         return;
     m_bTrackCaret = false;
     ScanDefinitions();

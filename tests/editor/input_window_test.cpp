@@ -379,6 +379,33 @@ TEST_F(InputWindowTest, ReportsTheCaretsLineAndColumn) {
 // A workspace window that closes while its editor has the focus must not
 // leave its caret position in the status bar; an editor without the focus
 // leaves the panes to the one that has it.
+TEST_F(InputWindowTest, MenusKeepTheCaretPaneAndOtherViewsClearIt) {
+    const QString path = loaded("a\nb\n");
+    const struct {
+        Qt::FocusReason reason;
+        const char* pane;
+        bool saves;
+    } cases[] = {
+        {Qt::PopupFocusReason, " Ln 1, Col 2 ", false},    // context menu
+        {Qt::MenuBarFocusReason, " Ln 1, Col 2 ", false},  // menu bar, or Escape out of a menu
+        {Qt::MouseFocusReason, " ", true},                  // another view
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(&editor, &in);
+        placeSelection(1, 1);
+        editor.insertPlainText(QStringLiteral("x"));
+        ASSERT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 3 "));
+        editor.textCursor().deletePreviousChar();
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(&editor, &out);
+        EXPECT_EQ(host.lineColumnPane, QString::fromLatin1(c.pane));
+        EXPECT_EQ(editor.document()->isModified(), !c.saves);
+    }
+    EXPECT_EQ(readBytes(path), QByteArray("a\nb\n"));
+}
+
 TEST_F(InputWindowTest, DestroyedEditorClearsTheCaretPaneOnlyWhileFocused) {
     for (const bool focused : {true, false}) {
         SCOPED_TRACE(focused ? "focused" : "not focused");
