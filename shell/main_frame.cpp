@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -64,6 +65,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
     createStatusBar();
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     setAcceptDrops(true);
+    // Right clicks over the bars are seen before any widget handles them.
+    qApp->installEventFilter(this);
     connect(this, &CMDIFrameWnd::activeChildChanged, this, [this] {
         UpdateMenuBar();
         updateTitle();
@@ -195,7 +198,6 @@ void CMainFrame::createToolBars() {
 void CMainFrame::createStatusBar() {
     m_pStatusBar = new CMainStatusBar(this);
     setStatusBar(m_pStatusBar);
-    m_pStatusBar->installEventFilter(this);
     connect(m_pStatusBar, &CMainStatusBar::refreshTimerFired, this, [this] { idleUpdater().request(); });
 }
 
@@ -301,12 +303,34 @@ QMenu* CMainFrame::createPopupMenu() {
     return popup;
 }
 
+// What a right click over `widget` shows: the bar menu over the control
+// bars (buttons included, even disabled ones, which get no events of their
+// own), nothing over the menu bar, and otherwise whatever the widget offers.
+CMainFrame::BarClick CMainFrame::barClickOver(const QWidget* widget) const {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<const QMenuBar*>(w))
+            return BarClick::Nothing;
+        if (w == m_pToolBar || w == m_pBuildBar || w == m_pRunBar || w == m_pStatusBar)
+            return BarClick::BarMenu;
+    }
+    return BarClick::NotABar;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pStatusBar && event->type() == QEvent::ContextMenu) {
-        auto* contextEvent = static_cast<QContextMenuEvent*>(event);
-        std::unique_ptr<QMenu> popup(createPopupMenu());
-        popup->exec(contextEvent->globalPos());
-        return true;
+    if (event->type() == QEvent::ContextMenu && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this) {
+            switch (barClickOver(widget)) {
+            case BarClick::BarMenu: {
+                auto* contextEvent = static_cast<QContextMenuEvent*>(event);
+                std::unique_ptr<QMenu> popup(createPopupMenu());
+                popup->exec(contextEvent->globalPos());
+                return true;
+            }
+            case BarClick::Nothing: return true;
+            case BarClick::NotABar: break;
+            }
+        }
     }
     return CMDIFrameWnd::eventFilter(watched, event);
 }

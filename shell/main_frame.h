@@ -68,6 +68,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class BarClick { BarMenu, Nothing, NotABar };
+    BarClick barClickOver(const QWidget* widget) const;
     void createActions();
     void createMenus();
     void createToolBars();

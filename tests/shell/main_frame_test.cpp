@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -273,6 +275,40 @@ private slots:
         restarted.addToolBar(Qt::TopToolBarArea, restarted.RunBar());
         restarted.RunBar()->show();
         restarted.SaveBarState();
+    }
+
+    void barMenuOpensOverEveryBarButNotOverTheMenuBar() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.OnIdleUpdate();
+        QWidget* saveButton = frame.StandardBar()->widgetForAction(actionFor(frame, ID_EDITOR_SAVE));
+        QVERIFY(saveButton && !saveButton->isEnabled());  // no editor: disabled
+        const struct {
+            const char* what;
+            QWidget* widget;
+            bool menu;
+        } cases[] = {
+            {"disabled toolbar button", saveButton, true},
+            {"build bar", frame.BuildBar(), true},
+            {"status bar", frame.StatusBar(), true},
+            {"menu bar", frame.menuBar(), false},
+        };
+        for (const auto& c : cases) {
+            bool shown = false;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    shown = true;
+                    popup->close();
+                }
+            });
+            poll.start(5);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), c.widget->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(c.widget, &click);
+            QTest::qWait(30);
+            QVERIFY2(shown == c.menu, c.what);
+        }
     }
 
     void barMenuOffersTheFourBars() {
