@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
@@ -317,6 +318,8 @@ CMainFrame::BarClick CMainFrame::barClickOver(const QWidget* widget) const {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        reactivateAfter(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::ContextMenu && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == this) {
@@ -333,6 +336,23 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return CMDIFrameWnd::eventFilter(watched, event);
+}
+
+// Without a window manager (and under some tiling ones) no window gets the
+// keyboard back when a dialog or message box closes; the dialog still open
+// under it, or else the main window, takes it, so keys work again at once.
+void CMainFrame::reactivateAfter(QWidget* closed) {
+    if (!closed->isWindow() || closed == this || !isVisible())
+        return;
+    if (!qobject_cast<QDialog*>(closed) && closed->windowType() != Qt::SplashScreen)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWidget* active = QApplication::activeWindow();
+        if (!isVisible() || (active && active->isVisible()))
+            return;
+        QWidget* next = QApplication::activeModalWidget();
+        (next ? next : this)->activateWindow();
+    });
 }
 
 // ---- commands ----

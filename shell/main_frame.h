@@ -70,6 +70,7 @@ protected:
 private:
     enum class BarClick { BarMenu, Nothing, NotABar };
     BarClick barClickOver(const QWidget* widget) const;
+    void reactivateAfter(QWidget* closed);
     void createActions();
     void createMenus();
     void createToolBars();

@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -309,6 +310,20 @@ private slots:
             QTest::qWait(30);
             QVERIFY2(shown == c.menu, c.what);
         }
+    }
+
+    void keyboardReturnsToTheMainWindowWhenADialogCloses() {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QDialog dialog(&frame);
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.activateWindow();
+            QTimer::singleShot(20, &dialog, &QDialog::accept);
+        });
+        dialog.exec();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&frame));
     }
 
     void barMenuOffersTheFourBars() {
