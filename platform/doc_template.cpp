@@ -163,10 +163,18 @@ CMDIChildWnd* CDocManager::CreateFrameFor(CDocument* document) {
     CMDIChildWnd* frame = showFrame(document);
     if (!frame)
         return nullptr;
-    if (maximized)
+    if (maximized) {
         frame->showMaximized();
-    else
+    } else {
         frame->show();
+        // Just below and right of the window it copies, wholly inside the
+        // area; where that does not fit, at the area's top left.
+        const QSize area = m_pMainFrame->mdiArea()->viewport()->size();
+        QPoint at = active ? active->pos() + QPoint(28, 28) : QPoint(0, 0);
+        if (at.x() + frame->width() > area.width() || at.y() + frame->height() > area.height())
+            at = QPoint(0, 0);
+        frame->move(at);
+    }
     frame->InitialUpdateFrame();
     for (QWidget* other : document->GetFrames())
         if (auto* child = qobject_cast<CMDIChildWnd*>(other))

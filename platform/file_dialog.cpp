@@ -44,8 +44,14 @@ void fitFileDialog(QFileDialog& dialog) {
     if (const QScreen* screen = dialog.screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     dialog.resize(size);
-    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-        view->header()->resizeSection(0, size.width() / 2);
+    // The name takes the free width; size, type and date show whole.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 std::optional<QString> runDialog(const FileDialogRequest& request, QWidget* owner) {

@@ -479,6 +479,9 @@ void CMainFrame::showHelpText(const QString& markdown) {
     window->resize(size);
     m_pHelpWindow = window;
     window->show();
+    // Without a window manager a new window gets no keyboard by itself;
+    // with it, Escape closes the help.
+    window->activateWindow();
 }
 
 // ---- closing ----

@@ -183,6 +183,8 @@ private slots:
         QTRY_COMPARE(second->ConsoleView()->height(), second->ConsolePreferredHeight());
         QVERIFY2(second->EditorView()->height() >= 150, qPrintable(QString::number(second->EditorView()->height())));
         QVERIFY(first->height() >= second->height() - 1);
+        // Wholly inside the workspace area.
+        QVERIFY(app.MainFrame()->mdiArea()->viewport()->rect().contains(second->geometry()));
         second->GetActiveDocument()->SetModifiedFlag(false);
     }
 

@@ -240,7 +240,6 @@ CProjectOptionPage2::CProjectOptionPage2(QWidget* parent) : CPropertyPage(QStrin
                                            "Build > Settings."),
                             this);
     note->setWordWrap(true);
-    note->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
     stretchBelow(layout);
