@@ -8,10 +8,13 @@
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTextBlock>
 #include <cerrno>
 #include <new>
@@ -65,9 +68,13 @@ CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
     // A text replaced while another view has the focus (a load, or a file cut
     // from the tree) leaves the panes to that view.
     connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::onCaretMoved);
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
 CInputWindow::~CInputWindow() {
+    // The widget's own teardown moves the focus; this part is gone by then.
+    disconnect(m_focusWatch);
     // A window that closes while its editor has the focus gets no focus-out
     // event, so the caret's pane is cleared here instead.
     if (m_bTrackCaret && m_pHost) {
@@ -270,10 +277,27 @@ void CInputWindow::focusInEvent(QFocusEvent* event) {
 
 void CInputWindow::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    // A context menu or other popup, and the menu bar (opened, or left with
-    // Escape), keep the editor in charge.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
+    // A context menu or other popup keeps the editor in charge, and so does
+    // the menu bar (opened with the keyboard, or left with Escape) until the
+    // keyboard goes on from there to somewhere else.
+    if (event->reason() == Qt::PopupFocusReason)
         return;
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        m_bFocusWithMenuBar = true;
+        return;
+    }
+    LeaveFocus();
+}
+
+void CInputWindow::OnFocusChanged(QWidget* now) {
+    if (!m_bFocusWithMenuBar || qobject_cast<QMenuBar*>(now) || qobject_cast<QMenu*>(now))
+        return;
+    m_bFocusWithMenuBar = false;
+    if (now != this)
+        LeaveFocus();
+}
+
+void CInputWindow::LeaveFocus() {
     m_bTrackCaret = false;
     ScanDefinitions();
     SaveFile();

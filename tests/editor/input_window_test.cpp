@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -404,6 +406,38 @@ TEST_F(InputWindowTest, MenusKeepTheCaretPaneAndOtherViewsClearIt) {
         EXPECT_EQ(editor.document()->isModified(), !c.saves);
     }
     EXPECT_EQ(readBytes(path), QByteArray("a\nb\n"));
+}
+
+// From the menu bar the keyboard may go on to another view: that is when the
+// editor has lost the focus.
+TEST_F(InputWindowTest, LeavingTheMenuBarForAnotherViewSavesAndClearsThePane) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* menus = new QMenuBar;
+    menus->addMenu(QStringLiteral("&File"));
+    auto* shown = new CInputWindow;
+    auto* other = new QLineEdit;
+    layout->addWidget(menus);
+    layout->addWidget(shown);
+    layout->addWidget(other);
+    shown->SetHost(&host);
+    const QString path = fileWith("a\n");
+    shown->LoadFile(path);
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 200 && !window.isActiveWindow(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(window.isActiveWindow());
+
+    shown->setFocus(Qt::MouseFocusReason);
+    shown->insertPlainText(QStringLiteral("b"));
+    ASSERT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 2 "));
+    menus->setFocus(Qt::MenuBarFocusReason);
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 2 "));
+    EXPECT_EQ(readBytes(path), QByteArray("a\n"));
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" "));
+    EXPECT_EQ(readBytes(path), QByteArray("ba\n"));
 }
 
 TEST_F(InputWindowTest, DestroyedEditorClearsTheCaretPaneOnlyWhileFocused) {
