@@ -112,6 +112,8 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     if (QScreen* screen = m_pMainFrame->screen())
         m_pMainFrame->setGeometry(screen->availableGeometry());
     m_pMainFrame->showMaximized();
+    // Keys work at once, also where no window manager hands out the focus.
+    m_pMainFrame->activateWindow();
     m_pMainFrame->repaint();
     if (CSplashWindow* splash = CSplashWindow::Current())
         splash->raise();
