@@ -180,7 +180,7 @@ private slots:
         QVERIFY(second && second != first);
         QVERIFY(!second->isMaximized());
         QTRY_VERIFY(second->ConsolePreferredHeight() > 140);
-        QTRY_COMPARE(second->ConsoleView()->height(), second->ConsolePreferredHeight());
+        QTRY_COMPARE(second->ConsolePane()->height(), second->ConsolePreferredHeight());
         QVERIFY2(second->EditorView()->height() >= 150, qPrintable(QString::number(second->EditorView()->height())));
         QVERIFY(first->height() >= second->height() - 1);
         // Wholly inside the workspace area.
