@@ -3,8 +3,12 @@
 #include "console/jump_message.h"
 #include "platform/idle_updater.h"
 #include "platform/message_box.h"
+#include "resources/resource_ids.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -25,6 +29,32 @@ constexpr int kRefreshIntervalMs = 15;
 const QColor kTextColour(0, 0, 0);
 const QColor kHighlightColour(0, 0, 200);
 const QColor kBackgroundColour(255, 255, 255);
+const QColor kErrorColour(176, 0, 0);
+const QColor kWarningColour(150, 84, 0);
+const QColor kSelectionColour(181, 213, 255);
+
+QColor ColourOf(std::string_view line) {
+    switch (qel::MessageKindOf(line)) {
+    case qel::MessageKind::Error: return kErrorColour;
+    case qel::MessageKind::Warning: return kWarningColour;
+    case qel::MessageKind::Plain: break;
+    }
+    return kTextColour;
+}
+
+// Every stored line, the open current one last.
+std::vector<std::string_view> AllLines(const qel::ConsoleText& text) {
+    std::vector<std::string_view> lines;
+    std::string_view bytes = text.Bytes();
+    for (;;) {
+        const std::size_t end = bytes.find('\0');
+        lines.push_back(bytes.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        bytes.remove_prefix(end + 1);
+    }
+    return lines;
+}
 
 QFont ConsoleFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -230,6 +260,7 @@ void CIoView::paintEvent(QPaintEvent*) {
 
     QPainter painter(viewport());
     painter.setFont(consoleFont);
+    PaintSelection(painter, topLine, firstColumn, lines);
     const int ascent = QFontMetrics(consoleFont).ascent();
     const bool highlight = highlightedLine >= 0 && change == highlightChange;
     const std::size_t maxChars = static_cast<std::size_t>(columns) + 2;
@@ -240,7 +271,7 @@ void CIoView::paintEvent(QPaintEvent*) {
         if (shown.empty())
             continue;
         const bool picked = highlight && topLine + static_cast<int>(row) == highlightedLine;
-        painter.setPen(picked ? kHighlightColour : kTextColour);
+        painter.setPen(picked ? kHighlightColour : ColourOf(line));
         const int x = kLeftMargin + (static_cast<int>(skipped) - firstColumn) * charWidth;
         const int y = kTopMargin + static_cast<int>(row) * lineHeight + ascent;
         painter.drawText(x, y, QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));
@@ -313,6 +344,141 @@ void CIoView::mouseDoubleClickEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         JumpToMessage(qRound(event->position().y()));
+}
+
+// ---- selection and copy ----
+
+QColor CIoView::ErrorColour() { return kErrorColour; }
+QColor CIoView::WarningColour() { return kWarningColour; }
+
+CIoView::TextPoint CIoView::PointAt(QPoint pos) const {
+    int topLine = 0, firstColumn = 0;
+    channel->WithText([&](const qel::ConsoleText& text) {
+        topLine = text.TopLine();
+        firstColumn = text.FirstColumn();
+    });
+    const int row = std::max(0, pos.y() - kTopMargin) / lineHeight;
+    const int column = std::max(0, pos.x() - kLeftMargin + charWidth / 2) / charWidth;
+    return {topLine + row, firstColumn + column};
+}
+
+bool CIoView::HasSelection() const { return selectionAnchor != selectionEnd; }
+
+void CIoView::PaintSelection(QPainter& painter, int topLine, int firstColumn,
+                             const std::vector<std::string>& lines) const {
+    if (!HasSelection())
+        return;
+    const TextPoint from = std::min(selectionAnchor, selectionEnd);
+    const TextPoint to = std::max(selectionAnchor, selectionEnd);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const int line = topLine + static_cast<int>(row);
+        if (line < from.line || line > to.line)
+            continue;
+        const int start = line == from.line ? from.column : 0;
+        // A selection that goes on past a line covers its line break too.
+        const int end = line == to.line ? to.column : static_cast<int>(lines[row].size()) + 1;
+        const int x = kLeftMargin + (start - firstColumn) * charWidth;
+        const int width = std::max(0, end - start) * charWidth;
+        painter.fillRect(x, kTopMargin + static_cast<int>(row) * lineHeight, width, lineHeight, kSelectionColour);
+    }
+}
+
+std::string CIoView::SelectedText() const {
+    if (!HasSelection())
+        return {};
+    const TextPoint from = std::min(selectionAnchor, selectionEnd);
+    const TextPoint to = std::max(selectionAnchor, selectionEnd);
+    return channel->WithText([&](const qel::ConsoleText& text) {
+        const std::vector<std::string_view> lines = AllLines(text);
+        std::string copied;
+        for (int line = from.line; line <= to.line && line < static_cast<int>(lines.size()); ++line) {
+            const std::string_view whole = lines[static_cast<std::size_t>(line)];
+            const std::size_t start = line == from.line ? std::min<std::size_t>(from.column, whole.size()) : 0;
+            const std::size_t end = line == to.line ? std::min<std::size_t>(to.column, whole.size()) : whole.size();
+            if (line != from.line)
+                copied += '\n';
+            if (end > start)
+                copied += whole.substr(start, end - start);
+        }
+        return copied;
+    });
+}
+
+void CIoView::SelectAll() {
+    channel->WithText([&](const qel::ConsoleText& text) {
+        const std::vector<std::string_view> lines = AllLines(text);
+        selectionAnchor = {0, 0};
+        selectionEnd = {static_cast<int>(lines.size()) - 1, static_cast<int>(lines.back().size())};
+    });
+    viewport()->update();
+    qel::requestIdleUpdate();
+}
+
+void CIoView::CopySelection() const {
+    const std::string text = SelectedText();
+    if (!text.empty())
+        QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+bool CIoView::OnCommand(int id) {
+    switch (id) {
+    case qel::res::ID_EDIT_COPY: CopySelection(); return true;
+    case qel::res::ID_EDIT_SELECT_ALL: SelectAll(); return true;
+    default: return false;
+    }
+}
+
+bool CIoView::OnUpdateCommand(CCmdUI& ui) {
+    switch (ui.m_nID) {
+    case qel::res::ID_EDIT_COPY: ui.Enable(HasSelection()); return true;
+    case qel::res::ID_EDIT_SELECT_ALL: ui.Enable(true); return true;
+    default: return false;
+    }
+}
+
+void CIoView::mousePressEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    selectionAnchor = selectionEnd = PointAt(event->position().toPoint());
+    selecting = true;
+    viewport()->update();
+    qel::requestIdleUpdate();
+}
+
+void CIoView::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseMoveEvent(event);
+    if (!selecting)
+        return;
+    selectionEnd = PointAt(event->position().toPoint());
+    viewport()->update();
+}
+
+// A click that selected nothing on a compiler message that names a file
+// jumps to it, as a double-click does.
+void CIoView::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !selecting)
+        return;
+    selecting = false;
+    selectionEnd = PointAt(event->position().toPoint());
+    qel::requestIdleUpdate();
+    if (HasSelection())
+        return;
+    const int row = std::max(0, qRound(event->position().y()) - kTopMargin - 1) / lineHeight;
+    std::string message;
+    channel->WithText([&](const qel::ConsoleText& text) { text.LineAtRow(row, message); });
+    const std::optional<qel::JumpMessage> jump = qel::ParseJumpMessage(message);
+    if (jump && jump->hasFileName && !jump->fileName.empty() && qel::MessageKindOf(message) != qel::MessageKind::Plain)
+        JumpToMessage(qRound(event->position().y()));
+}
+
+void CIoView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("&Copy\tCtrl+C"), this, [this] { CopySelection(); });
+    copy->setEnabled(HasSelection());
+    menu.addAction(QStringLiteral("Select &All\tCtrl+A"), this, [this] { SelectAll(); });
+    menu.exec(event->globalPos());
 }
 
 // A compiler message names a file and a position; the workspace opens the

@@ -28,6 +28,7 @@
 #include <string_view>
 
 class CIoView;
+class QPainter;
 
 namespace qel {
 
@@ -88,6 +89,17 @@ public:
     static constexpr int kTopMargin = 3;
 
     void OnActivateView(bool activate) override;
+    // Copy (Ctrl+C) copies the selection, Select All (Ctrl+A) selects the
+    // whole text.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+    // The selected text, lines joined by "\n"; empty without a selection.
+    std::string SelectedText() const;
+    void SelectAll();
+    // Colours of the text by its kind.
+    static QColor ErrorColour();
+    static QColor WarningColour();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +107,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +125,18 @@ private:
     void SyncScrollBars();
     void OnScrollAction(qel::ScrollAxis axis, int action);
     void JumpToMessage(int y);
+    // A position in the text: line from the first stored line, column from
+    // the line's start.
+    struct TextPoint {
+        int line = 0;
+        int column = 0;
+        bool operator==(const TextPoint&) const = default;
+        auto operator<=>(const TextPoint&) const = default;
+    };
+    TextPoint PointAt(QPoint viewportPos) const;
+    bool HasSelection() const;
+    void PaintSelection(QPainter& painter, int topLine, int firstColumn, const std::vector<std::string>& lines) const;
+    void CopySelection() const;
     bool MeasurePreferredHeight() const;
 
     std::shared_ptr<qel::ConsoleChannel> channel;
@@ -124,6 +152,11 @@ private:
     std::atomic<bool> refreshPending{false};
     QTimer refreshTimer;
     QElapsedTimer sinceRefresh;
+
+    // The mouse selection, from where the button went down to where it is.
+    TextPoint selectionAnchor;
+    TextPoint selectionEnd;
+    bool selecting = false;
 
     // The line a double-click picked, drawn highlighted until the text changes.
     int highlightedLine = -1;

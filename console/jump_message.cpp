@@ -47,4 +47,16 @@ std::optional<JumpMessage> ParseJumpMessage(std::string_view message) {
     return jump;
 }
 
+MessageKind MessageKindOf(std::string_view line) {
+    auto has = [line](std::string_view part) { return line.find(part) != std::string_view::npos; };
+    if (has("): error:") || line.starts_with("Error") || line.starts_with("Can't ") || line.starts_with("vrk: ") ||
+        line.ends_with("; nothing written") || has("too many errors") || line.starts_with("Evaluation stopped") ||
+        line.starts_with("Maximum objects reached") || line.starts_with("Illegal Evaluation") ||
+        (line.starts_with("File (") && has("in use or not available")))
+        return MessageKind::Error;
+    if (has("): warning:") || has(" is older than ") || line.starts_with("The last compile of "))
+        return MessageKind::Warning;
+    return MessageKind::Plain;
+}
+
 }  // namespace qel

@@ -21,4 +21,9 @@ struct JumpMessage {
 // Nothing when the message names no position.
 std::optional<JumpMessage> ParseJumpMessage(std::string_view message);
 
+// How the console colours a line: compiler errors and the environment's own
+// failure messages stand out from the rest, compiler warnings less so.
+enum class MessageKind { Plain, Warning, Error };
+MessageKind MessageKindOf(std::string_view line);
+
 }  // namespace qel

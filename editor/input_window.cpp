@@ -3,15 +3,20 @@
 #include "core/run_console.h"
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
-#include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "platform/win_app.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTextBlock>
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -20,6 +25,37 @@ constexpr int kEditorViewCode = 2;
 
 // The message pane's text while no view has a message of its own.
 QString idleMessage() { return qel::res::loadString(qel::res::IDS_IDLE_MESSAGE); }
+
+// The system error of the last failed step, or one that fits the file's
+// error when the system left none.
+int lastSystemError(const QFileDevice& file) {
+    if (errno != 0)
+        return errno;
+    return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
+}
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`;
+// never writes into `path` itself.  0 on success, else the system error.
+int writeBesideAndReplace(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        return EACCES;
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    errno = 0;
+    // Unbuffered, so that a write that fails is seen here and not lost in
+    // the flush at commit, which would then put a cut-off file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return lastSystemError(file);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = lastSystemError(file);
+        file.cancelWriting();
+        return error;
+    }
+    errno = 0;
+    return file.commit() ? 0 : lastSystemError(file);
+}
 
 }  // namespace
 
@@ -32,9 +68,13 @@ CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
     // A text replaced while another view has the focus (a load, or a file cut
     // from the tree) leaves the panes to that view.
     connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::onCaretMoved);
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
 CInputWindow::~CInputWindow() {
+    // The widget's own teardown moves the focus; this part is gone by then.
+    disconnect(m_focusWatch);
     // A window that closes while its editor has the focus gets no focus-out
     // event, so the caret's pane is cleared here instead.
     if (m_bTrackCaret && m_pHost) {
@@ -122,12 +162,13 @@ void CInputWindow::SaveFile() {
         return;
     }
     // Written beside the file and renamed over it, so that a failed write
-    // leaves the old file whole.
-    QSaveFile file(m_strFilePath);
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = qel::encodeText(EditorText(), m_fileFormat);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qel::showMessage(file.errorString(), qel::MessageIcon::Error);
+    // leaves the old file whole.  Where that cannot be done (a folder that
+    // takes no new file) the save is refused rather than written in place.
+    const int error = writeBesideAndReplace(m_strFilePath, qel::encodeText(EditorText(), m_fileFormat));
+    if (error != 0) {
+        errno = error;
+        if (CWinApp* app = CWinApp::instance())
+            app->ShowLastError();
         writeConsole(QStringLiteral("Can't save file.\n"));
     }
 }
@@ -236,9 +277,27 @@ void CInputWindow::focusInEvent(QFocusEvent* event) {
 
 void CInputWindow::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    // A context menu or other popup keeps the editor in charge.
+    // A context menu or other popup keeps the editor in charge, and so does
+    // the menu bar (opened with the keyboard, or left with Escape) until the
+    // keyboard goes on from there to somewhere else.
     if (event->reason() == Qt::PopupFocusReason)
         return;
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        m_bFocusWithMenuBar = true;
+        return;
+    }
+    LeaveFocus();
+}
+
+void CInputWindow::OnFocusChanged(QWidget* now) {
+    if (!m_bFocusWithMenuBar || qobject_cast<QMenuBar*>(now) || qobject_cast<QMenu*>(now))
+        return;
+    m_bFocusWithMenuBar = false;
+    if (now != this)
+        LeaveFocus();
+}
+
+void CInputWindow::LeaveFocus() {
     m_bTrackCaret = false;
     ScanDefinitions();
     SaveFile();

@@ -126,6 +126,9 @@ private:
     void showEmptyDisabled();
     bool readWholeFile(const QString& path, QByteArray& bytes);
     void onCaretMoved();
+    // What losing the focus does: scan, save, clear the status panes.
+    void LeaveFocus();
+    void OnFocusChanged(QWidget* now);
 
     // Line numbers at the left and the current line's background.
     int lineNumberWidth() const;
@@ -166,6 +169,10 @@ private:
     void previewFile();
 
     bool m_bTrackCaret = false;
+    // The focus went to the menu bar; leaving it for another widget counts
+    // as the editor's loss of focus.
+    bool m_bFocusWithMenuBar = false;
+    QMetaObject::Connection m_focusWatch;
     QString m_strStatusText;
     QString m_strFilePath;
     qel::ByteTextFormat m_fileFormat;

@@ -6,6 +6,7 @@
 #include "editor/input_window.h"
 #include "editor/print_layout.h"
 #include "platform/message_box.h"
+#include "platform/win_app.h"
 
 #include <QGuiApplication>
 #include <QPrintDialog>
@@ -14,19 +15,50 @@
 #include <QScreen>
 #include <QPrinter>
 #include <QTextBlock>
+#include <memory>
 
 namespace cmd = qel::editor_commands;
 
 namespace {
 
-// Wait cursor while a long text is paginated.
+// Wait cursor while a long text is paginated, counted with every other wait
+// cursor of the program.
 class WaitCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor() {
+        if (CWinApp* app = CWinApp::instance())
+            app->DoWaitCursor(1);
+    }
+    ~WaitCursor() {
+        if (CWinApp* app = CWinApp::instance())
+            app->DoWaitCursor(-1);
+    }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The application's printer, which Print Setup changes; a printer of its own
+// for an editor without an application.
+class PrinterInUse {
+public:
+    PrinterInUse() {
+        if (CWinApp* app = CWinApp::instance())
+            m_pShared = app->Printer();
+        if (!m_pShared)
+            m_pOwn = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    QPrinter* get() const { return m_pShared ? m_pShared : m_pOwn.get(); }
+
+private:
+    QPrinter* m_pShared = nullptr;
+    std::unique_ptr<QPrinter> m_pOwn;
+};
+
+// The preview's page count as the application keeps it: 2 shows facing
+// pages, anything else one page.
+QPrintPreviewWidget::ViewMode previewMode(int pages) {
+    return pages == 2 ? QPrintPreviewWidget::FacingPagesView : QPrintPreviewWidget::SinglePageView;
+}
 
 }  // namespace
 
@@ -149,7 +181,8 @@ QString CInputWindow::headerText() const {
 }
 
 void CInputWindow::printFile() {
-    QPrinter printer(QPrinter::HighResolution);
+    const PrinterInUse inUse;
+    QPrinter& printer = *inUse.get();
     QPrintDialog dialog(&printer, this);
     {
         const qel::PrintLayout layout(*document(), font(), &printer, headerText(), QString::fromLatin1(qel::kPrintFooter));
@@ -164,10 +197,14 @@ void CInputWindow::printFile() {
 }
 
 void CInputWindow::previewFile() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
+    const PrinterInUse inUse;
+    QPrintPreviewDialog preview(inUse.get(), this);
     preview.setWindowTitle(tr("Print Preview"));
     auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    CWinApp* app = CWinApp::instance();
+    const QPrintPreviewWidget::ViewMode shownMode = previewMode(app ? app->m_nNumPreviewPages : 0);
+    if (pages)
+        pages->setViewMode(shownMode);
     bool firstPaint = true;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
         WaitCursor wait;
@@ -193,4 +230,8 @@ void CInputWindow::previewFile() {
         size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
     preview.resize(size);
     preview.exec();
+    // The page count the user switched to is kept for the next preview (and
+    // stored at exit).
+    if (app && pages && pages->viewMode() != shownMode)
+        app->m_nNumPreviewPages = pages->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
 }

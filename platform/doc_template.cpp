@@ -1,10 +1,10 @@
 #include "platform/doc_template.h"
 
 #include "platform/document.h"
+#include "platform/file_dialog.h"
 #include "platform/frame.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <algorithm>
@@ -35,12 +35,13 @@ CDocManager::CDocManager(CDocTemplate docTemplate, CMDIFrameWnd* mainFrame)
     CDocument::SetSavePathPrompt([this](const CDocument&, const QString& proposed) {
         if (m_saveDialog)
             return m_saveDialog(proposed);
-        const QString filter = m_template.GetDocString(CDocTemplate::filterName);
-        QString path = QFileDialog::getSaveFileName(m_pMainFrame, QString(), proposed, filter);
-        const QString extension = m_template.GetDocString(CDocTemplate::filterExt);
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += extension;
-        return path;
+        qel::FileDialogRequest request = workspaceDialog(QStringLiteral("Save Workspace As"));
+        request.save = true;
+        request.fileMustExist = false;
+        const QFileInfo file(proposed);
+        request.folder = file.isAbsolute() ? file.absolutePath() : workspaceFolder();
+        request.proposedName = file.fileName();
+        return qel::chooseFile(request, m_pMainFrame).value_or(QString());
     });
 }
 
@@ -50,15 +51,34 @@ CDocManager::~CDocManager() {
         delete document;
 }
 
+qel::FileDialogRequest CDocManager::workspaceDialog(const QString& title) const {
+    qel::FileDialogRequest request;
+    request.title = title;
+    const QString label = m_template.GetDocString(CDocTemplate::filterName);
+    const QString extension = m_template.GetDocString(CDocTemplate::filterExt);
+    request.filter = label + QStringLiteral("|*") + extension + QStringLiteral("|All-Files (*.*)|*.*||");
+    request.defaultExtension = extension.mid(extension.startsWith(QLatin1Char('.')) ? 1 : 0);
+    request.folder = workspaceFolder();
+    return request;
+}
+
+QString CDocManager::workspaceFolder() const {
+    const CDocument* active = m_pMainFrame->GetActiveDocument();
+    if (!active || active->GetPathName().isEmpty())
+        return QString();
+    return QFileInfo(active->GetPathName()).absolutePath();
+}
+
 QString CDocManager::AskOpenPath() {
     if (m_openDialog)
         return m_openDialog(QString());
-    const QString filter =
-        m_template.GetDocString(CDocTemplate::filterName) + QStringLiteral(";;All Files (*)");
-    return QFileDialog::getOpenFileName(m_pMainFrame, QStringLiteral("Open Workspace"), QString(), filter);
+    // A name that does not exist comes back too: opening it then says so.
+    qel::FileDialogRequest request = workspaceDialog(QStringLiteral("Open Workspace"));
+    request.fileMustExist = false;
+    return qel::chooseFile(request, m_pMainFrame).value_or(QString());
 }
 
-CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
+CMDIChildWnd* CDocManager::makeFrame(CDocument* document) {
     CMDIChildWnd* frame = m_template.CreateNewFrame(document);
     if (!frame)
         return nullptr;
@@ -67,7 +87,22 @@ CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
         return nullptr;
     }
     connect(frame, &QObject::destroyed, this, [this, document] { onFrameGone(document); });
+    return frame;
+}
+
+void CDocManager::placeFrame(CMDIChildWnd* frame) {
     m_pMainFrame->mdiArea()->addSubWindow(frame);
+    // Restored (not maximized), a window takes three quarters of the
+    // workspace area: room for the console's height and an editor of useful
+    // size below the caption.
+    const QSize area = m_pMainFrame->mdiArea()->viewport()->size();
+    frame->resize(frame->size().expandedTo(area * 3 / 4));
+}
+
+CMDIChildWnd* CDocManager::showFrame(CDocument* document) {
+    CMDIChildWnd* frame = makeFrame(document);
+    if (frame)
+        placeFrame(frame);
     return frame;
 }
 
@@ -104,12 +139,16 @@ CDocument* CDocManager::OpenDocumentFile(const QString& path) {
     m_documents.push_back(document);
     const QString full = QFileInfo(path).absoluteFilePath();
     document->SetTitle(QFileInfo(full).fileName());
-    CMDIChildWnd* frame = showFrame(document);
+    // The window joins the workspace area only once the file is read, so
+    // that a file that does not open leaves the main window as it was
+    // (menus and buttons without a workspace) behind the message.
+    CMDIChildWnd* frame = makeFrame(document);
     if (!frame || !document->OnOpenDocument(full)) {
         delete frame;
         discard(document);
         return nullptr;
     }
+    placeFrame(frame);
     document->SetPathName(full);
     document->SetModifiedFlag(false);
     frame->showMaximized();
@@ -119,10 +158,23 @@ CDocument* CDocManager::OpenDocumentFile(const QString& path) {
 }
 
 CMDIChildWnd* CDocManager::CreateFrameFor(CDocument* document) {
+    QMdiSubWindow* active = m_pMainFrame->mdiArea()->currentSubWindow();
+    const bool maximized = active && active->isMaximized();
     CMDIChildWnd* frame = showFrame(document);
     if (!frame)
         return nullptr;
-    frame->show();
+    if (maximized) {
+        frame->showMaximized();
+    } else {
+        frame->show();
+        // Just below and right of the window it copies, wholly inside the
+        // area; where that does not fit, at the area's top left.
+        const QSize area = m_pMainFrame->mdiArea()->viewport()->size();
+        QPoint at = active ? active->pos() + QPoint(28, 28) : QPoint(0, 0);
+        if (at.x() + frame->width() > area.width() || at.y() + frame->height() > area.height())
+            at = QPoint(0, 0);
+        frame->move(at);
+    }
     frame->InitialUpdateFrame();
     for (QWidget* other : document->GetFrames())
         if (auto* child = qobject_cast<CMDIChildWnd*>(other))

@@ -4,6 +4,7 @@
 // document commands (new, open, close, save, save as, recent entries).
 
 #include "platform/command.h"
+#include "platform/file_dialog.h"
 
 #include <QObject>
 #include <QString>
@@ -74,7 +75,14 @@ signals:
     void documentsChanged();
 
 private:
+    // A window with its views for the document, not yet in the workspace area.
+    CMDIChildWnd* makeFrame(CDocument* document);
+    void placeFrame(CMDIChildWnd* frame);
     CMDIChildWnd* showFrame(CDocument* document);
+    // The workspace file dialogs' filter and extension, starting in the
+    // active workspace's folder.
+    qel::FileDialogRequest workspaceDialog(const QString& title) const;
+    QString workspaceFolder() const;
     void onFrameGone(CDocument* document);
     void discard(CDocument* document);
 

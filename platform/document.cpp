@@ -118,9 +118,14 @@ bool CDocument::DoSave(const QString& path, bool replace) {
     }
     if (!OnSaveDocument(target))
         return false;
+    // Only a save under a name the user chose, or a new one, retitles the
+    // document; saving again keeps the title it has (a workspace's title
+    // names the file shown in its editor).
+    const bool renamed = path.isEmpty() || target != m_strPathName;
     if (replace) {
         SetPathName(target);
-        SetTitle(QFileInfo(target).fileName());
+        if (renamed)
+            SetTitle(QFileInfo(target).fileName());
     }
     if (pathNotice())
         pathNotice()(target);

@@ -4,6 +4,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QStringList>
 
 namespace qel {
@@ -17,11 +20,11 @@ QString toQtFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        const QString& pattern = parts[i + 1];
-        QString pattern2 = pattern;
-        pattern2.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << (description.contains(QLatin1Char('(')) ? description : description + " (" + pattern2 + ")");
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -34,12 +37,33 @@ QString withDefaultExtension(const QString& path, const QString& extension) {
 
 namespace {
 
+// Big enough that names, sizes and dates can be read in the detail view.
+void fitFileDialog(QFileDialog& dialog) {
+    dialog.setViewMode(QFileDialog::Detail);
+    QSize size(860, 520);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size);
+    // The name takes the free width; size, type and date show whole.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 std::optional<QString> runDialog(const FileDialogRequest& request, QWidget* owner) {
-    QFileDialog dialog(owner, request.title, QString(), toQtFilter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QFileDialog dialog(owner, request.title, request.folder, toQtFilter(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultExtension);
-    dialog.setOption(QFileDialog::ReadOnly, false);
+    // The labels as the program words them; the patterns stay behind them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    if (!request.proposedName.isEmpty())
+        dialog.selectFile(request.proposedName);
+    fitFileDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return dialog.selectedFiles().first();
     return std::nullopt;

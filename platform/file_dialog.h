@@ -16,6 +16,9 @@ struct FileDialogRequest {
     QString defaultExtension;  // appended to a name typed without extension; may be empty
     bool fileMustExist = true;  // false: a missing file may be named
     bool promptToCreate = false;  // ask before naming a missing file
+    QString folder;             // where the dialog starts; empty: the current folder
+    bool save = false;          // a dialog of the kind that saves files
+    QString proposedName;       // file name shown at the start; may be empty
 };
 
 // Shows the dialog; returns the chosen full path, or nothing for Cancel.
@@ -27,7 +30,9 @@ using FileChooser = std::function<std::optional<QString>(const FileDialogRequest
 // No asks the chooser again.
 void setFileChooser(FileChooser chooser);
 
-// Turns "Desc (*.a)|*.a|Other|*.b||" into Qt's "Desc (*.a);;Other (*.b)".
+// Turns "Desc (*.a)|*.a|Other|*.b||" into Qt's "Desc (*.a) (*.a);;Other (*.b)":
+// each label as it is, then the patterns Qt filters by (the dialog shows
+// only the label).  "*.*" becomes "*", which also matches names without a dot.
 QString toQtFilter(const QString& filter);
 
 // Appends ".ext" to a path whose file name has no extension.

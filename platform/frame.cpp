@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 constexpr int kNextPane = 57680;
@@ -31,11 +33,23 @@ CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document) {
         });
     }
     connect(qApp, &QApplication::focusChanged, this, &CMDIChildWnd::onFocusChanged);
+    // The window menu's own keys (Ctrl+W closes, Ctrl+F4 ...) would clash
+    // with the main window's accelerators; its items stay, without keys.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
 }
 
 CMDIChildWnd::~CMDIChildWnd() {
     if (m_pDocument)
         m_pDocument->RemoveFrame(this);
+    // Closing a maximized window leaves the next one maximized, as the
+    // workspace area shows one maximized window at a time.
+    if (QMdiArea* area = mdiArea(); area && isMaximized())
+        QTimer::singleShot(0, area, [area] {
+            if (QMdiSubWindow* next = area->currentSubWindow(); next && !next->isMaximized())
+                next->showMaximized();
+        });
 }
 
 CView* CMDIChildWnd::GetActiveView() const { return dynamic_cast<CView*>(m_activeViewWidget.data()); }

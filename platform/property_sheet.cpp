@@ -60,9 +60,7 @@ int CPropertySheet::DoModal() {
         page->DoDataExchange(false);
         page->SetModified(false);
     }
-    m_bSwitching = true;
-    m_pTabs->setCurrentIndex(0);
-    m_bSwitching = false;
+    showTab(0);
     m_nActive = 0;
     return exec();
 }
@@ -72,6 +70,9 @@ CPropertyPage* CPropertySheet::activePage() const {
 }
 
 // Leaving a page stores its controls; invalid text keeps the user on it.
+// The tab has already moved when this runs, so the page being left is shown
+// again while it checks its controls: a message about them then stands over
+// the page it speaks of, and the new page appears only once all is well.
 void CPropertySheet::onTabChanging(int newIndex) {
     // Pages that are members of a subclass are destroyed before this sheet,
     // and their removal changes the current tab: only a shown sheet stores.
@@ -80,13 +81,21 @@ void CPropertySheet::onTabChanging(int newIndex) {
         return;
     }
     CPropertyPage* leaving = activePage();
-    if (leaving && !leaving->DoDataExchange(true)) {
-        m_bSwitching = true;
-        m_pTabs->setCurrentIndex(m_nActive);
-        m_bSwitching = false;
+    if (!leaving || newIndex == m_nActive) {
+        m_nActive = newIndex;
         return;
     }
+    showTab(m_nActive);
+    if (!leaving->DoDataExchange(true))
+        return;
+    showTab(newIndex);
     m_nActive = newIndex;
+}
+
+void CPropertySheet::showTab(int index) {
+    m_bSwitching = true;
+    m_pTabs->setCurrentIndex(index);
+    m_bSwitching = false;
 }
 
 void CPropertySheet::onApply() {

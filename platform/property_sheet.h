@@ -52,6 +52,8 @@ public:
 
 private:
     void onTabChanging(int newIndex);
+    // Shows the page at `index` without the checks of leaving a page.
+    void showTab(int index);
     void onApply();
     void onOk();
     void updateApply();

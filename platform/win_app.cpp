@@ -133,7 +133,9 @@ int CWinApp::WaitCursorCount() const {
 
 void CWinApp::ShowLastError() {
     const QString text = qel::systemErrorText(errno);
-    if (m_lastErrorSink && m_lastErrorSink(text))
+    // In the console the text is a line of its own, as the system's own
+    // message texts end with a line break.
+    if (m_lastErrorSink && m_lastErrorSink(text + QLatin1Char('\n')))
         return;
     qel::Message message;
     message.text = text;

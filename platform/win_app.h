@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+class QPrinter;
+
 class CWinApp : public CCmdTarget {
 public:
     CWinApp();
@@ -43,6 +45,13 @@ public:
 
     // Modification time of the program file, "%y%m%d%H%M", or "0.1b".
     virtual QString GetBuildStamp() const;
+
+    // The printer that Print Setup changes and Print and Print Preview use;
+    // nullptr when the application keeps none.
+    virtual QPrinter* Printer() { return nullptr; }
+    // Pages the print preview shows side by side (0: its own choice).  Read
+    // from "PreviewPages" at start-up and written back at exit when not 0.
+    int m_nNumPreviewPages = 0;
 
     // Set by the main frame once it has created its bars.
     CRunIndicator* m_pRunIndicator = nullptr;

@@ -6,6 +6,7 @@
 #include "runs/app_services.h"
 #include "runs/build_console.h"
 
+#include <QFileInfo>
 #include <QString>
 
 namespace qel {
@@ -38,11 +39,26 @@ void InterpreterRun::ThreadMain() {
         interpreter_.Run();
     else
         interpreter_.ExitInstance();
+    WriteHint();
     ReleaseLevels();
     runs::removeThread(this);
     std::function<void(const InterpreterRun*)> ended = std::move(links_.ended);
     if (ended && !silenced_)
         ended(this);
+}
+
+// A line after the run (the output file is closed by then) for the two ends
+// a student meets most: the step limit, and a program never compiled.
+void InterpreterRun::WriteHint() {
+    RunConsole* out = console();
+    if (!out)
+        return;
+    const CInterpreter::Outcome outcome = interpreter_.outcome();
+    if (outcome == CInterpreter::Outcome::BrokenOff && interpreter_.stopRequested.load() == 0)
+        out->writeString(kStepLimitHint);
+    else if (outcome == CInterpreter::Outcome::NotRun && !interpreter_.fileName().empty() &&
+             !QFileInfo(QString::fromStdString(interpreter_.fileName())).isFile())
+        out->writeString(kCompileFirstHint);
 }
 
 void InterpreterRun::ReleaseLevels() {

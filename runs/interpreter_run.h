@@ -31,6 +31,14 @@ public:
         std::function<void(const InterpreterRun*)> ended;
     };
 
+    // Lines the console shows after a run that hit the step limit, and after
+    // one whose compiled program does not exist.
+    static constexpr const char* kStepLimitHint =
+        "To let it run longer, raise \"Maximum steps:\" in Build > Settings > Interpreter "
+        "(qel --execute takes --max-steps).\n";
+    static constexpr const char* kCompileFirstHint =
+        "Compile the program first (Build > Compile, F7); Execute runs the compiled .vrk file.\n";
+
     InterpreterRun(std::string fileName, Links links);
     ~InterpreterRun() override;
 
@@ -63,6 +71,7 @@ public:
 
 private:
     void ThreadMain();
+    void WriteHint();
     // Ends whatever levels of wait cursor and indicator use the run left open.
     void ReleaseLevels();
 

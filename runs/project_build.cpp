@@ -12,6 +12,7 @@
 #include "runs/interpreter_run.h"
 #include "workspace/project_file.h"
 
+#include <QFileInfo>
 #include <mutex>
 
 namespace {
@@ -197,6 +198,8 @@ void CProjectBuild::OnCompile() {
     }
     ClearConsole();
     int started = 1;
+    if (nameHas(path, kLambdaProgram))
+        NoteCompileStart(path);
     if (!nameHas(path, kLambdaProgram)) {
         box(path + QStringLiteral(" is no lcp File"));
     } else {
@@ -237,6 +240,7 @@ void CProjectBuild::OnBuild() {
         inputs << (*it)->GetPath();
     for (const QString& input : inputs) {
         ClearConsole();
+        NoteCompileStart(input);
         try {
             RunCompiler(input, CompileFor::Build);
         } catch (...) {
@@ -265,7 +269,8 @@ void CProjectBuild::OnExecute() {
         }
         path = swapAt(path, kLambdaProgram, kCompiledProgram);
     }
-    StartExecution(path.toStdString(), {});
+    // Said first; the run goes on as asked.
+    StartExecution(path.toStdString(), {}, StaleNote(path).toStdString());
 }
 
 bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
@@ -328,6 +333,36 @@ void CProjectBuild::OnStop() {
         state.interpreter->Resume();
         m_book->Update([](RunBook::State& s) { s.interpreterRunning = true; });
     }
+}
+
+// ---- stale programs ----
+
+void CProjectBuild::NoteCompileStart(const QString& source) {
+    if (!nameHas(source, kLambdaProgram))
+        return;
+    const QFileInfo compiled(swapAt(source, kLambdaProgram, kCompiledProgram));
+    m_compiledBefore[source] = compiled.exists() ? compiled.lastModified() : QDateTime();
+}
+
+// The compiler writes nothing when it fails, so a compiled program that is
+// still the one from before the last compile began means that compile failed.
+QString CProjectBuild::StaleNote(const QString& compiledPath) const {
+    if (!nameHas(compiledPath, kCompiledProgram))
+        return {};
+    const QString source = swapAt(compiledPath, kCompiledProgram, kLambdaProgram);
+    const QFileInfo compiled(compiledPath);
+    const QFileInfo program(source);
+    if (!compiled.isFile() || !program.isFile())
+        return {};
+    const auto before = m_compiledBefore.find(source);
+    if (before != m_compiledBefore.end() && m_book->Get().compiles == 0 &&
+        compiled.lastModified() == before->second)
+        return QStringLiteral("The last compile of %1 failed: %2 is from an earlier one.\n")
+            .arg(program.fileName(), compiled.fileName());
+    if (compiled.lastModified() < program.lastModified())
+        return QStringLiteral("%1 is older than %2: compile it with F7 to run your changes.\n")
+            .arg(compiled.fileName(), program.fileName());
+    return {};
 }
 
 // ---- the compiler launch ----

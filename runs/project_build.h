@@ -18,7 +18,9 @@
 #include "resources/resource_ids.h"
 #include "workspace/project.h"
 
+#include <QDateTime>
 #include <QString>
+#include <map>
 #include <functional>
 #include <memory>
 
@@ -85,10 +87,18 @@ private:
     void UpdatePause(CCmdUI& ui);
     std::shared_ptr<qel::BuildConsole> WorkerConsole();
     std::function<void()> EditorNotice();
+    // Remembers the compiled program's time as a compile of `source` begins.
+    void NoteCompileStart(const QString& source);
+    // The console's first line for an execution of `compiledPath` that would
+    // not run the source's latest text; empty when it would.
+    QString StaleNote(const QString& compiledPath) const;
 
     CProject& m_project;
     std::shared_ptr<RunBook> m_book;
     ConsoleSource m_consoleSource;
+    // Per lambda program: its compiled program's time when its last compile
+    // began (invalid when there was none).
+    std::map<QString, QDateTime> m_compiledBefore;
 };
 
 // The workspace document with the Build menu.

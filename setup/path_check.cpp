@@ -9,6 +9,9 @@ constexpr std::string_view kInvalid = "Invalid installation path.";
 constexpr std::string_view kNetworkInvalid = " (network path invalid)";
 constexpr std::string_view kTooManyColons = " (contains more than one colons)";
 constexpr std::string_view kInvalidCharacters = " (invalid characters: /,*,?,\",<,>,|,.)";
+// Where "/" separates folders and "." is an ordinary character.
+constexpr std::string_view kPosixInvalidCharacters = " (invalid characters: *,?,\",<,>,|)";
+constexpr std::string_view kPosixDotFolder = " (no folder may be named . or ..)";
 
 PathCheck rejected(std::string_view detail = {}) {
     PathCheck check;
@@ -76,8 +79,10 @@ PathCheck checkPosixPath(std::string path) {
         return rejected();
     if (contains(path, "//"))
         return rejected();
-    if (path.find_first_of("|*\"<>?") != std::string::npos || hasDotComponent(path))
-        return rejected(kInvalidCharacters);
+    if (path.find_first_of("|*\"<>?") != std::string::npos)
+        return rejected(kPosixInvalidCharacters);
+    if (hasDotComponent(path))
+        return rejected(kPosixDotFolder);
     return accepted(std::move(path));
 }
 

@@ -16,12 +16,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +66,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
     createStatusBar();
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     setAcceptDrops(true);
+    // Right clicks over the bars are seen before any widget handles them.
+    qApp->installEventFilter(this);
     connect(this, &CMDIFrameWnd::activeChildChanged, this, [this] {
         UpdateMenuBar();
         updateTitle();
@@ -74,6 +78,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     if (CWinApp* app = CWinApp::instance())
         app->m_pRunIndicator = nullptr;
 }
@@ -106,6 +111,10 @@ void CMainFrame::createActions() {
         const QIcon icon = commandIcon(id);
         if (!icon.isNull())
             action->setIcon(icon);
+        // Context help (Shift+F1, then a click on a button or menu item)
+        // shows the command's prompt.
+        if (const QString prompt = promptOf(id); !prompt.isEmpty())
+            action->setWhatsThis(prompt);
     }
     actions().action(ID_EXIT)->setMenuRole(QAction::QuitRole);
     actions().action(ID_ABOUT)->setMenuRole(QAction::AboutRole);
@@ -191,7 +200,6 @@ void CMainFrame::createToolBars() {
 void CMainFrame::createStatusBar() {
     m_pStatusBar = new CMainStatusBar(this);
     setStatusBar(m_pStatusBar);
-    m_pStatusBar->installEventFilter(this);
     connect(m_pStatusBar, &CMainStatusBar::refreshTimerFired, this, [this] { idleUpdater().request(); });
 }
 
@@ -297,14 +305,55 @@ QMenu* CMainFrame::createPopupMenu() {
     return popup;
 }
 
+// What a right click over `widget` shows: the bar menu over the control
+// bars (buttons included, even disabled ones, which get no events of their
+// own), nothing over the menu bar, and otherwise whatever the widget offers.
+CMainFrame::BarClick CMainFrame::barClickOver(const QWidget* widget) const {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<const QMenuBar*>(w))
+            return BarClick::Nothing;
+        if (w == m_pToolBar || w == m_pBuildBar || w == m_pRunBar || w == m_pStatusBar)
+            return BarClick::BarMenu;
+    }
+    return BarClick::NotABar;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pStatusBar && event->type() == QEvent::ContextMenu) {
-        auto* contextEvent = static_cast<QContextMenuEvent*>(event);
-        std::unique_ptr<QMenu> popup(createPopupMenu());
-        popup->exec(contextEvent->globalPos());
-        return true;
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        reactivateAfter(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::ContextMenu && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this) {
+            switch (barClickOver(widget)) {
+            case BarClick::BarMenu: {
+                auto* contextEvent = static_cast<QContextMenuEvent*>(event);
+                std::unique_ptr<QMenu> popup(createPopupMenu());
+                popup->exec(contextEvent->globalPos());
+                return true;
+            }
+            case BarClick::Nothing: return true;
+            case BarClick::NotABar: break;
+            }
+        }
     }
     return CMDIFrameWnd::eventFilter(watched, event);
+}
+
+// Without a window manager (and under some tiling ones) no window gets the
+// keyboard back when a dialog or message box closes; the dialog still open
+// under it, or else the main window, takes it, so keys work again at once.
+void CMainFrame::reactivateAfter(QWidget* closed) {
+    if (!closed->isWindow() || closed == this || !isVisible())
+        return;
+    if (!qobject_cast<QDialog*>(closed) && closed->windowType() != Qt::SplashScreen)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWidget* active = QApplication::activeWindow();
+        if (!isVisible() || (active && active->isVisible()))
+            return;
+        QWidget* next = QApplication::activeModalWidget();
+        (next ? next : this)->activateWindow();
+    });
 }
 
 // ---- commands ----
@@ -325,7 +374,10 @@ bool CMainFrame::OnCommand(int id) {
     case ID_HELP_TOPICS:
     case ID_HELP:
     case ID_DEFAULT_HELP: showHelp(); return true;
-    case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); return true;
+    case ID_CONTEXT_HELP:
+        QWhatsThis::enterWhatsThisMode();
+        statusBar()->showMessage(QStringLiteral("Click a button, a menu item or a pane to see what it does."));
+        return true;
     default: return false;
     }
 }
@@ -378,25 +430,30 @@ void CMainFrame::arrangeIcons() {
     }
 }
 
-void CMainFrame::showHelp() {
-    const QString appDir = QCoreApplication::applicationDirPath();
+namespace qel {
+QString findHelpGuide(const QString& programFolder) {
     // Installed and distributed copies keep the guide beside the programs; a
-    // build tree finds the source tree's docs/.
-    const QStringList folders = {appDir, appDir + QStringLiteral("/../docs"), appDir + QStringLiteral("/../../docs")};
-    for (const QString& folder : folders) {
-        const QString index = folder + QStringLiteral("/index.html");
-        if (QFileInfo::exists(index)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(index).canonicalFilePath()));
-            return;
-        }
+    // build tree (out/release/bin, say) finds the source tree's docs/ a few
+    // folders up.
+    QDir folder(programFolder);
+    if (QFileInfo guide(folder.filePath(QStringLiteral("language.md"))); guide.isFile())
+        return guide.canonicalFilePath();
+    for (int up = 0; up < 5; ++up) {
+        if (QFileInfo guide(folder.filePath(QStringLiteral("docs/language.md"))); guide.isFile())
+            return guide.canonicalFilePath();
+        if (!folder.cdUp())
+            break;
     }
-    // Without an HTML manual the language guide is the help.
-    for (const QString& folder : folders) {
-        QFile guide(folder + QStringLiteral("/language.md"));
-        if (guide.open(QIODevice::ReadOnly)) {
-            showHelpText(QString::fromUtf8(guide.readAll()));
-            return;
-        }
+    return {};
+}
+}  // namespace qel
+
+void CMainFrame::showHelp() {
+    const QString guide = qel::findHelpGuide(QCoreApplication::applicationDirPath());
+    QFile file(guide);
+    if (!guide.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        showHelpText(QString::fromUtf8(file.readAll()));
+        return;
     }
     qel::showMessage(QStringLiteral("No help is installed for Qelwright."), qel::MessageIcon::Information);
 }
@@ -423,6 +480,9 @@ void CMainFrame::showHelpText(const QString& markdown) {
     window->resize(size);
     m_pHelpWindow = window;
     window->show();
+    // Without a window manager a new window gets no keyboard by itself;
+    // with it, Escape closes the help.
+    window->activateWindow();
 }
 
 // ---- closing ----

@@ -11,6 +11,14 @@
 #include <functional>
 
 class CDocManager;
+
+namespace qel {
+// The language guide for a program in `programFolder`: beside it (installed
+// and distributed copies) or in a docs/ folder above it (a build tree); ""
+// when there is none.
+QString findHelpGuide(const QString& programFolder);
+}  // namespace qel
+
 class CMainStatusBar;
 class QDialog;
 class QMenu;
@@ -60,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class BarClick { BarMenu, Nothing, NotABar };
+    BarClick barClickOver(const QWidget* widget) const;
+    void reactivateAfter(QWidget* closed);
     void createActions();
     void createMenus();
     void createToolBars();

@@ -24,6 +24,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSessionManager>
 
 using namespace qel::res;
 
@@ -47,10 +48,10 @@ CQelApp::~CQelApp() {
 
 CQelApp* CQelApp::instance() { return dynamic_cast<CQelApp*>(CWinApp::instance()); }
 
-QPrinter& CQelApp::Printer() {
+QPrinter* CQelApp::Printer() {
     if (!m_pPrinter)
-        m_pPrinter = std::make_unique<QPrinter>();
-    return *m_pPrinter;
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_pPrinter.get();
 }
 
 bool CQelApp::InitInstance(const QStringList& arguments) {
@@ -63,6 +64,7 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
 
     CSplashWindow::EnableSplash(qel::settings::read(qel::settings::ShowSplashScreen) == 1);
     recentFileList().Read();
+    m_nNumPreviewPages = qel::settings::read(qel::settings::PreviewPages);
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     CSplashWindow::ShowSplash(m_pMainFrame.get());
@@ -90,6 +92,15 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
         recentFileList().Add(path);
         recentFileList().Write();
     });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_pMainFrame.get(),
+                     [this](QSessionManager& manager) {
+                         if (!manager.allowsInteraction())
+                             return;
+                         const bool ok = QueryEndSession();
+                         manager.release();
+                         if (!ok)
+                             manager.cancel();
+                     });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(),
                      [this](const QStringList& paths) {
                          for (const QString& path : paths)
@@ -101,6 +112,8 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     if (QScreen* screen = m_pMainFrame->screen())
         m_pMainFrame->setGeometry(screen->availableGeometry());
     m_pMainFrame->showMaximized();
+    // Keys work at once, also where no window manager hands out the focus.
+    m_pMainFrame->activateWindow();
     m_pMainFrame->repaint();
     if (CSplashWindow* splash = CSplashWindow::Current())
         splash->raise();
@@ -129,6 +142,8 @@ int CQelApp::ExitInstance() {
     // application object goes away.
     qel::runs::endAllForExit();
     recentFileList().Write();
+    if (m_nNumPreviewPages != 0)
+        qel::settings::write(qel::settings::PreviewPages, m_nNumPreviewPages);
     return 0;
 }
 
@@ -159,6 +174,8 @@ bool CQelApp::SaveAllModified() {
     ExitPrompt();
     return m_pDocManager->SaveAllModified();
 }
+
+bool CQelApp::QueryEndSession() { return SaveAllModified(); }
 
 bool CQelApp::OnCloseMainWindow() {
     // Closing the program does not ask the workspaces' windows: a run in
@@ -208,7 +225,7 @@ bool CQelApp::OnCommand(int id) {
         return true;
     }
     case ID_PRINT_SETUP: {
-        QPageSetupDialog dialog(&Printer(), m_pMainFrame.get());
+        QPageSetupDialog dialog(Printer(), m_pMainFrame.get());
         dialog.exec();
         return true;
     }

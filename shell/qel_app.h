@@ -40,6 +40,9 @@ public:
     bool OnCloseMainWindow();
     // The exit prompt, then the offer to save modified workspaces.
     bool SaveAllModified();
+    // The session is ending (the user logs out): the same exit prompt and
+    // offer to save as closing the window; false asks to cancel the logout.
+    bool QueryEndSession();
     // Asks to kill listed threads and processes (when there are any).
     void ExitPrompt();
 
@@ -48,7 +51,7 @@ public:
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CDocManager* DocManager() const { return m_pDocManager; }
-    QPrinter& Printer();
+    QPrinter* Printer() override;
 
     // Opens a workspace file as the user asked for it.
     CDocument* OpenWorkspace(const QString& path);

@@ -228,8 +228,13 @@ bool CProject::RemoveEntry(const CProjectFile* entry) {
     auto position = findEntry(*m_pFileList, entry);
     if (position == m_pFileList->end())
         return false;
-    if (ProjectEditorView* editor = GetEditorView())
+    if (ProjectEditorView* editor = GetEditorView()) {
+        const bool shown = !entry->GetPath().isEmpty() && editor->GetFilePath() == entry->GetPath();
         editor->CloseFile(entry->GetPath());
+        // The title no longer names the file that the editor dropped.
+        if (shown && editor->GetFilePath().isEmpty())
+            SetCaption(QString());
+    }
     const bool programGroup = entry->GetKind() == EntryKind::Program;
     position = m_pFileList->erase(position);
     SetModifiedFlag(true);

@@ -46,7 +46,9 @@ bool replaceFile(const QString& path, const std::string& bytes, QString& error) 
     QSaveFile file(path);
     // Never fall back to writing the old file in place.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a failed write must show here, not vanish in the flush at
+    // commit (which would then rename a cut-off file into place).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QFileInfo folder(info.absolutePath());
         const bool refused = file.error() == QFileDevice::PermissionsError || (folder.isDir() && !folder.isWritable());
         error = refused ? accessDenied(path) : QStringLiteral("Failed to save document.");

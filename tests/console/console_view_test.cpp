@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -152,6 +153,17 @@ protected:
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &click);
     }
+    // A left-button press, move or release at `at` in the viewport.
+    void Mouse(QEvent::Type type, QPoint at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    void Click(QPoint at) {
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+    }
     int FirstColumn() {
         return view.Channel()->WithText([](const qel::ConsoleText& t) { return t.FirstColumn(); });
     }
@@ -182,6 +194,54 @@ TEST_F(ConsoleJump, ADoubleClickedMessageOpensTheFileAtItsPosition) {
         EXPECT_EQ(FirstColumn(), 0) << "row " << c.row;
         EXPECT_EQ(view.horizontalScrollBar()->value(), 1);
     }
+}
+
+TEST_F(ConsoleJump, DraggingSelectsAndCopyTakesTheSelection) {
+    auto at = [this](int row, int column) {
+        return QPoint(CIoView::kLeftMargin + column * view.CharWidth(),
+                      CIoView::kTopMargin + row * view.LineHeight() + view.LineHeight() / 2);
+    };
+    auto copyEnabled = [this] {
+        CCmdUI ui(57634);
+        EXPECT_TRUE(view.OnUpdateCommand(ui));
+        return ui.m_bEnabled;
+    };
+    Mouse(QEvent::MouseButtonPress, at(0, 1));
+    Mouse(QEvent::MouseMove, at(1, 2));
+    Mouse(QEvent::MouseButtonRelease, at(1, 2));
+    EXPECT_EQ(view.SelectedText(), "prog.lcp' (12,5): unknown name\nno");
+    EXPECT_TRUE(copyEnabled());
+    EXPECT_TRUE(view.OnCommand(57634));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("prog.lcp' (12,5): unknown name\nno"));
+    EXPECT_TRUE(project.calls.empty() || project.calls == std::vector<std::string>{"activated 3"});
+
+    // A click selects nothing; Select All takes everything.
+    Click(at(1, 1));
+    EXPECT_EQ(view.SelectedText(), "");
+    EXPECT_FALSE(copyEnabled());
+    EXPECT_TRUE(view.OnCommand(57642));
+    EXPECT_EQ(view.SelectedText(), "'prog.lcp' (12,5): unknown name\nno position here\nwarning (12, 5) without quotes\n"
+                                   "'' (3,4) empty name\n");
+}
+
+TEST_F(ConsoleJump, ErrorsStandOutAndAClickOnOneJumps) {
+    view.WriteString("'prog.lcp' (7,2): error: unknown name _x\n");
+    QApplication::processEvents();
+    const int row = 4;
+    const QImage shown = view.viewport()->grab().toImage();
+    auto rowHas = [&](int r, const QColor& colour) {
+        for (int y = CIoView::kTopMargin + r * view.LineHeight(); y < CIoView::kTopMargin + (r + 1) * view.LineHeight(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(rowHas(row, CIoView::ErrorColour()));
+    EXPECT_FALSE(rowHas(1, CIoView::ErrorColour()));
+
+    project.calls.clear();
+    Click(QPoint(40, CIoView::kTopMargin + row * view.LineHeight() + view.LineHeight() / 2));
+    EXPECT_EQ(project.calls, (std::vector<std::string>{"show prog.lcp", "status prog.lcp", "goto 7 2"}));
 }
 
 TEST_F(ConsoleJump, FocusActivatesTheConsoleInItsWorkspace) {

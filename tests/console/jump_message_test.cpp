@@ -51,4 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"'prog.lcp' (12,)", false, 0, 0, false, ""},
         Case{"1,2 (3", false, 0, 0, false, ""}));
 
+TEST(ConsoleMessages, KindsOfLines) {
+    using qel::MessageKind;
+    const std::pair<const char*, MessageKind> cases[] = {
+        {"'/w/a.lcp' (3,4): error: unknown name _x", MessageKind::Error},
+        {"'/w/a.lcp' (3,4): warning: _y is never used", MessageKind::Warning},
+        {"/w/a.lcp: 2 definitions, 0 warnings, 1 error; nothing written", MessageKind::Error},
+        {"Error loading Program :/w/a.vrk", MessageKind::Error},
+        {"Can't save file.", MessageKind::Error},
+        {"File (/w/a.lcp) in use or not available.", MessageKind::Error},
+        {"a.vrk is older than a.lcp: compile it with F7 to run your changes.", MessageKind::Warning},
+        {"a.vrk - 3 step(s) - 1 reduction(s) - 1 sec(s)", MessageKind::Plain},
+        {"Strategy: normal order", MessageKind::Plain},
+    };
+    for (const auto& [line, kind] : cases)
+        EXPECT_EQ(qel::MessageKindOf(line), kind) << line;
+}
+
 }  // namespace

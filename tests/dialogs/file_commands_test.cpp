@@ -139,8 +139,11 @@ TEST(FileDialog, DefaultExtensionAndFilterForm) {
     EXPECT_EQ(qel::withDefaultExtension("/w/a.b/prog", "lcp"), "/w/a.b/prog.lcp");
     EXPECT_EQ(qel::withDefaultExtension("/w/prog.txt", "lcp"), "/w/prog.txt");
     EXPECT_EQ(qel::withDefaultExtension("/w/prog", ""), "/w/prog");
-    EXPECT_EQ(qel::toQtFilter("Library-Files (*.lcl)|*.lcl||"), "Library-Files (*.lcl)");
-    EXPECT_EQ(qel::toQtFilter("A|*.a|B (*.b)|*.b||"), "A (*.a);;B (*.b)");
+    // The dialog shows each label as it is and filters by the patterns
+    // behind it; "*.*" also matches names without a dot.
+    EXPECT_EQ(qel::toQtFilter("Library-Files (*.lcl)|*.lcl||"), "Library-Files (*.lcl) (*.lcl)");
+    EXPECT_EQ(qel::toQtFilter("A|*.a|B (*.b)|*.b;*.c||"), "A (*.a);;B (*.b) (*.b *.c)");
+    EXPECT_EQ(qel::toQtFilter("All-Files (*.*)|*.*||"), "All-Files (*.*) (*)");
 }
 
 }  // namespace

@@ -150,8 +150,12 @@ TEST_F(BuildSettings, CancelKeepsWhatWasStoredByPageChangeOrApply) {
 
 TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
     std::vector<QString> boxes;
+    // The page that is shown while each message is up.
+    std::vector<int> pagesBehind;
     qel::setMessageHandler([&](const qel::Message& m) {
         boxes.push_back(m.text);
+        if (auto* sheet = qobject_cast<CPropertySheet*>(QApplication::activeModalWidget()))
+            pagesBehind.push_back(sheet->tabs()->currentIndex());
         return qel::MessageResult::Ok;
     });
     for (const char* bad : {"-5", "12a", "", "4294967296", "1e3"}) {
@@ -171,6 +175,7 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
     qel::setMessageHandler({});
     ASSERT_EQ(boxes.size(), 10u);
     EXPECT_EQ(boxes.front(), "Please enter a positive integer.");
+    EXPECT_EQ(pagesBehind, std::vector<int>(10, 2));
 }
 
 TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {

@@ -4,17 +4,28 @@
 #include "editor/input_window.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "platform/win_app.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QTemporaryDir>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -180,22 +191,135 @@ TEST_F(InputWindowTest, MissingFileEmptiesAndDisablesButKeepsThePath) {
     EXPECT_EQ(host.caption, QString());
 }
 
-TEST_F(InputWindowTest, FailedSaveReportsAndLeavesTheMarkClear) {
-    QDir(dir.path()).mkdir(QStringLiteral("sub"));
-    const QString path = fileWith("a\n", QStringLiteral("sub/a.lcp"));
-    editor.LoadFile(path);
-    QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively();
-    std::vector<qel::Message> boxes;
-    qel::setMessageHandler([&](const qel::Message& m) {
-        boxes.push_back(m);
-        return qel::MessageResult::Ok;
+// Records what ShowLastError would show and wait cursors; keeps a printer.
+class RecordingApp final : public CWinApp {
+public:
+    void ShowLastError() override { shown << qel::systemErrorText(errno); }
+    void DoWaitCursor(int code) override {
+        waitCursors << code;
+        CWinApp::DoWaitCursor(code);
+    }
+    QPrinter* Printer() override { return &printer; }
+    QStringList shown;
+    QList<int> waitCursors;
+    QPrinter printer;
+};
+
+// Runs `inside` on the next modal dialog of type `Dialog` once it shows.
+template <class Dialog, class Inside>
+void whenDialogShows(Inside inside) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            inside(dialog);
+        }
     });
-    editor.insertPlainText(QStringLiteral("b"));
-    editor.SaveFile();
-    qel::setMessageHandler(qel::printMessageToStderr);
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(host.console.written, "Can't save file.\n");
-    EXPECT_FALSE(editor.document()->isModified());
+    poll->start(5);
+}
+
+// Runs `work` with the file system's permissions of an unprivileged user, so
+// that a read-only folder refuses new files even when the tests run as root.
+template <class Work>
+void asUnprivilegedUser(Work work) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    work();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+}
+
+TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
+    enum class Fault { FolderGone, FolderReadOnly, FileSizeLimit };
+    const struct {
+        const char* name;
+        Fault fault;
+        int error;
+    } cases[] = {
+        {"folder gone", Fault::FolderGone, ENOENT},
+        {"read-only folder", Fault::FolderReadOnly, EACCES},
+        {"no room for the new text", Fault::FileSizeLimit, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        host.console.written.clear();
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/a.lcp");
+        writeBytes(path, "old text\n");
+        editor.LoadFile(path);
+        editor.insertPlainText(QString(200, QLatin1Char('b')));
+        switch (c.fault) {
+        case Fault::FolderGone:
+            QDir(folder).removeRecursively();
+            editor.SaveFile();
+            break;
+        case Fault::FolderReadOnly:
+            // The file itself may be written; only the folder refuses.
+            QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
+            asUnprivilegedUser([&] { editor.SaveFile(); });
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+            break;
+        case Fault::FileSizeLimit: {
+            rlimit old{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 64;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            editor.SaveFile();
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+            break;
+        }
+        }
+        EXPECT_EQ(app.shown, QStringList{qel::systemErrorText(c.error)});
+        EXPECT_EQ(host.console.written, "Can't save file.\n");
+        EXPECT_FALSE(editor.document()->isModified());
+        if (c.fault != Fault::FolderGone) {
+            EXPECT_EQ(readBytes(path), QByteArray("old text\n"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.lcp")});
+        }
+    }
+}
+
+TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
+    RecordingApp app;
+    app.m_nNumPreviewPages = 2;
+    loaded("define _a = ~x.x\nprogram _a\n");
+
+    QPrinter* printedWith = nullptr;
+    whenDialogShows<QPrintDialog>([&](QPrintDialog* dialog) {
+        printedWith = dialog->printer();
+        dialog->reject();
+    });
+    editor.OnCommand(qel::editor_commands::Print);
+    EXPECT_EQ(printedWith, &app.printer);
+
+    QPrinter* previewedWith = nullptr;
+    std::optional<QPrintPreviewWidget::ViewMode> openedIn;
+    whenDialogShows<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialog) {
+        previewedWith = dialog->printer();
+        auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+        openedIn = pages->viewMode();
+        pages->setSinglePageViewMode();  // the user switches to one page
+        dialog->reject();
+    });
+    editor.OnCommand(qel::editor_commands::PrintPreview);
+    EXPECT_EQ(previewedWith, &app.printer);
+    EXPECT_EQ(openedIn, QPrintPreviewWidget::FacingPagesView);
+    EXPECT_EQ(app.m_nNumPreviewPages, 1);
+    // The preview's wait cursor is the application's.
+    EXPECT_TRUE(app.waitCursors.contains(1));
+    EXPECT_EQ(app.waitCursors.count(1), app.waitCursors.count(-1));
 }
 
 TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {
@@ -257,6 +381,65 @@ TEST_F(InputWindowTest, ReportsTheCaretsLineAndColumn) {
 // A workspace window that closes while its editor has the focus must not
 // leave its caret position in the status bar; an editor without the focus
 // leaves the panes to the one that has it.
+TEST_F(InputWindowTest, MenusKeepTheCaretPaneAndOtherViewsClearIt) {
+    const QString path = loaded("a\nb\n");
+    const struct {
+        Qt::FocusReason reason;
+        const char* pane;
+        bool saves;
+    } cases[] = {
+        {Qt::PopupFocusReason, " Ln 1, Col 2 ", false},    // context menu
+        {Qt::MenuBarFocusReason, " Ln 1, Col 2 ", false},  // menu bar, or Escape out of a menu
+        {Qt::MouseFocusReason, " ", true},                  // another view
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(&editor, &in);
+        placeSelection(1, 1);
+        editor.insertPlainText(QStringLiteral("x"));
+        ASSERT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 3 "));
+        editor.textCursor().deletePreviousChar();
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(&editor, &out);
+        EXPECT_EQ(host.lineColumnPane, QString::fromLatin1(c.pane));
+        EXPECT_EQ(editor.document()->isModified(), !c.saves);
+    }
+    EXPECT_EQ(readBytes(path), QByteArray("a\nb\n"));
+}
+
+// From the menu bar the keyboard may go on to another view: that is when the
+// editor has lost the focus.
+TEST_F(InputWindowTest, LeavingTheMenuBarForAnotherViewSavesAndClearsThePane) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* menus = new QMenuBar;
+    menus->addMenu(QStringLiteral("&File"));
+    auto* shown = new CInputWindow;
+    auto* other = new QLineEdit;
+    layout->addWidget(menus);
+    layout->addWidget(shown);
+    layout->addWidget(other);
+    shown->SetHost(&host);
+    const QString path = fileWith("a\n");
+    shown->LoadFile(path);
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 200 && !window.isActiveWindow(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(window.isActiveWindow());
+
+    shown->setFocus(Qt::MouseFocusReason);
+    shown->insertPlainText(QStringLiteral("b"));
+    ASSERT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 2 "));
+    menus->setFocus(Qt::MenuBarFocusReason);
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" Ln 1, Col 2 "));
+    EXPECT_EQ(readBytes(path), QByteArray("a\n"));
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(host.lineColumnPane, QStringLiteral(" "));
+    EXPECT_EQ(readBytes(path), QByteArray("ba\n"));
+}
+
 TEST_F(InputWindowTest, DestroyedEditorClearsTheCaretPaneOnlyWhileFocused) {
     for (const bool focused : {true, false}) {
         SCOPED_TRACE(focused ? "focused" : "not focused");

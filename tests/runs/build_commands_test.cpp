@@ -241,6 +241,37 @@ TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
     EXPECT_TRUE(update(ID_COMPILE).m_bEnabled);
 }
 
+// An execution whose compiled program is not the source's latest says so
+// first and runs all the same.
+TEST_F(BuildWindow, StaleProgramsSaySoBeforeTheRun) {
+    const QString source = writeSample("stale.lcp", "program (~x. x) (~y. y)\n");
+    ASSERT_TRUE(compile(source));
+    ASSERT_TRUE(executeUntilEnd());
+    EXPECT_EQ(consoleText().find("stale.vrk is"), std::string::npos) << consoleText();
+    EXPECT_EQ(consoleText().find("failed"), std::string::npos) << consoleText();
+
+    // The source changed after its compile.
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QFileInfo(samplePath("stale.vrk")).lastModified().addSecs(10),
+                         QFileDevice::FileModificationTime);
+    }
+    ASSERT_TRUE(executeUntilEnd());
+    EXPECT_EQ(consoleText().rfind("stale.vrk is older than stale.lcp: compile it with F7 to run your changes.\n", 0),
+              0u)
+        << consoleText();
+    EXPECT_TRUE(consoleShows("stale.vrk - ")) << consoleText();
+
+    // Its next compile failed.
+    writeSample("stale.lcp", "program (~x. \n");
+    ASSERT_TRUE(compile(source));
+    ASSERT_TRUE(executeUntilEnd());
+    EXPECT_EQ(consoleText().rfind("The last compile of stale.lcp failed: stale.vrk is from an earlier one.\n", 0), 0u)
+        << consoleText();
+    EXPECT_TRUE(consoleShows("stale.vrk - ")) << consoleText();
+}
+
 // A compiled program in the editor: Compile compiles its source (which has
 // changed since), the editor rereads the new compiled program, and Execute
 // runs it as it is.

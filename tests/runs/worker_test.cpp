@@ -57,7 +57,23 @@ TEST_F(InterpreterThread, RunsAProgramToItsStatisticsLine) {
     EXPECT_TRUE(execution.shows("Strategy: normal order\nInterpreting...\n"));
     EXPECT_TRUE(execution.shows("ident.vrk - 3 step(s) - 1 reduction(s) - 1 sec(s)\n")) << execution.console->shown();
     EXPECT_EQ(execution.ends->load(), 1);
+    EXPECT_FALSE(execution.shows(InterpreterRun::kStepLimitHint));
     EXPECT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
+}
+
+// After the statistics line, the step limit says where to raise it.
+TEST_F(InterpreterThread, StepLimitSaysWhereToRaiseIt) {
+    const std::string vrk = testing::compileProgram(folder, "endless.lcp", testing::kEndlessProgram);
+    ASSERT_FALSE(vrk.empty());
+    settings::write(settings::MaxSteps, 100);
+    Execution execution(vrk);
+    ASSERT_TRUE(execution.waitForEnd());
+    settings::write(settings::MaxSteps, 10000);
+    const std::string shown = execution.console->shown();
+    EXPECT_NE(shown.find(std::string("endless.vrk - maximum 100 step(s) reached - break\n") +
+                         InterpreterRun::kStepLimitHint),
+              std::string::npos)
+        << shown;
 }
 
 // Pause holds the run where it stands, resume continues it, and stop ends it
@@ -85,6 +101,7 @@ TEST_F(InterpreterThread, PausesResumesAndStops) {
     ASSERT_TRUE(execution.waitForEnd());
     EXPECT_TRUE(execution.shows(" sec(s) - break\n")) << execution.console->shown();
     EXPECT_TRUE(execution.shows("endless.vrk - "));
+    EXPECT_FALSE(execution.shows(InterpreterRun::kStepLimitHint));
 }
 
 // A failure ends in its box and the run reports its end all the same.
@@ -95,6 +112,7 @@ TEST_F(InterpreterThread, LoadFailureEndsInItsBoxAndTheRunEnds) {
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0].rfind("Error loading Program :", 0), 0u) << boxes.texts()[0];
     EXPECT_FALSE(execution.shows("Strategy"));
+    EXPECT_TRUE(execution.shows(InterpreterRun::kCompileFirstHint)) << execution.console->shown();
 }
 
 TEST_F(InterpreterThread, RunFailuresUseTheSystemModalQelBox) {

@@ -158,7 +158,7 @@ TEST_F(InstallationTest, RejectedPathCopiesNothing) {
     const setup::InstallOutcome outcome = install(root / "a" / ".." / "QEL");
     EXPECT_FALSE(outcome.finished);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Invalid installation path. (invalid characters: /,*,?,\",<,>,|,.)");
+    EXPECT_EQ(shown[0].text, "Invalid installation path. (no folder may be named . or ..)");
     EXPECT_EQ(shown[0].icon, MessageIcon::None);
     EXPECT_FALSE(fs::exists(root / "a"));
     EXPECT_FALSE(fs::exists(root / "QEL"));

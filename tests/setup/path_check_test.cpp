@@ -12,6 +12,8 @@ const std::string kPlain = "Invalid installation path.";
 const std::string kNetwork = kPlain + " (network path invalid)";
 const std::string kColons = kPlain + " (contains more than one colons)";
 const std::string kCharacters = kPlain + " (invalid characters: /,*,?,\",<,>,|,.)";
+const std::string kPosixCharacters = kPlain + " (invalid characters: *,?,\",<,>,|)";
+const std::string kPosixDotFolder = kPlain + " (no folder may be named . or ..)";
 
 struct PathCase {
     const char* typed;
@@ -83,16 +85,16 @@ TEST(InstallPathCheck, AbsolutePosixPaths) {
         {"//opt/QEL", nullptr, &kPlain},
         {"/opt//QEL", nullptr, &kPlain},
         {"/opt/QEL//", nullptr, &kPlain},
-        {"/opt/Q*EL", nullptr, &kCharacters},
-        {"/opt/Q?EL", nullptr, &kCharacters},
-        {"/opt/Q\"EL", nullptr, &kCharacters},
-        {"/opt/Q<EL", nullptr, &kCharacters},
-        {"/opt/Q>EL", nullptr, &kCharacters},
-        {"/opt/Q|EL", nullptr, &kCharacters},
-        {"/opt/./QEL", nullptr, &kCharacters},
-        {"/opt/../etc", nullptr, &kCharacters},
-        {"/opt/QEL/..", nullptr, &kCharacters},
-        {"/.", nullptr, &kCharacters},
+        {"/opt/Q*EL", nullptr, &kPosixCharacters},
+        {"/opt/Q?EL", nullptr, &kPosixCharacters},
+        {"/opt/Q\"EL", nullptr, &kPosixCharacters},
+        {"/opt/Q<EL", nullptr, &kPosixCharacters},
+        {"/opt/Q>EL", nullptr, &kPosixCharacters},
+        {"/opt/Q|EL", nullptr, &kPosixCharacters},
+        {"/opt/./QEL", nullptr, &kPosixDotFolder},
+        {"/opt/../etc", nullptr, &kPosixDotFolder},
+        {"/opt/QEL/..", nullptr, &kPosixDotFolder},
+        {"/.", nullptr, &kPosixDotFolder},
     });
 }
 

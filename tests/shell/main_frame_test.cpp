@@ -9,7 +9,15 @@
 #include "test_env.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +44,19 @@ QStringList titles(const QList<QMenu*>& menus) {
         list << menu->title();
     return list;
 }
+
+// Carries Open Workspace, counting how often it ran.
+class OpenWorkspaceTarget final : public CCmdTarget {
+public:
+    bool OnCommand(int id) override { return id == ID_OPEN_WORKSPACE && ++opened; }
+    bool OnUpdateCommand(CCmdUI& ui) override {
+        if (ui.m_nID != ID_OPEN_WORKSPACE)
+            return false;
+        ui.Enable(true);
+        return true;
+    }
+    int opened = 0;
+};
 
 QAction* actionFor(CMainFrame& frame, int id) { return frame.actions().action(id); }
 
@@ -155,6 +176,53 @@ private slots:
         QCOMPARE(owners, QList<int>{id});
     }
 
+    void workspaceWindowKeepsNoKeysOfItsOwn() {
+        CMainFrame frame;
+        OpenWorkspaceTarget application;
+        frame.SetApplicationTarget(&application);
+        CDocument document;
+        auto* child = new PlainChild(&document);
+        child->OnCreateClient(&document);
+        auto* editor = new QLineEdit;
+        child->setWidget(editor);
+        frame.mdiArea()->addSubWindow(child);
+        frame.show();
+        child->showMaximized();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        editor->setFocus();
+        for (QAction* action : child->systemMenu()->actions())
+            QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
+
+        frame.OnIdleUpdate();
+        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(application.opened, 1);
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(editor->text(), QString());
+    }
+
+    void helpFindsTheGuideInEveryLayout_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("guide");
+        QTest::newRow("installed or dist: beside the program") << "lib/qelwright" << "lib/qelwright/language.md";
+        QTest::newRow("build tree out/release/bin") << "src/out/release/bin" << "src/docs/language.md";
+        QTest::newRow("build tree bin") << "src/build/bin" << "src/docs/language.md";
+        QTest::newRow("none") << "elsewhere/bin" << "";
+    }
+    void helpFindsTheGuideInEveryLayout() {
+        QFETCH(QString, program);
+        QFETCH(QString, guide);
+        QTemporaryDir root;
+        for (const char* file : {"lib/qelwright/language.md", "src/docs/language.md"}) {
+            const QString path = root.filePath(QString::fromLatin1(file));
+            QDir().mkpath(QFileInfo(path).path());
+            QFile(path).open(QIODevice::WriteOnly);
+        }
+        QDir().mkpath(root.filePath(program));
+        const QString expected = guide.isEmpty() ? QString() : QFileInfo(root.filePath(guide)).canonicalFilePath();
+        QCOMPARE(qel::findHelpGuide(root.filePath(program)), expected);
+    }
+
     void promptsAndTooltipsComeFromTheCommandStrings() {
         CMainFrame frame;
         QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->statusTip(), QStringLiteral("Open an existing Workspace"));
@@ -208,6 +276,54 @@ private slots:
         restarted.addToolBar(Qt::TopToolBarArea, restarted.RunBar());
         restarted.RunBar()->show();
         restarted.SaveBarState();
+    }
+
+    void barMenuOpensOverEveryBarButNotOverTheMenuBar() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.OnIdleUpdate();
+        QWidget* saveButton = frame.StandardBar()->widgetForAction(actionFor(frame, ID_EDITOR_SAVE));
+        QVERIFY(saveButton && !saveButton->isEnabled());  // no editor: disabled
+        const struct {
+            const char* what;
+            QWidget* widget;
+            bool menu;
+        } cases[] = {
+            {"disabled toolbar button", saveButton, true},
+            {"build bar", frame.BuildBar(), true},
+            {"status bar", frame.StatusBar(), true},
+            {"menu bar", frame.menuBar(), false},
+        };
+        for (const auto& c : cases) {
+            bool shown = false;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    shown = true;
+                    popup->close();
+                }
+            });
+            poll.start(5);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), c.widget->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(c.widget, &click);
+            QTest::qWait(30);
+            QVERIFY2(shown == c.menu, c.what);
+        }
+    }
+
+    void keyboardReturnsToTheMainWindowWhenADialogCloses() {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QDialog dialog(&frame);
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.activateWindow();
+            QTimer::singleShot(20, &dialog, &QDialog::accept);
+        });
+        dialog.exec();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&frame));
     }
 
     void barMenuOffersTheFourBars() {

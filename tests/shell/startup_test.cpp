@@ -3,6 +3,7 @@
 // the window layout of a workspace and the exit prompt.
 
 #include "platform/doc_template.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
@@ -14,6 +15,7 @@
 #include "workspace/project.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QSplitter>
 
@@ -76,14 +78,19 @@ private slots:
         QTemporaryDir folder;
         const QString path = writeFile(folder, QStringLiteral("bad.qel"), QByteArray("not a workspace"));
         int boxes = 0;
+        CQelApp app;
+        // Behind the box the main window has no workspace window yet.
+        QList<int> menusBehind;
         qel::setMessageHandler([&](const qel::Message&) {
             ++boxes;
+            app.MainFrame()->OnIdleUpdate();
+            menusBehind << app.MainFrame()->CurrentMenuId() << int(app.MainFrame()->ChildFrames().size());
             return qel::MessageResult::Ok;
         });
-        CQelApp app;
         QVERIFY(!app.InitInstance({path}));
         qel::setMessageHandler({});
         QVERIFY(boxes >= 1);  // the workspace said why
+        QCOMPARE(menusBehind.mid(0, 2), (QList<int>{qel::res::IDR_MAINFRAME, 0}));
     }
 
     void lastWorkspaceReopensOnlyWhenAutoLoadIsOne_data() {
@@ -148,6 +155,39 @@ private slots:
         QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_MAINFRAME);
     }
 
+    void windowsStayMaximizedAndNewWindowsLeaveTheEditorRoom() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        app.MainFrame()->resize(1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
+        QVERIFY(activeChild(app)->isMaximized());
+
+        // Closing the maximized one leaves the other maximized.
+        activeChild(app)->GetActiveDocument()->SetModifiedFlag(false);
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_CLOSE_WORKSPACE));
+        QTRY_COMPARE(app.MainFrame()->ChildFrames().size(), 1);
+        QTRY_VERIFY(app.MainFrame()->ChildFrames().front()->isMaximized());
+
+        // A new window beside a restored one is big enough for the console
+        // at its preferred height and an editor of many lines.
+        CMDIChildWnd* first = app.MainFrame()->ChildFrames().front();
+        first->showNormal();
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_NEW));
+        auto* second = dynamic_cast<CChildFrame*>(app.MainFrame()->ChildFrames().back());
+        QVERIFY(second && second != first);
+        QVERIFY(!second->isMaximized());
+        QTRY_VERIFY(second->ConsolePreferredHeight() > 140);
+        QTRY_COMPARE(second->ConsolePane()->height(), second->ConsolePreferredHeight());
+        QVERIFY2(second->EditorView()->height() >= 150, qPrintable(QString::number(second->EditorView()->height())));
+        QVERIFY(first->height() >= second->height() - 1);
+        // Wholly inside the workspace area.
+        QVERIFY(app.MainFrame()->mdiArea()->viewport()->rect().contains(second->geometry()));
+        second->GetActiveDocument()->SetModifiedFlag(false);
+    }
+
     void childRowsKeepTheConsoleAtItsPreferredHeight_data() {
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("console");
@@ -193,6 +233,79 @@ private slots:
             QTRY_COMPARE(child->ConsolePane()->height(), child->ConsolePreferredHeight());
         }
         QVERIFY(qAbs(child->TreeView()->width() - CChildFrame::kTreeWidth) <= 2);
+    }
+
+    void openWorkspaceAddsTheExtensionStartsInTheWorkspaceFolderAndReportsAMissingName() {
+        QTemporaryDir folder;
+        const QString first = writeFile(folder, QStringLiteral("first.qel"), kNewWorkspace);
+        writeFile(folder, QStringLiteral("second.qel"), kNewWorkspace);
+        CQelApp app;
+        QVERIFY(app.InitInstance({first}));
+        QList<qel::FileDialogRequest> asked;
+        QStringList typed{QStringLiteral("second"), QStringLiteral("missing")};
+        qel::setFileChooser([&](const qel::FileDialogRequest& request) {
+            asked << request;
+            return std::optional<QString>(folder.filePath(typed.takeFirst()));
+        });
+        QStringList boxes;
+        qel::setMessageHandler([&](const qel::Message& message) {
+            boxes << message.text;
+            return qel::MessageResult::Ok;
+        });
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_OPEN_WORKSPACE));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_OPEN_WORKSPACE));
+        qel::setFileChooser({});
+        qel::setMessageHandler({});
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{2});
+        QCOMPARE(app.DocManager()->GetDocuments().back()->GetPathName(), folder.filePath("second.qel"));
+        QCOMPARE(boxes, QStringList{QStringLiteral("%1 was not found.").arg(folder.filePath("missing.qel"))});
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].folder, QFileInfo(folder.path()).absoluteFilePath());
+        QCOMPARE(asked[0].defaultExtension, QStringLiteral("qel"));
+        QVERIFY(!asked[0].fileMustExist);
+        QCOMPARE(asked[0].filter,
+                 QStringLiteral("QEL-Developer Project Files (*.qel)|*.qel|All-Files (*.*)|*.*||"));
+    }
+
+    void previewPagesAreReadAtStartAndWrittenAtExitWhenSet() {
+        qel::settings::write(qel::settings::PreviewPages, 2);
+        {
+            CQelApp app;
+            QVERIFY(app.InitInstance({}));
+            QCOMPARE(app.m_nNumPreviewPages, 2);
+            app.m_nNumPreviewPages = 0;  // not written back
+            app.ExitInstance();
+        }
+        QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 2);
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        app.m_nNumPreviewPages = 1;
+        app.ExitInstance();
+        QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 1);
+        qel::settings::write(qel::settings::PreviewPages, 0);
+    }
+
+    void loggingOutAsksLikeClosingAndCancelKeepsTheSession() {
+        CQelApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        CDocument* document = app.DocManager()->GetDocuments().front();
+        document->SetModifiedFlag(true);
+        int thread = 0;
+        app.AddThread(&thread);
+        QStringList asked;
+        qel::setMessageHandler([&](const qel::Message& message) {
+            asked << message.text;
+            return message.buttons == qel::MessageButtons::YesNoCancel ? qel::MessageResult::Cancel
+                                                                        : qel::MessageResult::No;
+        });
+        QVERIFY(!app.QueryEndSession());
+        qel::setMessageHandler({});
+        QCOMPARE(asked, (QStringList{qel::exitPromptText(0, 1),
+                                     QStringLiteral("Save changes to %1?").arg(document->GetTitle())}));
+        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
+        app.RemoveThread(&thread);
+        document->SetModifiedFlag(false);
     }
 
     void exitPromptCountsAndNoStillCloses() {

@@ -1,12 +1,15 @@
 #include "workspace/tree/project_view.h"
 
 #include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "tests/support/test_home.h"
 #include "workspace/project.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -395,6 +398,51 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder)
                       "    c.lcl F\n"
                       "    d.lcl F\n"
                       "  Descriptions C\n");
+}
+
+TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject)
+{
+    QTemporaryDir dir;
+    project.SetPathName(dir.filePath(QStringLiteral("ws.qel")));
+    select(QStringLiteral("Project"));
+    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    const QString path = dir.filePath(QStringLiteral("fact.lcp"));
+    // The editor shows the file, opened with New before it was listed.
+    editor.loaded << path;
+    project.SetCaption(QStringLiteral(" - ") + path + QStringLiteral(" (not in Project)"));
+
+    qel::FileDialogRequest asked;
+    qel::setFileChooser([&](const qel::FileDialogRequest& request) {
+        asked = request;
+        return std::optional<QString>(dir.filePath(QStringLiteral("fact")));
+    });
+    QStringList questions;
+    qel::setMessageHandler([&](const qel::Message& message) {
+        questions << message.text;
+        return qel::MessageResult::Yes;
+    });
+    select(QStringLiteral("Input"));
+    view.OnCommand(qel::res::ID_INSERT_FILE);
+    qel::setMessageHandler({});
+
+    EXPECT_EQ(asked.folder, QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(asked.promptToCreate);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    ASSERT_NE(entry(QStringLiteral("fact.lcp")), nullptr);
+    EXPECT_EQ(entry(QStringLiteral("fact.lcp"))->GetKind(), EntryKind::InputFile);
+    EXPECT_EQ(project.GetTitle(), project.GetWorkspaceKey() + QStringLiteral(" - ") + path);
+}
+
+TEST_F(TreeViewTest, ClickOnBlankSpaceKeepsTheSelection)
+{
+    select(QStringLiteral("Libraries"));
+    QTest::mouseClick(view.treeWidget()->viewport(), Qt::LeftButton, {},
+                      QPoint(20, view.treeWidget()->viewport()->height() - 5));
+    ASSERT_NE(view.treeWidget()->currentItem(), nullptr);
+    EXPECT_TRUE(view.treeWidget()->currentItem()->isSelected());
+    EXPECT_EQ(view.treeWidget()->currentItem()->text(0), QStringLiteral("Libraries"));
+    EXPECT_TRUE(enabled(qel::res::ID_INSERT_FILE));
 }
 
 }  // namespace

@@ -101,6 +101,23 @@ TEST_F(ProjectSaveTest, FullDiskKeepsTheOldFileAndTheDocumentModified) {
     EXPECT_GT(readFile("ws.qel").size(), 4096u);
 }
 
+TEST_F(ProjectSaveTest, SaveKeepsTheTitleAndSaveAsRetitles) {
+    ASSERT_TRUE(m_doc.DoSave(path("ws.qel")));
+    EXPECT_EQ(m_doc.GetTitle(), "ws.qel");
+    m_doc.SetCaption(" - /w/main.lcp");
+    const QString shown = m_doc.GetTitle();
+    m_doc.SetModifiedFlag(true);
+    ASSERT_TRUE(m_doc.DoFileSave());
+    EXPECT_EQ(m_doc.GetTitle(), shown);
+    EXPECT_FALSE(m_doc.IsModified());
+
+    // Save As, even under the same name.
+    CDocument::SetSavePathPrompt([this](const CDocument&, const QString&) { return path("ws.qel"); });
+    ASSERT_TRUE(m_doc.DoSave(QString()));
+    CDocument::SetSavePathPrompt({});
+    EXPECT_EQ(m_doc.GetTitle(), "ws.qel");
+}
+
 TEST_F(ProjectSaveTest, UnwritablePlacesAreReported) {
     addManyEntries();
     expectFailedSave(path("no/such/folder/ws.qel"), "Failed to save document.");

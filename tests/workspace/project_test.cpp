@@ -126,9 +126,11 @@ TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
     EXPECT_EQ(entryAt(doc, 8)->GetPath(), "/w/x.lcp");
 
     editor.m_path = "/w/a.lcl";
+    doc.SetCaption(" - /w/a.lcl");
     ASSERT_TRUE(doc.RemoveEntry(a));
     EXPECT_TRUE(editor.calls.contains("CloseFile /w/a.lcl"));
     EXPECT_TRUE(editor.m_path.isEmpty());
+    EXPECT_EQ(doc.GetTitle(), doc.GetWorkspaceKey());  // no longer names the file
     ASSERT_TRUE(doc.RemoveEntry(newerGroup));
     EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"},
                                        {3, "Program"}, {8, "Input"}, {9, "x.lcp"}, {10, "Translation"}, {12, "Output"},

@@ -5,6 +5,7 @@
 #include "workspace/project_views.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace qel {
@@ -32,6 +33,8 @@ void putIntoEditor(CProject& project, QWidget* owner, Mode mode) {
     request.filter = QStringLiteral("All-Files (*.*)|*.*||");
     request.fileMustExist = mode == Mode::OpenExisting;
     request.promptToCreate = mode == Mode::CreateOrOpen;
+    if (!project.GetPathName().isEmpty())
+        request.folder = QFileInfo(project.GetPathName()).absolutePath();
     const std::optional<QString> path = chooseFile(request, owner);
     if (!path || path->isEmpty() || !canOpen(*path, mode))
         return;

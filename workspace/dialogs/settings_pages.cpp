@@ -232,4 +232,15 @@ bool CProjectOptionPage1::DoDataExchange(bool save) {
     return true;
 }
 
-CProjectOptionPage2::CProjectOptionPage2(QWidget* parent) : CPropertyPage(QStringLiteral("Advanced"), parent) {}
+// The page has no settings of its own; a note says where the others live,
+// so that it does not look broken.
+CProjectOptionPage2::CProjectOptionPage2(QWidget* parent) : CPropertyPage(QStringLiteral("Advanced"), parent) {
+    auto* note = new QLabel(QStringLiteral("There are no advanced workspace settings.\n\n"
+                                           "The compiler and the interpreter are set up under "
+                                           "Build > Settings."),
+                            this);
+    note->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    stretchBelow(layout);
+}

@@ -72,6 +72,17 @@ bool ProjectTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEve
     return started;
 }
 
+// A click on blank space keeps the selection, as the commands act on it.
+void ProjectTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (!itemAt(event->position().toPoint())) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
 void ProjectTreeWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton) {

@@ -7,6 +7,7 @@
 #include "workspace/project.h"
 #include "workspace/tree_parents.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -387,13 +388,23 @@ void CProjectView::InsertFile()
     request.filter = QString::fromLatin1(dialog->filter);
     request.defaultExtension = QString::fromLatin1(dialog->extension);
     request.fileMustExist = false;
+    if (!project->GetPathName().isEmpty())
+        request.folder = QFileInfo(project->GetPathName()).absolutePath();
+    // A new program is one step: a missing input file is made, after asking.
+    const bool createInput = kindOf(category) == EntryKind::InputCategory;
+    request.promptToCreate = createInput;
     const std::optional<QString> chosen = qel::chooseFile(request, window());
     if (!chosen || chosen->isEmpty())
         return;
     const QString path = *chosen;
+    if (createInput && !QFileInfo::exists(path))
+        QFile(path).open(QIODevice::ReadWrite);  // a file that cannot be made is still listed
     CProjectFile* entry = project->InsertFile(QFileInfo(path).fileName(), path, kindOf(category), category->entry());
     if (!entry)
         return;
+    // The editor's file is now part of the workspace.
+    if (ProjectEditorView* editor = project->GetEditorView(); editor && editor->GetFilePath() == path)
+        project->SetCaption(QStringLiteral(" - ") + path);
     // The new item goes among its siblings in alphabetical order; the
     // category keeps its expanded state and picture.
     TreeItem* item = newItem(entry, entry->GetName(), qel::tree::kFilePicture);
