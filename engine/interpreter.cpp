@@ -43,7 +43,7 @@ void CInterpreter::ConsoleSink::plain(std::string_view text) {
     if (RunConsole* console = host_.console()) console->writeString(text);
 }
 
-void CInterpreter::ConsoleSink::messageBox(std::string_view text) { host_.messageBox(text, BoxKind::Application); }
+void CInterpreter::ConsoleSink::messageBox(std::string_view text) { host_.failure(Failure::IllegalEvaluation, text); }
 
 CInterpreter::BusyScope::BusyScope(CInterpreter& owner) : owner_(owner) {
     std::lock_guard lock(owner_.busyMutex_);
@@ -105,12 +105,11 @@ bool CInterpreter::InitInstance() {
         writeBanner();
         engine::LoadResult result = engine::loadProgram(fileName_, graph_);
         if (result.loaded && !exitForced_) return true;
-        if (!result.message.empty()) host_.messageBox(result.message, BoxKind::Application);
+        if (!result.message.empty()) host_.failure(Failure::Load, result.message);
     } catch (...) {
         // Nothing of the run has started; it simply does not take place.
     }
     outcome_ = Outcome::NotRun;
-    host_.runEnded();
     return false;
 }
 
@@ -131,47 +130,46 @@ int CInterpreter::Run() {
     BusyScope busy(*this);
     if (exitForced_) return abandonRun();
     installTerminateHandler();
-    host_.waitCursor(1);
-    host_.runIndicatorStart();
+    // Until the run says otherwise, an end from outside breaks it off.
+    outcome_ = Outcome::BrokenOff;
+    host_.runStarted();
     try {
         return runProgram();
     } catch (const engine::CopyFailure&) {
         try {
-            host_.messageBox("Out of Memory.\n", BoxKind::RunFailure);
+            outcome_ = Outcome::Failed;
+            host_.failure(Failure::CopyFailure, "Out of Memory.\n");
             closeOutputFile();
             ExitInstance();
-            host_.runEnded();
-            host_.waitCursor(-1);
-            host_.runIndicatorStop();
         } catch (...) {
             std::_Exit(-1);
         }
-        outcome_ = Outcome::Failed;
         return 0;
     } catch (const std::bad_alloc&) {
-        return failRun("Out of Memory.\nPlease close the application as soon as possible.");
+        return failRun(Failure::OutOfMemory, "Out of Memory.\nPlease close the application as soon as possible.");
     } catch (const std::exception&) {
-        return failRun("Unusual error detected.\nPlease close the application as soon as possible.");
+        return failRun(Failure::LibraryError,
+                       "Unusual error detected.\nPlease close the application as soon as possible.");
     } catch (...) {
-        return failRun("Unsupported error detected.\nPlease close the application as soon as possible.");
+        return failRun(Failure::Unsupported,
+                       "Unsupported error detected.\nPlease close the application as soon as possible.");
     }
 }
 
-int CInterpreter::failRun(const char* message) {
-    host_.messageBox(message, BoxKind::RunFailure);
+int CInterpreter::failRun(Failure kind, const char* message) {
+    outcome_ = Outcome::Failed;
+    host_.failure(kind, message);
     // The console keeps an open output file until told otherwise, and would
     // write the next run into this one.
     closeOutputFile();
     ExitInstance();
-    host_.runEnded();
-    outcome_ = Outcome::Failed;
     return 0;
 }
 
 int CInterpreter::abandonRun() {
+    outcome_ = Outcome::BrokenOff;
     closeOutputFile();
     ExitInstance();
-    outcome_ = Outcome::BrokenOff;
     return 0;
 }
 
@@ -187,7 +185,9 @@ int CInterpreter::runProgram() {
 
     std::time_t start = std::time(nullptr);
     reducer_.armStackGuard(stackBytes_);
+    reducer_.events = host_.observesReduction() ? &host_ : nullptr;
     engine::Node* result = reducer_.reduce(graph_.programTerm, NormalOrder != 0);
+    reducer_.events = nullptr;
     std::time_t end = std::time(nullptr);
     if (exitForced_) return abandonRun();
     if (DebugPrint) sink_.formatted("DEBUG final result\n");
@@ -206,7 +206,6 @@ int CInterpreter::runProgram() {
     if (seconds == 0) seconds = 1;
     if (reducer_.stackExhausted()) sink_.formatted(kTooDeepMessage);
     if (control_.maxObjectsReached) sink_.formatted(format("Maximum objects reached: %d\n", control_.maxObjects));
-    host_.runEnded();
     graph_.releaseTerm(result);
 
     const std::string name = programName();
@@ -233,13 +232,10 @@ int CInterpreter::ExitInstance() {
     installTerminateHandler();
     try {
         graph_.clear();
-        host_.waitCursor(-1);
-        host_.runIndicatorStop();
     } catch (...) {
-        host_.waitCursor(-1);
-        host_.runIndicatorStop();
-        host_.messageBox("Could not exit interpreter thread instance.", BoxKind::RunFailure);
+        host_.failure(Failure::CleanUp, "Could not exit interpreter thread instance.");
     }
+    host_.runEnded(outcome_.load());
     return 0;
 }
 

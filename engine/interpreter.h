@@ -34,12 +34,7 @@ namespace qel {
 
 class CInterpreter final {
 public:
-    enum class Outcome {
-        NotRun,     // empty path or the program could not be loaded
-        Finished,   // the run ended below its limits
-        BrokenOff,  // step limit, stop command, object budget or stack depth
-        Failed,     // a failure box ended the run
-    };
+    using Outcome = RunOutcome;
 
     static constexpr std::size_t kDefaultStackBytes = 30'000'000;
     // Written to the console when a term is nested too deeply for the stack.
@@ -103,7 +98,7 @@ private:
     void readSettings();
     void writeBanner();
     int runProgram();
-    int failRun(const char* message);
+    int failRun(Failure kind, const char* message);
     int abandonRun();
     void closeOutputFile();
     engine::RetranslationMode retranslationMode() const;

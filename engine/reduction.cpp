@@ -112,6 +112,20 @@ bool Reducer::stopsAtPrologue(Node* argument) {
 
 Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     countReduction();
+    if (observer_) [[unlikely]]
+        return observedBetaReduce(abstraction, argument);
+    return contract(abstraction, argument);
+}
+
+Node* Reducer::observedBetaReduce(Node* abstraction, Node* argument) {
+    const ReductionMark mark{pass_, counted(stepCount), counted(reductionCount)};
+    observer_->reductionStarted(mark, graph_, abstraction, argument);
+    Node* result = contract(abstraction, argument);
+    observer_->reductionEnded(mark, graph_, result);
+    return result;
+}
+
+Node* Reducer::contract(Node* abstraction, Node* argument) {
     debugReduction();
     debugTerm("abstr.:", abstraction);
     debugTerm("argum.:", argument);
@@ -380,10 +394,38 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
 // ---- Driver --------------------------------------------------------------
 
 Node* Reducer::reduce(Node* term, bool normalOrder) {
+    if (events) return observedReduce(term, normalOrder);
     changed = 1;
     while (changed) {
         changed = 0;
         term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
+        if (debugPrint && changed) {
+            sink_.formatted("DEBUG provisional result\n");
+            sink_.plain(text(graph_, term, showRenaming));
+            sink_.formatted("\n");
+        }
+    }
+    return term;
+}
+
+// The driver's loop with the listener told of every pass; the text written
+// is the same as without one.
+Node* Reducer::observedReduce(Node* term, bool normalOrder) {
+    struct Watch {
+        Reducer& r;
+        Watch(Reducer& reducer) : r(reducer) { r.observer_ = r.events; r.pass_ = 0; }
+        ~Watch() { r.observer_ = nullptr; }
+    } watch(*this);
+    auto mark = [this](bool replaced) {
+        return PassMark{pass_, counted(stepCount), counted(reductionCount), counted(graph_.objectCount), replaced};
+    };
+    changed = 1;
+    while (changed) {
+        changed = 0;
+        ++pass_;
+        observer_->passStarted(mark(false), graph_, term);
+        term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
+        observer_->passEnded(mark(changed != 0), graph_, term);
         if (debugPrint && changed) {
             sink_.formatted("DEBUG provisional result\n");
             sink_.plain(text(graph_, term, showRenaming));

@@ -5,6 +5,7 @@
 // guard on the thread's stack turns a term too deep for it into a stop.
 
 #include "engine/printing.h"
+#include "engine/run_events.h"
 #include "engine/term_graph.h"
 
 #include <atomic>
@@ -48,6 +49,8 @@ public:
     bool debugPrint = false;
     bool showRenaming = false;
     PauseGate* pauseGate = nullptr;
+    // Told of the driver's passes and their beta reductions; none by default.
+    ReductionEvents* events = nullptr;
 
     // Evaluation from here on may use about `bytes` of stack below the caller's
     // frame; beyond that the run is stopped as if by the stop command.
@@ -77,6 +80,9 @@ public:
 private:
     bool stopsAtPrologue(Node* argument);
     Node* betaReduce(Node* abstraction, Node* argument);
+    Node* contract(Node* abstraction, Node* argument);
+    Node* observedBetaReduce(Node* abstraction, Node* argument);
+    Node* observedReduce(Node* term, bool normalOrder);
     template <bool Normal>
     Node* evalUnderAbstraction(Node* abstraction);
     Node* combinationNormal(Node* combination);
@@ -93,6 +99,9 @@ private:
     TextSink& sink_;
     std::uintptr_t stackLimit_ = 0;
     bool stackExhausted_ = false;
+    // The listener while the driver runs (never during retranslation), and its pass.
+    ReductionEvents* observer_ = nullptr;
+    std::int32_t pass_ = 0;
 
     struct SubstFrame {
         Node* node;

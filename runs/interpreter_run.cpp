@@ -150,9 +150,40 @@ void InterpreterRun::runIndicatorStop() {
     app::runIndicatorStop();
 }
 
-// The owner learns of the end from the thread's end instead (see ThreadMain):
-// the engine reports it before its last line and before it closes the output
-// file.
-void InterpreterRun::runEnded() {}
+void InterpreterRun::failure(Failure kind, std::string_view text) { messageBox(text, boxKindOf(kind)); }
+
+void InterpreterRun::runStarted() {
+    waitCursor(1);
+    runIndicatorStart();
+}
+
+// The owner learns of the end from the thread's end (see ThreadMain), when
+// the thread is done with the console as well.
+void InterpreterRun::runEnded(RunOutcome how) {
+    waitCursor(-1);
+    runIndicatorStop();
+    if (links_.observer)
+        links_.observer->runEnded(how);
+}
+
+bool InterpreterRun::observesReduction() { return links_.observer && links_.observer->observesReduction(); }
+
+void InterpreterRun::passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) {
+    links_.observer->passStarted(mark, graph, term);
+}
+
+void InterpreterRun::passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) {
+    links_.observer->passEnded(mark, graph, term);
+}
+
+void InterpreterRun::reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph,
+                                      const engine::Node* abstraction, const engine::Node* argument) {
+    links_.observer->reductionStarted(mark, graph, abstraction, argument);
+}
+
+void InterpreterRun::reductionEnded(const engine::ReductionMark& mark, engine::TermGraph& graph,
+                                    const engine::Node* result) {
+    links_.observer->reductionEnded(mark, graph, result);
+}
 
 }  // namespace qel

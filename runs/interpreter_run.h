@@ -29,6 +29,9 @@ public:
         // Called on the run's thread once it has finished (also after a
         // failure or a load that did not succeed); not after ForceExit.
         std::function<void(const InterpreterRun*)> ended;
+        // Hears of the run's passes, reductions and end as well (the run
+        // explorer); none by default.  Called on the run's thread.
+        std::shared_ptr<RunHost> observer;
     };
 
     // Lines the console shows after a run that hit the step limit, and after
@@ -63,17 +66,27 @@ public:
     // RunHost
     RunConsole* console() override;
     std::int32_t readInt(const settings::Key& key) override;
-    void messageBox(std::string_view text, BoxKind kind) override;
-    void waitCursor(int code) override;
-    void runIndicatorStart() override;
-    void runIndicatorStop() override;
-    void runEnded() override;
+    void failure(Failure kind, std::string_view text) override;
+    void runStarted() override;
+    void runEnded(RunOutcome how) override;
+    bool observesReduction() override;
+    void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override;
+    void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override;
+    void reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph,
+                          const engine::Node* abstraction, const engine::Node* argument) override;
+    void reductionEnded(const engine::ReductionMark& mark, engine::TermGraph& graph,
+                        const engine::Node* result) override;
+
+    void messageBox(std::string_view text, BoxKind kind);
 
 private:
     void ThreadMain();
     void WriteHint();
     // Ends whatever levels of wait cursor and indicator use the run left open.
     void ReleaseLevels();
+    void waitCursor(int code);
+    void runIndicatorStart();
+    void runIndicatorStop();
 
     Links links_;
     CInterpreter interpreter_;

@@ -280,12 +280,14 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
         m_project.m_pConsoleView->consolePrintf(preamble);
     std::weak_ptr<RunBook> book = m_book;
     auto run = std::make_shared<qel::InterpreterRun>(
-        compiledPath, qel::InterpreterRun::Links{WorkerConsole(), [book, afterEnd](const qel::InterpreterRun* ended) {
+        compiledPath, qel::InterpreterRun::Links{WorkerConsole(),
+                                                 [book, afterEnd](const qel::InterpreterRun* ended) {
                                                      if (auto live = book.lock())
                                                          live->ExecutionEnded(ended);
                                                      if (afterEnd)
                                                          afterEnd();
-                                                 }});
+                                                 },
+                                                 m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;
@@ -322,6 +324,27 @@ void CProjectBuild::OnPause() {
             bar->Start();
         state.interpreter->Resume();
     }
+}
+
+std::function<void()> CProjectBuild::PauseHandle() const {
+    std::weak_ptr<RunBook> weak = m_book;
+    return [weak] {
+        auto book = weak.lock();
+        if (!book)
+            return;
+        const RunBook::State state = book->Get();
+        if (!state.interpreter || !state.interpreterRunning || state.interpreter->IsStopRequested())
+            return;
+        state.interpreter->Suspend();
+        book->Update([](RunBook::State& s) {
+            s.interpreterRunning = false;
+            s.interpreterPaused = true;
+        });
+        qel::onUiThread([] {
+            if (CRunIndicatorBar* bar = runIndicator())
+                bar->Pause();
+        });
+    };
 }
 
 void CProjectBuild::OnStop() {

@@ -27,6 +27,7 @@
 namespace qel {
 class BuildConsole;
 class InterpreterRun;
+class RunHost;
 }  // namespace qel
 
 class CProjectBuild final {
@@ -74,6 +75,15 @@ public:
     using ConsoleSource = std::function<std::shared_ptr<qel::BuildConsole>()>;
     void SetConsoleSource(ConsoleSource source) { m_consoleSource = std::move(source); }
 
+    // Gives each execution a listener of its passes and reductions (the run
+    // explorer); none by default, and then runs are not observed at all.
+    using ObserverSource = std::function<std::shared_ptr<qel::RunHost>()>;
+    void SetRunObserver(ObserverSource source) { m_observer = std::move(source); }
+    // Pauses the running execution as the Pause command does.  The handle
+    // may be called from the run's own thread (the run then holds at its
+    // next step) and outlives the workspace harmlessly.
+    std::function<void()> PauseHandle() const;
+
     class RunBook;
 
 private:
@@ -99,6 +109,7 @@ private:
     // Per lambda program: its compiled program's time when its last compile
     // began (invalid when there was none).
     std::map<QString, QDateTime> m_compiledBefore;
+    ObserverSource m_observer;
 };
 
 // The workspace document with the Build menu.

@@ -42,20 +42,16 @@ public:
         }
         return settings::read(key);
     }
-    void messageBox(std::string_view text, BoxKind kind) override {
+    void failure(Failure kind, std::string_view text) override {
         std::string line(text);
         for (char& c : line)
             if (c == '\n')
                 c = ' ';
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
-        std::fprintf(stderr, "%s%s\n", kind == BoxKind::RunFailure ? "QEL: " : "", line.c_str());
+        std::fprintf(stderr, "%s%s\n", boxKindOf(kind) == BoxKind::RunFailure ? "QEL: " : "", line.c_str());
         std::fflush(stderr);
     }
-    void waitCursor(int) override {}
-    void runIndicatorStart() override {}
-    void runIndicatorStop() override {}
-    void runEnded() override {}
 
 private:
     const std::map<std::string, std::int32_t>& m_overrides;

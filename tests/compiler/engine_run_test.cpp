@@ -47,11 +47,7 @@ public:
         auto it = overrides.find(key.name);
         return it == overrides.end() ? key.intDefault : it->second;
     }
-    void messageBox(std::string_view text, qel::BoxKind) override { boxes.emplace_back(text); }
-    void waitCursor(int) override {}
-    void runIndicatorStart() override {}
-    void runIndicatorStop() override {}
-    void runEnded() override {}
+    void failure(qel::Failure, std::string_view text) override { boxes.emplace_back(text); }
 };
 
 void runOnLargeStack(const std::function<void()>& work) {

@@ -37,10 +37,9 @@ TEST(Run, DefaultRunWritesBannerThenTheOutputFileText) {
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(host.consoleView.opens, 1);
     EXPECT_EQ(host.consoleView.closes, 1);
-    EXPECT_EQ(host.runEndedCalls, 1);
-    EXPECT_EQ(host.waitCursorLevel, 0);
-    EXPECT_EQ(host.indicatorStarts, 1);
-    EXPECT_EQ(host.indicatorStops, 1);
+    EXPECT_EQ(host.runStarts, 1);
+    EXPECT_EQ(host.runEnds, 1);
+    EXPECT_EQ(host.endedAs, RunOutcome::Finished);
 }
 
 TEST(Run, WhichWriteCarriesWhat) {
@@ -117,7 +116,7 @@ TEST(Run, EmptyPathWritesOnlyTheBanner) {
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(afterBanner(run.shown), "");
     EXPECT_EQ(std::count(run.shown.begin(), run.shown.end(), '\n'), 2);
-    EXPECT_EQ(host.runEndedCalls, 1);
+    EXPECT_EQ(host.runEnds, 1);
     EXPECT_EQ(run.outcome, CInterpreter::Outcome::NotRun);
 }
 
@@ -248,8 +247,7 @@ TEST(Pause, ForceExitWhileSuspendedCleansUp) {
     bg.thread.join();
     EXPECT_EQ(bg.run->outcome(), CInterpreter::Outcome::BrokenOff);
     EXPECT_EQ(bg.host.consoleView.shown.find(" - break"), std::string::npos);  // nothing after the exit
-    EXPECT_EQ(bg.host.indicatorStops, 1);  // cleaned up exactly once
-    EXPECT_EQ(bg.host.waitCursorLevel, 0);
+    EXPECT_EQ(bg.host.runEnds, 1);  // cleaned up exactly once
 }
 
 }  // namespace

@@ -179,7 +179,9 @@ TEST(LoaderPaths, FailedLoadShowsBoxEndsRunAndWritesOnlyBanner) {
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].first, "Wrong fileformat.");
     EXPECT_EQ(host.boxes[0].second, BoxKind::Application);
-    EXPECT_EQ(host.runEndedCalls, 1);
+    EXPECT_EQ(host.runStarts, 0);
+    EXPECT_EQ(host.runEnds, 1);
+    EXPECT_EQ(host.endedAs, RunOutcome::NotRun);
     EXPECT_EQ(run.outcome, CInterpreter::Outcome::NotRun);
     EXPECT_EQ(afterBanner(run.shown), "");
     EXPECT_EQ(host.consoleView.opens, 0);

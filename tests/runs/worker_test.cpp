@@ -35,7 +35,7 @@ struct Execution {
     std::shared_ptr<InterpreterRun> run;
 
     explicit Execution(const std::string& path) {
-        run = std::make_shared<InterpreterRun>(path, InterpreterRun::Links{console, [ends = ends](const InterpreterRun*) { ++*ends; }});
+        run = std::make_shared<InterpreterRun>(path, InterpreterRun::Links{console, [ends = ends](const InterpreterRun*) { ++*ends; }, nullptr});
         run->Start();
     }
     bool waitForEnd() const {
@@ -118,7 +118,7 @@ TEST_F(InterpreterThread, LoadFailureEndsInItsBoxAndTheRunEnds) {
 TEST_F(InterpreterThread, RunFailuresUseTheSystemModalQelBox) {
     testing::BoxCatcher boxes;
     InterpreterRun run("x.vrk", {});
-    run.messageBox("Out of Memory.\n", BoxKind::RunFailure);
+    run.failure(Failure::CopyFailure, "Out of Memory.\n");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     const Message box = boxes.boxes()[0];
     EXPECT_EQ(box.text, QStringLiteral("Out of Memory.\n"));

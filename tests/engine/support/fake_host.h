@@ -1,7 +1,7 @@
 #pragma once
 // A RunHost for tests: answers settings from a table, and records console
-// writes (with which write was used), the output file's text, boxes and the
-// run hooks.
+// writes (with which write was used), the output file's text, failures and
+// the run's start and end.
 
 #include "engine/run_host.h"
 
@@ -73,7 +73,9 @@ public:
     std::map<std::string, std::int32_t> values;  // by value name; others give their defaults
     std::vector<std::string> reads;              // value names in the order read
     std::vector<std::pair<std::string, BoxKind>> boxes;
-    int waitCursorLevel = 0, indicatorStarts = 0, indicatorStops = 0, runEndedCalls = 0;
+    std::vector<Failure> failures;
+    int runStarts = 0, runEnds = 0;
+    RunOutcome endedAs = RunOutcome::NotRun;
 
     RunConsole* console() override { return hasConsole ? &consoleView : nullptr; }
     std::int32_t readInt(const settings::Key& key) override {
@@ -81,11 +83,15 @@ public:
         auto it = values.find(key.name);
         return it != values.end() ? it->second : key.intDefault;
     }
-    void messageBox(std::string_view text, BoxKind kind) override { boxes.emplace_back(std::string(text), kind); }
-    void waitCursor(int code) override { waitCursorLevel += code; }
-    void runIndicatorStart() override { ++indicatorStarts; }
-    void runIndicatorStop() override { ++indicatorStops; }
-    void runEnded() override { ++runEndedCalls; }
+    void failure(Failure kind, std::string_view text) override {
+        boxes.emplace_back(std::string(text), boxKindOf(kind));
+        failures.push_back(kind);
+    }
+    void runStarted() override { ++runStarts; }
+    void runEnded(RunOutcome how) override {
+        ++runEnds;
+        endedAs = how;
+    }
 };
 
 }  // namespace qel::testing
