@@ -1,5 +1,6 @@
-# Fails when a file of core, the engine or the compiler includes a Qt header.
-file(GLOB_RECURSE sources ${ROOT}/core/* ${ROOT}/engine/* ${ROOT}/compiler/*)
+# Fails when a file of core, the engine, the compiler or the explorer model
+# includes a Qt header.
+file(GLOB_RECURSE sources ${ROOT}/core/* ${ROOT}/engine/* ${ROOT}/compiler/* ${ROOT}/explorer/model/*)
 foreach(f ${sources})
   file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
   if(hits)

@@ -1,0 +1,224 @@
+#include "explorer/model/term_text.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace qel::explorer {
+
+using engine::SnapKind;
+using engine::SnapNode;
+
+namespace {
+
+// Structure hashes, bound names aside, for every node of a term.
+std::vector<std::size_t> hashes(const TermSnapshot& t) {
+    std::vector<std::size_t> h(t.nodes.size());
+    auto mix = [](std::size_t a, std::size_t b) { return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2)); };
+    for (std::size_t k = t.nodes.size(); k-- > 0;) {
+        const SnapNode& n = t.nodes[k];
+        const auto i = static_cast<std::uint32_t>(k);
+        switch (n.kind) {
+        case SnapKind::Abstraction: h[k] = mix(1, h[t.body(i)]); break;
+        case SnapKind::Application: h[k] = mix(mix(2, h[t.left(i)]), h[t.right(i)]); break;
+        case SnapKind::Variable: h[k] = mix(3, std::hash<std::string_view>{}(t.nameOf(n.name))); break;
+        case SnapKind::Free: h[k] = mix(4, std::hash<std::string_view>{}(t.nameOf(n.name))); break;
+        case SnapKind::Elided: h[k] = mix(5, k); break;
+        }
+    }
+    return h;
+}
+
+bool sameShape(const TermSnapshot& a, std::uint32_t i, const TermSnapshot& b, std::uint32_t j) {
+    if (a.nodes[i].end - i != b.nodes[j].end - j) return false;
+    const std::uint32_t count = a.nodes[i].end - i;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const SnapNode& x = a.nodes[i + k];
+        const SnapNode& y = b.nodes[j + k];
+        if (x.kind != y.kind || x.kind == SnapKind::Elided) return false;
+        if ((x.kind == SnapKind::Variable || x.kind == SnapKind::Free) && a.nameOf(x.name) != b.nameOf(y.name))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> markNames(const TermSnapshot& term, const std::vector<NamedTerm>& declarations) {
+    std::vector<std::string> names(term.nodes.size());
+    for (std::size_t i = 0; i < term.nodes.size(); ++i)
+        if (term.nodes[i].label) names[i] = term.nameOf(term.nodes[i].label);
+    if (term.empty()) return names;
+    const std::vector<std::size_t> own = hashes(term);
+    for (auto d = declarations.rbegin(); d != declarations.rend(); ++d) {
+        if (!d->term || d->term->empty() || d->term->elided()) continue;
+        const std::size_t model = hashes(*d->term)[0];
+        std::vector<std::uint32_t> stack{0};
+        while (!stack.empty()) {
+            const std::uint32_t i = stack.back();
+            stack.pop_back();
+            if (!names[i].empty()) continue;  // a named subterm keeps its name; nothing below it is named again
+            if (own[i] == model && sameShape(term, i, *d->term, 0)) {
+                names[i] = d->name;
+                continue;
+            }
+            const SnapNode& n = term.nodes[i];
+            if (n.kind == SnapKind::Abstraction) stack.push_back(term.body(i));
+            if (n.kind == SnapKind::Application) {
+                stack.push_back(term.right(i));
+                stack.push_back(term.left(i));
+            }
+        }
+    }
+    return names;
+}
+
+std::string_view shownName(std::string_view name, bool showRenaming) {
+    if (showRenaming) return name;
+    const std::size_t cut = name.find('_');
+    return cut == std::string_view::npos || cut == 0 ? name : name.substr(0, cut);
+}
+
+TermText renderText(const TermSnapshot& term, const TextOptions& options) {
+    TermText out;
+    out.spans.assign(term.nodes.size(), {0, 0});
+    if (term.empty()) return out;
+    auto nameAt = [&](std::uint32_t i) -> std::string_view {
+        if (!options.useNames) return {};
+        if (options.expanded && options.expanded->count(i)) return {};
+        if (options.names) return (*options.names)[i];
+        return term.nodes[i].label ? term.nameOf(term.nodes[i].label) : std::string_view();
+    };
+    // Work items: a node to open, or the close of one (high bit set).
+    constexpr std::uint32_t kClose = 0x80000000u;
+    constexpr std::uint32_t kBlank = 0x7fffffffu;
+    std::vector<std::uint32_t> stack{0};
+    while (!stack.empty()) {
+        const std::uint32_t item = stack.back();
+        stack.pop_back();
+        if (item == kBlank) {
+            out.text += ' ';
+            continue;
+        }
+        if (item & kClose) {
+            const std::uint32_t i = item & ~kClose;
+            out.text += ')';
+            out.spans[i].second = static_cast<std::uint32_t>(out.text.size());
+            continue;
+        }
+        const std::uint32_t i = item;
+        const SnapNode& n = term.nodes[i];
+        const auto begin = static_cast<std::uint32_t>(out.text.size());
+        const std::string_view name = nameAt(i);
+        if (!name.empty()) {
+            out.text += name;
+            out.spans[i] = {begin, static_cast<std::uint32_t>(out.text.size())};
+            continue;
+        }
+        out.spans[i].first = begin;
+        switch (n.kind) {
+        case SnapKind::Abstraction:
+            out.text += "(~";
+            out.text += shownName(term.nameOf(n.name), options.showRenaming);
+            out.text += '.';
+            stack.push_back(i | kClose);
+            stack.push_back(term.body(i));
+            break;
+        case SnapKind::Application:
+            out.text += '(';
+            stack.push_back(i | kClose);
+            stack.push_back(term.right(i));
+            stack.push_back(kBlank);
+            stack.push_back(term.left(i));
+            break;
+        case SnapKind::Elided:
+            out.text += "\u2026";
+            out.spans[i].second = static_cast<std::uint32_t>(out.text.size());
+            break;
+        default:
+            out.text += shownName(term.nameOf(n.name), options.showRenaming);
+            out.spans[i].second = static_cast<std::uint32_t>(out.text.size());
+            break;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : s_(text) {}
+
+    std::optional<TermSnapshot> read() {
+        if (!term() || pos_ != s_.size()) return std::nullopt;
+        out_.fullSize = static_cast<std::int64_t>(out_.nodes.size());
+        return std::move(out_);
+    }
+
+private:
+    static bool nameChar(char c) { return c != '(' && c != ')' && c != '~' && c != '.' && c != ' ' && c != '\t'; }
+
+    std::uint32_t intern(std::string_view name) {
+        auto [it, added] = index_.emplace(std::string(name), static_cast<std::uint32_t>(out_.names.size()));
+        if (added) out_.names.emplace_back(name);
+        return it->second;
+    }
+
+    bool name(std::string_view& got) {
+        const std::size_t start = pos_;
+        while (pos_ < s_.size() && nameChar(s_[pos_])) ++pos_;
+        got = s_.substr(start, pos_ - start);
+        return !got.empty();
+    }
+
+    bool term() {
+        if (++depth_ > 20000) return false;
+        const auto index = static_cast<std::uint32_t>(out_.nodes.size());
+        bool ok = false;
+        if (pos_ < s_.size() && s_[pos_] == '(') {
+            ++pos_;
+            if (pos_ < s_.size() && s_[pos_] == '~') {
+                ++pos_;
+                std::string_view bound;
+                if (!name(bound) || pos_ >= s_.size() || s_[pos_] != '.') return false;
+                ++pos_;
+                out_.nodes.push_back({SnapKind::Abstraction, intern(bound), 0, -1, 0});
+                scopes_[std::string(bound)].push_back(index);
+                ok = term();
+                scopes_[std::string(bound)].pop_back();
+            } else {
+                out_.nodes.push_back({SnapKind::Application, 0, 0, -1, 0});
+                ok = term() && pos_ < s_.size() && s_[pos_++] == ' ' && term();
+            }
+            ok = ok && pos_ < s_.size() && s_[pos_++] == ')';
+        } else {
+            std::string_view got;
+            if (!name(got)) return false;
+            auto scope = scopes_.find(std::string(got));
+            const bool bound = scope != scopes_.end() && !scope->second.empty();
+            out_.nodes.push_back({bound ? SnapKind::Variable : SnapKind::Free, intern(got), 0,
+                                  bound ? static_cast<std::int32_t>(scope->second.back()) : -1, 0});
+            ok = true;
+        }
+        out_.nodes[index].end = static_cast<std::uint32_t>(out_.nodes.size());
+        --depth_;
+        return ok;
+    }
+
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+    TermSnapshot out_;
+    std::unordered_map<std::string, std::uint32_t> index_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> scopes_;
+};
+
+}  // namespace
+
+std::optional<TermSnapshot> parseTerm(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    return Reader(text).read();
+}
+
+}  // namespace qel::explorer
