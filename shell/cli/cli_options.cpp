@@ -110,6 +110,12 @@ constexpr std::array kOptions = {
                   o.overrides[s::OutputFile.name] = 0;
                   return std::string();
               }},
+    CliOption{"--decode", nullptr, nullptr, Kind::Run,
+              "add the result's value: a numeral, boolean, pair or list (\"Value: 120\")",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.decode = true;
+                  return std::string();
+              }},
     CliOption{"--libpath", nullptr, "DIRS", Kind::Run, "compiler: folders to search for included files",
               [](CliOptions& o, const CliOption&, const std::string& v) {
                   o.libraryPath = v;

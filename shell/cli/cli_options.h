@@ -28,6 +28,7 @@ struct CliOptions {
     // Setting overrides for this run, by value name of "Settings\\Interpreter".
     std::map<std::string, std::int32_t> overrides;
     bool quiet = false;
+    bool decode = false;                   // add "Value: ..." after the run's text
     bool noOptimize = false;               // passed to the compiler
     std::optional<std::string> libraryPath;  // passed to the compiler
 };

@@ -4,6 +4,8 @@
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
+#include "engine/term_snapshot.h"
+#include "explorer/model/decoder.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "platform/worker_thread.h"
@@ -29,7 +31,10 @@ constexpr const char* kWindowProgram = "qel-window";
 class CommandLineHost final : public RunHost {
 public:
     CommandLineHost(const CliOptions& options, std::string programName)
-        : m_overrides(options.overrides), m_console(options.quiet, std::move(programName)) {}
+        : m_overrides(options.overrides), m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
+
+    // "Value: ..." for the result, once the run has one; empty otherwise.
+    const std::string& valueLine() const { return m_valueLine; }
 
     StdoutConsole& stdoutConsole() { return m_console; }
 
@@ -52,9 +57,20 @@ public:
         std::fprintf(stderr, "%s%s\n", boxKindOf(kind) == BoxKind::RunFailure ? "QEL: " : "", line.c_str());
         std::fflush(stderr);
     }
+    bool observesReduction() override { return m_decode; }
+    // The pass that replaces nothing is the last: its term is the result.
+    void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
+        if (mark.replaced)
+            return;
+        constexpr std::size_t kMostNodes = 1'000'000;
+        const std::optional<std::string> value = explorer::decode(engine::snapshot(graph, term, kMostNodes));
+        m_valueLine = "Value: " + value.value_or("none") + "\n";
+    }
 
 private:
     const std::map<std::string, std::int32_t>& m_overrides;
+    bool m_decode;
+    std::string m_valueLine;
     StdoutConsole m_console;
 };
 
@@ -138,6 +154,10 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
     thread->wait();
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
+    if (!host.valueLine().empty()) {
+        std::fputs(host.valueLine().c_str(), stdout);
+        std::fflush(stdout);
+    }
     return exitStatusOf(interpreter.outcome());
 }
 

@@ -9,7 +9,7 @@ using qel::parseCliOptions;
 TEST(CliOptions, OverridesInterpreterSettings) {
     const auto parse = parseCliOptions({"--execute", "a b.vrk", "--max-steps", "4294967295", "--max-objects", "7",
                                         "--applicative", "--debug", "--retranslation", "low", "--show-renaming",
-                                        "--no-output-file"});
+                                        "--no-output-file", "--decode"});
     ASSERT_TRUE(parse.options) << parse.error;
     const auto& o = *parse.options;
     EXPECT_EQ(o.file, "a b.vrk");
@@ -21,6 +21,8 @@ TEST(CliOptions, OverridesInterpreterSettings) {
     EXPECT_EQ(o.overrides.at("RetranslationDeep"), 0);
     EXPECT_EQ(o.overrides.at("ShowRenaming"), 1);
     EXPECT_EQ(o.overrides.at("OutputFile"), 0);
+    EXPECT_TRUE(o.decode);
+    EXPECT_FALSE(parseCliOptions({"--execute", "a.vrk"}).options->decode);
 }
 
 TEST(CliOptions, RunOptionsOfTheCompilerAndTheOutput) {

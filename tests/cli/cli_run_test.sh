@@ -24,6 +24,17 @@ check "standard output starts with the banner" grep -q '^Lambda Calculus Interpr
 tail -n +3 "$work/out.txt" | sed 's/ - [0-9]* sec(s)$//' >"$work/outrun.txt"
 check "standard output after the banner equals the .lco" cmp -s "$work/outrun.txt" "$work/got.txt"
 
+cp "$work/k i z.lco" "$work/plain.lco"
+"$qel" --execute "$work/k i z.vrk" --decode >"$work/decoded.txt" 2>&1
+check "--decode adds one line after the run's text" \
+  bash -c "diff <(head -n -1 '$work/decoded.txt' | sed 's/ - [0-9]* sec(s)\$//') <(sed 's/ - [0-9]* sec(s)\$//' '$work/out.txt') >/dev/null"
+check "--decode says when the result has no value" test "$(tail -n 1 "$work/decoded.txt")" = "Value: none"
+printf '@ADR 7\n@DCL 0\n@PRG\n1 #@COM (\n2 #@ABS n\n.\n3 #@ABS f\n.\n4 #@ABS x\n.\n5 #@COM (\n6 #@VAR f\n7 #@VAR x\n)\n)\n)\n)\n8 #@ANY z\n)\n' >"$work/one.vrk"
+sed -i 's/@ADR 7/@ADR 8/' "$work/one.vrk"
+"$qel" --execute "$work/one.vrk" --decode --no-output-file >"$work/decoded.txt" 2>&1
+check "--decode reads a numeral" test "$(tail -n 1 "$work/decoded.txt")" = "Value: 1"
+check "--decode leaves the .lco as it was" cmp -s "$work/k i z.lco" "$work/plain.lco"
+
 rm -f "$work/k i z.lco"
 "$qel" --execute "$work/k i z.vrk" --quiet >"$work/out.txt" 2>&1; status=$?
 printf '(~x.x)\nI\n' >"$work/want.txt"
