@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -479,6 +480,52 @@ void CIoView::contextMenuEvent(QContextMenuEvent* event) {
     copy->setEnabled(HasSelection());
     menu.addAction(QStringLiteral("Select &All\tCtrl+A"), this, [this] { SelectAll(); });
     menu.exec(event->globalPos());
+
+namespace {
+CIoView::LineToolTip& lineToolTip() {
+    static CIoView::LineToolTip tip;
+    return tip;
+}
+}  // namespace
+
+void CIoView::SetLineToolTip(LineToolTip tip) { lineToolTip() = std::move(tip); }
+
+bool CIoView::WholeLineAtRow(int row, std::string& line) const {
+    bool found = false;
+    channel->WithText([&](qel::ConsoleText& text) {
+        const int rows = std::max(row + 1, text.VisibleRows() + 2);
+        const std::vector<std::string_view> lines = text.VisibleLines(rows);
+        if (row < 0 || row >= static_cast<int>(lines.size()))
+            return;
+        auto wrapped = [](std::string_view l) { return l.size() == qel::ConsoleText::kWrapColumn; };
+        int first = row;
+        while (first > 0 && wrapped(lines[static_cast<std::size_t>(first - 1)]))
+            --first;
+        line.clear();
+        for (int i = first; i < static_cast<int>(lines.size()); ++i) {
+            line += lines[static_cast<std::size_t>(i)];
+            if (!wrapped(lines[static_cast<std::size_t>(i)]))
+                break;
+        }
+        found = true;
+    });
+    return found;
+}
+
+bool CIoView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !lineToolTip())
+        return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int y = help->pos().y();
+    std::string line;
+    QString tip;
+    if (y >= 0 && WholeLineAtRow(std::max(0, y - kTopMargin - 1) / lineHeight, line))
+        tip = lineToolTip()(line);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 // A compiler message names a file and a position; the workspace opens the

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,7 +102,15 @@ public:
     static QColor ErrorColour();
     static QColor WarningColour();
 
+    // The tooltip of a line (a wrapped line whole), such as a result's
+    // decoded value; an empty text shows none.  One for every console.
+    using LineToolTip = std::function<QString(const std::string& line)>;
+    static void SetLineToolTip(LineToolTip tip);
+    // The whole line shown in `row`, wrapped parts on the screen joined.
+    bool WholeLineAtRow(int row, std::string& line) const;
+
 protected:
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,238 @@
+#include "explorer/model/term_layout.h"
+
+#include "explorer/model/term_text.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+namespace qel::explorer {
+
+using engine::SnapKind;
+using engine::TermSnapshot;
+
+namespace {
+
+enum class Shown : std::uint8_t { Hidden, Node, Box };
+
+// Which nodes are drawn: breadth first from the root until the bound, so
+// that the top of a large term is what shows.  Named subterms and the first
+// parts past the bound are drawn as boxes.
+struct Visible {
+    std::vector<Shown> shown;
+    std::int64_t elided = 0;
+};
+
+std::int64_t nodesBelow(const TermSnapshot& t, std::uint32_t i) {
+    std::int64_t count = 0;
+    for (std::uint32_t k = i; k < t.nodes[i].end; ++k)
+        count += t.nodes[k].kind == SnapKind::Elided ? t.nodes[k].extra : 1;
+    return count;
+}
+
+bool isNamed(const TermSnapshot&, std::uint32_t i, const LayoutOptions& o) {
+    return o.names && !(*o.names)[i].empty() && !(o.expanded && o.expanded->count(i));
+}
+
+Visible visibleParts(const TermSnapshot& t, const LayoutOptions& o) {
+    Visible v;
+    v.shown.assign(t.nodes.size(), Shown::Hidden);
+    if (t.empty()) return v;
+    std::deque<std::uint32_t> queue{0};
+    std::size_t drawn = 0;
+    while (!queue.empty()) {
+        const std::uint32_t i = queue.front();
+        queue.pop_front();
+        const SnapKind kind = t.nodes[i].kind;
+        if (kind != SnapKind::Elided && (isNamed(t, i, o) || kind == SnapKind::Free)) {
+            ++drawn;
+            v.shown[i] = Shown::Box;
+            continue;
+        }
+        if (drawn >= o.maxNodes && i != 0) {
+            v.shown[i] = Shown::Box;
+            v.elided += nodesBelow(t, i);
+            continue;
+        }
+        ++drawn;
+        if (kind == SnapKind::Elided) {
+            v.shown[i] = Shown::Box;
+            v.elided += t.nodes[i].extra;
+            continue;
+        }
+        v.shown[i] = Shown::Node;
+        if (kind == SnapKind::Abstraction) queue.push_back(t.body(i));
+        if (kind == SnapKind::Application) {
+            queue.push_back(t.left(i));
+            queue.push_back(t.right(i));
+        }
+    }
+    return v;
+}
+
+std::string boxText(const TermSnapshot& t, std::uint32_t i, const LayoutOptions& o, ItemKind& kind) {
+    const engine::SnapNode& n = t.nodes[i];
+    if (n.kind == SnapKind::Free) {
+        kind = ItemKind::Free;
+        return std::string(shownName(t.nameOf(n.name), o.showRenaming));
+    }
+    if (isNamed(t, i, o) && n.kind != SnapKind::Elided) {
+        kind = ItemKind::Named;
+        return (*o.names)[i];
+    }
+    kind = ItemKind::Elided;
+    return "\u2026 " + std::to_string(nodesBelow(t, i)) + " nodes";
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(const TermSnapshot& t, const LayoutOptions& o) : t_(t), o_(o), v_(visibleParts(t, o)) {}
+
+    TreeLayout build() {
+        TreeLayout out;
+        if (t_.empty()) return out;
+        out_ = &out;
+        place(0, -1, 0);
+        for (TreeItem& item : out.items) {
+            if (item.kind != ItemKind::Variable) continue;
+            const std::int32_t binder = t_.nodes[item.node].extra;
+            auto found = itemOf_.find(binder);
+            if (binder >= 0 && found != itemOf_.end()) item.binder = found->second;
+        }
+        out.width = std::max(1.0, nextSlot_);
+        out.elidedNodes = v_.elided;
+        return out;
+    }
+
+private:
+    // Places the subterm at `i`; returns its item's x.  Leaves take the next
+    // free slot, an abstraction stands over its body, an application midway
+    // over its two parts.
+    double place(std::uint32_t i, std::int32_t parent, int depth) {
+        const auto index = static_cast<std::int32_t>(out_->items.size());
+        itemOf_[static_cast<std::int32_t>(i)] = index;
+        out_->items.push_back({i, ItemKind::Variable, 0, static_cast<double>(depth), {}, parent, -1});
+        out_->height = std::max(out_->height, static_cast<double>(depth + 1));
+        const engine::SnapNode& n = t_.nodes[i];
+        double x = 0;
+        ItemKind kind = ItemKind::Variable;
+        std::string text;
+        if (v_.shown[i] == Shown::Box) {
+            text = boxText(t_, i, o_, kind);
+            x = takeSlot(kind == ItemKind::Free ? 1.0 : std::max(1.0, 0.14 * static_cast<double>(text.size()) + 0.6));
+        } else if (n.kind == SnapKind::Abstraction) {
+            kind = ItemKind::Abstraction;
+            text = "\u03bb" + std::string(shownName(t_.nameOf(n.name), o_.showRenaming));
+            x = place(t_.body(i), index, depth + 1);
+        } else if (n.kind == SnapKind::Application) {
+            kind = ItemKind::Application;
+            text = "@";
+            const double left = place(t_.left(i), index, depth + 1);
+            const double right = place(t_.right(i), index, depth + 1);
+            x = (left + right) / 2;
+        } else {
+            text = std::string(shownName(t_.nameOf(n.name), o_.showRenaming));
+            x = takeSlot(1.0);
+        }
+        TreeItem& item = out_->items[static_cast<std::size_t>(index)];
+        item.kind = kind;
+        item.text = std::move(text);
+        item.x = x;
+        return x;
+    }
+
+    double takeSlot(double width) {
+        const double centre = nextSlot_ + width / 2;
+        nextSlot_ += width;
+        return centre;
+    }
+
+    const TermSnapshot& t_;
+    const LayoutOptions& o_;
+    Visible v_;
+    TreeLayout* out_ = nullptr;
+    double nextSlot_ = 0;
+    std::unordered_map<std::int32_t, std::int32_t> itemOf_;
+};
+
+class DiagramBuilder {
+public:
+    DiagramBuilder(const TermSnapshot& t, const LayoutOptions& o) : t_(t), o_(o), v_(visibleParts(t, o)) {}
+
+    DiagramLayout build() {
+        DiagramLayout out;
+        if (t_.empty()) return out;
+        out_ = &out;
+        const Part root = draw(0, 0, 0);
+        // The term's own line leaves the picture at the bottom.
+        out.height = root.height + 1;
+        out.verticals[root.line].y2 = out.height;
+        out.width = root.width;
+        out.elidedNodes = v_.elided;
+        return out;
+    }
+
+private:
+    struct Part {
+        double width, height;
+        std::size_t line;  // index of the vertical that carries the part's value
+    };
+
+    // Draws the subterm at `i` with its top left corner at column `col`, row `row`.
+    Part draw(std::uint32_t i, double col, double row) {
+        const engine::SnapNode& n = t_.nodes[i];
+        if (v_.shown[i] == Shown::Box) {
+            ItemKind kind;
+            std::string text = boxText(t_, i, o_, kind);
+            const double width = kind == ItemKind::Free ? 1.0 : std::max(1.0, 0.34 * static_cast<double>(text.size()) + 0.4);
+            out_->boxes.push_back({col + 0.1, row + 0.15, width - 0.2, 0.7, std::move(text), i, kind});
+            out_->verticals.push_back({col + 0.5, row + 0.85, col + 0.5, row + 1, i});
+            return {width, 1, out_->verticals.size() - 1};
+        }
+        switch (n.kind) {
+        case SnapKind::Abstraction: {
+            rowOf_[static_cast<std::int32_t>(i)] = row;
+            const std::size_t bar = out_->bars.size();
+            out_->bars.push_back({col, row, col, row, i});
+            out_->binderNames.emplace_back(i, std::string(shownName(t_.nameOf(n.name), o_.showRenaming)));
+            const Part body = draw(t_.body(i), col, row + 1);
+            out_->bars[bar].x1 = col + 0.15;
+            out_->bars[bar].x2 = col + body.width - 0.15;
+            return {body.width, body.height + 1, body.line};
+        }
+        case SnapKind::Application: {
+            const Part f = draw(t_.left(i), col, row);
+            const Part a = draw(t_.right(i), col + f.width, row);
+            const double bottom = row + std::max(f.height, a.height);
+            out_->verticals[f.line].y2 = bottom + 0.5;
+            out_->verticals[a.line].y2 = bottom + 0.5;
+            out_->links.push_back({out_->verticals[f.line].x1, bottom + 0.5, out_->verticals[a.line].x1, bottom + 0.5, i});
+            return {f.width + a.width, bottom - row + 1, f.line};
+        }
+        default: {  // a variable: down from its binder's bar
+            auto binder = rowOf_.find(n.extra);
+            const double top = binder != rowOf_.end() ? binder->second : row - 0.5;
+            out_->verticals.push_back({col + 0.5, top, col + 0.5, row, i});
+            return {1, 0, out_->verticals.size() - 1};
+        }
+        }
+    }
+
+    const TermSnapshot& t_;
+    const LayoutOptions& o_;
+    Visible v_;
+    DiagramLayout* out_ = nullptr;
+    std::unordered_map<std::int32_t, double> rowOf_;
+};
+
+}  // namespace
+
+TreeLayout layoutTree(const TermSnapshot& term, const LayoutOptions& options) {
+    return TreeBuilder(term, options).build();
+}
+
+DiagramLayout layoutDiagram(const TermSnapshot& term, const LayoutOptions& options) {
+    return DiagramBuilder(term, options).build();
+}
+
+}  // namespace qel::explorer
