@@ -3,6 +3,7 @@
 
 #include "explorer/model/decoder.h"
 #include "explorer/model/run_recorder.h"
+#include "explorer/model/strategy_run.h"
 #include "support/run_support.h"
 #include "support/vrk_builder.h"
 
@@ -91,6 +92,42 @@ TEST(Recorder, NamesSubtermsAsRetranslationDoes) {
     EXPECT_EQ(renderText(*copy, {.names = &copyNames}).text, "(Two a)");
     const std::set<std::uint32_t> open{1};
     EXPECT_EQ(renderText(*copy, {.names = &copyNames, .expanded = &open}).text, "((~f.(~x.(f (f x)))) a)");
+}
+
+}  // namespace
+}  // namespace qel::explorer
+
+namespace qel::explorer {
+namespace {
+
+// The two strategies on the same program, each with its own counts.
+TEST(StrategyRun, BothStrategiesQuietlyWithTheirCounts) {
+    testing::ScratchFolder folder;
+    const std::string path = folder.write("prog.vrk", VrkBuilder().program("((~x.((~z.z) w)) a)").text());
+    StrategyResult normal, applicative;
+    testing::runOnStack(CInterpreter::kDefaultStackBytes, [&] {
+        normal = runStrategy(path, true, {});
+        applicative = runStrategy(path, false, {});
+    });
+    EXPECT_EQ(normal.steps, 2);
+    EXPECT_EQ(normal.reductions, 1);
+    ASSERT_TRUE(normal.result);
+    EXPECT_EQ(renderText(*normal.result).text, "((~z.z) w)");
+    EXPECT_EQ(applicative.steps, 6);
+    EXPECT_EQ(applicative.reductions, 2);
+    EXPECT_EQ(renderText(*applicative.result).text, "w");
+    EXPECT_EQ(applicative.outcome, RunOutcome::Finished);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("prog.lco")));
+
+    // The step limit is honoured.
+    StrategyResult limited;
+    testing::runOnStack(CInterpreter::kDefaultStackBytes, [&] {
+        limited = runStrategy(path, false, [](const settings::Key& key) {
+            return std::string_view(key.name) == "MaxSteps" ? 3 : key.intDefault;
+        });
+    });
+    EXPECT_EQ(limited.steps, 3);
+    EXPECT_EQ(limited.outcome, RunOutcome::BrokenOff);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "explorer/model/strategy_run.h"
+
+#include "engine/interpreter.h"
+#include "engine/term_snapshot.h"
+#include "explorer/model/decoder.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace qel::explorer {
+
+namespace {
+
+class QuietHost final : public RunHost {
+public:
+    QuietHost(bool normalOrder, const SettingReader& read) : normalOrder_(normalOrder), read_(read) {}
+
+    StrategyResult out;
+
+    std::int32_t readInt(const settings::Key& key) override {
+        auto is = [&key](const settings::Key& other) { return std::strcmp(key.name, other.name) == 0; };
+        if (is(settings::NormalOrder)) return normalOrder_ ? 1 : 0;
+        if (is(settings::OutputFile) || is(settings::DebugPrint) || is(settings::RetranslationLow) ||
+            is(settings::RetranslationDeep))
+            return 0;
+        return read_ ? read_(key) : key.intDefault;
+    }
+    void failure(Failure, std::string_view message) override {
+        if (out.failure.empty()) out.failure = std::string(message);
+    }
+    void runEnded(RunOutcome how) override { out.outcome = how; }
+    bool observesReduction() override { return true; }
+    void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node*) override {
+        if (mark.pass != 1) return;
+        started_ = std::chrono::steady_clock::now();
+        for (const engine::DeclarationEntry& entry : graph.declarations)
+            out.declarations.push_back({std::string(graph.names.text(entry.name)),
+                                        std::make_shared<TermSnapshot>(engine::snapshot(graph, entry.term, kMostNodes))});
+    }
+    void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        out.objects = mark.objects;
+        if (mark.replaced) return;
+        const engine::DeclarationRoots roots = engine::declarationRoots(graph);
+        out.result = std::make_shared<TermSnapshot>(engine::snapshot(graph, term, kMostNodes, &roots));
+        out.value = decode(*out.result);
+    }
+
+private:
+    static constexpr std::size_t kMostNodes = 20000;
+    bool normalOrder_;
+    const SettingReader& read_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace
+
+StrategyResult runStrategy(const std::string& vrkPath, bool normalOrder, const SettingReader& read) {
+    QuietHost host(normalOrder, read);
+    host.out.normalOrder = normalOrder;
+    CInterpreter run(vrkPath, host);
+    if (run.InitInstance()) {
+        run.Run();
+    } else {
+        run.ExitInstance();
+    }
+    host.out.steps = engine::counted(run.stepCount());
+    host.out.reductions = engine::counted(run.reductionCount());
+    return std::move(host.out);
+}
+
+}  // namespace qel::explorer

@@ -1,0 +1,98 @@
+// Term pictures as data: node positions, binder links, diagram lines, named
+// boxes and the bound on what is drawn.
+
+#include "explorer/model/term_layout.h"
+#include "explorer/model/term_text.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::explorer {
+namespace {
+
+TermSnapshot term(const char* text) {
+    std::optional<TermSnapshot> t = parseTerm(text);
+    EXPECT_TRUE(t) << text;
+    return t.value_or(TermSnapshot{});
+}
+
+TEST(TreeLayout, PositionsAndBinderLinks) {
+    // (~x.(x (~y.(y x)))): leaves x, y, x take slots 0.5, 1.5, 2.5.
+    const TreeLayout tree = layoutTree(term("(~x.(x (~y.(y x))))"));
+    struct Row {
+        ItemKind kind;
+        double x, y;
+        const char* text;
+        int parent, binder;
+    };
+    const std::vector<Row> expected = {
+        {ItemKind::Abstraction, 1.25, 0, "\u03bbx", -1, -1}, {ItemKind::Application, 1.25, 1, "@", 0, -1},
+        {ItemKind::Variable, 0.5, 2, "x", 1, 0},            {ItemKind::Abstraction, 2.0, 2, "\u03bby", 1, -1},
+        {ItemKind::Application, 2.0, 3, "@", 3, -1},        {ItemKind::Variable, 1.5, 4, "y", 4, 3},
+        {ItemKind::Variable, 2.5, 4, "x", 4, 0},
+    };
+    ASSERT_EQ(tree.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const TreeItem& got = tree.items[i];
+        EXPECT_EQ(got.kind, expected[i].kind) << i;
+        EXPECT_DOUBLE_EQ(got.x, expected[i].x) << i;
+        EXPECT_DOUBLE_EQ(got.y, expected[i].y) << i;
+        EXPECT_EQ(got.text, expected[i].text) << i;
+        EXPECT_EQ(got.parent, expected[i].parent) << i;
+        EXPECT_EQ(got.binder, expected[i].binder) << i;
+    }
+    EXPECT_DOUBLE_EQ(tree.width, 3);
+    EXPECT_DOUBLE_EQ(tree.height, 5);
+}
+
+TEST(TreeLayout, NamedSubtermsAreBoxesUntilOpenedAndLargeTermsShowTheirTop) {
+    const TermSnapshot t = term("((~f.(~x.(f x))) a)");
+    std::vector<std::string> names(t.nodes.size());
+    names[1] = "_1";
+    const TreeLayout closed = layoutTree(t, {.names = &names});
+    ASSERT_EQ(closed.items.size(), 3u);
+    EXPECT_EQ(closed.items[1].kind, ItemKind::Named);
+    EXPECT_EQ(closed.items[1].text, "_1");
+    EXPECT_EQ(closed.items[2].kind, ItemKind::Free);
+    const std::set<std::uint32_t> open{1};
+    EXPECT_EQ(layoutTree(t, {.names = &names, .expanded = &open}).items.size(), 7u);
+
+    // Bound of 3 nodes: the root and its two parts; the abstraction's body is elided.
+    const TreeLayout top = layoutTree(t, {.maxNodes = 3});
+    ASSERT_EQ(top.items.size(), 4u);
+    EXPECT_EQ(top.items[2].kind, ItemKind::Elided);
+    EXPECT_EQ(top.items[2].text, "\u2026 4 nodes");
+    EXPECT_EQ(top.elidedNodes, 4);
+}
+
+TEST(DiagramLayout, BarsVerticalsAndLinks) {
+    // (~x.(x x)): one bar; two lines down from it, joined by the application's link;
+    // the left line carries on to the bottom.
+    const DiagramLayout d = layoutDiagram(term("(~x.(x x))"));
+    ASSERT_EQ(d.bars.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.bars[0].y1, 0);
+    EXPECT_DOUBLE_EQ(d.bars[0].x1, 0.15);
+    EXPECT_DOUBLE_EQ(d.bars[0].x2, 1.85);
+    ASSERT_EQ(d.verticals.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.verticals[0].x1, 0.5);
+    EXPECT_DOUBLE_EQ(d.verticals[0].y1, 0);  // from the binder's bar
+    EXPECT_DOUBLE_EQ(d.verticals[1].x1, 1.5);
+    EXPECT_DOUBLE_EQ(d.verticals[1].y2, 1.5);  // down to the link
+    ASSERT_EQ(d.links.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.links[0].y1, 1.5);
+    EXPECT_DOUBLE_EQ(d.links[0].x1, 0.5);
+    EXPECT_DOUBLE_EQ(d.links[0].x2, 1.5);
+    EXPECT_DOUBLE_EQ(d.height, 3);
+    EXPECT_DOUBLE_EQ(d.verticals[0].y2, 3);  // the value's line leaves at the bottom
+    EXPECT_DOUBLE_EQ(d.width, 2);
+
+    // Church two: f's lines reach from the outer bar, x's from the inner.
+    const DiagramLayout two = layoutDiagram(term("(~f.(~x.(f (f x))))"));
+    ASSERT_EQ(two.verticals.size(), 3u);
+    EXPECT_DOUBLE_EQ(two.verticals[0].y1, 0);
+    EXPECT_DOUBLE_EQ(two.verticals[1].y1, 0);
+    EXPECT_DOUBLE_EQ(two.verticals[2].y1, 1);
+    EXPECT_EQ(two.links.size(), 2u);
+}
+
+}  // namespace
+}  // namespace qel::explorer
