@@ -326,6 +326,16 @@ void CProjectBuild::OnPause() {
     }
 }
 
+QString CProjectBuild::CompiledProgramPath() {
+    ProjectEditorView* editor = m_project.GetEditorView();
+    QString path = editor ? editor->GetFilePath() : QString();
+    if (path.contains(kCompiledProgram))
+        return path;
+    if (!path.contains(kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0)
+        path = m_project.GetProgramToRun();
+    return path.contains(kLambdaProgram) ? swapAt(path, kLambdaProgram, kCompiledProgram) : QString();
+}
+
 std::function<void()> CProjectBuild::PauseHandle() const {
     std::weak_ptr<RunBook> weak = m_book;
     return [weak] {

@@ -83,6 +83,8 @@ public:
     // may be called from the run's own thread (the run then holds at its
     // next step) and outlives the workspace harmlessly.
     std::function<void()> PauseHandle() const;
+    // The compiled program that Execute would run now, or empty.
+    QString CompiledProgramPath();
 
     class RunBook;
 

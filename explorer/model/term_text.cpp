@@ -143,6 +143,62 @@ TermText renderText(const TermSnapshot& term, const TextOptions& options) {
     return out;
 }
 
+TermSnapshot applied(const TermSnapshot& abstraction, const TermSnapshot& argument) {
+    TermSnapshot out;
+    std::unordered_map<std::string, std::uint32_t> index;
+    auto intern = [&](std::string_view name) {
+        auto [it, added] = index.emplace(std::string(name), static_cast<std::uint32_t>(out.names.size()));
+        if (added) out.names.emplace_back(name);
+        return it->second;
+    };
+    out.nodes.push_back({SnapKind::Application, 0, 0, -1, 0});
+    for (const TermSnapshot* part : {&abstraction, &argument}) {
+        const auto offset = static_cast<std::uint32_t>(out.nodes.size());
+        for (SnapNode n : part->nodes) {
+            if (n.name) n.name = intern(part->nameOf(n.name));
+            if (n.label) n.label = intern(part->nameOf(n.label));
+            if (n.kind == SnapKind::Variable && n.extra >= 0) n.extra += static_cast<std::int32_t>(offset);
+            n.end += offset;
+            out.nodes.push_back(n);
+        }
+    }
+    out.nodes[0].end = static_cast<std::uint32_t>(out.nodes.size());
+    out.fullSize = 1 + abstraction.fullSize + argument.fullSize;
+    return out;
+}
+
+std::set<std::uint32_t> boundOccurrences(const TermSnapshot& abstraction) {
+    std::set<std::uint32_t> found;
+    for (std::uint32_t i = 0; i < abstraction.nodes.size(); ++i)
+        if (abstraction.nodes[i].kind == SnapKind::Variable && abstraction.nodes[i].extra == 0) found.insert(i);
+    return found;
+}
+
+std::set<std::uint32_t> substitutedCopies(const TermSnapshot& abstraction, const TermSnapshot& result) {
+    std::set<std::uint32_t> copies;
+    if (abstraction.nodes.size() < 2 || result.empty()) return copies;
+    // The body and the result side by side: they agree node for node except
+    // where a bound occurrence became a copy of the argument.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{1, 0}};
+    while (!stack.empty()) {
+        auto [i, j] = stack.back();
+        stack.pop_back();
+        if (i >= abstraction.nodes.size() || j >= result.nodes.size()) continue;
+        const SnapNode& b = abstraction.nodes[i];
+        if (b.kind == SnapKind::Variable && b.extra == 0) {
+            for (std::uint32_t k = j; k < result.nodes[j].end; ++k) copies.insert(k);
+            continue;
+        }
+        if (b.kind != result.nodes[j].kind) continue;
+        if (b.kind == SnapKind::Abstraction) stack.emplace_back(abstraction.body(i), result.body(j));
+        if (b.kind == SnapKind::Application) {
+            stack.emplace_back(abstraction.left(i), result.left(j));
+            stack.emplace_back(abstraction.right(i), result.right(j));
+        }
+    }
+    return copies;
+}
+
 namespace {
 
 class Reader {

@@ -47,6 +47,15 @@ TermText renderText(const TermSnapshot& term, const TextOptions& options = {});
 // "_" stays whole: declarations are named so).
 std::string_view shownName(std::string_view name, bool showRenaming);
 
+// The redex of a beta reduction, (abstraction argument), as one term: the
+// abstraction's nodes follow the root, the argument's follow them.
+TermSnapshot applied(const TermSnapshot& abstraction, const TermSnapshot& argument);
+// The variables of `abstraction`'s body that its own binder binds.
+std::set<std::uint32_t> boundOccurrences(const TermSnapshot& abstraction);
+// The nodes of `result` that are copies of the argument: where the bound
+// occurrences of the abstraction's body stood (their subterms whole).
+std::set<std::uint32_t> substitutedCopies(const TermSnapshot& abstraction, const TermSnapshot& result);
+
 // Reads the notation "(~x.body)", "(f a)", names; nothing when the text is no
 // term.  Every variable is bound by the innermost abstraction of its name.
 std::optional<TermSnapshot> parseTerm(std::string_view text);

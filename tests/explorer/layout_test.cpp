@@ -96,3 +96,20 @@ TEST(DiagramLayout, BarsVerticalsAndLinks) {
 
 }  // namespace
 }  // namespace qel::explorer
+
+namespace qel::explorer {
+namespace {
+
+TEST(Redex, RedexAndWhereTheArgumentWent) {
+    const TermSnapshot abstraction = term("(~x.((x y) (~z.x)))");
+    const TermSnapshot argument = term("(~a.a)");
+    const TermSnapshot redex = applied(abstraction, argument);
+    EXPECT_EQ(renderText(redex).text, "((~x.((x y) (~z.x))) (~a.a))");
+    EXPECT_EQ(redex.nodes[4].extra, 1);  // x stays bound by its abstraction
+    EXPECT_EQ(boundOccurrences(abstraction), (std::set<std::uint32_t>{3, 6}));
+    const TermSnapshot result = term("(((~a.a) y) (~z.(~a.a)))");
+    EXPECT_EQ(substitutedCopies(abstraction, result), (std::set<std::uint32_t>{2, 3, 6, 7}));
+}
+
+}  // namespace
+}  // namespace qel::explorer

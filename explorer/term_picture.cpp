@@ -1,0 +1,360 @@
+#include "explorer/term_picture.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgGenerator>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace qel::explorer {
+
+namespace {
+
+// Scene units: one tree slot, one tree level, one diagram column and row.
+constexpr double kSlot = 58;
+constexpr double kLevel = 56;
+constexpr double kColumn = 16;
+constexpr double kMargin = 24;
+
+struct Style {
+    QColor fill, border, text;
+};
+
+Style styleOf(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Abstraction: return {QColor(0xe4, 0xec, 0xff), QColor(0x35, 0x62, 0xc9), QColor(0x1c, 0x3a, 0x85)};
+    case ItemKind::Application: return {QColor(0xf3, 0xf4, 0xf6), QColor(0x8a, 0x92, 0x9c), QColor(0x4a, 0x51, 0x5a)};
+    case ItemKind::Variable: return {QColor(0xff, 0xf1, 0xdc), QColor(0xd9, 0x7a, 0x00), QColor(0x7a, 0x42, 0x00)};
+    case ItemKind::Free: return {QColor(0xee, 0xee, 0xee), QColor(0x9e, 0x9e, 0x9e), QColor(0x42, 0x42, 0x42)};
+    case ItemKind::Named: return {QColor(0xe3, 0xf3, 0xe6), QColor(0x2e, 0x7d, 0x32), QColor(0x1b, 0x5e, 0x20)};
+    case ItemKind::Elided: return {QColor(0xfa, 0xfa, 0xfa), QColor(0xb0, 0xb0, 0xb0), QColor(0x75, 0x75, 0x75)};
+    }
+    return {};
+}
+
+const QColor kEdge(0xa7, 0xae, 0xb8);
+const QColor kBinderLink(0xd9, 0x7a, 0x00, 110);
+const QColor kMarked(0xff, 0xd5, 0x4f);
+const QColor kBackground(0xfd, 0xfd, 0xfe);
+
+QRectF treeBox(const TreeItem& item, const QFontMetricsF& metrics) {
+    const QPointF centre(kMargin + item.x * kSlot, kMargin + item.y * kLevel + 16);
+    if (item.kind == ItemKind::Application) return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
+    const double width = std::max(30.0, metrics.horizontalAdvance(QString::fromStdString(item.text)) + 18);
+    return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
+}
+
+QFont pictureFont(bool bold = false) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
+TermPicture::TermPicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TermPicture"));
+    setMouseTracking(false);
+    setMinimumSize(160, 120);
+    setCursor(Qt::OpenHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TermPicture::setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
+                          std::set<std::uint32_t> marked) {
+    const bool same = term_ == term;
+    term_ = std::move(term);
+    names_ = std::move(names);
+    marked_ = std::move(marked);
+    if (!same) {
+        expanded_.clear();
+        fitPending_ = true;
+    }
+    relayout();
+}
+
+void TermPicture::setKind(PictureKind kind) {
+    if (kind_ == kind) return;
+    kind_ = kind;
+    fitPending_ = true;
+    relayout();
+}
+
+void TermPicture::setShowRenaming(bool on) {
+    showRenaming_ = on;
+    relayout();
+}
+
+void TermPicture::relayout() {
+    tree_ = {};
+    diagram_ = {};
+    if (term_) {
+        LayoutOptions options;
+        options.names = names_.size() == term_->nodes.size() ? &names_ : nullptr;
+        options.expanded = &expanded_;
+        options.showRenaming = showRenaming_;
+        if (kind_ == PictureKind::Tree)
+            tree_ = layoutTree(*term_, options);
+        else
+            diagram_ = layoutDiagram(*term_, options);
+    }
+    if (fitPending_ && width() > 0) fitToView();
+    update();
+}
+
+QSizeF TermPicture::sceneSize() const {
+    if (kind_ == PictureKind::Tree)
+        return {2 * kMargin + tree_.width * kSlot, 2 * kMargin + tree_.height * kLevel};
+    return {2 * kMargin + diagram_.width * kColumn, 2 * kMargin + diagram_.height * kColumn};
+}
+
+int TermPicture::drawnNodes() const {
+    if (kind_ == PictureKind::Tree) return static_cast<int>(tree_.items.size());
+    return static_cast<int>(diagram_.bars.size() + diagram_.verticals.size() + diagram_.links.size());
+}
+
+std::int64_t TermPicture::elidedNodes() const {
+    return kind_ == PictureKind::Tree ? tree_.elidedNodes : diagram_.elidedNodes;
+}
+
+void TermPicture::fitToView() {
+    fitPending_ = false;
+    const QSizeF scene = sceneSize();
+    const double fit = std::min((width() - 8) / scene.width(), (height() - 30) / scene.height());
+    zoom_ = std::clamp(fit, 0.05, 1.6);
+    pan_ = QPointF((width() - scene.width() * zoom_) / 2, std::max(4.0, (height() - 22 - scene.height() * zoom_) / 2));
+    update();
+}
+
+void TermPicture::zoomBy(double factor) {
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double next = std::clamp(zoom_ * factor, 0.02, 8.0);
+    pan_ = centre - (centre - pan_) * (next / zoom_);
+    zoom_ = next;
+    update();
+}
+
+QTransform TermPicture::view() const { return QTransform::fromTranslate(pan_.x(), pan_.y()).scale(zoom_, zoom_); }
+
+void TermPicture::resizeEvent(QResizeEvent*) {
+    if (fitPending_) fitToView();
+}
+
+void TermPicture::paintEvent(QPaintEvent*) {
+    QElapsedTimer timer;
+    timer.start();
+    QPainter p(this);
+    p.fillRect(rect(), kBackground);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!term_) {
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Select a pass or a reduction to see its term."));
+        return;
+    }
+    p.save();
+    p.setTransform(view());
+    paintScene(p);
+    p.restore();
+    lastDrawMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    QString note = QStringLiteral("%1 nodes").arg(term_->fullSize);
+    if (const std::int64_t elided = elidedNodes(); elided > 0)
+        note += QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
+    note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(lastDrawMs_, 0, 'f', 1).arg(qRound(zoom_ * 100));
+    QFont font = pictureFont();
+    font.setPixelSize(11);
+    p.setFont(font);
+    const QRect band(0, height() - 20, width(), 20);
+    p.fillRect(band, QColor(255, 255, 255, 225));
+    p.setPen(QColor(0x60, 0x66, 0x70));
+    p.drawText(band.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, note);
+}
+
+void TermPicture::paintScene(QPainter& p) const {
+    if (kind_ == PictureKind::Tree)
+        paintTree(p);
+    else
+        paintDiagram(p);
+}
+
+void TermPicture::paintTree(QPainter& p) const {
+    const QFont font = pictureFont();
+    const QFontMetricsF metrics(font);
+    std::vector<QRectF> boxes;
+    boxes.reserve(tree_.items.size());
+    for (const TreeItem& item : tree_.items) boxes.push_back(treeBox(item, metrics));
+    // Edges first, then the binder links, then the nodes over both.
+    p.setPen(QPen(kEdge, 1.6));
+    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
+        const std::int32_t parent = tree_.items[i].parent;
+        if (parent < 0) continue;
+        const QRectF& from = boxes[static_cast<std::size_t>(parent)];
+        p.drawLine(QPointF(from.center().x(), from.bottom()), QPointF(boxes[i].center().x(), boxes[i].top()));
+    }
+    QPen link(kBinderLink, 1.4, Qt::DashLine);
+    p.setPen(link);
+    p.setBrush(Qt::NoBrush);
+    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
+        const std::int32_t binder = tree_.items[i].binder;
+        if (binder < 0) continue;
+        const QRectF& b = boxes[static_cast<std::size_t>(binder)];
+        const QPointF from(boxes[i].left(), boxes[i].center().y());
+        const QPointF to(b.left(), b.center().y());
+        const double bulge = 18 + 0.25 * std::abs(from.y() - to.y());
+        QPainterPath path(from);
+        path.cubicTo(from - QPointF(bulge, 0), to - QPointF(bulge, 0), to);
+        p.drawPath(path);
+    }
+    p.setFont(font);
+    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
+        const TreeItem& item = tree_.items[i];
+        const Style style = styleOf(item.kind);
+        const QRectF& box = boxes[i];
+        if (marked_.count(item.node)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kMarked);
+            p.drawRoundedRect(box.adjusted(-5, -5, 5, 5), 12, 12);
+        }
+        QPen border(style.border, item.kind == ItemKind::Named ? 1.8 : 1.3);
+        if (item.kind == ItemKind::Elided) border.setStyle(Qt::DashLine);
+        p.setPen(border);
+        p.setBrush(style.fill);
+        if (item.kind == ItemKind::Application)
+            p.drawEllipse(box);
+        else
+            p.drawRoundedRect(box, 8, 8);
+        p.setPen(style.text);
+        p.setFont(pictureFont(item.kind == ItemKind::Named));
+        p.drawText(box, Qt::AlignCenter, QString::fromStdString(item.text));
+    }
+}
+
+void TermPicture::paintDiagram(QPainter& p) const {
+    auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
+    for (const DiagramLine& line : diagram_.links) {
+        p.setPen(QPen(marked_.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x8a, 0x92, 0x9c), 2.2,
+                      Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
+    }
+    for (const DiagramLine& line : diagram_.verticals) {
+        p.setPen(QPen(marked_.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x2b, 0x2f, 0x36), 2.2,
+                      Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
+    }
+    for (const DiagramLine& line : diagram_.bars) {
+        p.setPen(QPen(marked_.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x35, 0x62, 0xc9), 3.6,
+                      Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
+    }
+    QFont font = pictureFont(true);
+    font.setPixelSize(10);
+    p.setFont(font);
+    for (const DiagramBox& box : diagram_.boxes) {
+        const Style style = styleOf(box.kind);
+        const QRectF r(at(box.x, box.y), at(box.x + box.width, box.y + box.height));
+        QPen border(style.border, 1.2);
+        if (box.kind == ItemKind::Elided) border.setStyle(Qt::DashLine);
+        p.setPen(border);
+        p.setBrush(marked_.count(box.node) ? kMarked : style.fill);
+        p.drawRoundedRect(r, 3, 3);
+        p.setPen(style.text);
+        p.drawText(r, Qt::AlignCenter, QString::fromStdString(box.text));
+    }
+}
+
+std::int64_t TermPicture::hitNode(QPointF s) const {
+    if (kind_ == PictureKind::Tree) {
+        const QFontMetricsF metrics(pictureFont());
+        for (const TreeItem& item : tree_.items)
+            if (treeBox(item, metrics).adjusted(-3, -3, 3, 3).contains(s)) return item.node;
+        return -1;
+    }
+    auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
+    for (const DiagramBox& box : diagram_.boxes)
+        if (QRectF(at(box.x, box.y), at(box.x + box.width, box.y + box.height)).contains(s)) return box.node;
+    for (const DiagramLine& line : diagram_.bars)
+        if (QRectF(at(line.x1, line.y1) - QPointF(0, 4), at(line.x2, line.y2) + QPointF(0, 4)).contains(s))
+            return line.node;
+    return -1;
+}
+
+void TermPicture::wheelEvent(QWheelEvent* event) {
+    const double factor = std::pow(1.0015, event->angleDelta().y());
+    const QPointF at = event->position();
+    const double next = std::clamp(zoom_ * factor, 0.02, 8.0);
+    pan_ = at - (at - pan_) * (next / zoom_);
+    zoom_ = next;
+    update();
+}
+
+void TermPicture::mousePressEvent(QMouseEvent* event) {
+    dragFrom_ = event->pos();
+    dragging_ = true;
+    moved_ = false;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TermPicture::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) return;
+    const QPoint delta = event->pos() - dragFrom_;
+    if (delta.manhattanLength() > 2) moved_ = true;
+    pan_ += delta;
+    dragFrom_ = event->pos();
+    update();
+}
+
+void TermPicture::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    setCursor(Qt::OpenHandCursor);
+    if (moved_ || !term_) return;
+    const std::int64_t node = hitNode(view().inverted().map(QPointF(event->pos())));
+    if (node < 0) return;
+    const auto n = static_cast<std::uint32_t>(node);
+    if (names_.size() == term_->nodes.size() && !names_[n].empty() && !expanded_.count(n)) {
+        expanded_.insert(n);
+    } else {
+        // Closes the innermost opened subterm around the node.
+        std::int64_t inner = -1;
+        for (std::uint32_t e : expanded_)
+            if (e <= n && n < term_->nodes[e].end) inner = std::max<std::int64_t>(inner, e);
+        if (inner < 0) return;
+        expanded_.erase(static_cast<std::uint32_t>(inner));
+    }
+    relayout();
+    emit openedOrClosed();
+}
+
+bool TermPicture::exportSvg(const QString& path) const {
+    const QSizeF size = sceneSize();
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size.toSize());
+    svg.setViewBox(QRectF(QPointF(0, 0), size));
+    svg.setTitle(QStringLiteral("Term picture"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    paintScene(p);
+    return p.end();
+}
+
+bool TermPicture::exportPng(const QString& path) const {
+    const QSizeF size = sceneSize();
+    const double scale = std::min(2.0, 16000.0 / std::max(size.width(), size.height()));
+    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    paintScene(p);
+    p.end();
+    return image.save(path, "PNG");
+}
+
+}  // namespace qel::explorer

@@ -1,0 +1,83 @@
+#pragma once
+// A term drawn as a tree or as a lambda diagram.  The wheel zooms (about the
+// pointer), dragging pans, a click on a named box opens it (another click on
+// a node inside closes it again), and the picture can be written to SVG or
+// PNG.  Large terms show their top part; the corner says what is elided and
+// how long the drawing took.
+
+#include "explorer/model/term_layout.h"
+#include "explorer/model/term_text.h"
+
+#include <QWidget>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QPainter;
+
+namespace qel::explorer {
+
+enum class PictureKind { Tree, Diagram };
+
+class TermPicture final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TermPicture(QWidget* parent = nullptr);
+
+    // `names` from markNames (may be empty: nothing is named); `marked`
+    // holds nodes drawn highlighted.
+    void setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
+                 std::set<std::uint32_t> marked = {});
+    void setKind(PictureKind kind);
+    PictureKind kind() const { return kind_; }
+    void setShowRenaming(bool on);
+    void fitToView();
+    void zoomBy(double factor);
+
+    bool exportSvg(const QString& path) const;
+    bool exportPng(const QString& path) const;
+
+    // Nodes drawn, nodes elided and the last drawing's time in milliseconds.
+    int drawnNodes() const;
+    std::int64_t elidedNodes() const;
+    double lastDrawMs() const { return lastDrawMs_; }
+    // Paints the picture at scale 1 into `painter` (export and benchmarks).
+    void paintScene(QPainter& painter) const;
+    QSizeF sceneSize() const;
+
+signals:
+    void openedOrClosed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    void paintTree(QPainter& p) const;
+    void paintDiagram(QPainter& p) const;
+    std::int64_t hitNode(QPointF scenePoint) const;
+    QTransform view() const;
+
+    std::shared_ptr<const TermSnapshot> term_;
+    std::vector<std::string> names_;
+    std::set<std::uint32_t> marked_;
+    std::set<std::uint32_t> expanded_;
+    PictureKind kind_ = PictureKind::Tree;
+    bool showRenaming_ = false;
+    TreeLayout tree_;
+    DiagramLayout diagram_;
+    double zoom_ = 1;
+    QPointF pan_;
+    bool fitPending_ = true;
+    QPoint dragFrom_;
+    bool dragging_ = false;
+    bool moved_ = false;
+    mutable double lastDrawMs_ = 0;
+};
+
+}  // namespace qel::explorer
