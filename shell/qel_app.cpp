@@ -1,6 +1,7 @@
 #include "shell/qel_app.h"
 
 #include "engine/build_stamp.h"
+#include "explorer/run_explorer.h"
 #include "platform/doc_template.h"
 #include "platform/message_box.h"
 #include "platform/recent_file_list.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -54,6 +56,19 @@ QPrinter* CQelApp::Printer() {
     return m_pPrinter.get();
 }
 
+// The run explorer docks in the main window; its place comes back with the
+// other bars'.
+void CQelApp::InstallRunExplorer() {
+    QList<QMenu*> viewMenus;
+    QAction* toolbarToggle = m_pMainFrame->actions().action(ID_VIEW_TOOLBAR);
+    for (int menuId : {IDR_MAINFRAME, IDR_WORKSPACE})
+        for (QMenu* menu : m_pMainFrame->Menus(menuId))
+            if (menu->actions().contains(toolbarToggle))
+                viewMenus << menu;
+    qel::explorer::installRunExplorer(m_pMainFrame.get(), viewMenus, m_pMainFrame->BuildBar());
+    m_pMainFrame->RestoreBarState();
+}
+
 bool CQelApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::setOrganizationName(QStringLiteral("TRVA"));
     QCoreApplication::setApplicationName(loadString(IDS_APP_TITLE));
@@ -70,6 +85,7 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     CSplashWindow::ShowSplash(m_pMainFrame.get());
     m_pMainFrame->SetApplicationTarget(this);
     m_pMainFrame->SetCloseHandler([this] { return OnCloseMainWindow(); });
+    InstallRunExplorer();
     installWorkspaceServices([this] { return m_pMainFrame != nullptr; });
     m_lastErrorSink = [this](const QString& text) {
         auto* project = dynamic_cast<CProject*>(m_pMainFrame ? m_pMainFrame->GetActiveDocument() : nullptr);

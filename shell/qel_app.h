@@ -60,6 +60,7 @@ public:
     bool OnUpdateCommand(CCmdUI& ui) override;
 
 private:
+    void InstallRunExplorer();
     void OpenRecent(int index);
 
     std::unique_ptr<CMainFrame> m_pMainFrame;

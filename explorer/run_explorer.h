@@ -1,0 +1,127 @@
+#pragma once
+// The run explorer: a dock of the main window that shows the last run of the
+// active workspace.  Its passes are listed with their counts and term sizes,
+// each opening to its beta reductions (redex and result); the selected term
+// is shown in the notation with the program's names, its redex or its
+// substituted argument highlighted, and drawn as a tree or a lambda diagram.
+// "Step pass" runs the program one driver pass at a time (the run pauses
+// between passes as the Pause command does), "Run to end" lets it finish,
+// Back and Forward walk through what was recorded.  A chart shows term size
+// and reductions per pass; a second page runs the program under both
+// strategies side by side.  Runs are observed only while the dock is shown.
+
+#include "explorer/model/run_recorder.h"
+#include "explorer/model/strategy_run.h"
+
+#include "workspace/project.h"
+
+#include <QDockWidget>
+#include <QPointer>
+#include <map>
+#include <memory>
+
+class CMDIFrameWnd;
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QTextBrowser;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qel::explorer {
+
+class PassChart;
+class TermPicture;
+
+class CRunExplorer final : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit CRunExplorer(CMDIFrameWnd* frame);
+    ~CRunExplorer() override;
+
+    // Follows the frame's active workspace.
+    void followWorkspace(CProject* project);
+
+    // For tests and the screenshot: what is shown now.
+    TermPicture* picture() const { return picture_; }
+    QTreeWidget* passList() const { return passes_; }
+    QTabWidget* pages() const { return pages_; }
+    const Recording& shownRecording() const { return rec_; }
+    void stepPass();
+    void runToEnd();
+    void back();
+    void forward();
+    void compareStrategies();
+    void selectPass(int pass);
+
+signals:
+    void comparisonFinished();
+
+private:
+    struct Selection {
+        int kind = -1;  // 0 program, 1 pass, 2 reduction
+        std::size_t index = 0;
+    };
+
+    QWidget* buildRunPage();
+    QWidget* buildComparePage();
+    void buildToolBar();
+    std::shared_ptr<RunHost> startRecording(CProject* project);
+    void scheduleRefresh();
+    void refresh();
+    void rebuildList();
+    void fillReductions(QTreeWidgetItem* passItem);
+    void showSelection();
+    void select(Selection selection);
+    std::vector<Selection> sequence() const;
+    void updateActions();
+    void exportPicture();
+    void showComparison(const StrategyResult& normal, const StrategyResult& applicative);
+    CProject* project() const { return project_.data(); }
+
+    CMDIFrameWnd* frame_;
+    QPointer<CProject> project_;
+    std::map<CProject*, std::shared_ptr<RunRecorder>> recorders_;
+    std::shared_ptr<RunRecorder> recorder_;
+    std::shared_ptr<std::atomic<bool>> stepping_;
+    Recording rec_;
+    Selection selection_;
+    bool refreshQueued_ = false;
+    bool showRedex_ = false;
+
+    QToolBar* bar_ = nullptr;
+    QAction* stepAction_ = nullptr;
+    QAction* runAction_ = nullptr;
+    QAction* backAction_ = nullptr;
+    QAction* forwardAction_ = nullptr;
+    QAction* treeAction_ = nullptr;
+    QAction* diagramAction_ = nullptr;
+    QAction* namesAction_ = nullptr;
+    QAction* redexAction_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QTreeWidget* passes_ = nullptr;
+    PassChart* chart_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QLabel* value_ = nullptr;
+    QTextBrowser* text_ = nullptr;
+    TermPicture* picture_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* compareButton_ = nullptr;
+    QTableWidget* comparison_ = nullptr;
+    QLabel* compareNote_ = nullptr;
+};
+
+// Puts the explorer into the main window: hidden at first, its toggle in the
+// View menus and on `bar`, its place restored with the other bars.  Also
+// gives the consoles their tooltip with a result line's decoded value.
+CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewMenus, QToolBar* bar);
+
+// The tooltip of a console line: its decoded value ("= 120"), or empty.
+QString decodedLineTip(const std::string& line);
+
+}  // namespace qel::explorer
