@@ -105,10 +105,10 @@ void PassChart::paintEvent(QPaintEvent*) {
     p.setPen(kSize);
     p.drawText(QRectF(0, area.top() - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, compact(maxSize));
     p.drawText(QRectF(0, area.bottom() - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
-    p.drawText(QRectF(4, 2, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("term size"));
+    p.drawText(QRectF(8, 2, 120, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2014 term size"));
     p.setPen(QColor(0xc0, 0x72, 0x10));
     p.drawText(QRectF(area.right() + 6, area.top() - 7, 40, 14), Qt::AlignLeft | Qt::AlignVCenter, compact(maxReductions));
-    p.drawText(QRectF(width() - 204, 2, 200, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("reductions per pass"));
+    p.drawText(QRectF(width() - 128, 2, 120, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25ae reductions"));
     p.setPen(QColor(0x60, 0x66, 0x70));
     p.drawText(QRectF(area.left(), area.bottom() + 3, area.width(), 16), Qt::AlignCenter,
                QStringLiteral("pass 1 \u2013 %1").arg(passes_.size()));

@@ -109,6 +109,11 @@ QIcon explorerIcon() {
     return icon;
 }
 
+QString headingHtml(const QString& title, const QString& details) {
+    return QStringLiteral("<b>%1</b><br><span style=\"color:#6b7280\">%2</span>")
+        .arg(title.toHtmlEscaped(), details.toHtmlEscaped());
+}
+
 CProjectBuild* buildOf(CProject* project) {
     auto* build = dynamic_cast<CBuildProject*>(project);
     return build ? &build->Build() : nullptr;
@@ -168,9 +173,11 @@ void CRunExplorer::buildToolBar() {
     runAction_ = bar_->addAction(QStringLiteral("Run to end"), this, [this] { runToEnd(); });
     runAction_->setToolTip(QStringLiteral("Let the run finish (starts it when none is going on)"));
     bar_->addSeparator();
-    backAction_ = bar_->addAction(QStringLiteral("\u25c0 Back"), this, [this] { back(); });
+    backAction_ = bar_->addAction(QStringLiteral("\u25c0"), this, [this] { back(); });
+    backAction_->setToolTip(QStringLiteral("Back to the previous recorded pass or reduction (Alt+Left)"));
     backAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    forwardAction_ = bar_->addAction(QStringLiteral("Forward \u25b6"), this, [this] { forward(); });
+    forwardAction_ = bar_->addAction(QStringLiteral("\u25b6"), this, [this] { forward(); });
+    forwardAction_->setToolTip(QStringLiteral("Forward to the next recorded pass or reduction (Alt+Right)"));
     forwardAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     bar_->addSeparator();
     auto* kinds = new QActionGroup(this);
@@ -219,6 +226,7 @@ QWidget* CRunExplorer::buildRunPage() {
         if (!item) return;
         Selection s{item->data(0, kKindRole).toInt(), static_cast<std::size_t>(item->data(0, kIndexRole).toULongLong())};
         if (s.kind != selection_.kind || s.index != selection_.index) {
+            followLatest_ = false;
             selection_ = s;
             showSelection();
         }
@@ -236,7 +244,8 @@ QWidget* CRunExplorer::buildRunPage() {
     auto* headingRow = new QHBoxLayout;
     heading_ = new QLabel(textPane);
     heading_->setObjectName(QStringLiteral("TermHeading"));
-    heading_->setStyleSheet(QStringLiteral("font-weight:600; padding:2px"));
+    heading_->setTextFormat(Qt::RichText);
+    heading_->setStyleSheet(QStringLiteral("padding:2px"));
     value_ = new QLabel(textPane);
     value_->setObjectName(QStringLiteral("DecodedValue"));
     value_->setStyleSheet(QStringLiteral(
@@ -254,10 +263,13 @@ QWidget* CRunExplorer::buildRunPage() {
     text_->setFont(mono);
     textLayout->addWidget(text_, 1);
     picture_ = new TermPicture(right);
-    right->setStretchFactor(0, 2);
+    right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 3);
+    right->setSizes({170, 510});
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({310, 470});
+    passes_->setMinimumWidth(230);
     return split;
 }
 
@@ -280,12 +292,16 @@ QWidget* CRunExplorer::buildComparePage() {
                                           QStringLiteral("Objects"), QStringLiteral("Time"), QStringLiteral("Value"),
                                           QStringLiteral("Result")});
     comparison_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    comparison_->verticalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
+    comparison_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    comparison_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    comparison_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    compareNote_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     comparison_->setWordWrap(true);
     layout->addWidget(compareButton_, 0, Qt::AlignLeft);
     layout->addWidget(compareNote_);
-    layout->addWidget(comparison_, 1);
+    layout->addWidget(comparison_);
+    layout->addStretch(1);
     return page;
 }
 
@@ -328,6 +344,7 @@ std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
     recorders_[project] = recorder;
     if (project == project_.data()) {
         recorder_ = recorder;
+        followLatest_ = true;
         selection_ = {};
         passes_->clear();
         scheduleRefresh();
@@ -351,8 +368,10 @@ void CRunExplorer::refresh() {
     for (const PassRecord& pass : rec_.passes)
         if (pass.ended) points.push_back({pass.termSize, pass.end.reductions - pass.start.reductions});
     chart_->setPasses(std::move(points));
-    if (selection_.kind < 0 && !rec_.passes.empty()) {
-        select({1, rec_.passes.size() - 1});
+    std::size_t ended = 0;
+    while (ended < rec_.passes.size() && rec_.passes[ended].ended) ++ended;
+    if ((selection_.kind < 0 || followLatest_) && ended > 0) {
+        if (selection_.kind != 1 || selection_.index != ended - 1) select({1, ended - 1});
     } else if (selection_.kind < 0 && rec_.program) {
         select({0, 0});
     }
@@ -399,7 +418,8 @@ void CRunExplorer::rebuildList() {
         program->setData(0, kKindRole, 0);
         program->setData(0, kIndexRole, 0);
     }
-    for (std::size_t i = 0; i < rec_.passes.size(); ++i) {
+    // A pass is listed once it has ended (a paused run holds at the start of the next).
+    for (std::size_t i = 0; i < rec_.passes.size() && rec_.passes[i].ended; ++i) {
         const PassRecord& pass = rec_.passes[i];
         QTreeWidgetItem* item = passes_->topLevelItem(static_cast<int>(i + 1));
         if (!item) {
@@ -484,16 +504,19 @@ void CRunExplorer::select(Selection s) {
 }
 
 void CRunExplorer::selectPass(int pass) {
+    followLatest_ = false;
     if (pass >= 0 && static_cast<std::size_t>(pass) < rec_.passes.size()) select({1, static_cast<std::size_t>(pass)});
 }
 
 void CRunExplorer::back() {
+    followLatest_ = false;
     const std::vector<Selection> order = sequence();
     for (std::size_t i = 1; i < order.size(); ++i)
         if (order[i].kind == selection_.kind && order[i].index == selection_.index) return select(order[i - 1]);
 }
 
 void CRunExplorer::forward() {
+    followLatest_ = false;
     const std::vector<Selection> order = sequence();
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         if (order[i].kind == selection_.kind && order[i].index == selection_.index) return select(order[i + 1]);
@@ -517,19 +540,19 @@ void CRunExplorer::showSelection() {
     };
     if (selection_.kind == 0 && rec_.program) {
         shown = rec_.program;
-        heading = QStringLiteral("Program \u00b7 %1 nodes").arg(number(shown->fullSize));
+        heading = headingHtml(QStringLiteral("Program"), QStringLiteral("%1 nodes \u00b7 before the first pass").arg(number(shown->fullSize)));
         const std::vector<std::string> names = named(*shown);
         options.names = &names;
         html = termHtml(*shown, options, {});
     } else if (selection_.kind == 1 && selection_.index < rec_.passes.size()) {
         const PassRecord& pass = rec_.passes[selection_.index];
         shown = pass.term;
-        heading = QStringLiteral("Pass %1 \u00b7 steps %2\u2013%3 \u00b7 %4 reduction(s) \u00b7 %5 nodes%6")
-                      .arg(pass.start.pass)
-                      .arg(number(pass.start.steps + 1), number(pass.end.steps),
-                           number(pass.end.reductions - pass.start.reductions), number(pass.termSize))
-                      .arg(pass.end.replaced ? QStringLiteral(" \u00b7 another pass follows")
-                                             : QStringLiteral(" \u00b7 the run's result"));
+        heading = headingHtml(
+            QStringLiteral("Pass %1 %2").arg(pass.start.pass).arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
+                                                                                   : QStringLiteral("\u2013 the run's result")),
+            QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
+                .arg(number(pass.start.steps + 1), number(pass.end.steps),
+                     number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
         if (shown) {
             const std::vector<std::string> names = named(*shown);
             options.names = &names;
@@ -540,9 +563,11 @@ void CRunExplorer::showSelection() {
         }
     } else if (selection_.kind == 2 && selection_.index < rec_.reductions.size()) {
         const ReductionRecord& red = rec_.reductions[selection_.index];
-        heading = QStringLiteral("Reduction %1 \u00b7 step %2 \u00b7 pass %3")
-                      .arg(number(red.mark.reduction), number(red.mark.step))
-                      .arg(red.mark.pass);
+        heading = headingHtml(QStringLiteral("Reduction %1").arg(number(red.mark.reduction)),
+                              QStringLiteral("step %1 \u00b7 pass %2 \u00b7 the argument in yellow, where it goes in "
+                                             "orange")
+                                  .arg(number(red.mark.step))
+                                  .arg(red.mark.pass));
         const TermSnapshot redex = applied(*red.abstraction, *red.argument);
         std::set<std::uint32_t> bound;
         for (std::uint32_t i : boundOccurrences(*red.abstraction)) bound.insert(i + 1);
@@ -556,10 +581,10 @@ void CRunExplorer::showSelection() {
         redexOptions.names = &redexNames;
         TextOptions resultOptions = options;
         resultOptions.names = &resultNames;
-        html = QStringLiteral("<div style=\"color:#6b7280\">Redex</div>") +
+        html = QStringLiteral("<p style=\"margin:0; color:#6b7280\">Redex</p><p style=\"margin:0 0 10px 0\">") +
                termHtml(redex, redexOptions, {{bound, kBoundColour}, {argument, kArgumentColour}}) +
-               QStringLiteral("<div style=\"color:#6b7280; margin-top:8px\">Result</div>") +
-               termHtml(*red.result, resultOptions, {{copies, kArgumentColour}});
+               QStringLiteral("</p><p style=\"margin:0; color:#6b7280\">Result</p><p style=\"margin:0\">") +
+               termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}) + QStringLiteral("</p>");
         showValue(*red.result);
         if (showRedex_) {
             shown = std::make_shared<TermSnapshot>(redex);
@@ -570,11 +595,11 @@ void CRunExplorer::showSelection() {
             pictureMarks = copies;
         }
     } else {
-        heading = QStringLiteral("Nothing selected");
+        heading = headingHtml(QStringLiteral("Nothing recorded yet"), QStringLiteral("Step pass or Execute (F5) records a run"));
     }
     heading_->setText(heading);
-    text_->setHtml(QStringLiteral("<div style=\"white-space:pre-wrap; font-family:'DejaVu Sans Mono',monospace\">") +
-                   html + QStringLiteral("</div>"));
+    text_->setHtml(QStringLiteral("<div style=\"font-family:'DejaVu Sans Mono',monospace\">") + html +
+                   QStringLiteral("</div>"));
     std::vector<std::string> pictureNames;
     if (shown && options.useNames) pictureNames = named(*shown);
     picture_->setTerm(shown, std::move(pictureNames), std::move(pictureMarks));
@@ -689,7 +714,8 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
             result = renderText(*r->result, options).text;
         }
         const QStringList cells = {outcome(*r), number(r->steps), number(r->reductions), number(r->objects),
-                                   QStringLiteral("%1 s").arg(r->seconds, 0, 'f', 3),
+                                   r->seconds < 1 ? QStringLiteral("%1 ms").arg(r->seconds * 1000, 0, 'f', 2)
+                                                  : QStringLiteral("%1 s").arg(r->seconds, 0, 'f', 2),
                                    r->value ? QString::fromStdString(*r->value) : QStringLiteral("\u2013"),
                                    QString::fromStdString(result).left(4000)};
         for (int row = 0; row < cells.size(); ++row) {
@@ -723,6 +749,11 @@ CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewM
     }
     QObject::connect(frame, &CMDIFrameWnd::activeChildChanged, explorer, [frame, explorer] {
         if (auto* project = dynamic_cast<CProject*>(frame->GetActiveDocument())) explorer->followWorkspace(project);
+    });
+    QObject::connect(explorer, &QDockWidget::visibilityChanged, explorer, [frame, explorer](bool visible) {
+        // A first showing without a saved place gets half the window.
+        if (visible && !explorer->isFloating() && explorer->width() < frame->width() * 2 / 5)
+            frame->resizeDocks({explorer}, {frame->width() / 2}, Qt::Horizontal);
     });
     CIoView::SetLineToolTip([](const std::string& line) { return decodedLineTip(line); });
     return explorer;

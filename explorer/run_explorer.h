@@ -93,6 +93,7 @@ private:
     Selection selection_;
     bool refreshQueued_ = false;
     bool showRedex_ = false;
+    bool followLatest_ = true;  // the newest pass is selected until the user picks another
 
     QToolBar* bar_ = nullptr;
     QAction* stepAction_ = nullptr;

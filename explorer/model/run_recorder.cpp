@@ -63,7 +63,7 @@ void RunRecorder::passEnded(const engine::PassMark& mark, engine::TermGraph& gra
         pass.end = mark;
         pass.ended = true;
         pass.term = keep(graph, term, limits_.nodesPerTerm);
-        pass.termSize = graph.size(term);
+        pass.termSize = pass.term ? pass.term->fullSize : graph.size(term);
         pass.reductionsKept = rec_.reductions.size() - pass.firstReduction;
         rec_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     }

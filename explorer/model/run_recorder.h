@@ -37,7 +37,9 @@ struct ReductionRecord {
 struct PassRecord {
     engine::PassMark start, end;
     bool ended = false;
-    std::int64_t termSize = 0;  // nodes of the term after the pass, pointers counted and followed
+    // Nodes of the term after the pass, pointers followed (and counted as well
+    // once terms are no longer kept).
+    std::int64_t termSize = 0;
     TermPtr term;               // none once terms are no longer kept
     std::size_t firstReduction = 0, reductionsKept = 0;  // into Recording::reductions
 };

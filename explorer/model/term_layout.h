@@ -21,7 +21,7 @@ struct LayoutOptions {
     const std::vector<std::string>* names = nullptr;  // from markNames; none: no named boxes
     const std::set<std::uint32_t>* expanded = nullptr;
     bool showRenaming = false;
-    std::size_t maxNodes = 3000;  // nodes drawn at most
+    std::size_t maxNodes = 6000;  // nodes drawn at most
 };
 
 enum class ItemKind : std::uint8_t { Abstraction, Application, Variable, Free, Named, Elided };

@@ -1,0 +1,78 @@
+// Drawing time of term pictures: layout and painting of terms of thousands
+// of nodes, as a tree and as a lambda diagram, and of a term far beyond the
+// bound on what is drawn (its top is drawn, the rest elided).
+//
+// Run: QT_QPA_PLATFORM=offscreen bench_pictures; the time per iteration is
+// one complete drawing of the widget (layout included).
+
+#include "explorer/model/term_text.h"
+#include "explorer/term_picture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using qel::explorer::PictureKind;
+using qel::explorer::TermPicture;
+
+// The Church numeral n: 2n + 2 nodes.
+std::string numeral(int n) {
+    std::string body = "x";
+    for (int i = 0; i < n; ++i) body = "(f " + body + ")";
+    return "(~f.(~x." + body + "))";
+}
+
+// A balanced tree of applications over variables under three binders.
+std::string balanced(int depth) {
+    std::string leaves[] = {"a", "b", "c"};
+    std::function<std::string(int, int&)> build = [&](int d, int& k) -> std::string {
+        if (d == 0) return leaves[k++ % 3];
+        std::string left = build(d - 1, k);
+        return "(" + left + " " + build(d - 1, k) + ")";
+    };
+    int k = 0;
+    return "(~a.(~b.(~c." + build(depth, k) + ")))";
+}
+
+void draw(benchmark::State& state, const std::string& text, PictureKind kind) {
+    auto term = std::make_shared<qel::explorer::TermSnapshot>(*qel::explorer::parseTerm(text));
+    TermPicture picture;
+    picture.resize(1400, 900);
+    picture.setKind(kind);
+    QImage target(1400, 900, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        picture.setTerm(nullptr, {});
+        picture.setTerm(term, {});
+        picture.render(&target);
+    }
+    state.counters["nodes"] = static_cast<double>(term->fullSize);
+    state.counters["drawn"] = picture.drawnNodes();
+    state.counters["elided"] = static_cast<double>(picture.elidedNodes());
+}
+
+void BM_TreeNumeral2000(benchmark::State& s) { draw(s, numeral(2000), PictureKind::Tree); }
+void BM_DiagramNumeral2000(benchmark::State& s) { draw(s, numeral(2000), PictureKind::Diagram); }
+void BM_TreeBalanced4k(benchmark::State& s) { draw(s, balanced(11), PictureKind::Tree); }
+void BM_DiagramBalanced4k(benchmark::State& s) { draw(s, balanced(11), PictureKind::Diagram); }
+void BM_TreeBalanced260kElided(benchmark::State& s) { draw(s, balanced(17), PictureKind::Tree); }
+void BM_DiagramBalanced260kElided(benchmark::State& s) { draw(s, balanced(17), PictureKind::Diagram); }
+
+BENCHMARK(BM_TreeNumeral2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagramNumeral2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBalanced4k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagramBalanced4k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBalanced260kElided)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagramBalanced260kElided)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,144 @@
+// The run explorer in the main window: it opens from the View menu's toggle,
+// records a run pass by pass with the run pausing between passes, draws the
+// selected term, and compares the strategies.  Set QEL_SCREENSHOTS to a
+// folder to keep pictures of the window.
+
+#include "build/project_build.h"
+#include "platform/doc_template.h"
+#include "platform/settings_store.h"
+#include "explorer/pass_chart.h"
+#include "explorer/run_explorer.h"
+#include "explorer/term_picture.h"
+#include "shell/main_frame.h"
+#include "shell/qel_app.h"
+#include "support/vrk_builder.h"
+#include "tests/shell/test_env.h"
+#include "workspace/project.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <set>
+
+namespace {
+
+using qel::explorer::CRunExplorer;
+
+const QByteArray kNewWorkspace = QByteArray::fromHex(
+    "ffff0000070043 4f624c697374 0300"
+    "ffff01000c00 4350726f6a65637446696c65 01000000 07 50726f6a656374 00"
+    "0380 04000000 09 4c6962726172696573 00"
+    "0380 06000000 0c 4465736372697074696f6e73 00");
+
+// 2 * 3 with Church numerals, through a pair: a few passes and a value.
+std::string program() {
+    qel::testing::VrkBuilder b;
+    b.declare("_2", "(~f.(~x.(f (f x))))")
+        .declare("_3", "(~f2.(~x2.(f2 (f2 (f2 x2)))))")
+        .declare("_mul", "(~m.(~n.(~f3.(m (n f3)))))")
+        .declare("_true", "(~t.(~f4.t))")
+        .declare("_pair", "(~a.(~b.(~s.((s a) b))))")
+        .program("(($_pair (($_mul $_2) $_3)) $_true)");
+    return b.text();
+}
+
+std::size_t endedPasses(const CRunExplorer* explorer) {
+    std::size_t count = 0;
+    for (const auto& pass : explorer->shownRecording().passes) count += pass.ended ? 1 : 0;
+    return count;
+}
+
+int distinctColours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+void keep(QWidget* widget, const char* name) {
+    const QByteArray folder = qgetenv("QEL_SCREENSHOTS");
+    if (!folder.isEmpty()) widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+}
+
+}  // namespace
+
+class ExplorerDockTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensRecordsStepsDrawsAndCompares() {
+        QTemporaryDir folder;
+        const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+        const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
+        for (auto [path, bytes] : {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        qel::settings::write(qel::settings::ShowSplashScreen, 0);
+        CQelApp app;
+        QVERIFY(app.InitInstance({workspace}));
+        app.MainFrame()->resize(1400, 900);
+        auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
+        QVERIFY(explorer);
+        QVERIFY(!explorer->isVisible());
+        auto* project = dynamic_cast<CBuildProject*>(app.DocManager()->GetDocuments().front());
+        QVERIFY(project);
+        project->ShowFileInEditor(vrk, kNoTreeItem);
+        explorer->toggleViewAction()->trigger();
+        QVERIFY(explorer->isVisible());
+        app.MainFrame()->resizeDocks({explorer}, {760}, Qt::Horizontal);
+
+        // One pass, then the run waits as if paused.
+        explorer->stepPass();
+        QTRY_VERIFY_WITH_TIMEOUT(project->Build().IsPaused(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(endedPasses(explorer), size_t(1), 5000);
+        explorer->stepPass();
+        QTRY_COMPARE_WITH_TIMEOUT(endedPasses(explorer), size_t(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(project->Build().IsPaused(), 10000);
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 5000);
+        const qel::explorer::Recording& rec = explorer->shownRecording();
+        QCOMPARE(*rec.outcome, qel::RunOutcome::Finished);
+        QVERIFY(rec.passes.size() >= 3);
+        QCOMPARE(explorer->passList()->topLevelItemCount(), int(rec.passes.size()) + 1);
+
+        // The result is selected and drawn; then one reduction's result.
+        QApplication::processEvents();
+        const QImage tree = explorer->picture()->grab().toImage();
+        QVERIFY2(distinctColours(tree) > 12, "the tree picture is drawn");
+        QVERIFY(explorer->picture()->drawnNodes() > 5);
+        keep(app.MainFrame(), "explorer-window.png");
+        keep(explorer, "explorer-result-tree.png");
+        explorer->passList()->topLevelItem(1)->setExpanded(true);
+        explorer->passList()->setCurrentItem(explorer->passList()->topLevelItem(1)->child(0));
+        QApplication::processEvents();
+        keep(explorer, "explorer-reduction.png");
+        explorer->selectPass(int(rec.passes.size()) - 1);
+        explorer->picture()->setKind(qel::explorer::PictureKind::Diagram);
+        QApplication::processEvents();
+        QVERIFY2(distinctColours(explorer->picture()->grab().toImage()) > 6, "the diagram is drawn");
+        keep(explorer, "explorer-result-diagram.png");
+        const QString svg = folder.filePath(QStringLiteral("term.svg"));
+        QVERIFY(explorer->picture()->exportSvg(svg));
+        QVERIFY(QFileInfo(svg).size() > 500);
+
+        // Both strategies side by side.
+        explorer->pages()->setCurrentIndex(1);
+        QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
+        explorer->compareStrategies();
+        QVERIFY(finished.wait(20000));
+        auto* table = explorer->findChild<QTableWidget*>(QStringLiteral("ComparisonTable"));
+        QVERIFY(table);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("finished"));
+        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
+        QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(6, true)"));
+        keep(explorer, "explorer-compare.png");
+    }
+};
+
+QEL_SHELL_TEST_MAIN(ExplorerDockTest)
+#include "explorer_dock_test.moc"
