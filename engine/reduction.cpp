@@ -111,21 +111,9 @@ bool Reducer::stopsAtPrologue(Node* argument) {
 }
 
 Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
-    countReduction();
     if (observer_) [[unlikely]]
         return observedBetaReduce(abstraction, argument);
-    return contract(abstraction, argument);
-}
-
-Node* Reducer::observedBetaReduce(Node* abstraction, Node* argument) {
-    const ReductionMark mark{pass_, counted(stepCount), counted(reductionCount)};
-    observer_->reductionStarted(mark, graph_, abstraction, argument);
-    Node* result = contract(abstraction, argument);
-    observer_->reductionEnded(mark, graph_, result);
-    return result;
-}
-
-Node* Reducer::contract(Node* abstraction, Node* argument) {
+    countReduction();
     debugReduction();
     debugTerm("abstr.:", abstraction);
     debugTerm("argum.:", argument);
@@ -406,6 +394,20 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
         }
     }
     return term;
+}
+
+// A beta reduction with the listener told before and after.  The
+// substitution performs no reduction of its own, so the listener is simply
+// set aside for it.
+Node* Reducer::observedBetaReduce(Node* abstraction, Node* argument) {
+    ReductionEvents* listener = observer_;
+    const ReductionMark mark{pass_, counted(stepCount), counted(reductionCount) + 1};
+    listener->reductionStarted(mark, graph_, abstraction, argument);
+    observer_ = nullptr;
+    Node* result = betaReduce(abstraction, argument);
+    observer_ = listener;
+    listener->reductionEnded(mark, graph_, result);
+    return result;
 }
 
 // The driver's loop with the listener told of every pass; the text written

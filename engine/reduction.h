@@ -80,9 +80,8 @@ public:
 private:
     bool stopsAtPrologue(Node* argument);
     Node* betaReduce(Node* abstraction, Node* argument);
-    Node* contract(Node* abstraction, Node* argument);
-    Node* observedBetaReduce(Node* abstraction, Node* argument);
-    Node* observedReduce(Node* term, bool normalOrder);
+    [[gnu::cold, gnu::noinline]] Node* observedBetaReduce(Node* abstraction, Node* argument);
+    [[gnu::cold, gnu::noinline]] Node* observedReduce(Node* term, bool normalOrder);
     template <bool Normal>
     Node* evalUnderAbstraction(Node* abstraction);
     Node* combinationNormal(Node* combination);

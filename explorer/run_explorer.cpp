@@ -154,7 +154,11 @@ CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
     toggleViewAction()->setIcon(explorerIcon());
     toggleViewAction()->setToolTip(QStringLiteral("Show or hide the run explorer"));
     toggleViewAction()->setStatusTip(QStringLiteral("Show or hide the run explorer: passes, reductions and term pictures"));
-    connect(this, &QDockWidget::visibilityChanged, this, [this] { updateActions(); });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        // A closed explorer steps no run: a paused run then goes on when resumed.
+        if (!visible && isHidden()) stepping_->store(false);
+        updateActions();
+    });
     auto* timer = new QTimer(this);
     timer->setInterval(400);
     connect(timer, &QTimer::timeout, this, [this] { updateActions(); });
@@ -317,8 +321,11 @@ void CRunExplorer::followWorkspace(CProject* project) {
             if (!self || !self->isVisible()) return nullptr;
             return self->startRecording(project);
         });
-        if (!recorders_.count(project))
-            connect(project, &QObject::destroyed, this, [this, project] { recorders_.erase(project); });
+        if (watched_.insert(project).second)
+            connect(project, &QObject::destroyed, this, [this, project] {
+                recorders_.erase(project);
+                watched_.erase(project);
+            });
     }
     auto found = recorders_.find(project);
     recorder_ = found != recorders_.end() ? found->second : nullptr;

@@ -18,6 +18,7 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <map>
+#include <set>
 #include <memory>
 
 class CMDIFrameWnd;
@@ -87,6 +88,7 @@ private:
     CMDIFrameWnd* frame_;
     QPointer<CProject> project_;
     std::map<CProject*, std::shared_ptr<RunRecorder>> recorders_;
+    std::set<CProject*> watched_;
     std::shared_ptr<RunRecorder> recorder_;
     std::shared_ptr<std::atomic<bool>> stepping_;
     Recording rec_;

@@ -126,8 +126,19 @@ void TermPicture::fitToView() {
     fitPending_ = false;
     const QSizeF scene = sceneSize();
     const double fit = std::min((width() - 8) / scene.width(), (height() - 30) / scene.height());
-    zoom_ = std::clamp(fit, 0.05, 1.6);
-    pan_ = QPointF((width() - scene.width() * zoom_) / 2, std::max(4.0, (height() - 22 - scene.height() * zoom_) / 2));
+    // A large term is not shrunk past reading: its top is shown, the rest is
+    // a pan away.
+    const double readable = kind_ == PictureKind::Tree ? 0.4 : 0.6;
+    if (fit >= readable) {
+        zoom_ = std::min(fit, 1.6);
+        pan_ = QPointF((width() - scene.width() * zoom_) / 2,
+                       std::max(4.0, (height() - 22 - scene.height() * zoom_) / 2));
+    } else {
+        zoom_ = readable;
+        const double rootX = kind_ == PictureKind::Tree && !tree_.items.empty() ? kMargin + tree_.items[0].x * kSlot
+                                                                                 : width() / (2 * zoom_);
+        pan_ = QPointF(std::min(4.0, width() / 2.0 - rootX * zoom_), 4);
+    }
     update();
 }
 

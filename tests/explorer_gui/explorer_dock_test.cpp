@@ -1,9 +1,11 @@
 // The run explorer in the main window: it opens from the View menu's toggle,
 // records a run pass by pass with the run pausing between passes, draws the
 // selected term, and compares the strategies.  Set QEL_SCREENSHOTS to a
-// folder to keep pictures of the window.
+// folder to keep pictures of the window, and QEL_SCREENSHOT_PROGRAM to a
+// compiled program to take pictures of its run as well.
 
 #include "build/project_build.h"
+#include "console/cio_view.h"
 #include "platform/doc_template.h"
 #include "platform/settings_store.h"
 #include "explorer/pass_chart.h"
@@ -126,6 +128,16 @@ private slots:
         QVERIFY(explorer->picture()->exportSvg(svg));
         QVERIFY(QFileInfo(svg).size() > 500);
 
+        // The console's result line carries the value as its tooltip.
+        auto* console = app.MainFrame()->findChild<CIoView*>();
+        QVERIFY(console);
+        std::string line;
+        QVERIFY(console->WholeLineAtRow(4, line));
+        QCOMPARE(qel::explorer::decodedLineTip(line), QStringLiteral("= (6, true)"));
+        QVERIFY(console->WholeLineAtRow(3, line));
+        QCOMPARE(line, std::string("Interpreting..."));
+        QVERIFY(qel::explorer::decodedLineTip(line).isEmpty());
+
         // Both strategies side by side.
         explorer->pages()->setCurrentIndex(1);
         QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
@@ -137,6 +149,42 @@ private slots:
         QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
         QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(6, true)"));
         keep(explorer, "explorer-compare.png");
+    }
+
+    void picturesOfAChosenProgram() {
+        const QString vrk = QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOT_PROGRAM"));
+        if (vrk.isEmpty() || qgetenv("QEL_SCREENSHOTS").isEmpty())
+            QSKIP("no program to take pictures of");
+        QTemporaryDir folder;
+        const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+        QFile file(workspace);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kNewWorkspace);
+        file.close();
+        CQelApp app;
+        QVERIFY(app.InitInstance({workspace}));
+        app.MainFrame()->resize(1500, 950);
+        auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
+        auto* project = dynamic_cast<CBuildProject*>(app.DocManager()->GetDocuments().front());
+        project->ShowFileInEditor(vrk, kNoTreeItem);
+        explorer->toggleViewAction()->trigger();
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 5000);
+        QApplication::processEvents();
+        keep(app.MainFrame(), "program-window.png");
+        const std::size_t passes = endedPasses(explorer);
+        explorer->selectPass(int(passes / 2));
+        QApplication::processEvents();
+        keep(explorer, "program-middle-tree.png");
+        explorer->picture()->setKind(qel::explorer::PictureKind::Diagram);
+        QApplication::processEvents();
+        keep(explorer, "program-middle-diagram.png");
+        explorer->selectPass(int(passes) - 1);
+        QApplication::processEvents();
+        keep(explorer, "program-result-diagram.png");
+        explorer->picture()->exportPng(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) + QStringLiteral("/program-export.png"));
+        explorer->picture()->exportSvg(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) + QStringLiteral("/program-export.svg"));
     }
 };
 
