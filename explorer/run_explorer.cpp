@@ -267,6 +267,7 @@ QWidget* CRunExplorer::buildRunPage() {
     text_->setFont(mono);
     textLayout->addWidget(text_, 1);
     picture_ = new TermPicture(right);
+    connect(picture_, &TermPicture::openedOrClosed, this, [this] { showSelection(); });
     right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 3);
     right->setSizes({170, 510});
@@ -454,7 +455,10 @@ void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
     passItem->setData(0, kFilledRole, true);
     const PassRecord& pass = rec_.passes[index];
     QList<QTreeWidgetItem*> children;
-    for (std::size_t r = pass.firstReduction; r < pass.firstReduction + pass.reductionsKept; ++r) {
+    // A long pass lists its first reductions; Back and Forward reach the rest.
+    constexpr std::size_t kMostListed = 2000;
+    const std::size_t listed = std::min(pass.reductionsKept, kMostListed);
+    for (std::size_t r = pass.firstReduction; r < pass.firstReduction + listed; ++r) {
         const ReductionRecord& red = rec_.reductions[r];
         TextOptions options;
         options.showRenaming = false;
@@ -469,6 +473,14 @@ void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
         child->setToolTip(0, QString::fromStdString(redex + "  \u2192  " + result).left(2000));
         for (int c = 1; c < 4; ++c) child->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         children << child;
+    }
+    if (listed < pass.reductionsKept) {
+        auto* more = new QTreeWidgetItem(
+            {QStringLiteral("\u2026 %1 more reductions").arg(number(static_cast<std::int64_t>(pass.reductionsKept - listed)))});
+        more->setData(0, kKindRole, 1);
+        more->setData(0, kIndexRole, static_cast<qulonglong>(index));
+        more->setForeground(0, QColor(0x6b, 0x72, 0x80));
+        children << more;
     }
     passItem->addChildren(children);
 }
@@ -550,6 +562,7 @@ void CRunExplorer::showSelection() {
         heading = headingHtml(QStringLiteral("Program"), QStringLiteral("%1 nodes \u00b7 before the first pass").arg(number(shown->fullSize)));
         const std::vector<std::string> names = named(*shown);
         options.names = &names;
+        if (picture_->term() == shown) options.expanded = &picture_->opened();
         html = termHtml(*shown, options, {});
     } else if (selection_.kind == 1 && selection_.index < rec_.passes.size()) {
         const PassRecord& pass = rec_.passes[selection_.index];
@@ -563,6 +576,8 @@ void CRunExplorer::showSelection() {
         if (shown) {
             const std::vector<std::string> names = named(*shown);
             options.names = &names;
+            // Subterms opened in the picture are written out in the text too.
+            if (picture_->term() == shown) options.expanded = &picture_->opened();
             html = termHtml(*shown, options, {});
             showValue(*shown);
         } else {

@@ -1,6 +1,10 @@
 #include "explorer/term_picture.h"
 
+#include "explorer/model/decoder.h"
+
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,7 +41,7 @@ Style styleOf(ItemKind kind) {
 }
 
 const QColor kEdge(0xa7, 0xae, 0xb8);
-const QColor kBinderLink(0xd9, 0x7a, 0x00, 110);
+const QColor kBinderLink(0xd9, 0x7a, 0x00, 80);
 const QColor kMarked(0xff, 0xd5, 0x4f);
 const QColor kBackground(0xfd, 0xfd, 0xfe);
 
@@ -206,7 +210,7 @@ void TermPicture::paintTree(QPainter& p) const {
         const QRectF& from = boxes[static_cast<std::size_t>(parent)];
         p.drawLine(QPointF(from.center().x(), from.bottom()), QPointF(boxes[i].center().x(), boxes[i].top()));
     }
-    QPen link(kBinderLink, 1.4, Qt::DashLine);
+    QPen link(kBinderLink, 1.1, Qt::DashLine);
     p.setPen(link);
     p.setBrush(Qt::NoBrush);
     for (std::size_t i = 0; i < tree_.items.size(); ++i) {
@@ -262,8 +266,17 @@ void TermPicture::paintDiagram(QPainter& p) const {
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
     QFont font = pictureFont(true);
-    font.setPixelSize(10);
+    font.setPixelSize(9);
     p.setFont(font);
+    // Binder names beside their bars while there are few enough to read.
+    if (diagram_.bars.size() <= 400) {
+        p.setPen(QColor(0x35, 0x62, 0xc9));
+        for (std::size_t i = 0; i < diagram_.bars.size(); ++i) {
+            const QPointF left = at(diagram_.bars[i].x1, diagram_.bars[i].y1);
+            p.drawText(QRectF(left.x() + 1, left.y() - 13, 3 * kColumn, 11), Qt::AlignLeft | Qt::AlignBottom,
+                       QString::fromStdString(diagram_.binderNames[i].second));
+        }
+    }
     for (const DiagramBox& box : diagram_.boxes) {
         const Style style = styleOf(box.kind);
         const QRectF r(at(box.x, box.y), at(box.x + box.width, box.y + box.height));
@@ -291,6 +304,31 @@ std::int64_t TermPicture::hitNode(QPointF s) const {
         if (QRectF(at(line.x1, line.y1) - QPointF(0, 4), at(line.x2, line.y2) + QPointF(0, 4)).contains(s))
             return line.node;
     return -1;
+}
+
+// A node's tooltip: its subterm in the notation, and its value when it has one.
+bool TermPicture::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !term_) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::int64_t node = hitNode(view().inverted().map(QPointF(help->pos())));
+    if (node < 0) {
+        QToolTip::hideText();
+        return true;
+    }
+    const auto n = static_cast<std::uint32_t>(node);
+    TextOptions options;
+    options.showRenaming = showRenaming_;
+    options.names = names_.size() == term_->nodes.size() ? &names_ : nullptr;
+    options.expanded = &expanded_;
+    QString text = QString::fromStdString(renderText(*term_, options, n).text);
+    if (text.size() > 400) text = text.left(399) + QChar(0x2026);
+    if (const std::optional<std::string> value = decode(*term_, n))
+        text += QStringLiteral("\n= ") + QString::fromStdString(*value);
+    if (options.names && !names_[n].empty())
+        text += expanded_.count(n) ? QStringLiteral("\n(click inside to close %1)").arg(QString::fromStdString(names_[n]))
+                                   : QStringLiteral("\n(click to open)");
+    QToolTip::showText(help->globalPos(), text, this);
+    return true;
 }
 
 void TermPicture::wheelEvent(QWheelEvent* event) {

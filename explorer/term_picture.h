@@ -44,6 +44,9 @@ public:
     // Paints the picture at scale 1 into `painter` (export and benchmarks).
     void paintScene(QPainter& painter) const;
     QSizeF sceneSize() const;
+    // The named subterms opened by clicks.
+    const std::set<std::uint32_t>& opened() const { return expanded_; }
+    const std::shared_ptr<const TermSnapshot>& term() const { return term_; }
 
 signals:
     void openedOrClosed();
@@ -55,6 +58,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void relayout();

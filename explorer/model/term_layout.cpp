@@ -84,6 +84,10 @@ std::string boxText(const TermSnapshot& t, std::uint32_t i, const LayoutOptions&
     return "\u2026 " + std::to_string(nodesBelow(t, i)) + " nodes";
 }
 
+// A tidy tree: every subterm keeps the outline of its left and right edges
+// level by level, and an application puts its two parts as close side by
+// side as their outlines allow.  Positions are first kept relative to the
+// parent, then summed from the root down.
 class TreeBuilder {
 public:
     TreeBuilder(const TermSnapshot& t, const LayoutOptions& o) : t_(t), o_(o), v_(visibleParts(t, o)) {}
@@ -92,66 +96,101 @@ public:
         TreeLayout out;
         if (t_.empty()) return out;
         out_ = &out;
-        place(0, -1, 0);
+        const Outline outline = place(0, -1, 0);
+        double least = 0, most = 0;
+        for (std::size_t d = 0; d < outline.left.size(); ++d) {
+            least = std::min(least, outline.left[d]);
+            most = std::max(most, outline.right[d]);
+        }
+        for (std::size_t k = 0; k < out.items.size(); ++k) {
+            TreeItem& item = out.items[k];
+            const double parentX = item.parent >= 0 ? out.items[static_cast<std::size_t>(item.parent)].x : -least;
+            item.x = parentX + offset_[k];
+        }
         for (TreeItem& item : out.items) {
             if (item.kind != ItemKind::Variable) continue;
             const std::int32_t binder = t_.nodes[item.node].extra;
             auto found = itemOf_.find(binder);
             if (binder >= 0 && found != itemOf_.end()) item.binder = found->second;
         }
-        out.width = std::max(1.0, nextSlot_);
+        out.width = std::max(1.0, most - least);
         out.elidedNodes = v_.elided;
         return out;
     }
 
 private:
-    // Places the subterm at `i`; returns its item's x.  Leaves take the next
-    // free slot, an abstraction stands over its body, an application midway
-    // over its two parts.
-    double place(std::uint32_t i, std::int32_t parent, int depth) {
+    static constexpr double kGap = 0.22;
+
+    struct Outline {
+        std::vector<double> left, right;  // per level below the subterm's root, relative to it
+    };
+
+    static double widthOf(ItemKind kind, const std::string& text) {
+        if (kind == ItemKind::Application) return 0.4;
+        return std::max(0.62, 0.125 * static_cast<double>(text.size()) + 0.34);
+    }
+
+    // Lays out the subterm at `i`; items are added in prefix order, so an
+    // item's parent always comes before it.
+    Outline place(std::uint32_t i, std::int32_t parent, int depth) {
         const auto index = static_cast<std::int32_t>(out_->items.size());
         itemOf_[static_cast<std::int32_t>(i)] = index;
         out_->items.push_back({i, ItemKind::Variable, 0, static_cast<double>(depth), {}, parent, -1});
+        offset_.push_back(0);
         out_->height = std::max(out_->height, static_cast<double>(depth + 1));
         const engine::SnapNode& n = t_.nodes[i];
-        double x = 0;
         ItemKind kind = ItemKind::Variable;
         std::string text;
+        Outline outline;
         if (v_.shown[i] == Shown::Box) {
             text = boxText(t_, i, o_, kind);
-            x = takeSlot(kind == ItemKind::Free ? 1.0 : std::max(1.0, 0.14 * static_cast<double>(text.size()) + 0.6));
         } else if (n.kind == SnapKind::Abstraction) {
             kind = ItemKind::Abstraction;
             text = "\u03bb" + std::string(shownName(t_.nameOf(n.name), o_.showRenaming));
-            x = place(t_.body(i), index, depth + 1);
+            outline = place(t_.body(i), index, depth + 1);
         } else if (n.kind == SnapKind::Application) {
             kind = ItemKind::Application;
             text = "@";
-            const double left = place(t_.left(i), index, depth + 1);
-            const double right = place(t_.right(i), index, depth + 1);
-            x = (left + right) / 2;
+            const std::size_t leftItem = out_->items.size();
+            Outline left = place(t_.left(i), index, depth + 1);
+            const std::size_t rightItem = out_->items.size();
+            Outline right = place(t_.right(i), index, depth + 1);
+            double shift = 0;
+            for (std::size_t d = 0; d < std::min(left.left.size(), right.left.size()); ++d)
+                shift = std::max(shift, left.right[d] - right.left[d] + kGap);
+            offset_[leftItem] = -shift / 2;
+            offset_[rightItem] = shift / 2;
+            outline = merge(left, right, shift / 2);
         } else {
             text = std::string(shownName(t_.nameOf(n.name), o_.showRenaming));
-            x = takeSlot(1.0);
         }
+        const double half = widthOf(kind, text) / 2;
+        outline.left.insert(outline.left.begin(), -half);
+        outline.right.insert(outline.right.begin(), half);
         TreeItem& item = out_->items[static_cast<std::size_t>(index)];
         item.kind = kind;
         item.text = std::move(text);
-        item.x = x;
-        return x;
+        return outline;
     }
 
-    double takeSlot(double width) {
-        const double centre = nextSlot_ + width / 2;
-        nextSlot_ += width;
-        return centre;
+    static Outline merge(Outline& left, Outline& right, double half) {
+        Outline out;
+        const std::size_t levels = std::max(left.left.size(), right.left.size());
+        out.left.resize(levels);
+        out.right.resize(levels);
+        for (std::size_t d = 0; d < levels; ++d) {
+            const bool l = d < left.left.size(), r = d < right.left.size();
+            out.left[d] = l ? left.left[d] - half : right.left[d] + half;
+            out.right[d] = r ? right.right[d] + half : left.right[d] - half;
+        }
+        return out;
     }
 
     const TermSnapshot& t_;
     const LayoutOptions& o_;
     Visible v_;
     TreeLayout* out_ = nullptr;
-    double nextSlot_ = 0;
+    std::vector<double> offset_;  // per item: x relative to its parent
     std::unordered_map<std::int32_t, std::int32_t> itemOf_;
 };
 

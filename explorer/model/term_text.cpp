@@ -78,10 +78,10 @@ std::string_view shownName(std::string_view name, bool showRenaming) {
     return cut == std::string_view::npos || cut == 0 ? name : name.substr(0, cut);
 }
 
-TermText renderText(const TermSnapshot& term, const TextOptions& options) {
+TermText renderText(const TermSnapshot& term, const TextOptions& options, std::uint32_t root) {
     TermText out;
     out.spans.assign(term.nodes.size(), {0, 0});
-    if (term.empty()) return out;
+    if (root >= term.nodes.size()) return out;
     auto nameAt = [&](std::uint32_t i) -> std::string_view {
         if (!options.useNames) return {};
         if (options.expanded && options.expanded->count(i)) return {};
@@ -91,7 +91,7 @@ TermText renderText(const TermSnapshot& term, const TextOptions& options) {
     // Work items: a node to open, or the close of one (high bit set).
     constexpr std::uint32_t kClose = 0x80000000u;
     constexpr std::uint32_t kBlank = 0x7fffffffu;
-    std::vector<std::uint32_t> stack{0};
+    std::vector<std::uint32_t> stack{root};
     while (!stack.empty()) {
         const std::uint32_t item = stack.back();
         stack.pop_back();

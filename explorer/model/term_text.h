@@ -41,7 +41,8 @@ struct TermText {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
 };
 
-TermText renderText(const TermSnapshot& term, const TextOptions& options = {});
+// The subterm at `root` (the whole term by default).
+TermText renderText(const TermSnapshot& term, const TextOptions& options = {}, std::uint32_t root = 0);
 
 // The name as shown: whole, or up to its first "_" (a name that begins with
 // "_" stays whole: declarations are named so).

@@ -16,7 +16,11 @@ TermSnapshot term(const char* text) {
 }
 
 TEST(TreeLayout, PositionsAndBinderLinks) {
-    // (~x.(x (~y.(y x)))): leaves x, y, x take slots 0.5, 1.5, 2.5.
+    // (~x.(x (~y.(y x)))), by hand: leaves are 0.62 wide, a binder's box
+    // 0.125 per byte of "λx" plus 0.34 (0.715), an application 0.4, and
+    // parts stand 0.22 apart.  (y x): centres 0.84 apart.  (x (~y...)): the
+    // leaf x and the box ~y meet on their own level: 0.31 + 0.3575 + 0.22 =
+    // 0.8875 apart.  The leftmost edge, x's, lies 0.75375 left of the root.
     const TreeLayout tree = layoutTree(term("(~x.(x (~y.(y x))))"));
     struct Row {
         ItemKind kind;
@@ -25,22 +29,22 @@ TEST(TreeLayout, PositionsAndBinderLinks) {
         int parent, binder;
     };
     const std::vector<Row> expected = {
-        {ItemKind::Abstraction, 1.25, 0, "\u03bbx", -1, -1}, {ItemKind::Application, 1.25, 1, "@", 0, -1},
-        {ItemKind::Variable, 0.5, 2, "x", 1, 0},            {ItemKind::Abstraction, 2.0, 2, "\u03bby", 1, -1},
-        {ItemKind::Application, 2.0, 3, "@", 3, -1},        {ItemKind::Variable, 1.5, 4, "y", 4, 3},
-        {ItemKind::Variable, 2.5, 4, "x", 4, 0},
+        {ItemKind::Abstraction, 0.75375, 0, "\u03bbx", -1, -1}, {ItemKind::Application, 0.75375, 1, "@", 0, -1},
+        {ItemKind::Variable, 0.31, 2, "x", 1, 0},               {ItemKind::Abstraction, 1.1975, 2, "\u03bby", 1, -1},
+        {ItemKind::Application, 1.1975, 3, "@", 3, -1},         {ItemKind::Variable, 0.7775, 4, "y", 4, 3},
+        {ItemKind::Variable, 1.6175, 4, "x", 4, 0},
     };
     ASSERT_EQ(tree.items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const TreeItem& got = tree.items[i];
         EXPECT_EQ(got.kind, expected[i].kind) << i;
-        EXPECT_DOUBLE_EQ(got.x, expected[i].x) << i;
+        EXPECT_NEAR(got.x, expected[i].x, 1e-9) << i;
         EXPECT_DOUBLE_EQ(got.y, expected[i].y) << i;
         EXPECT_EQ(got.text, expected[i].text) << i;
         EXPECT_EQ(got.parent, expected[i].parent) << i;
         EXPECT_EQ(got.binder, expected[i].binder) << i;
     }
-    EXPECT_DOUBLE_EQ(tree.width, 3);
+    EXPECT_NEAR(tree.width, 1.9275, 1e-9);  // to the right edge of the box of ~y's body, 1.17375 right of the root
     EXPECT_DOUBLE_EQ(tree.height, 5);
 }
 
