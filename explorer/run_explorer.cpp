@@ -1,6 +1,6 @@
 #include "explorer/run_explorer.h"
 
-#include "build/project_build.h"
+#include "runs/project_build.h"
 #include "console/cio_view.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"

@@ -351,7 +351,7 @@ std::function<void()> CProjectBuild::PauseHandle() const {
             s.interpreterPaused = true;
         });
         qel::onUiThread([] {
-            if (CRunIndicatorBar* bar = runIndicator())
+            if (CRunIndicator* bar = runIndicator())
                 bar->Pause();
         });
     };

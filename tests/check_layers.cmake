@@ -6,6 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 set(layers
   "core"
   "engine compiler"
+  "explorer/model"
   "platform"
   "resources"
   "resources/icons"
@@ -13,6 +14,7 @@ set(layers
   "editor workspace"
   "workspace/tree workspace/dialogs workspace/tools"
   "runs"
+  "explorer"
   "shell/cli"
   "shell")
 set(separate setup)

@@ -4,7 +4,7 @@
 // folder to keep pictures of the window, and QEL_SCREENSHOT_PROGRAM to a
 // compiled program to take pictures of its run as well.
 
-#include "build/project_build.h"
+#include "runs/project_build.h"
 #include "console/cio_view.h"
 #include "platform/doc_template.h"
 #include "platform/settings_store.h"
@@ -14,7 +14,7 @@
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
 #include "support/vrk_builder.h"
-#include "tests/shell/test_env.h"
+#include "test_env.h"
 #include "workspace/project.h"
 
 #include <QFile>
