@@ -8,6 +8,7 @@
 #include "console/cio_view.h"
 #include "platform/doc_template.h"
 #include "platform/settings_store.h"
+#include "resources/resource_ids.h"
 #include "explorer/pass_chart.h"
 #include "explorer/run_explorer.h"
 #include "explorer/term_picture.h"
@@ -80,18 +81,25 @@ private slots:
             file.write(bytes);
         }
         qel::settings::write(qel::settings::ShowSplashScreen, 0);
-        CQelApp app;
-        QVERIFY(app.InitInstance({workspace}));
-        app.MainFrame()->resize(1400, 900);
-        auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
+        auto app = std::make_unique<CQelApp>();
+        QVERIFY(app->InitInstance({workspace}));
+        app->MainFrame()->resize(1400, 900);
+        auto* explorer = app->MainFrame()->findChild<CRunExplorer*>();
         QVERIFY(explorer);
         QVERIFY(!explorer->isVisible());
-        auto* project = dynamic_cast<CBuildProject*>(app.DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CBuildProject*>(app->DocManager()->GetDocuments().front());
         QVERIFY(project);
         project->ShowFileInEditor(vrk, kNoTreeItem);
+
+        // Closed, the explorer observes nothing.
+        project->OnCommand(qel::res::ID_EXECUTE);
+        QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
+        QApplication::processEvents();
+        QVERIFY(explorer->shownRecording().passes.empty());
+
         explorer->toggleViewAction()->trigger();
         QVERIFY(explorer->isVisible());
-        app.MainFrame()->resizeDocks({explorer}, {760}, Qt::Horizontal);
+        app->MainFrame()->resizeDocks({explorer}, {760}, Qt::Horizontal);
 
         // One pass, then the run waits as if paused.
         explorer->stepPass();
@@ -113,7 +121,7 @@ private slots:
         const QImage tree = explorer->picture()->grab().toImage();
         QVERIFY2(distinctColours(tree) > 12, "the tree picture is drawn");
         QVERIFY(explorer->picture()->drawnNodes() > 5);
-        keep(app.MainFrame(), "explorer-window.png");
+        keep(app->MainFrame(), "explorer-window.png");
         keep(explorer, "explorer-result-tree.png");
         explorer->passList()->topLevelItem(1)->setExpanded(true);
         explorer->passList()->setCurrentItem(explorer->passList()->topLevelItem(1)->child(0));
@@ -129,7 +137,7 @@ private slots:
         QVERIFY(QFileInfo(svg).size() > 500);
 
         // The console's result line carries the value as its tooltip.
-        auto* console = app.MainFrame()->findChild<CIoView*>();
+        auto* console = app->MainFrame()->findChild<CIoView*>();
         QVERIFY(console);
         std::string line;
         QVERIFY(console->WholeLineAtRow(4, line));
@@ -149,6 +157,17 @@ private slots:
         QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
         QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(6, true)"));
         keep(explorer, "explorer-compare.png");
+
+        // Its place comes back with the other bars.
+        app->MainFrame()->SaveBarState();
+        app.reset();
+        CQelApp again;
+        QVERIFY(again.InitInstance({}));
+        auto* reopened = again.MainFrame()->findChild<CRunExplorer*>();
+        QVERIFY(reopened);
+        QVERIFY(!reopened->isHidden());
+        reopened->toggleViewAction()->trigger();
+        again.MainFrame()->SaveBarState();
     }
 
     void picturesOfAChosenProgram() {
