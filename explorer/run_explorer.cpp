@@ -674,6 +674,8 @@ void CRunExplorer::exportPicture() {
     request.filter = QStringLiteral("SVG picture (*.svg)|*.svg|PNG image (*.png)|*.png||");
     request.defaultExtension = QStringLiteral("svg");
     request.fileMustExist = false;
+    request.save = true;
+    request.proposedName = QStringLiteral("term.svg");
     const std::optional<QString> chosen = chooseFile(request, this);
     if (!chosen || chosen->isEmpty()) return;
     const QString path = withDefaultExtension(*chosen, request.defaultExtension);
@@ -747,6 +749,21 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
             comparison_->setItem(row, column, item);
         }
         ++column;
+    }
+    // The smaller count of each row stands out.
+    const std::pair<double, double> rows[] = {
+        {static_cast<double>(normal.steps), static_cast<double>(applicative.steps)},
+        {static_cast<double>(normal.reductions), static_cast<double>(applicative.reductions)},
+        {static_cast<double>(normal.objects), static_cast<double>(applicative.objects)},
+        {normal.seconds, applicative.seconds}};
+    for (int row = 1; row <= 4; ++row) {
+        const auto [a, b] = rows[row - 1];
+        if (a == b) continue;
+        QTableWidgetItem* less = comparison_->item(row, a < b ? 0 : 1);
+        QFont bold = less->font();
+        bold.setBold(true);
+        less->setFont(bold);
+        less->setForeground(QColor(0x1b, 0x5e, 0x20));
     }
     compareNote_->setText(QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
                                          "the settings; time counts the passes alone."));
