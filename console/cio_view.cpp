@@ -480,6 +480,7 @@ void CIoView::contextMenuEvent(QContextMenuEvent* event) {
     copy->setEnabled(HasSelection());
     menu.addAction(QStringLiteral("Select &All\tCtrl+A"), this, [this] { SelectAll(); });
     menu.exec(event->globalPos());
+}
 
 namespace {
 CIoView::LineToolTip& lineToolTip() {

@@ -329,11 +329,11 @@ void CProjectBuild::OnPause() {
 QString CProjectBuild::CompiledProgramPath() {
     ProjectEditorView* editor = m_project.GetEditorView();
     QString path = editor ? editor->GetFilePath() : QString();
-    if (path.contains(kCompiledProgram))
+    if (nameHas(path, kCompiledProgram))
         return path;
-    if (!path.contains(kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0)
+    if (!nameHas(path, kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0)
         path = m_project.GetProgramToRun();
-    return path.contains(kLambdaProgram) ? swapAt(path, kLambdaProgram, kCompiledProgram) : QString();
+    return nameHas(path, kLambdaProgram) ? swapAt(path, kLambdaProgram, kCompiledProgram) : QString();
 }
 
 std::function<void()> CProjectBuild::PauseHandle() const {
