@@ -331,6 +331,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
     auto found = recorders_.find(project);
     recorder_ = found != recorders_.end() ? found->second : nullptr;
     selection_ = {};
+    redex_.reset();
     passes_->clear();
     refresh();
 }
@@ -354,6 +355,7 @@ std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
         recorder_ = recorder;
         followLatest_ = true;
         selection_ = {};
+        redex_.reset();
         passes_->clear();
         scheduleRefresh();
     }
@@ -545,6 +547,7 @@ void CRunExplorer::showSelection() {
     TermPtr shown;
     std::vector<std::pair<std::set<std::uint32_t>, const char*>> textMarks;
     std::set<std::uint32_t> pictureMarks;
+    std::set<std::uint32_t> pictureOpened;
     QString heading, html;
     TextOptions options;
     options.useNames = namesAction_->isChecked();
@@ -590,7 +593,14 @@ void CRunExplorer::showSelection() {
                                              "orange")
                                   .arg(number(red.mark.step))
                                   .arg(red.mark.pass));
-        const TermSnapshot redex = applied(*red.abstraction, *red.argument);
+        // One redex term per reduction, so that the picture keeps what was opened in it.
+        if (redexOf_ != selection_.index || !redex_) {
+            redex_ = std::make_shared<TermSnapshot>(applied(*red.abstraction, *red.argument));
+            redexOf_ = selection_.index;
+        }
+        const TermSnapshot& redex = *redex_;
+        // The abstraction is written out: its bound variables show where the argument goes.
+        const std::set<std::uint32_t> abstractionOpen{1};
         std::set<std::uint32_t> bound;
         for (std::uint32_t i : boundOccurrences(*red.abstraction)) bound.insert(i + 1);
         std::set<std::uint32_t> argument;
@@ -601,6 +611,7 @@ void CRunExplorer::showSelection() {
         // The argument's and the copies' own names would hide what moved.
         TextOptions redexOptions = options;
         redexOptions.names = &redexNames;
+        redexOptions.expanded = &abstractionOpen;
         TextOptions resultOptions = options;
         resultOptions.names = &resultNames;
         html = QStringLiteral("<p style=\"margin:0; color:#6b7280\">Redex</p><p style=\"margin:0 0 10px 0\">") +
@@ -609,7 +620,8 @@ void CRunExplorer::showSelection() {
                termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}) + QStringLiteral("</p>");
         showValue(*red.result);
         if (showRedex_) {
-            shown = std::make_shared<TermSnapshot>(redex);
+            shown = redex_;
+            pictureOpened = abstractionOpen;
             pictureMarks = argument;
             pictureMarks.insert(bound.begin(), bound.end());
         } else {
@@ -624,7 +636,7 @@ void CRunExplorer::showSelection() {
                    QStringLiteral("</div>"));
     std::vector<std::string> pictureNames;
     if (shown && options.useNames) pictureNames = named(*shown);
-    picture_->setTerm(shown, std::move(pictureNames), std::move(pictureMarks));
+    picture_->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
     updateActions();
 }
 

@@ -95,6 +95,8 @@ private:
     Selection selection_;
     bool refreshQueued_ = false;
     bool showRedex_ = false;
+    std::shared_ptr<const TermSnapshot> redex_;  // of the reduction redexOf_
+    std::size_t redexOf_ = 0;
     bool followLatest_ = true;  // the newest pass is selected until the user picks another
 
     QToolBar* bar_ = nullptr;

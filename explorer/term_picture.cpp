@@ -70,13 +70,13 @@ TermPicture::TermPicture(QWidget* parent) : QWidget(parent) {
 }
 
 void TermPicture::setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
-                          std::set<std::uint32_t> marked) {
+                          std::set<std::uint32_t> marked, std::set<std::uint32_t> opened) {
     const bool same = term_ == term;
     term_ = std::move(term);
     names_ = std::move(names);
     marked_ = std::move(marked);
     if (!same) {
-        expanded_.clear();
+        expanded_ = std::move(opened);
         fitPending_ = true;
     }
     relayout();

@@ -25,9 +25,10 @@ public:
     explicit TermPicture(QWidget* parent = nullptr);
 
     // `names` from markNames (may be empty: nothing is named); `marked`
-    // holds nodes drawn highlighted.
+    // holds nodes drawn highlighted; `opened`, named subterms shown whole
+    // when the term is new.
     void setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
-                 std::set<std::uint32_t> marked = {});
+                 std::set<std::uint32_t> marked = {}, std::set<std::uint32_t> opened = {});
     void setKind(PictureKind kind);
     PictureKind kind() const { return kind_; }
     void setShowRenaming(bool on);
