@@ -210,7 +210,9 @@ void TermPicture::paintTree(QPainter& p) const {
         const QRectF& from = boxes[static_cast<std::size_t>(parent)];
         p.drawLine(QPointF(from.center().x(), from.bottom()), QPointF(boxes[i].center().x(), boxes[i].top()));
     }
-    QPen link(kBinderLink, 1.1, Qt::DashLine);
+    // Dashes cost much more to draw than plain lines; a large tree gets fainter plain links.
+    const bool large = tree_.items.size() > 1500;
+    QPen link(large ? QColor(0xd9, 0x7a, 0x00, 45) : kBinderLink, 1.1, large ? Qt::SolidLine : Qt::DashLine);
     p.setPen(link);
     p.setBrush(Qt::NoBrush);
     for (std::size_t i = 0; i < tree_.items.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -51,6 +52,32 @@ void draw(benchmark::State& state, const std::string& text, PictureKind kind) {
     state.counters["drawn"] = picture.drawnNodes();
     state.counters["elided"] = static_cast<double>(picture.elidedNodes());
 }
+
+// The whole scene scaled into the window, so that every node is drawn (the
+// widget draws only what its view shows).
+void drawWhole(benchmark::State& state, const std::string& text, PictureKind kind) {
+    auto term = std::make_shared<qel::explorer::TermSnapshot>(*qel::explorer::parseTerm(text));
+    TermPicture picture;
+    picture.setKind(kind);
+    picture.setTerm(term, {});
+    QImage target(1400, 900, QImage::Format_ARGB32_Premultiplied);
+    const QSizeF scene = picture.sceneSize();
+    const double scale = std::min(1400 / scene.width(), 900 / scene.height());
+    for (auto _ : state) {
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        picture.paintScene(painter);
+    }
+    state.counters["nodes"] = static_cast<double>(term->fullSize);
+    state.counters["drawn"] = picture.drawnNodes();
+}
+
+void BM_TreeBalanced4kWhole(benchmark::State& s) { drawWhole(s, balanced(11), PictureKind::Tree); }
+void BM_DiagramBalanced4kWhole(benchmark::State& s) { drawWhole(s, balanced(11), PictureKind::Diagram); }
+BENCHMARK(BM_TreeBalanced4kWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagramBalanced4kWhole)->Unit(benchmark::kMillisecond);
 
 void BM_TreeNumeral2000(benchmark::State& s) { draw(s, numeral(2000), PictureKind::Tree); }
 void BM_DiagramNumeral2000(benchmark::State& s) { draw(s, numeral(2000), PictureKind::Diagram); }
