@@ -104,6 +104,7 @@ done
 # A run held up by a reader that does not read cannot end after the first
 # SIGINT; the second one ends the program at once.
 mkfifo "$work/fifo"
+rm -f "$work/omega.lco"
 "$qel" --execute "$work/omega.vrk" --debug --max-steps 4294967295 >"$work/fifo" 2>/dev/null &
 pid=$!
 exec 3<"$work/fifo"
@@ -114,6 +115,8 @@ kill -INT $pid
 wait $pid; status=$?
 exec 3<&-
 check "the second SIGINT ends the program at once" test $status -eq 130
+check "the second SIGINT leaves the output so far in place" test -s "$work/omega.lco"
+check "the second SIGINT leaves no temporary file" bash -c "! ls -A '$work' | grep -q '^\.omega\.lco\.'"
 
 # --- qel loads no library of the window system --------------------------------
 needed="$(readelf -d "$qel" | grep NEEDED)"
