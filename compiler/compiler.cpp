@@ -5,11 +5,15 @@
 #include "compiler/includes.h"
 #include "compiler/resolver.h"
 #include "compiler/writer.h"
+#include "core/file_access.h"
 #include "core/file_kinds.h"
 
-#include <cerrno>
+#include <pthread.h>
+
+#include <csignal>
 #include <cstring>
-#include <fcntl.h>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <system_error>
 #include <unistd.h>
@@ -22,30 +26,29 @@ namespace {
 // The interpreter's default object budget; a larger program stops at loading.
 constexpr std::int64_t kDefaultObjectBudget = 30000;
 
-// Writes `text` to a temporary file beside `path` and renames it over `path`,
-// so that readers never see a half-written file and a failure leaves the old
-// one as it was.  Returns an empty string or the reason of the failure.
-std::string writeAtomically(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::strerror(errno);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    std::string failure;
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            failure = std::strerror(errno);
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
-    if (failure.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
-    if (!failure.empty()) ::unlink(temporary.c_str());
-    return failure;
+// The temporary output file of the running compile, for the signal handler:
+// a compile ended by a signal removes it before it ends.
+char s_temporaryPath[4096];
+volatile std::sig_atomic_t s_haveTemporary = 0;
+
+void removeTemporaryAndDie(int signal) {
+    if (s_haveTemporary) ::unlink(s_temporaryPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void rememberTemporary(const std::string& path) {
+    s_haveTemporary = 0;
+    if (path.empty() || path.size() >= sizeof s_temporaryPath) return;
+    std::memcpy(s_temporaryPath, path.c_str(), path.size() + 1);
+    s_haveTemporary = 1;
+}
+
+void installSignalCleanup() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, removeTemporaryAndDie);
+    // Past a file size limit a write then fails with EFBIG and the compile
+    // reports it, instead of being killed with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string plural(std::int64_t count, const char* word) {
@@ -113,30 +116,48 @@ private:
                                " nodes, more than the interpreter's default object budget of " +
                                std::to_string(kDefaultObjectBudget) + " (MaxObjects)");
 
+        // The text goes straight to its file (or to memory) in pieces; the
+        // file replaces the old one only when complete.
+        const std::string output = m_options.output.empty() ? outputPathFor(m_options.source) : m_options.output;
+        qel::files::ReplacementFile file;
+        if (compiledInto) {
+            compiledInto->clear();
+        } else {
+            if (!file.open(output)) return cannotWrite(output, file.error());
+            rememberTemporary(file.temporaryPath());
+        }
         m_out << "compiling " << m_options.source << ' ' << std::flush;
-        std::string text = writeProgram(m_unit, plan, m_options.optimize, [this](std::size_t) {
-            m_out << '-' << std::flush;
-        });
+        bool written = writeProgram(
+            m_unit, plan, m_options.optimize, [this](std::size_t) { m_out << '-' << std::flush; },
+            [&](std::string_view piece) {
+                if (!compiledInto) return file.write(piece.data(), piece.size());
+                compiledInto->append(piece);
+                return true;
+            });
         m_out << '\n' << std::flush;
+        if (!compiledInto) {
+            written = written && file.commit();
+            rememberTemporary({});
+            file.discard();
+            if (!written) return cannotWrite(output, file.error());
+        }
         if (m_options.verbose) {
             for (std::size_t i = 0; i < m_unit.definitions.size(); ++i)
                 m_diag.note("  " + m_unit.definitions[i].name + ": " + plural(plan.definitionNodes[i], "node"));
             m_diag.note("  program: " + plural(plan.programNodes, "node"));
         }
         if (compiledInto) {
-            *compiledInto = std::move(text);
             summary("compiled in memory");
             return kWritten;
         }
-        const std::string output = m_options.output.empty() ? outputPathFor(m_options.source) : m_options.output;
-        std::string failure = writeAtomically(output, text);
-        if (!failure.empty()) {
-            m_diag.note("vrk: cannot write " + output + ": " + failure);
-            summary("nothing written");
-            return kBadInvocation;
-        }
         summary("written to " + output);
         return kWritten;
+    }
+
+    int cannotWrite(const std::string& output, int error) {
+        m_diag.note("vrk: cannot write " + output + ": " + std::strerror(error));
+        summary("nothing written");
+        return kBadInvocation;
     }
 
     void summary(const std::string& outcome) {
@@ -175,22 +196,68 @@ std::vector<fs::path> standardLibraryDirs() {
     return dirs;
 }
 
+namespace {
+
+int compileHere(const Options& options, const std::vector<fs::path>& standardDirs, std::ostream& out) {
+    try {
+        return Run(options, standardDirs, out)
+            .execute({RootSource{options.source, std::nullopt, RootSource::Role::Program}}, nullptr);
+    } catch (const std::bad_alloc&) {
+        // The output's temporary file is gone with the run that made it.
+        out << "vrk: out of memory; nothing written" << std::endl;
+        return kBadInvocation;
+    }
+}
+
+// Deep terms parse recursively: a compile runs on a stack of this size (only
+// what is used is ever committed), whatever the caller's stack.
+constexpr std::size_t kCompileStack = std::size_t(64) << 20;
+
+void onCompileStack(const std::function<void()>& work) {
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attributes) == 0 &&
+                   pthread_attr_setstacksize(&attributes, kCompileStack) == 0 &&
+                   pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) == 0;
+    pthread_attr_destroy(&attributes);
+    // Without the large stack (a tight memory limit) the parser's guard still
+    // turns a term too deep for this stack into a message.
+    if (started)
+        pthread_join(thread, nullptr);
+    else
+        work();
+}
+
+}  // namespace
+
 int compile(const Options& options, const std::vector<fs::path>& standardDirs, std::ostream& out) {
-    return Run(options, standardDirs, out).execute({RootSource{options.source, std::nullopt, RootSource::Role::Program}},
-                                                   nullptr);
+    int status = kBadInvocation;
+    onCompileStack([&] { status = compileHere(options, standardDirs, out); });
+    return status;
 }
 
 MemoryCompile compileInMemory(const std::vector<RootSource>& roots, const Options& options,
                               const std::vector<fs::path>& standardDirs) {
     MemoryCompile result;
-    std::ostringstream transcript;
-    Options named = options;
-    if (!roots.empty()) named.source = roots.front().displayName;
-    Run run(named, standardDirs, transcript);
-    run.diagnostics().recordInto(&result.messages);
-    result.status = run.execute(roots, &result.compiled);
-    result.includes = run.includeLinks();
-    result.transcript = std::move(transcript).str();
+    onCompileStack([&] {
+        try {
+            std::ostringstream transcript;
+            Options named = options;
+            if (!roots.empty()) named.source = roots.front().displayName;
+            Run run(named, standardDirs, transcript);
+            run.diagnostics().recordInto(&result.messages);
+            result.status = run.execute(roots, &result.compiled);
+            result.includes = run.includeLinks();
+            result.transcript = std::move(transcript).str();
+        } catch (const std::bad_alloc&) {
+            result = MemoryCompile{};
+            result.status = kBadInvocation;
+        }
+    });
     return result;
 }
 
@@ -203,6 +270,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     case CommandLine::Action::Error: err << "vrk: " << line.error << '\n' << usageText(); return kBadInvocation;
     case CommandLine::Action::Compile: break;
     }
+    installSignalCleanup();
     return compile(line.options, standardLibraryDirs(), out);
 }
 

@@ -2,27 +2,36 @@
 
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
+#include "core/file_access.h"
 
-#include <fstream>
+#include <cstring>
 #include <map>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 namespace vrk {
 namespace fs = std::filesystem;
+namespace files = qel::files;
 
 namespace {
 
-std::optional<std::string> readWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(buffer).str();
+// Sources larger than this are refused before they are read.
+constexpr std::size_t kMaxSourceBytes = std::size_t(256) << 20;
+
+// Reads a source file; a failure gives the reason to show after the file's name.
+std::optional<std::string> readSource(const fs::path& path, std::string& reason) {
+    files::ReadResult file = files::readRegularFile(path.string(), kMaxSourceBytes);
+    switch (file.status) {
+    case files::ReadStatus::Ok: return std::move(file.bytes);
+    case files::ReadStatus::NotFound: reason = "file not found"; break;
+    case files::ReadStatus::NotRegular: reason = "cannot open the file: not a regular file"; break;
+    case files::ReadStatus::CannotOpen: reason = std::string("cannot open the file: ") + std::strerror(file.error); break;
+    case files::ReadStatus::TooLarge: reason = "file larger than " + std::to_string(kMaxSourceBytes >> 20) + " MB"; break;
+    case files::ReadStatus::ReadFailed: reason = std::string("cannot read the file: ") + std::strerror(file.error); break;
+    case files::ReadStatus::OutOfMemory: throw std::bad_alloc();
+    }
+    return std::nullopt;
 }
 
 fs::path identityOf(const fs::path& path) {
@@ -43,9 +52,10 @@ public:
 
     bool loadRoot(const RootSource& root) {
         std::optional<std::string> text = root.text;
-        if (!text) text = readWholeFile(root.displayName);
+        std::string reason;
+        if (!text) text = readSource(root.displayName, reason);
         if (!text) {
-            m_diag.error(root.displayName, {1, 1}, "cannot read the source file");
+            m_diag.error(root.displayName, {1, 1}, "cannot read the source file: " + reason);
             return false;
         }
         // A root that an earlier root already included is read only once.
@@ -76,9 +86,9 @@ private:
         // The file list may grow while this file's items are handled, so the
         // entry is looked up by index each time.
         const std::string name = m_unit.files[index].displayName;
-        std::vector<Token> tokens = tokenize(*m_unit.files[index].text, name, m_diag);
+        TokenStream tokens(*m_unit.files[index].text, name, m_diag);
         // A typed term is read as the term of a program item.
-        if (isTerm) tokens.insert(tokens.begin(), Token{Tok::KwProgram, "program", {1, 1}});
+        if (isTerm) tokens.startWith(Token{Tok::KwProgram, "program", {1, 1}});
         std::vector<FileItem> items = parse(tokens, name, m_unit.arena, m_diag);
         for (FileItem& item : items) handleItem(index, item);
         m_reading.pop_back();
@@ -163,9 +173,10 @@ private:
                 return;
             }
         }
-        std::optional<std::string> text = readWholeFile(found->path);
+        std::string reason;
+        std::optional<std::string> text = readSource(found->path, reason);
         if (!text) {
-            m_diag.error(includer, item.namePos, "cannot read the include file " + found->displayName);
+            m_diag.error(includer, item.namePos, "cannot read the include file " + found->displayName + ": " + reason);
             return;
         }
         if (m_verbose) m_diag.note(includer + ": including " + found->displayName);

@@ -25,19 +25,19 @@ std::string shown(char c) {
     return buffer;
 }
 
-class Lexer {
+}  // namespace
+
+class TokenStream::Lexer {
 public:
     Lexer(std::string_view source, const std::string& file, Diagnostics& diagnostics)
         : m_src(source), m_file(file), m_diag(diagnostics) {}
 
-    std::vector<Token> run() {
-        std::vector<Token> tokens;
-        tokens.reserve(m_src.size() / 3 + 1);
-        while (skipSpaceAndComments()) {
-            lexOne(tokens);
-        }
-        tokens.push_back({Tok::End, {}, here()});
-        return tokens;
+    // Each call lexes exactly one token; after the last, End for good.
+    Token next() {
+        m_one.clear();
+        if (!skipSpaceAndComments()) return {Tok::End, {}, here()};
+        lexOne(m_one);
+        return m_one.back();
     }
 
 private:
@@ -182,12 +182,36 @@ private:
     std::size_t m_i = 0;
     std::size_t m_lineStart = 0;
     int m_line = 1;
+    std::vector<Token> m_one;  // the token being lexed
 };
 
-}  // namespace
+TokenStream::TokenStream(std::string_view source, const std::string& file, Diagnostics& diagnostics)
+    : m_lexer(std::make_unique<Lexer>(source, file, diagnostics)), m_current(m_lexer->next()), m_previous(m_current) {}
+
+TokenStream::~TokenStream() = default;
+
+void TokenStream::advance() {
+    if (m_current.kind != Tok::End || m_next) m_previous = m_current;
+    if (m_next) {
+        m_current = *m_next;
+        m_next.reset();
+    } else if (m_current.kind != Tok::End) {
+        m_current = m_lexer->next();
+    }
+}
+
+void TokenStream::startWith(const Token& token) {
+    m_next = m_current;
+    m_current = token;
+    m_previous = token;
+}
 
 std::vector<Token> tokenize(std::string_view source, const std::string& file, Diagnostics& diagnostics) {
-    return Lexer(source, file, diagnostics).run();
+    std::vector<Token> tokens;
+    TokenStream stream(source, file, diagnostics);
+    for (; stream.current().kind != Tok::End; stream.advance()) tokens.push_back(stream.current());
+    tokens.push_back(stream.current());
+    return tokens;
 }
 
 const char* describe(Tok kind) {

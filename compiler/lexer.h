@@ -7,6 +7,8 @@
 #include "compiler/diagnostics.h"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +42,35 @@ struct Token {
 // 254 characters, and a renamed binder gains "_" and a number.
 inline constexpr std::size_t kMaxVariableName = 240;
 
-// Tokenizes `source`; lexical errors are reported under `file` and the
+// The tokens of `source` one at a time, lexed as the parser asks for them,
+// so that a large source never has all its tokens in memory at once.
+// Lexical errors are reported under `file` as each token is lexed; the
+// offending text becomes an Invalid token.  Tokens refer into `source`.
+class TokenStream {
+public:
+    TokenStream(std::string_view source, const std::string& file, Diagnostics& diagnostics);
+    ~TokenStream();
+    TokenStream(const TokenStream&) = delete;
+    TokenStream& operator=(const TokenStream&) = delete;
+
+    const Token& current() const { return m_current; }
+    // The token before the current one (the first token before any advance).
+    const Token& previous() const { return m_previous; }
+    // Moves to the next token; stays at the End token once there.
+    void advance();
+    // Makes `token` the current one, before the source's own tokens.
+    void startWith(const Token& token);
+
+private:
+    class Lexer;
+    std::unique_ptr<Lexer> m_lexer;
+    Token m_current;
+    Token m_previous;
+    std::optional<Token> m_next;  // the source's first token, after startWith
+
+};
+
+// Tokenizes `source` whole (for tests and tools); lexical errors are reported under `file` and the
 // offending text becomes an Invalid token, so that the parser abandons the
 // item without reporting the same place again.  The tokens refer into
 // `source`, which must outlive them.  The list always ends with one End token.

@@ -1,7 +1,33 @@
 #include "compiler/parser.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace vrk {
 namespace {
+
+// Stack kept free below the deepest parse for the messages and the unwinding
+// that follow it.
+constexpr std::size_t kStackReserve = 256 * 1024;
+
+std::uintptr_t frameAddress() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
+// The lowest address the parse may reach on this thread's stack; 0 when the
+// stack cannot be asked for (then only kMaxNesting limits the depth).
+std::uintptr_t stackFloor() {
+    std::uintptr_t floor = 0;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* lowest = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest)
+            floor = reinterpret_cast<std::uintptr_t>(lowest) + std::min(kStackReserve, size / 2);
+        pthread_attr_destroy(&attributes);
+    }
+    return floor;
+}
 
 // Unwinds the parse of one item after its error has been reported.
 struct ItemAbandoned {};
@@ -14,7 +40,7 @@ bool endsTerm(Tok kind) {
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, const std::string& file, TermArena& arena, Diagnostics& diagnostics)
+    Parser(TokenStream& tokens, const std::string& file, TermArena& arena, Diagnostics& diagnostics)
         : m_tokens(tokens), m_file(file), m_arena(arena), m_diag(diagnostics) {}
 
     std::vector<FileItem> run() {
@@ -36,7 +62,7 @@ public:
                 bool named = item.kind == FileItem::Kind::Define && !item.name.empty();
                 if (named || item.kind == FileItem::Kind::Program) {
                     item.root = kNoTerm;
-                    item.end = endOf(m_tokens[m_i > 0 ? m_i - 1 : 0]);
+                    item.end = endOf(m_tokens.previous());
                     items.push_back(std::move(item));
                 }
                 skipToKeyword();
@@ -46,10 +72,8 @@ public:
     }
 
 private:
-    const Token& current() const { return m_tokens[m_i]; }
-    void advance() {
-        if (m_tokens[m_i].kind != Tok::End) ++m_i;
-    }
+    const Token& current() const { return m_tokens.current(); }
+    void advance() { m_tokens.advance(); }
 
     static std::string shown(const Token& token) {
         switch (token.kind) {
@@ -117,7 +141,7 @@ private:
             item.namePos = item.pos;
             item.root = parseTopTerm("missing program term after 'program'");
         }
-        item.end = endOf(m_tokens[m_i - 1]);
+        item.end = endOf(m_tokens.previous());
         if (current().kind == Tok::Semicolon) advance();
         if (!isKeyword(current().kind) && current().kind != Tok::End) {
             if (current().kind == Tok::RParen)
@@ -133,7 +157,7 @@ private:
     }
 
     std::int32_t add(TermNode node) {
-        m_arena.push_back(std::move(node));
+        m_arena.push_back(node);
         return static_cast<std::int32_t>(m_arena.size() - 1);
     }
 
@@ -156,16 +180,19 @@ private:
     void enter(const Token& at) {
         if (++m_depth > kMaxNesting)
             abandon(at.pos, "term nested too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+        if (frameAddress() < m_stackFloor)
+            abandon(at.pos, "term nested too deeply for the compiler's stack (" + std::to_string(m_depth) +
+                                " levels); raise the stack limit (ulimit -s)");
     }
 
     std::int32_t parseAtom() {
-        const Token& token = current();
+        const Token token = current();
         switch (token.kind) {
         case Tok::Variable:
         case Tok::DefName: {
             TermNode node;
             node.kind = TermKind::Name;
-            node.name = std::string(token.text);
+            node.name = m_arena.names.intern(token.text);
             node.pos = token.pos;
             advance();
             return add(std::move(node));
@@ -177,7 +204,7 @@ private:
     }
 
     std::int32_t parseParenthesized() {
-        const Token& open = current();
+        const Token open = current();
         enter(open);
         advance();
         if (current().kind == Tok::RParen) abandon(current().pos, "missing term between '(' and ')'");
@@ -193,12 +220,12 @@ private:
 
     // lambda := ("~" | "\") variable { variable } "." application
     std::int32_t parseLambda() {
-        const Token& lambda = current();
+        const Token lambda = current();
         enter(lambda);
         advance();
-        std::vector<const Token*> binders;
+        std::vector<Token> binders;
         while (current().kind == Tok::Variable) {
-            binders.push_back(&current());
+            binders.push_back(current());
             advance();
         }
         if (binders.empty()) {
@@ -217,27 +244,26 @@ private:
         for (auto it = binders.rbegin(); it != binders.rend(); ++it) {
             TermNode node;
             node.kind = TermKind::Abstraction;
-            node.name = std::string((*it)->text);
+            node.name = m_arena.names.intern(it->text);
             node.left = body;
-            node.pos = (*it)->pos;
+            node.pos = it->pos;
             body = add(std::move(node));
         }
         --m_depth;
         return body;
     }
 
-    const std::vector<Token>& m_tokens;
+    TokenStream& m_tokens;
     const std::string& m_file;
     TermArena& m_arena;
     Diagnostics& m_diag;
-    std::size_t m_i = 0;
     int m_depth = 0;
+    std::uintptr_t m_stackFloor = stackFloor();
 };
 
 }  // namespace
 
-std::vector<FileItem> parse(const std::vector<Token>& tokens, const std::string& file, TermArena& arena,
-                            Diagnostics& diagnostics) {
+std::vector<FileItem> parse(TokenStream& tokens, const std::string& file, TermArena& arena, Diagnostics& diagnostics) {
     return Parser(tokens, file, arena, diagnostics).run();
 }
 

@@ -29,7 +29,6 @@ struct FileItem {
 inline constexpr int kMaxNesting = 10000;
 
 // Terms go into `arena`; errors are reported under `file`.
-std::vector<FileItem> parse(const std::vector<Token>& tokens, const std::string& file, TermArena& arena,
-                            Diagnostics& diagnostics);
+std::vector<FileItem> parse(TokenStream& tokens, const std::string& file, TermArena& arena, Diagnostics& diagnostics);
 
 }  // namespace vrk

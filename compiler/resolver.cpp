@@ -62,10 +62,14 @@ private:
                              std::to_string(first.pos.line) + ", column " + std::to_string(first.pos.column) + ")");
     }
 
-    // Decides for every Name node whether it is bound, free or a definition use.
+    // Decides for every Name node whether it is bound, free or a definition use,
+    // in reading order, which is the order of the messages and of the uses.  An
+    // argument whose deciding shows nothing (a bound name, or a free name
+    // already reported) is decided at once instead of waiting on the stack, so
+    // a long chain of applications keeps the stack short.
     void classifyNames(std::int32_t root, int file, int owner) {
         if (root == kNoTerm) return;
-        std::unordered_map<std::string_view, int> bound;
+        std::unordered_map<NameId, int> bound;
         struct Frame {
             std::int32_t node;
             bool leaving;
@@ -86,7 +90,10 @@ private:
                 }
                 break;
             case TermKind::Application:
-                stack.push_back({node.right, false});
+                if (TermNode& argument = m_unit.arena[node.right]; decidesQuietly(argument, bound))
+                    classifyName(argument, bound, file, owner);
+                else
+                    stack.push_back({node.right, false});
                 stack.push_back({node.left, false});
                 break;
             case TermKind::Name: classifyName(node, bound, file, owner); break;
@@ -95,11 +102,18 @@ private:
         }
     }
 
-    void classifyName(TermNode& node, const std::unordered_map<std::string_view, int>& bound, int file, int owner) {
-        if (node.name[0] == '_') {
-            auto it = m_byName.find(node.name);
+    bool decidesQuietly(const TermNode& node, const std::unordered_map<NameId, int>& bound) const {
+        if (node.kind != TermKind::Name || m_unit.arena.nameOf(node)[0] == '_') return false;
+        auto it = bound.find(node.name);
+        return (it != bound.end() && it->second > 0) || m_freeNames.count(node.name);
+    }
+
+    void classifyName(TermNode& node, const std::unordered_map<NameId, int>& bound, int file, int owner) {
+        const std::string name = m_unit.arena.nameOf(node);
+        if (name[0] == '_') {
+            auto it = m_byName.find(name);
             if (it == m_byName.end()) {
-                m_diag.error(fileName(file), node.pos, "unknown definition " + node.name);
+                m_diag.error(fileName(file), node.pos, "unknown definition " + name);
                 return;
             }
             node.kind = TermKind::Reference;
@@ -114,7 +128,7 @@ private:
         }
         node.kind = TermKind::Free;
         if (m_freeNames.insert(node.name).second)
-            m_diag.warning(fileName(file), node.pos, "free variable " + node.name + " (bound by no lambda)");
+            m_diag.warning(fileName(file), node.pos, "free variable " + name + " (bound by no lambda)");
     }
 
     // Depth-first search over the uses between definitions; a use of a
@@ -163,22 +177,23 @@ private:
                          "fixed-point combinator such as _Y of the standard library");
     }
 
-    std::string freshName(const std::string& name) {
-        return name + "_" + std::to_string(++m_renamed[name]);
+    NameId freshName(NameId name) {
+        return m_unit.arena.names.renamed(name, static_cast<std::uint32_t>(++m_renamed[name]));
     }
 
     void renameBinders(std::int32_t root) {
         if (root == kNoTerm) return;
-        std::unordered_map<std::string, std::vector<std::string>> scope;
+        std::unordered_map<NameId, std::vector<NameId>> scope;
         struct Frame {
             std::int32_t node;
             bool leaving;
-            std::string written;  // leaving an abstraction: the name the user wrote
+            NameId written;  // leaving an abstraction: the name the user wrote
         };
+        auto renameUse = [&](TermNode& node) { node.name = scope[node.name].back(); };
         std::vector<Frame> stack;
-        stack.push_back({root, false, {}});
+        stack.push_back({root, false, 0});
         while (!stack.empty()) {
-            Frame frame = std::move(stack.back());
+            Frame frame = stack.back();
             stack.pop_back();
             if (frame.leaving) {
                 scope[frame.written].pop_back();
@@ -187,20 +202,23 @@ private:
             TermNode& node = m_unit.arena[frame.node];
             switch (node.kind) {
             case TermKind::Abstraction: {
-                std::string written = node.name;
+                const NameId written = node.name;
                 auto& names = scope[written];
                 if (!names.empty() || m_freeNames.count(written)) node.name = freshName(written);
                 names.push_back(node.name);
-                std::int32_t body = node.left;
-                stack.push_back({frame.node, true, std::move(written)});
-                stack.push_back({body, false, {}});
+                stack.push_back({frame.node, true, written});
+                stack.push_back({node.left, false, 0});
                 break;
             }
             case TermKind::Application:
-                stack.push_back({node.right, false, {}});
-                stack.push_back({node.left, false, {}});
+                // An argument that is a variable is renamed at once (see classifyNames).
+                if (TermNode& argument = m_unit.arena[node.right]; argument.kind == TermKind::Bound)
+                    renameUse(argument);
+                else if (argument.kind == TermKind::Abstraction || argument.kind == TermKind::Application)
+                    stack.push_back({node.right, false, 0});
+                stack.push_back({node.left, false, 0});
                 break;
-            case TermKind::Bound: node.name = scope[node.name].back(); break;
+            case TermKind::Bound: renameUse(node); break;
             default: break;
             }
         }
@@ -210,8 +228,8 @@ private:
     Diagnostics& m_diag;
     std::unordered_map<std::string, int> m_byName;
     std::vector<std::vector<Use>> m_uses;
-    std::unordered_set<std::string> m_freeNames;
-    std::unordered_map<std::string, int> m_renamed;
+    std::unordered_set<NameId> m_freeNames;
+    std::unordered_map<NameId, int> m_renamed;
 };
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 
 namespace vrk {
 namespace {
+
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+// Deeper records are indented as deep as this.
+constexpr int kMaxIndent = 60;
 
 std::int64_t saturatedAdd(std::int64_t a, std::int64_t b) { return std::min(a + b, kMaxNodes + 1); }
 
@@ -82,60 +87,80 @@ std::vector<std::int64_t> expandedSizes(const CompileUnit& unit) {
 
 class TextWriter {
 public:
-    TextWriter(const CompileUnit& unit, bool optimize, std::string& out)
-        : m_unit(unit), m_optimize(optimize), m_out(out) {}
+    TextWriter(const CompileUnit& unit, bool optimize, std::string& out, const TextSink& sink)
+        : m_unit(unit), m_optimize(optimize), m_out(out), m_sink(sink) {}
+
+    // Hands the text gathered so far to the sink.
+    bool flush() {
+        bool accepted = m_out.empty() || m_sink(m_out);
+        m_out.clear();
+        return accepted;
+    }
 
     void setDeclarationRoots(std::vector<std::int64_t> roots) { m_roots = std::move(roots); }
 
-    void term(std::int32_t root) {
+    bool term(std::int32_t root) {
+        // A combination leaves one frame for the rest of its record while its
+        // function part is written; the argument and the closing item are
+        // taken out of it only then, so a long chain of applications keeps
+        // one small frame per level.
+        enum class Step : std::uint8_t { Open, Rest, Close };
         struct Frame {
             std::int32_t node;
-            int depth;
-            std::int64_t closes;  // > 0: write the closing item of this node number
+            std::int32_t number;  // Rest, Close: the combination's or abstraction's number
+            std::int16_t depth;   // indentation depth, which stops growing at kMaxIndent
+            Step step;
         };
-        std::vector<Frame> stack{{root, 0, 0}};
+        auto deeper = [](std::int16_t depth) { return static_cast<std::int16_t>(std::min(depth + 1, kMaxIndent)); };
+        // In blocks: a deep term's stack grows without ever being copied.
+        std::deque<Frame> stack{{root, 0, 0, Step::Open}};
         while (!stack.empty()) {
+            if (m_out.size() >= kPieceBytes && !flush()) return false;
             Frame frame = stack.back();
             stack.pop_back();
-            if (frame.closes > 0) {
+            if (frame.step == Step::Close) {
                 indent(frame.depth);
                 m_out += ") ";
-                number(frame.closes);
+                number(frame.number);
                 m_out += '\n';
                 continue;
             }
             const TermNode& node = m_unit.arena[frame.node];
-            if (node.kind == TermKind::Reference && !m_optimize) {
-                stack.push_back({m_unit.definitions[node.definition].root, frame.depth, 0});
+            if (frame.step == Step::Rest) {
+                stack.push_back({frame.node, frame.number, frame.depth, Step::Close});
+                stack.push_back({node.right, 0, deeper(frame.depth), Step::Open});
                 continue;
             }
-            const std::int64_t self = ++m_next;
+            if (node.kind == TermKind::Reference && !m_optimize) {
+                stack.push_back({m_unit.definitions[node.definition].root, 0, frame.depth, Step::Open});
+                continue;
+            }
+            const auto self = static_cast<std::int32_t>(++m_next);
             indent(frame.depth);
             number(self);
             switch (node.kind) {
             case TermKind::Abstraction:
                 m_out += ":@ABS ";
-                m_out += node.name;
+                m_out += m_unit.arena.nameOf(node);
                 m_out += '\n';
-                indent(frame.depth + 1);
+                indent(deeper(frame.depth));
                 m_out += ".\n";
-                stack.push_back({frame.node, frame.depth, self});
-                stack.push_back({node.left, frame.depth + 1, 0});
+                stack.push_back({frame.node, self, frame.depth, Step::Close});
+                stack.push_back({node.left, 0, deeper(frame.depth), Step::Open});
                 break;
             case TermKind::Application:
                 m_out += ":@COM apply\n";
-                stack.push_back({frame.node, frame.depth, self});
-                stack.push_back({node.right, frame.depth + 1, 0});
-                stack.push_back({node.left, frame.depth + 1, 0});
+                stack.push_back({frame.node, self, frame.depth, Step::Rest});
+                stack.push_back({node.left, 0, deeper(frame.depth), Step::Open});
                 break;
             case TermKind::Bound:
                 m_out += ":@VAR ";
-                m_out += node.name;
+                m_out += m_unit.arena.nameOf(node);
                 m_out += '\n';
                 break;
             case TermKind::Free:
                 m_out += ":@FRE ";
-                m_out += node.name;
+                m_out += m_unit.arena.nameOf(node);
                 m_out += '\n';
                 break;
             case TermKind::Reference:
@@ -146,6 +171,7 @@ public:
             case TermKind::Name: break;  // resolved before writing
             }
         }
+        return true;
     }
 
     void number(std::int64_t value) {
@@ -155,11 +181,12 @@ public:
     }
 
 private:
-    void indent(int depth) { m_out.append(static_cast<std::size_t>(std::min(depth, 60)), ' '); }
+    void indent(int depth) { m_out.append(static_cast<std::size_t>(std::min(depth, kMaxIndent)), ' '); }
 
     const CompileUnit& m_unit;
     bool m_optimize;
     std::string& m_out;
+    const TextSink& m_sink;
     std::vector<std::int64_t> m_roots;
     std::int64_t m_next = 0;
 };
@@ -184,11 +211,11 @@ NodePlan planNodes(const CompileUnit& unit, bool optimize) {
     return plan;
 }
 
-std::string writeProgram(const CompileUnit& unit, const NodePlan& plan, bool optimize,
-                         const std::function<void(std::size_t)>& declarationWritten) {
+bool writeProgram(const CompileUnit& unit, const NodePlan& plan, bool optimize,
+                  const std::function<void(std::size_t)>& declarationWritten, const TextSink& sink) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(plan.totalNodes) * 24 + 256);
-    TextWriter writer(unit, optimize, out);
+    out.reserve(kPieceBytes + 4096);
+    TextWriter writer(unit, optimize, out, sink);
 
     std::vector<std::int64_t> roots;
     std::int64_t next = 1;
@@ -207,12 +234,11 @@ std::string writeProgram(const CompileUnit& unit, const NodePlan& plan, bool opt
         out += "@DEC ";
         out += unit.definitions[i].name;
         out += '\n';
-        writer.term(unit.definitions[i].root);
+        if (!writer.term(unit.definitions[i].root)) return false;
         if (declarationWritten) declarationWritten(i);
     }
     out += "@PRG\n";
-    writer.term(unit.programs.at(0).root);
-    return out;
+    return writer.term(unit.programs.at(0).root) && writer.flush();
 }
 
 }  // namespace vrk

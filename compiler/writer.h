@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vrk {
@@ -38,9 +39,14 @@ struct NodePlan {
 // Counts the nodes that will be written; needs a unit without errors.
 NodePlan planNodes(const CompileUnit& unit, bool optimize);
 
-// Builds the compiled file's text.  `declarationWritten` is called after each
-// declaration block with the definition's index.
-std::string writeProgram(const CompileUnit& unit, const NodePlan& plan, bool optimize,
-                         const std::function<void(std::size_t)>& declarationWritten);
+// Receives the compiled file's text in pieces; false stops the writing.
+using TextSink = std::function<bool(std::string_view)>;
+
+// Writes the compiled file's text to `sink` in pieces of about a megabyte, so
+// that the text is never held whole.  `declarationWritten` is called after
+// each declaration block with the definition's index.  False when the sink
+// refused a piece.
+bool writeProgram(const CompileUnit& unit, const NodePlan& plan, bool optimize,
+                  const std::function<void(std::size_t)>& declarationWritten, const TextSink& sink);
 
 }  // namespace vrk

@@ -20,7 +20,7 @@ int ConsoleText::WriteString(std::string_view text) {
     if (!active)
         return 0;
     if (outputFile)
-        outputFile->write(text.data(), static_cast<std::streamsize>(text.size()));
+        outputFile->write(text.data(), text.size());
     AppendText(text.data(), text.size());
     return 0;
 }
@@ -30,7 +30,7 @@ int ConsoleText::ConsolePrintf(std::string_view text) {
         return -1;
     if (active) {
         if (outputFile)
-            outputFile->write(text.data(), static_cast<std::streamsize>(text.size()));
+            outputFile->write(text.data(), text.size());
         AppendText(text.data(), text.size());
     }
     return static_cast<int>(text.size());
@@ -50,13 +50,21 @@ void ConsoleText::Clear() {
 void ConsoleText::OpenOutputFile(const std::string& path) {
     if (outputFile)
         return;
-    auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-    // A stream that failed to open is kept until CloseOutputFile all the same:
-    // it ignores the copy, and further opens wait for the close as usual.
+    // The copy goes to a new file that replaces the old one only when closed
+    // with every byte written, so a full disk keeps the last complete output
+    // and a link at the path is replaced, not written through.  A file that
+    // failed to open is kept until CloseOutputFile all the same: it ignores
+    // the copy, and further opens wait for the close as usual.
+    auto file = std::make_unique<qel::files::ReplacementFile>();
+    file->open(path);
     outputFile = std::move(file);
 }
 
-void ConsoleText::CloseOutputFile() { outputFile.reset(); }
+void ConsoleText::CloseOutputFile() {
+    if (outputFile)
+        outputFile->commit();
+    outputFile.reset();
+}
 
 void ConsoleText::AppendText(const char* text, std::size_t n) {
     MakeRoom(n);

@@ -7,10 +7,11 @@
 // Plain C++ and not thread-safe: ConsoleChannel puts one lock around it, and
 // the widget only reads it under that lock.
 
+#include "core/file_access.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -177,7 +178,7 @@ private:
     int tabWidth = kDefaultTabWidth;
     int discardChunk = kDiscardChunk;
     bool active = false;
-    std::unique_ptr<std::ofstream> outputFile;
+    std::unique_ptr<qel::files::ReplacementFile> outputFile;
 
     Invalidation pending;
     int bells = 0;

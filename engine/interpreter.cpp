@@ -239,18 +239,23 @@ int CInterpreter::ExitInstance() {
     return 0;
 }
 
-void CInterpreter::ForceExit() {
+bool CInterpreter::ForceExit() {
     MaxSteps.store(0);
+    stopRequested.store(1);  // also ends a retranslation that is marking
     exitForced_ = true;
     pauseGate_.releaseAll();
     {
         std::unique_lock lock(busyMutex_);
         // Called from within the run itself (a host callback): the run unwinds
         // and cleans up on its own.
-        if (busy_ > 0 && busyThread_ == std::this_thread::get_id()) return;
-        busyEnded_.wait(lock, [this] { return busy_ == 0; });
+        if (busy_ > 0 && busyThread_ == std::this_thread::get_id()) return true;
+        // A run held up where it looks at no stop request (a host call that
+        // blocks, say) must not freeze the caller: after the wait the run is
+        // left to unwind and clean up by itself when it can.
+        if (!busyEnded_.wait_for(lock, kForceExitWait, [this] { return busy_ == 0; })) return false;
     }
     ExitInstance();
+    return true;
 }
 
 }  // namespace qel

@@ -13,7 +13,8 @@
 // differs).  From any other thread: Stop sets MaxSteps to 0 and stopRequested
 // to 1; suspend()/resume() hold and continue the reduction at its next step
 // (a stop ends the hold); ForceExit() ends the run at once and cleans up, and
-// returns only when the run's thread has left InitInstance and Run.  Every
+// returns when the run's thread has left InitInstance and Run (or, when it
+// does not within kForceExitWait, false: the run then cleans up itself).  Every
 // effect on the world goes through the RunHost.
 
 #include "engine/reduction.h"
@@ -22,6 +23,7 @@
 #include "engine/term_graph.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +51,10 @@ public:
     bool InitInstance();
     int Run();  // 1 after a normal end, 0 after a failure
     int ExitInstance();
-    void ForceExit();
+    // False when the run did not leave within kForceExitWait; it then ends
+    // and cleans up by itself.
+    bool ForceExit();
+    static constexpr std::chrono::milliseconds kForceExitWait{2000};
 
     void suspend() { pauseGate_.suspend(); }
     void resume() { pauseGate_.resume(); }
@@ -65,7 +70,8 @@ public:
     // The file name without its folders.
     std::string programName() const;
 
-    std::int32_t stepCount() const { return reducer_.stepCount; }
+    // Safe to read from any thread while the run goes on.
+    std::int32_t stepCount() const { return reducer_.stepCount.load(std::memory_order_relaxed); }
     std::int32_t reductionCount() const { return reducer_.reductionCount; }
     std::int32_t objectCount() const { return graph_.objectCount; }
 

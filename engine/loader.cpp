@@ -1,11 +1,10 @@
 #include "engine/loader.h"
 
+#include "core/file_access.h"
 #include "core/file_kinds.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -24,6 +23,9 @@ constexpr const char* kWrongRecord = "Wrong fileformat.";
 // several bytes.
 constexpr std::size_t kSmallFileAddresses = std::size_t(1) << 20;
 constexpr std::size_t kMaxItem = 254;
+// Larger than any file the compiler writes (its node limit times the longest
+// record), small enough to refuse a runaway file before reading it.
+constexpr std::size_t kMaxProgramBytes = std::size_t(4) << 30;
 
 struct FormatError {
     const char* message;
@@ -273,23 +275,17 @@ LoadResult loadProgram(const std::string& path, TermGraph& graph) {
     if (path.empty()) return {false, {}};
     if (!file_kinds::nameContains(path, file_kinds::kCompiledProgram)) return {false, "No vrk Program"};
 
-    std::error_code error;
-    bool regular = std::filesystem::is_regular_file(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (!regular || !file) return {false, "Error loading Program :" + path};
-    std::string contents;
-    try {
-        file.seekg(0, std::ios::end);
-        std::streamoff size = file.tellg();
-        file.seekg(0, std::ios::beg);
-        if (size < 0 || !file) return {false, "Can't load file."};
-        contents.resize(static_cast<std::size_t>(size));
-        file.read(contents.data(), size);
-        if (file.gcount() != size) return {false, "Can't load file."};
-    } catch (const std::bad_alloc&) {
-        return {false, {}};
+    files::ReadResult file = files::readRegularFile(path, kMaxProgramBytes);
+    switch (file.status) {
+    case files::ReadStatus::Ok: break;
+    case files::ReadStatus::NotFound:
+    case files::ReadStatus::NotRegular:
+    case files::ReadStatus::CannotOpen: return {false, "Error loading Program :" + path};
+    case files::ReadStatus::OutOfMemory: return {false, {}};
+    case files::ReadStatus::TooLarge:
+    case files::ReadStatus::ReadFailed: return {false, "Can't load file."};
     }
-    return loadProgramText(contents, graph);
+    return loadProgramText(file.bytes, graph);
 }
 
 }  // namespace qel::engine

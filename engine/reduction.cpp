@@ -76,7 +76,7 @@ void Reducer::onStackExhausted() {
 void Reducer::debugStep() {
     if (!debugPrint) return;
     sink_.plain("DEBUG [");
-    sink_.plain(std::to_string(stepCount));
+    sink_.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
     sink_.plain("]");
     sink_.formatted("\n");
 }
@@ -84,7 +84,7 @@ void Reducer::debugStep() {
 void Reducer::debugReduction() {
     if (!debugPrint) return;
     sink_.plain("DEBUG [");
-    sink_.plain(std::to_string(stepCount));
+    sink_.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
     sink_.plain("] - reduction: ");
     sink_.plain(std::to_string(reductionCount));
     sink_.formatted("\n");

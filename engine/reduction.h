@@ -43,7 +43,9 @@ class Reducer {
 public:
     Reducer(TermGraph& graph, RunControl& control, TextSink& sink) : graph_(graph), control_(control), sink_(sink) {}
 
-    std::int32_t stepCount = 0;
+    // Written by the reduction only; an atomic so that another thread may
+    // watch the progress (relaxed loads and stores cost nothing extra).
+    std::atomic<std::int32_t> stepCount{0};
     std::int32_t reductionCount = 0;
     std::int32_t changed = 0;
     bool debugPrint = false;
@@ -58,12 +60,15 @@ public:
     bool stackExhausted() const { return stackExhausted_; }
 
     bool limitReached() const {
-        return static_cast<std::uint32_t>(stepCount) >=
+        return static_cast<std::uint32_t>(stepCount.load(std::memory_order_relaxed)) >=
                static_cast<std::uint32_t>(control_.maxSteps.load(std::memory_order_relaxed));
     }
 
     // 32-bit counters that wrap like the unsigned values they are compared as.
-    void countStep() { stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(stepCount) + 1u); }
+    void countStep() {
+        const auto next = static_cast<std::uint32_t>(stepCount.load(std::memory_order_relaxed)) + 1u;
+        stepCount.store(static_cast<std::int32_t>(next), std::memory_order_relaxed);
+    }
     void countReduction() {
         reductionCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(reductionCount) + 1u);
     }

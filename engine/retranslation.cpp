@@ -1,5 +1,7 @@
 #include "engine/retranslation.h"
 
+#include "engine/marking.h"
+
 #include <utility>
 #include <vector>
 
@@ -104,8 +106,11 @@ void retranslate(TermGraph& graph, Reducer& reducer, Node* result, Retranslation
     sink.formatted("Retranslating...\n");
     if (mode == RetranslationMode::Deep)
         for (DeclarationEntry& entry : graph.declarations) normalise(graph, reducer, entry);
-    for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it)
-        markDeclaration(graph, result, *it);
+    // A stop asked for while marking ends the run without the retranslated
+    // line; one that came before (the object budget spent while normalising)
+    // leaves the marking to finish as it always has.
+    const bool stoppedBefore = graph.stopRequested();
+    if (!markAllDeclarations(graph, result, [&] { return !stoppedBefore && graph.stopRequested(); })) return;
     print(graph, result, showRenaming, sink);
     sink.formatted("\n");
 }

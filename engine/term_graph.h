@@ -166,6 +166,9 @@ public:
     }
     void nodeDestroyed() { objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) - 1u); }
 
+    // A stop request (the Stop command, or the object budget spent).
+    bool stopRequested() const { return control_.stopRequested.load(std::memory_order_relaxed) != 0; }
+
     // Follows pointers until a node that is not one (or none).
     const Node* resolve(const Node* node) const {
         while (node && node->kind == NodeKind::Pointer) node = lookup(node->target);

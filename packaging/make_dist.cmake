@@ -35,4 +35,7 @@ if(IS_DIRECTORY "${SAMPLES}")
        PATTERN "CMakeLists.txt" EXCLUDE
        PATTERN "*.cmake" EXCLUDE)
 endif()
+# setup installs only from a folder that carries this mark.
+file(WRITE "${DIST}/qelwright-dist.txt"
+     "A distributable folder of Qelwright: run setup from here to install it.\n")
 message(STATUS "Distributable folder: ${DIST}")

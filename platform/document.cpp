@@ -85,6 +85,8 @@ bool CDocument::CanCloseFrame(QWidget* frame) {
 }
 
 bool CDocument::SaveModified() {
+    for (CView* view : std::vector<CView*>(m_viewList))
+        view->CommitPendingEdit();
     if (!IsModified())
         return true;
     const QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();

@@ -89,6 +89,9 @@ public:
     virtual void OnInitialUpdate() {}
     virtual void OnUpdate(CView* /*sender*/, long /*hint*/) {}
     virtual void OnActivateView(bool /*activate*/) {}
+    // Ends an edit still open in the view as if the user had confirmed it,
+    // so that the document holds it before anyone asks whether to save.
+    virtual void CommitPendingEdit() {}
 
 private:
     CDocument* m_pDocument = nullptr;

@@ -162,7 +162,14 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent)
     });
 }
 
-CMDIFrameWnd::~CMDIFrameWnd() = default;
+// The area's child windows go when the base widget destroys its children, after
+// the derived frame is gone: their activation changes must reach nothing.
+CMDIFrameWnd::~CMDIFrameWnd() { DisconnectActivation(); }
+
+void CMDIFrameWnd::DisconnectActivation() {
+    m_pMdiArea->disconnect(this);
+    disconnect(this, &CMDIFrameWnd::activeChildChanged, nullptr, nullptr);
+}
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
     auto* active = qobject_cast<CMDIChildWnd*>(m_pMdiArea->activeSubWindow());

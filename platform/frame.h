@@ -66,6 +66,9 @@ public:
     ~CMDIFrameWnd() override;
 
     QMdiArea* mdiArea() const { return m_pMdiArea; }
+    // Ends the reports of child activation; a derived frame calls it first
+    // thing in its destructor, since its handlers must not run after it.
+    void DisconnectActivation();
     CMDIChildWnd* MDIGetActive() const;
     QList<CMDIChildWnd*> ChildFrames() const;
     CDocument* GetActiveDocument() const;

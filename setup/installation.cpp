@@ -24,6 +24,14 @@ CopyReport copyExampleFiles(const fs::path& source, const fs::path& destination)
     return copyFolderTree(source / "samples", destination / "samples");
 }
 
+// Only a distributable folder is installed from: a build folder holds test
+// programs and no examples, a source folder no programs.
+bool isDistributableFolder(const fs::path& source, PathStyle style) {
+    std::error_code error;
+    return fs::is_regular_file(source / kDistMarker, error) &&
+           fs::is_regular_file(source / programFileName(style), error);
+}
+
 // A copy step that throws (out of memory, say) has failed like any other.
 template <typename Copy>
 bool copied(Copy copy) {
@@ -47,6 +55,13 @@ InstallOutcome runInstallation(const InstallRequest& request, const MessageSink&
         return {};
     }
     const fs::path destination(check.path);
+    const bool copiesAnything = request.programFiles || request.exampleFiles;
+    if (copiesAnything && !isDistributableFolder(request.sourceFolder, request.style)) {
+        show({"Setup installs only from a distributable folder, and " + request.sourceFolder.string() +
+                  " is none.\nMake one with: cmake --build BUILD --target dist\nthen run setup from BUILD/dist.",
+              MessageIcon::Stop});
+        return {true, check.path, false, {"Installation aborted.", MessageIcon::Stop}};
+    }
     bool programOk = true;
     bool examplesOk = true;
     const fs::path& source = request.sourceFolder;

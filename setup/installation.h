@@ -39,6 +39,9 @@ struct InstallOutcome {
     SetupMessage closing;
 };
 
+// The file that marks a distributable folder; the target "dist" writes it.
+inline constexpr const char* kDistMarker = "qelwright-dist.txt";
+
 // The name of the environment's program file in the given style.
 std::string programFileName(PathStyle style);
 

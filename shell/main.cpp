@@ -2,4 +2,10 @@
 // window is wanted.
 #include "shell/cli/command_line.h"
 
-int main(int argc, char** argv) { return qel::runQel(argc, argv); }
+#include <csignal>
+
+int main(int argc, char** argv) {
+    // Past a file size limit a write fails and is reported; the old file stays.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return qel::runQel(argc, argv);
+}

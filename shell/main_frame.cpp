@@ -78,6 +78,7 @@ CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
 }
 
 CMainFrame::~CMainFrame() {
+    DisconnectActivation();
     qApp->removeEventFilter(this);
     if (CWinApp* app = CWinApp::instance())
         app->m_pRunIndicator = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/workspace_views.h"
 
 #include "console/cio_view.h"
+#include "core/file_access.h"
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
 #include "platform/document.h"
@@ -14,6 +15,7 @@
 #include "workspace/project.h"
 #include "workspace/tree/project_view.h"
 
+#include <QFile>
 #include <QPointer>
 
 namespace {
@@ -35,6 +37,10 @@ public:
     bool LoadFile(const QString& path) override {
         if (!m_pEditor)
             return false;
+        if (!isShowableFile(path)) {
+            refuseFile(path);
+            return false;
+        }
         m_pEditor->LoadFile(path);
         return !m_pEditor->GetFilePath().isEmpty() && m_pEditor->isEnabled();
     }
@@ -97,6 +103,23 @@ public:
     }
 
 private:
+    // Only a regular file of a size the editor can hold is read: a FIFO would
+    // block the window in its open, a device would fill memory without end.
+    static bool isShowableFile(const QString& path) {
+        constexpr std::size_t kMaxShownBytes = std::size_t(64) << 20;
+        return qel::files::probeRegularFile(QFile::encodeName(path).toStdString(), kMaxShownBytes) ==
+               qel::files::ReadStatus::Ok;
+    }
+    // What the editor does with a file it cannot open.
+    void refuseFile(const QString& path) {
+        if (qel::RunConsole* console = GetEditorConsole())
+            console->consolePrintf(QStringLiteral("File (%1) in use or not available.\n").arg(path).toStdString());
+        m_pEditor->setPlainText(QString());
+        m_pEditor->document()->setModified(false);
+        m_pEditor->setEnabled(false);
+        m_pProject->SetCaption(QString());
+    }
+
     QPointer<CInputWindow> m_pEditor;
     CProject* m_pProject;
     QPointer<CMDIChildWnd> m_pFrame;

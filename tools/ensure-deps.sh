@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+#   ensure-deps.sh               the build and the tests
+#   ensure-deps.sh --sanitizers  also clang and its runtimes, for the
+#                                sanitizer build and the fuzzers (.ci/run)
 set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
           dpkg-dev lintian desktop-file-utils appstream bash-completion man-db)
+if [ "${1:-}" = "--sanitizers" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "workspace/project.h"
 
+#include "core/file_access.h"
 #include "core/file_kinds.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -137,7 +138,8 @@ void CProject::AutoLoadRememberedFile() {
         QString::fromStdString(qel::settings::readString(section, qel::settings::AutoLoadFileName, ""));
     if (file.isEmpty())
         return;
-    if (QFile probe(file); !probe.open(QIODevice::ReadOnly))
+    // A FIFO or device remembered here would block or flood every later open.
+    if (qel::files::probeRegularFile(QFile::encodeName(file).toStdString(), SIZE_MAX) != qel::files::ReadStatus::Ok)
         return;
     if (ProjectEditorView* editor = GetEditorView())
         editor->LoadFile(file);

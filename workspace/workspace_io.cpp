@@ -1,5 +1,7 @@
 #include "workspace/workspace_io.h"
 
+#include "core/file_access.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,27 +16,24 @@ QString withPath(const char* pattern, const QString& path) {
 
 QString accessDenied(const QString& path) { return withPath("Access to %1 was denied.", path); }
 
+// Far more than any list of entries a user keeps; a larger file is refused
+// before it is read.
+constexpr std::size_t kMaxWorkspaceBytes = std::size_t(64) << 20;
+
 }  // namespace
 
 std::optional<std::string> readFileBytes(const QString& path, QString& error) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = withPath("%1 was not found.", path);
-        return std::nullopt;
+    files::ReadResult file = files::readRegularFile(QFile::encodeName(path).toStdString(), kMaxWorkspaceBytes);
+    switch (file.status) {
+    case files::ReadStatus::Ok: return std::move(file.bytes);
+    case files::ReadStatus::NotFound: error = withPath("%1 was not found.", path); break;
+    case files::ReadStatus::NotRegular:
+    case files::ReadStatus::CannotOpen: error = accessDenied(path); break;
+    case files::ReadStatus::TooLarge: error = QStringLiteral("Unexpected file format."); break;
+    case files::ReadStatus::ReadFailed:
+    case files::ReadStatus::OutOfMemory: error = QStringLiteral("Failed to open document."); break;
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        error = file.error() == QFileDevice::PermissionsError || info.isDir() || !info.isReadable()
-                    ? accessDenied(path)
-                    : QStringLiteral("Failed to open document.");
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Failed to open document.");
-        return std::nullopt;
-    }
-    return bytes.toStdString();
+    return std::nullopt;
 }
 
 bool replaceFile(const QString& path, const std::string& bytes, QString& error) {

@@ -2,8 +2,10 @@
 
 #include "console/console_text.h"
 #include "engine/interpreter.h"
+#include "shell/cli/stop_signals.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace qel {
 
@@ -24,15 +26,25 @@ int StdoutConsole::writeString(std::string_view text) {
 
 void StdoutConsole::openOutputFile(const std::string& path) {
     std::lock_guard lock(m_lock);
-    if (m_file.is_open())
+    if (m_file)
         return;
-    m_file.open(path, std::ios::binary | std::ios::trunc);
+    // A file that cannot be opened is left out without a word, as in the
+    // window; one that cannot be written in full is reported at its close.
+    m_file = std::make_unique<files::ReplacementFile>();
+    m_file->open(path);
+    m_path = path;
+    StopSignals::setPendingOutput(m_file->temporaryPath(), path);
 }
 
 void StdoutConsole::closeOutputFile() {
     std::lock_guard lock(m_lock);
-    if (m_file.is_open())
-        m_file.close();
+    if (!m_file)
+        return;
+    StopSignals::setPendingOutput({}, {});
+    if (m_file->isOpen() && !m_file->commit())
+        std::fprintf(stderr, "qel: cannot write %s: %s; the old file is kept\n", m_path.c_str(),
+                     std::strerror(m_file->error()));
+    m_file.reset();
 }
 
 void StdoutConsole::finish() {
@@ -44,11 +56,11 @@ void StdoutConsole::finish() {
 
 void StdoutConsole::write(std::string_view text, bool showsTerm) {
     std::lock_guard lock(m_lock);
-    if (m_file.is_open()) {
-        // Flushed at once, so that a program ended by a second SIGINT
-        // leaves everything written so far, as standard output does.
-        m_file.write(text.data(), std::streamsize(text.size()));
-        m_file.flush();
+    if (m_file) {
+        // Written at once (unbuffered), so that a program ended by a second
+        // SIGINT leaves everything written so far, as standard output does
+        // (StopSignals puts the partial file in place then).
+        m_file->write(text.data(), text.size());
     }
     if (m_quiet)
         writeQuiet(text, showsTerm);

@@ -3,9 +3,10 @@
 // output file.  A closed standard output (a pipe whose reader has gone) does
 // not end the run: what follows still reaches the output file.
 
+#include "core/file_access.h"
 #include "engine/run_host.h"
 
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -38,7 +39,11 @@ private:
     const bool m_quiet;
     const std::string m_statisticsStart;
     std::mutex m_lock;
-    std::ofstream m_file;
+    // The output replaces the old file only when complete: a failed write
+    // keeps the old one, and a link at the path is replaced, not written
+    // through.
+    std::unique_ptr<files::ReplacementFile> m_file;
+    std::string m_path;
     bool m_stdoutOpen = true;
     std::string m_line;  // quiet mode: the line being written
     bool m_lineShowsTerm = false;

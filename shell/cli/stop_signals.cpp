@@ -3,6 +3,8 @@
 #include "engine/interpreter.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 namespace qel {
 namespace {
@@ -25,11 +27,28 @@ void setDefault(int signal) {
     sigaction(signal, &action, nullptr);
 }
 
+// The pending output file's paths, for the handler of the second signal.
+char s_temporary[4096];
+char s_target[4096];
+volatile std::sig_atomic_t s_pending = 0;
+
+// The second signal: rename (safe in a handler) puts the partial output in
+// place, then the signal ends the program as it would have.
+extern "C" void onSecondSignal(int signal) {
+    if (s_pending) ::rename(s_temporary, s_target);
+    setDefault(SIGINT);
+    setDefault(SIGTERM);
+    std::raise(signal);
+}
+
+void install(int signal, void (*handler)(int), struct sigaction& old);
+
 // Only lock-free atomics and sigaction here: both are safe in a handler.
 extern "C" void onStopSignal(int) {
     s_requested = 1;
-    setDefault(SIGINT);
-    setDefault(SIGTERM);
+    struct sigaction ignored {};
+    install(SIGINT, onSecondSignal, ignored);
+    install(SIGTERM, onSecondSignal, ignored);
     if (CInterpreter* run = s_run.load())
         stop(*run);
 }
@@ -64,5 +83,13 @@ void StopSignals::attach(CInterpreter* run) {
 }
 
 bool StopSignals::requested() { return s_requested != 0; }
+
+void StopSignals::setPendingOutput(const std::string& temporary, const std::string& target) {
+    s_pending = 0;
+    if (temporary.empty() || temporary.size() >= sizeof s_temporary || target.size() >= sizeof s_target) return;
+    std::memcpy(s_temporary, temporary.c_str(), temporary.size() + 1);
+    std::memcpy(s_target, target.c_str(), target.size() + 1);
+    s_pending = 1;
+}
 
 }  // namespace qel

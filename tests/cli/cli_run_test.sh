@@ -115,6 +115,7 @@ done
 # A run held up by a reader that does not read cannot end after the first
 # SIGINT; the second one ends the program at once.
 mkfifo "$work/fifo"
+rm -f "$work/omega.lco"
 "$qel" --execute "$work/omega.vrk" --debug --max-steps 4294967295 >"$work/fifo" 2>/dev/null &
 pid=$!
 exec 3<"$work/fifo"
@@ -125,6 +126,8 @@ kill -INT $pid
 wait $pid; status=$?
 exec 3<&-
 check "the second SIGINT ends the program at once" test $status -eq 130
+check "the second SIGINT leaves the output so far in place" test -s "$work/omega.lco"
+check "the second SIGINT leaves no temporary file" bash -c "! ls -A '$work' | grep -q '^\.omega\.lco\.'"
 
 # --- qel loads no library of the window system --------------------------------
 needed="$(readelf -d "$qel" | grep NEEDED)"
@@ -186,6 +189,27 @@ cp "$fixtures/kiz.vrk" "$work/b.vrk.d/notes.txt"
 "$qel" --execute "$work/b.vrk.d/notes.txt" >/dev/null 2>"$work/err.txt"; status=$?
 check "a file in a .vrk folder is no compiled program" \
   bash -c "test $status -eq 1 && grep -q 'No vrk Program' '$work/err.txt'"
+
+# Hostile files: nothing hangs, nothing is written through a link, a failed
+# write keeps the old output and leaves no temporary file behind.
+mkfifo "$work/fifo.vrk"
+timeout 10 "$qel" --execute "$work/fifo.vrk" >/dev/null 2>"$work/err.txt"; status=$?
+check "a FIFO program exits 1 without blocking" test $status -eq 1
+check "a FIFO program cannot be loaded" grep -q "Error loading Program :$work/fifo.vrk" "$work/err.txt"
+ln -s /dev/zero "$work/zero.vrk"
+timeout 10 "$qel" --execute "$work/zero.vrk" >/dev/null 2>&1; status=$?
+check "a link to /dev/zero exits 1" test $status -eq 1
+
+mkdir "$work/sub"; cp "$fixtures/kiz.vrk" "$work/sub/prog.vrk"
+echo precious >"$work/victim.txt"; ln -s ../victim.txt "$work/sub/prog.lco"
+"$qel" --execute "$work/sub/prog.vrk" >/dev/null 2>&1
+check "the .lco replaces a link instead of writing through it" test "$(cat "$work/victim.txt")" = precious
+check "the .lco is a file of its own" test -f "$work/sub/prog.lco" -a ! -L "$work/sub/prog.lco"
+cp "$work/sub/prog.lco" "$work/before.lco"
+(ulimit -f 0; "$qel" --execute "$work/sub/prog.vrk" 2>&1 >/dev/null) | cat >"$work/err.txt"
+check "a failed .lco write is reported" grep -q 'cannot write .*prog.lco' "$work/err.txt"
+check "a failed .lco write keeps the old file" cmp -s "$work/before.lco" "$work/sub/prog.lco"
+check "a failed .lco write leaves no temporary file" test "$(ls -A "$work/sub" | wc -l)" -eq 2
 
 echo "$passed passed, $failures failed"
 test $failures -eq 0

@@ -6,8 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_CHECKER 1
+#endif
+#endif
 
 namespace vrk::testing {
 namespace {
@@ -66,10 +77,9 @@ struct ProgramRun {
     std::string output;
 };
 
-// Runs the vrk executable with `arguments` (standard error joined to standard output).
-ProgramRun runVrk(const std::string& arguments) {
+// Runs a shell command line (standard error joined to standard output).
+ProgramRun runShell(const std::string& command) {
     ProgramRun run;
-    std::string command = std::string("'") + VRK_TEST_EXECUTABLE + "' " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -77,6 +87,11 @@ ProgramRun runVrk(const std::string& arguments) {
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Runs the vrk executable with `arguments`.
+ProgramRun runVrk(const std::string& arguments) {
+    return runShell(std::string("'") + VRK_TEST_EXECUTABLE + "' " + arguments + " 2>&1");
 }
 
 TEST(CommandLine, ExitStatusOfTheProgram) {
@@ -127,6 +142,106 @@ TEST(CommandLine, InstalledLibraryIsFoundBesideTheExecutableAndFcOnlyWarns) {
     EXPECT_NE(run.output.find("compiling " + source + " -"), std::string::npos) << run.output;
     ProgramRun quiet = runVrk(quoted(source) + " /FC /NOWARNINGS");
     EXPECT_EQ(quiet.output.find("warning:"), std::string::npos) << quiet.output;
+}
+
+// Entries of the folder, so that a test sees any temporary file left behind.
+std::vector<std::string> entries(const ScratchFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CommandLine, LegalDeepNestingCompilesUnderASmallStackLimit) {
+    ScratchFolder folder;
+    const std::string source =
+        folder.write("deep.lcp", "program " + std::string(9999, '(') + "x" + std::string(9999, ')') + "\n");
+    ProgramRun run = runShell("ulimit -s 1024; '" VRK_TEST_EXECUTABLE "' --no-warnings " + quoted(source) + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output.substr(0, 400);
+    EXPECT_TRUE(exists(folder.path("deep.vrk")));
+}
+
+TEST(CommandLine, RunningOutOfMemoryIsAMessageAndStatusTwo) {
+#ifdef UNDER_ADDRESS_CHECKER
+    GTEST_SKIP() << "the address checker cannot start under a memory limit";
+#endif
+    ScratchFolder folder;
+    std::string big = "program";
+    big.reserve(16'000'000);
+    while (big.size() < 15'000'000) big += " x";
+    const std::string source = folder.write("big.lcp", big + "\n");
+    ProgramRun run = runShell("ulimit -v 400000; '" VRK_TEST_EXECUTABLE "' --no-warnings " + quoted(source) + " 2>&1");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("vrk: out of memory; nothing written"), std::string::npos) << run.output;
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"big.lcp"}));
+}
+
+TEST(CommandLine, OnlyRegularSourcesAreRead) {
+    ScratchFolder folder;
+    ASSERT_EQ(::mkfifo(folder.path("fifo.lcp").c_str(), 0600), 0);  // would block a plain open
+    std::filesystem::create_symlink("/dev/zero", folder.path("zero.lcp"));
+    std::filesystem::create_directory(folder.path("dir.lcp"));
+    folder.write("inc.lcp", "include \"fifo.lcp\"\nprogram x\n");
+    for (const char* name : {"fifo.lcp", "zero.lcp", "dir.lcp"}) {
+        ProgramRun run = runVrk(quoted(folder.path(name)));
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_NE(run.output.find("cannot read the source file: cannot open the file: not a regular file"),
+                  std::string::npos)
+            << run.output;
+    }
+    // The include search passes over what is not a regular file.
+    ProgramRun included = runVrk(quoted(folder.path("inc.lcp")));
+    EXPECT_EQ(included.status, 1);
+    EXPECT_NE(included.output.find("include file \"fifo.lcp\" not found"), std::string::npos) << included.output;
+    ProgramRun missing = runVrk(quoted(folder.path("gone.lcp")));
+    EXPECT_NE(missing.output.find("cannot read the source file: file not found"), std::string::npos);
+}
+
+TEST(CommandLine, OutputReplacesALinkAndAFailedWriteKeepsTheOldFile) {
+    ScratchFolder folder;
+    const std::string source = folder.write("p.lcp", "program (~x.x) y\n");
+    folder.write("victim.txt", "precious");
+    std::filesystem::create_symlink(folder.path("victim.txt"), folder.path("p.vrk"));
+    // A link planted at a temporary name of the old scheme must not be written through.
+    std::filesystem::create_symlink(folder.path("victim.txt"), folder.path("p.vrk.tmp1"));
+    ASSERT_EQ(runVrk(quoted(source)).status, 0);
+    EXPECT_EQ(readFile(folder.path("victim.txt")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.path("p.vrk")));
+    EXPECT_EQ(readFile(folder.path("p.vrk")).rfind("@ADR ", 0), 0u);
+
+    // Under a file size limit the write fails: message, status 2, old file kept.
+    std::string big = "program";
+    for (int i = 0; i < 20000; ++i) big += " x";
+    folder.write("p.lcp", big + "\n");
+    const std::string before = readFile(folder.path("p.vrk"));
+    ProgramRun limited = runShell("ulimit -f 64; '" VRK_TEST_EXECUTABLE "' " + quoted(source) + " 2>&1");
+    EXPECT_EQ(limited.status, 2) << limited.output;
+    EXPECT_NE(limited.output.find("cannot write"), std::string::npos) << limited.output;
+    EXPECT_EQ(readFile(folder.path("p.vrk")), before);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"p.lcp", "p.vrk", "p.vrk.tmp1", "victim.txt"}));
+}
+
+TEST(CommandLine, AnInterruptedCompileLeavesNoTemporaryFile) {
+    ScratchFolder folder;
+    std::string big = "program";
+    big.reserve(4'000'000);
+    for (int i = 0; i < 1'900'000; ++i) big += " x";
+    const std::string source = folder.write("p.lcp", big + "\n");
+    for (int signal : {SIGTERM, SIGINT}) {
+        // Waits until the temporary file exists, then ends the compile.
+        std::string command = "'" VRK_TEST_EXECUTABLE "' " + quoted(source) + " >/dev/null & pid=$!; " +
+                              "while ! ls -a " + quoted(folder.root().string()) + " | grep -q '^\\.p\\.vrk\\.'; do " +
+                              "kill -0 $pid 2>/dev/null || break; sleep 0.01; done; kill -" +
+                              std::to_string(signal) + " $pid; wait $pid; echo status $?";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[256] = {};
+        std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+        ::pclose(pipe);
+        EXPECT_EQ(std::string(buffer, n), "status " + std::to_string(128 + signal) + "\n");
+        EXPECT_EQ(entries(folder), (std::vector<std::string>{"p.lcp"}));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <sstream>
+
 namespace vrk::testing {
 namespace {
 
@@ -98,6 +102,39 @@ std::vector<ErrorCase> errorCases() {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ErrorTest, ::testing::ValuesIn(errorCases()),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Legal nesting parsed on a stack too small for it is refused with a message,
+// not a crash (compile() itself gives the parser a large stack).
+TEST(ErrorRecovery, DeepNestingIsGuardedAgainstTheRealStack) {
+    const std::string source = "program " + std::string(kMaxNesting - 1, '(') + "x" + std::string(kMaxNesting - 1, ')');
+    std::ostringstream out;
+    struct Call {
+        const std::string* source;
+        std::ostringstream* out;
+        std::size_t items = 0;
+    } call{&source, &out};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      auto* c = static_cast<Call*>(argument);
+                      Diagnostics diagnostics(*c->out, true);
+                      TermArena arena;
+                      TokenStream tokens(*c->source, "deep.lcp", diagnostics);
+                      c->items = parse(tokens, "deep.lcp", arena, diagnostics).size();
+                      return nullptr;
+                  },
+                  &call),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(call.items, 1u);  // the program, abandoned
+    EXPECT_NE(out.str().find("term nested too deeply for the compiler's stack"), std::string::npos)
+        << out.str().substr(0, 400);
+}
 
 TEST(ErrorRecovery, ReportsErrorsOfLaterItemsAndCountsThem) {
     ScratchFolder folder;

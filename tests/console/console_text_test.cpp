@@ -417,6 +417,19 @@ TEST_F(OutputFile, AFileThatCannotBeOpenedLeavesTheConsoleWorking) {
     EXPECT_EQ(Lines().front(), "shown");
 }
 
+TEST_F(OutputFile, ReplacesALinkAndShowsNothingUntilClosed) {
+    std::ofstream(dir / "victim.txt") << "precious";
+    std::filesystem::create_symlink(dir / "victim.txt", dir / "run.lco");
+    text.OpenOutputFile((dir / "run.lco").string());
+    Write("result\n");
+    EXPECT_EQ(Read(dir / "run.lco"), "precious") << "the old file stays until the new one is complete";
+    text.CloseOutputFile();
+    EXPECT_EQ(Read(dir / "victim.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "run.lco"));
+    EXPECT_EQ(Read(dir / "run.lco"), "result\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
 TEST(ConsoleRef, FormatsAndDropsOnceDetached) {
     auto channel = std::make_shared<qel::ConsoleChannel>();
     channel->WithText([](ConsoleText& t) { t.SetActive(true); });

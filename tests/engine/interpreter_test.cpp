@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,7 +194,9 @@ struct BackgroundRun {
     }
     void start() {
         thread = std::thread([this] {
+            // As the interpreter's thread does.
             if (run->InitInstance()) run->Run();
+            else run->ExitInstance();
             done = true;
         });
     }
@@ -248,6 +251,27 @@ TEST(Pause, ForceExitWhileSuspendedCleansUp) {
     EXPECT_EQ(bg.run->outcome(), CInterpreter::Outcome::BrokenOff);
     EXPECT_EQ(bg.host.consoleView.shown.find(" - break"), std::string::npos);  // nothing after the exit
     EXPECT_EQ(bg.host.runEnds, 1);  // cleaned up exactly once
+}
+
+TEST(Pause, ForceExitWaitsForAHeldUpRunOnlySoLong) {
+    BackgroundRun bg("((~x.x) y)", {});
+    std::mutex gate;
+    std::unique_lock held(gate);
+    std::atomic<bool> inside{false};
+    // The first console write blocks, where the run looks at no stop request.
+    bg.host.consoleView.onWrite = [&](std::string_view) {
+        if (inside.exchange(true)) return;
+        std::lock_guard wait(gate);
+    };
+    bg.start();
+    while (!inside) std::this_thread::sleep_for(1ms);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bg.run->ForceExit());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, CInterpreter::kForceExitWait + 2s);
+    held.unlock();
+    ASSERT_TRUE(bg.finishesWithin(5000ms));
+    bg.thread.join();
+    EXPECT_EQ(bg.run->outcome(), CInterpreter::Outcome::NotRun);  // it ended on its own, without running
 }
 
 }  // namespace

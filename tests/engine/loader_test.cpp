@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 #include <set>
 #include <string>
@@ -152,6 +154,9 @@ TEST(LoaderPaths, MessagesBeforeReading) {
     std::string inFolder = folder.write("a.vrk.d/prog.vrk", VrkBuilder().program("y").text());
     std::string missing = folder.path("missing.vrk");
     std::filesystem::create_directories(folder.path("dir.vrk"));
+    // A FIFO without writer would block the open; a device would never end.
+    ::mkfifo(folder.path("fifo.vrk").c_str(), 0600);
+    std::filesystem::create_symlink("/dev/zero", folder.path("zero.vrk"));
     struct Case {
         std::string path;
         std::string message;
@@ -163,6 +168,8 @@ TEST(LoaderPaths, MessagesBeforeReading) {
         {folder.path("prog.lcp"), "No vrk Program", false},
         {missing, "Error loading Program :" + missing, false},
         {folder.path("dir.vrk"), "Error loading Program :" + folder.path("dir.vrk"), false},
+        {folder.path("fifo.vrk"), "Error loading Program :" + folder.path("fifo.vrk"), false},
+        {folder.path("zero.vrk"), "Error loading Program :" + folder.path("zero.vrk"), false},
         {inFolder, "", true},  // ".vrk" anywhere in the path passes the name check
     };
     for (const Case& c : cases) {

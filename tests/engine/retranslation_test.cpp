@@ -3,11 +3,13 @@
 
 #include "engine/retranslation.h"
 #include "engine/loader.h"
+#include "engine/marking.h"
 #include "support/run_support.h"
 #include "support/vrk_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +162,90 @@ TEST(Equals, PointersAnswerForAbstractionsButNotCombinations) {
     EXPECT_TRUE(engine::equals(loaded.graph, identity, loaded.declaration(2)));
     EXPECT_FALSE(engine::equals(loaded.graph, pair, loaded.declaration(3)));
     EXPECT_FALSE(engine::equals(loaded.graph, loaded.declaration(2), identity));  // a pointer equals nothing
+}
+
+// ---- marking all declarations at once --------------------------------------
+
+// Random terms over few names, with pointers to earlier declarations, so that
+// many subterms equal declarations, some only through pointers.
+class TermMaker {
+public:
+    explicit TermMaker(unsigned seed) : m_random(seed) {}
+    std::string term(int depth, int declarations, std::vector<std::string>& bound) {
+        int pick = static_cast<int>(m_random() % (depth > 0 ? 10 : 4));
+        if (pick == 0 && declarations > 0) return "$D" + std::to_string(m_random() % declarations);
+        if (pick == 1 && !bound.empty()) return bound[m_random() % bound.size()];
+        if (pick <= 3) return std::string(1, "abxy"[m_random() % 4]);
+        if (pick <= 6) {
+            bound.push_back(std::string(1, "xy"[m_random() % 2]));
+            std::string body = term(depth - 1, declarations, bound);
+            std::string t = "(~" + bound.back() + "." + body + ")";
+            bound.pop_back();
+            return t;
+        }
+        std::string left = term(depth - 1, declarations, bound);
+        return "(" + left + " " + term(depth - 1, declarations, bound) + ")";
+    }
+    std::string term(int depth, int declarations) {
+        std::vector<std::string> bound;
+        return term(depth, declarations, bound);
+    }
+    unsigned next() { return static_cast<unsigned>(m_random()); }
+
+private:
+    std::mt19937 m_random;
+};
+
+// The labels of the term's nodes in walk order (pointers not followed).
+std::vector<engine::NameId> labels(const engine::Node* root) {
+    std::vector<engine::NameId> found;
+    std::vector<const engine::Node*> stack{root};
+    while (!stack.empty()) {
+        const engine::Node* n = stack.back();
+        stack.pop_back();
+        found.push_back(n->label);
+        if (n->kind == engine::NodeKind::Abstraction) stack.push_back(n->left);
+        if (n->kind == engine::NodeKind::Combination) {
+            stack.push_back(n->right);
+            stack.push_back(n->left);
+        }
+    }
+    return found;
+}
+
+TEST(Marking, AllAtOnceSetsTheLabelsOfMarkingOneByOne) {
+    int matched = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        TermMaker maker(seed);
+        VrkBuilder program;
+        std::vector<std::string> terms;
+        const int count = 1 + static_cast<int>(maker.next() % 8);
+        for (int i = 0; i < count; ++i) {
+            terms.push_back(maker.term(static_cast<int>(maker.next() % 4), i));
+            program.declare(std::string("D").append(std::to_string(i)), terms.back());
+        }
+        // The program is built from copies of declarations and random parts.
+        std::string body = terms[maker.next() % terms.size()];
+        for (int i = 0; i < 6; ++i) {
+            std::string part = maker.next() % 2 ? terms[maker.next() % terms.size()] : maker.term(2, count);
+            body = maker.next() % 2 ? "(" + body + " " + part + ")" : "(~x.(" + part + " " + body + "))";
+        }
+        program.program(body);
+        Loaded oneByOne(program), allAtOnce(program);
+        for (auto it = oneByOne.graph.declarations.rbegin(); it != oneByOne.graph.declarations.rend(); ++it)
+            matched += engine::markDeclaration(oneByOne.graph, oneByOne.graph.programTerm, *it);
+        ASSERT_TRUE(engine::markAllDeclarations(allAtOnce.graph, allAtOnce.graph.programTerm, [] { return false; }));
+        ASSERT_EQ(labels(allAtOnce.graph.programTerm), labels(oneByOne.graph.programTerm)) << body;
+    }
+    EXPECT_GT(matched, 300);  // the cases do match, often
+}
+
+TEST(Marking, StopsWhenAskedTo) {
+    VrkBuilder program;
+    program.declare("I", "(~x.x)").program("(~y.(~x.x))");
+    Loaded loaded(program);
+    EXPECT_FALSE(engine::markAllDeclarations(loaded.graph, loaded.graph.programTerm, [] { return true; }));
+    EXPECT_EQ(labels(loaded.graph.programTerm), (std::vector<engine::NameId>{0, 0, 0}));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ protected:
         root = fs::temp_directory_path() / ("setup-test-" + std::to_string(random()));
         source = root / "dist";
         outside = root / "outside";
+        writeFile(source / setup::kDistMarker, "made by the dist target");
         writeFile(source / "qel", "qel program");
         writeFile(source / "vrk", "vrk program");
         writeFile(source / "readme.txt", "read me");
@@ -164,10 +165,24 @@ TEST_F(InstallationTest, RejectedPathCopiesNothing) {
     EXPECT_FALSE(fs::exists(root / "QEL"));
 }
 
-TEST_F(InstallationTest, MissingSourceReportsBothSteps) {
-    source = root / "no-such-folder";
-    expectFailures(install(root / "QEL"), {"Can't copy program files.", "Can't copy example files."});
-    EXPECT_FALSE(fs::exists(root / "QEL"));
+TEST_F(InstallationTest, InstallsOnlyFromADistributableFolder) {
+    // A build folder: programs and tests, but neither the mark nor samples.
+    const fs::path build = root / "release";
+    writeFile(build / "bin" / "qel", "qel program");
+    writeFile(build / "qel", "qel program");
+    writeFile(build / "test_engine", "a test program");
+    fs::remove(source / setup::kDistMarker);
+    for (const fs::path& folder : {build, source, root / "no-such-folder"}) {
+        shown.clear();
+        source = folder;
+        const setup::InstallOutcome outcome = install(root / "QEL");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("cmake --build BUILD --target dist"), std::string::npos) << shown[0].text;
+        EXPECT_EQ(shown[0].icon, MessageIcon::Stop);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.closing.text, "Installation aborted.");
+        EXPECT_FALSE(fs::exists(root / "QEL"));
+    }
 }
 
 TEST_F(InstallationTest, MissingSamplesFolderReportsExamples) {

@@ -1,9 +1,11 @@
+#include "setup/installation.h"
 #include "setup/message_box.h"
 #include "setup/setup_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -22,6 +24,11 @@ QTemporaryDir* s_home = nullptr;
 class SetupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A distributable folder without samples.
+        for (const char* name : {setup::kDistMarker, "qel"}) {
+            QFile file(source.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
         setup::setSetupMessageHandler([this](const setup::SetupMessage& m) { shown.push_back(m); });
         dialog.show();
     }

@@ -117,6 +117,27 @@ private slots:
         delete child;
     }
 
+    // Closing the main window destroys its workspace windows after the frame
+    // itself: no activation change may reach the half-destroyed frame.
+    void destroyingTheFrameWithWindowsReportsNoActivation() {
+        auto* frame = new CMainFrame;
+        frame->show();
+        CDocument document;
+        for (int i = 0; i < 2; ++i) {
+            auto* child = new PlainChild(&document);
+            child->OnCreateClient(&document);
+            frame->mdiArea()->addSubWindow(child);
+            child->show();
+            frame->mdiArea()->setActiveSubWindow(child);
+        }
+        int reports = 0;
+        bool destroying = false;
+        connect(frame, &CMDIFrameWnd::activeChildChanged, frame, [&] { reports += destroying ? 1 : 0; });
+        destroying = true;
+        delete frame;
+        QCOMPARE(reports, 0);
+    }
+
     void menusHoldTheirItemsSeparatorsAndRecentEntriesInOrder() {
         CMainFrame frame;
         for (int menuId : {IDR_MAINFRAME, IDR_WORKSPACE}) {

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QSplitter>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +138,27 @@ private slots:
         QCOMPARE(title, QStringLiteral("Qelwright - [%1]").arg(project->GetTitle()));
         app.MainFrame()->OnIdleUpdate();
         QCOMPARE(app.MainFrame()->windowTitle(), title);
+    }
+
+    void anEntryThatIsNoRegularFileIsRefusedWithoutReading() {
+#if !(QEL_WITH_WORKSPACE && QEL_WITH_EDITOR)
+        QSKIP("the build has no workspace document or no editor");
+#else
+        QTemporaryDir folder;
+        const QString workspace = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
+        const QString fifo = folder.filePath(QStringLiteral("fifo.lcp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        CQelApp app;
+        QVERIFY(app.InitInstance({workspace}));
+        auto* project = dynamic_cast<CProject*>(app.DocManager()->GetDocuments().front());
+        QVERIFY(project);
+        // A FIFO would block the window in open(), /dev/zero would fill memory.
+        for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+            project->ShowFileInEditor(path, kNoTreeItem);
+            QVERIFY(!project->GetEditorView()->LoadFile(path));
+            QVERIFY(project->GetEditorView()->GetFilePath() != path);
+        }
+#endif
     }
 
     void newWindowShowsTheSameWorkspaceAndCloseWorkspaceClosesBoth() {

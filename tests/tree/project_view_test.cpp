@@ -297,6 +297,30 @@ TEST_F(TreeViewTest, LabelsEditOnlyOnRootAndProgramGroups)
     EXPECT_FALSE(project.IsModified());
 }
 
+// Exit or closing the workspace during a label edit: the rename is in the
+// document before the save question is asked.
+TEST_F(TreeViewTest, AnOpenLabelEditIsCommittedBeforeTheSaveQuestion)
+{
+    project.SetModifiedFlag(false);
+    qel::tree::ProjectTreeWidget* widget = view.treeWidget();
+    select(QStringLiteral("Project"));
+    QTest::keyClick(widget, Qt::Key_F2);
+    auto* editorField = widget->findChild<QLineEdit*>();
+    ASSERT_NE(editorField, nullptr);
+    editorField->setText(QStringLiteral("Renamed"));
+    QStringList asked;
+    qel::setMessageHandler([&](const qel::Message& m) {
+        asked << m.text;
+        return qel::MessageResult::No;
+    });
+    EXPECT_TRUE(project.SaveModified());
+    qel::setMessageHandler({});
+    EXPECT_EQ(project.GetFileList()->at(0)->GetName(), "Renamed");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Save changes to "))) << asked[0].toStdString();
+    EXPECT_FALSE(widget->isEditingLabel());
+}
+
 TEST_F(TreeViewTest, DefinitionItemsFollowTheEditorsNames)
 {
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));

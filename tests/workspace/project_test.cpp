@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace workspace_test;
 using qel::workspace::EntryRecord;
 using qel::workspace::WorkspaceData;
@@ -215,10 +217,15 @@ TEST_F(ProjectTest, OpenFailuresShowTheFrameworkMessage) {
     writeFile("garbage.qel", "this is no workspace");
     writeFile("short.qel", newWorkspaceFile().substr(0, 82));
     QDir(m_dir.path()).mkdir("folder.qel");
+    // A FIFO would block the open; a link to a device would fill memory.
+    ASSERT_EQ(::mkfifo(path("fifo.qel").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.qel")));
     const QString native = QDir::toNativeSeparators(m_dir.path());
     const std::pair<QString, QString> cases[] = {
         {"missing.qel", native + "/missing.qel was not found."},
         {"folder.qel", "Access to " + native + "/folder.qel was denied."},
+        {"fifo.qel", "Access to " + native + "/fifo.qel was denied."},
+        {"zero.qel", "Access to " + native + "/zero.qel was denied."},
         {"garbage.qel", "Unexpected file format."},
         {"short.qel", "Unexpected file format."},
     };
@@ -277,6 +284,7 @@ TEST_F(ProjectTest, RelativePathsAreTakenFromTheWorkspaceFolder) {
 
 TEST_F(ProjectTest, OpenReloadsTheRememberedEditorFile) {
     writeFile("ws.qel", newWorkspaceFile());
+    ASSERT_EQ(::mkfifo(path("fifo.lcp").toLocal8Bit().constData(), 0600), 0);
     writeFile("prog.lcp", "program _I");
     writeFile("notes.txt", "notes");
     struct Case {
@@ -289,6 +297,8 @@ TEST_F(ProjectTest, OpenReloadsTheRememberedEditorFile) {
         {"program", 1, path("prog.lcp"), true},
         {"text file", 1, path("notes.txt"), true},
         {"missing file", 1, path("gone.lcp"), false},
+        {"FIFO", 1, path("fifo.lcp"), false},  // would hang every later start
+        {"device", 1, "/dev/zero", false},
         {"nothing remembered", 1, "", false},
         {"auto-load 2 is off", 2, path("prog.lcp"), false},
         {"auto-load 0", 0, path("prog.lcp"), false},

@@ -1,5 +1,6 @@
 #include "workspace/dialogs/file_commands.h"
 
+#include "core/file_access.h"
 #include "platform/file_dialog.h"
 #include "workspace/project.h"
 #include "workspace/project_views.h"
@@ -14,12 +15,15 @@ namespace {
 enum class Mode { CreateOrOpen, OpenExisting };
 
 // A file that cannot be created or opened ends the command without a message.
+// Only a regular file is opened: a FIFO would block the window, a device
+// would never end.
 bool canOpen(const QString& path, Mode mode) {
     QFile file(path);
+    const files::ReadStatus status = files::probeRegularFile(QFile::encodeName(path).toStdString(), SIZE_MAX);
+    if (status != files::ReadStatus::NotFound)
+        return status == files::ReadStatus::Ok;
     if (mode == Mode::OpenExisting)
-        return file.exists() && file.open(QIODevice::ReadOnly);
-    if (file.exists())
-        return file.open(QIODevice::ReadOnly);
+        return false;
     return file.open(QIODevice::ReadWrite);  // creates it, empty
 }
 

@@ -61,6 +61,16 @@ ProjectTreeWidget::ProjectTreeWidget(QWidget* parent)
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_editedIndex = QPersistentModelIndex(); });
 }
 
+void ProjectTreeWidget::commitLabelEdit()
+{
+    if (!m_editedIndex.isValid())
+        return;
+    if (QWidget* editor = indexWidget(m_editedIndex)) {
+        emit itemDelegate()->commitData(editor);
+        emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool ProjectTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     TreeItem* item = asTreeItem(itemFromIndex(index));

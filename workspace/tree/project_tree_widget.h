@@ -50,6 +50,8 @@ public:
     explicit ProjectTreeWidget(QWidget* parent = nullptr);
 
     bool isEditingLabel() const { return state() == QAbstractItemView::EditingState; }
+    // Commits an open label edit, as Enter would, and closes its editor.
+    void commitLabelEdit();
 
     // Decides whether a label edit may begin on an item.
     std::function<bool(TreeItem*)> canEditLabel;

@@ -85,9 +85,13 @@ CProjectView::CProjectView(QWidget* parent)
 
 CProjectView::~CProjectView()
 {
-    // Detach first, so the document never reaches a half-destroyed view.
+    // Detach first, so the document never reaches a half-destroyed view, and
+    // an edit that the tree's destruction ends reaches nothing of this view.
+    m_wndTree->disconnect(this);
     SetDocument(nullptr);
 }
+
+void CProjectView::CommitPendingEdit() { m_wndTree->commitLabelEdit(); }
 
 CProject* CProjectView::GetProject() const { return dynamic_cast<CProject*>(GetDocument()); }
 

@@ -25,6 +25,9 @@ public:
     explicit CProjectView(QWidget* parent = nullptr);
     ~CProjectView() override;
 
+    // CView
+    void CommitPendingEdit() override;
+
     // ProjectTreeView
     bool FillTree() override;
     bool SetDefinitionItems(const std::optional<QStringList>& names, TreeItemHandle fileItem) override;

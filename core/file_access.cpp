@@ -1,0 +1,173 @@
+#include "core/file_access.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qel::files {
+namespace {
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+ReadStatus statusOfOpenError(int error) {
+    return error == ENOENT || error == ENOTDIR ? ReadStatus::NotFound : ReadStatus::CannotOpen;
+}
+
+// Opens without blocking (a FIFO without writer would block a plain open) and
+// checks the kind and size of what was opened.
+ReadStatus openChecked(const std::string& path, std::size_t maxBytes, Descriptor& file, off_t& size, int& error) {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0) {
+        error = errno;
+        return error == ENXIO ? ReadStatus::NotRegular : statusOfOpenError(error);
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        error = errno;
+        return ReadStatus::CannotOpen;
+    }
+    if (!S_ISREG(info.st_mode)) return ReadStatus::NotRegular;
+    size = info.st_size;
+    if (size < 0 || static_cast<std::size_t>(size) > maxBytes) return ReadStatus::TooLarge;
+    return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes) {
+    Descriptor file;
+    off_t size = 0;
+    int error = 0;
+    return openChecked(path, maxBytes, file, size, error);
+}
+
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
+    ReadResult result;
+    Descriptor file;
+    off_t size = 0;
+    result.status = openChecked(path, maxBytes, file, size, result.error);
+    if (result.status != ReadStatus::Ok) return result;
+    try {
+        // The size may change while reading; one byte more than allowed tells
+        // that the file grew past the bound.
+        result.bytes.resize(static_cast<std::size_t>(size));
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == result.bytes.size()) {
+                if (filled >= maxBytes + 1) break;
+                result.bytes.resize(std::min(maxBytes + 1, filled + 65536));
+            }
+            ssize_t got = ::read(file.fd, result.bytes.data() + filled, result.bytes.size() - filled);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                result.error = errno;
+                result.status = ReadStatus::ReadFailed;
+                result.bytes.clear();
+                return result;
+            }
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        result.bytes.resize(filled);
+        if (filled > maxBytes) {
+            result.status = ReadStatus::TooLarge;
+            result.bytes.clear();
+        }
+    } catch (const std::bad_alloc&) {
+        result.bytes = std::string();
+        result.status = ReadStatus::OutOfMemory;
+    }
+    return result;
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+bool ReplacementFile::open(const std::string& target) {
+    discard();
+    m_error = 0;
+    m_target = target;
+    std::string::size_type slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // A folder in the target's place cannot be replaced by a file.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        m_error = EISDIR;
+        return false;
+    }
+    m_temporary = folder + "." + name + ".XXXXXX";
+    // mkstemp creates the file with O_EXCL and mode 0600 under a name nobody
+    // could have guessed and planted a link at.
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = errno;
+        m_temporary.clear();
+        return false;
+    }
+    // The finished file gets the permissions a newly created file would get.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(m_fd, 0666 & ~mask);
+    return true;
+}
+
+bool ReplacementFile::write(const char* data, std::size_t size) {
+    if (m_fd < 0 || m_error != 0) {
+        if (m_error == 0) m_error = EBADF;
+        return false;
+    }
+    while (size > 0) {
+        ssize_t written = ::write(m_fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            m_error = errno;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool ReplacementFile::commit() {
+    if (m_fd < 0 || m_error != 0) {
+        if (m_error == 0) m_error = EBADF;
+        discard();
+        return false;
+    }
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) m_error = errno;
+    if (::close(m_fd) != 0 && m_error == 0) m_error = errno;
+    m_fd = -1;
+    if (m_error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) m_error = errno;
+    if (m_error != 0) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void ReplacementFile::discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+int replaceFile(const std::string& target, const std::string& bytes) {
+    ReplacementFile file;
+    if (!file.open(target) || !file.write(bytes) || !file.commit()) return file.error() ? file.error() : EIO;
+    return 0;
+}
+
+}  // namespace qel::files

@@ -1,0 +1,74 @@
+#pragma once
+// Reading files whose paths come from outside, and replacing files the user
+// keeps.
+//
+// Reading opens without blocking and looks at what it opened before reading a
+// byte, so a FIFO, a device or a folder is refused instead of hanging or
+// filling memory, and every read is bounded by a size the caller names.
+//
+// Replacing writes a new file with an unpredictable name, created exclusively
+// in the target's folder, and renames it over the target only when every byte
+// is written: a failure leaves the old file as it was, and a symbolic link at
+// the target is replaced rather than written through.
+
+#include <cstddef>
+#include <string>
+
+namespace qel::files {
+
+enum class ReadStatus {
+    Ok,
+    NotFound,     // nothing at the path
+    NotRegular,   // a folder, FIFO, device or socket
+    CannotOpen,   // exists but refused (permissions, ...)
+    TooLarge,     // larger than the caller's bound
+    ReadFailed,   // an error while reading
+    OutOfMemory,
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Ok;
+    std::string bytes;
+    int error = 0;  // errno of the failing call, when there was one
+};
+
+// Reads the whole regular file at `path`, at most `maxBytes` bytes.
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes);
+
+// What readRegularFile would answer, without reading: opens and checks only.
+ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes);
+
+// A replacement of the file at `target`, written in pieces and then put in
+// place by commit().  Destroyed without commit, it removes its temporary file.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the temporary file beside `target`; false with error() set.
+    bool open(const std::string& target);
+    bool isOpen() const { return m_fd >= 0; }
+    // Appends; after the first failure every later write fails too.
+    bool write(const char* data, std::size_t size);
+    bool write(const std::string& text) { return write(text.data(), text.size()); }
+    // Flushes and renames over the target; the temporary file is gone after it.
+    bool commit();
+    // Removes the temporary file, leaving the target untouched.
+    void discard();
+
+    int error() const { return m_error; }
+    const std::string& temporaryPath() const { return m_temporary; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    std::string m_target;
+    std::string m_temporary;
+};
+
+// Writes `bytes` as the new contents of `target`; 0 on success, else errno.
+int replaceFile(const std::string& target, const std::string& bytes);
+
+}  // namespace qel::files
