@@ -401,7 +401,7 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
 // set aside for it.
 Node* Reducer::observedBetaReduce(Node* abstraction, Node* argument) {
     ReductionEvents* listener = observer_;
-    const ReductionMark mark{pass_, counted(stepCount), counted(reductionCount) + 1};
+    const ReductionMark mark{pass_, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount) + 1};
     listener->reductionStarted(mark, graph_, abstraction, argument);
     observer_ = nullptr;
     Node* result = betaReduce(abstraction, argument);
@@ -419,7 +419,7 @@ Node* Reducer::observedReduce(Node* term, bool normalOrder) {
         ~Watch() { r.observer_ = nullptr; }
     } watch(*this);
     auto mark = [this](bool replaced) {
-        return PassMark{pass_, counted(stepCount), counted(reductionCount), counted(graph_.objectCount), replaced};
+        return PassMark{pass_, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount), counted(graph_.objectCount), replaced};
     };
     changed = 1;
     while (changed) {
