@@ -4,6 +4,7 @@
 // replaces no variable.  Evaluation recurses once per level of the term; a
 // guard on the thread's stack turns a term too deep for it into a stop.
 
+#include "engine/free_names.h"
 #include "engine/printing.h"
 #include "engine/run_events.h"
 #include "engine/term_graph.h"
@@ -41,7 +42,8 @@ private:
 
 class Reducer {
 public:
-    Reducer(TermGraph& graph, RunControl& control, TextSink& sink) : graph_(graph), control_(control), sink_(sink) {}
+    Reducer(TermGraph& graph, RunControl& control, TextSink& sink)
+        : graph_(graph), control_(control), sink_(sink), freeNames_(graph) {}
 
     std::int32_t stepCount = 0;
     std::int32_t reductionCount = 0;
@@ -70,8 +72,12 @@ public:
 
     Node* evalNormal(Node* node, Node* argument);
     Node* evalApplicative(Node* node, Node* argument);
+    // Replaces the free occurrences of the binder's variable by copies of the
+    // argument; an abstraction that would capture a variable of the argument
+    // is renamed first.
     Node* substitute(Node* node, const Node* binder, Node* argument);
-    bool occursFree(Node* node, const Node* binder);
+    bool occursFree(Node* node, const Node* binder) { return occursFree(node, binder->name); }
+    bool occursFree(Node* node, NameId bound);
 
     // Evaluation passes until one replaces no variable; writes the provisional
     // results when tracing.
@@ -87,6 +93,21 @@ private:
     Node* combinationNormal(Node* combination);
     Node* combinationApplicative(Node* combination);
     Node* finish(Node* combination, Node* result);
+
+    // One substitution: the name replaced and what replaces it.  A renaming
+    // has no argument: its occurrences become working Variables `renamedTo`.
+    struct Replacement {
+        NameId bound;
+        Node* argument;
+        NameId renamedTo;
+        FreeNames argumentNames;
+        bool namesKnown;
+    };
+    Node* substituteWith(Node* root, Replacement& replacement);
+    bool captures(const Node* abstraction, Replacement& replacement);
+    Node* renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody);
+    NameId freshName(NameId name, const FreeNames& argumentNames, const Node* body);
+    Node* replaceOccurrence(Node* occurrence, const Replacement& replacement);
 
     void debugStep();
     void debugReduction();
@@ -108,7 +129,8 @@ private:
         Node* rightResult;
         int stage;
     };
-    std::vector<SubstFrame> substStack_;
+    std::vector<SubstFrame> substStack_;  // shared by nested substitutions, each above its own base
+    FreeNameCollector freeNames_;
     std::vector<Node*> occursStack_;
 };
 

@@ -111,7 +111,9 @@ Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
 
 Node* TermGraph::copy(Node* node) {
     auto needsCopy = [this](const Node* n) {
-        return n && (n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && isWorking(n);
+        return n &&
+               (n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination || n->kind == NodeKind::Variable) &&
+               isWorking(n);
     };
     if (!needsCopy(node)) return node;
     auto clone = [this](const Node* from) {

@@ -150,6 +150,21 @@ public:
         nodeCreated();
         return node;
     }
+    // A working Variable: made only when a substitution renames a binder, in
+    // place of an occurrence whose number and label it takes over.
+    Node* createVariable(NameId name, std::int32_t number, NameId label) {
+        Node* node = pool_.allocate();
+        node->kind = NodeKind::Variable;
+        node->occupied = 0;
+        node->mark = 0;
+        node->number = number;
+        node->name = name;
+        node->label = label;
+        node->left = nullptr;
+        node->right = nullptr;
+        nodeCreated();
+        return node;
+    }
     // Destroys one working node (its links are already dealt with).
     void destroyWorking(Node* node) {
         nodeDestroyed();

@@ -274,12 +274,12 @@ class Interpreter:
 
     def copy(self, node):
         k = node.kind
-        if k not in (ABS, COM) or self.registered(node):
+        if k not in (ABS, COM, VAR) or self.registered(node):
             return node
         new = self.derive(node)
         if k == ABS:
             new.body = self.copy(node.body)
-        else:
+        elif k == COM:
             new.right = self.copy(node.right)
             new.left = self.copy(node.left)
         return new
@@ -321,25 +321,83 @@ class Interpreter:
         return False
 
     # ---- substitution ----------------------------------------------------
-    def substitute(self, node, binder, argument):
+    def resolved_for_names(self, node):
+        """A pointer's term as occurs_free sees it: its value, else its target."""
+        value = self.value_of(self.target_number(node))
+        return value if value is not None else self.target(node)
+
+    def names_left_free(self, node, bound, variables, frees):
+        """Adds the Variables free in the term and the names of all its Free nodes."""
         self.tick()
         k = node.kind
         if k == VAR:
-            if node.name == binder.name:
-                self.changed = 1
-                return self.copy(argument)
-            return node
+            if node.name not in bound:
+                variables.add(node.name)
+        elif k == FREE:
+            frees.add(node.name)
+        elif k == ABS:
+            self.names_left_free(node.body, bound | {node.name}, variables, frees)
+        elif k == COM:
+            self.names_left_free(node.left, bound, variables, frees)
+            self.names_left_free(node.right, bound, variables, frees)
+        elif k == PTR:
+            self.names_left_free(self.resolved_for_names(node), bound, variables, frees)
+
+    def fresh_name(self, name, argument, renamed_to, body):
+        taken = set()
+        if argument is None:
+            taken.add(renamed_to)
+        else:
+            self.names_left_free(argument, frozenset(), taken, taken)
+        self.names_left_free(body, frozenset(), taken, taken)
+        cut = name.find("_")
+        base = name if cut < 0 else name[:cut]
+        base = base or "v"
+        i = 1
+        while base + str(i) in taken:
+            i += 1
+        return base + str(i)
+
+    def would_capture(self, node, name, argument, renamed_to):
+        if argument is None:
+            free_in_argument = node.name == renamed_to
+        else:
+            free_in_argument = self.occurs_free(argument, node.name)
+        return free_in_argument and self.occurs_free(node.body, name)
+
+    def substitute(self, node, binder, argument):
+        return self.replace(node, binder.name, argument, None)
+
+    def replace(self, node, name, argument, renamed_to):
+        """Substitution of `argument` for the free variable `name`; without an
+        argument, a renaming of `name` to `renamed_to`."""
+        self.tick()
+        k = node.kind
+        if k == VAR:
+            if node.name != name:
+                return node
+            if not self.registered(node):
+                self.node_destroyed()
+            if argument is None:
+                self.node_created()
+                return Node(VAR, renamed_to, node.label, node.number)
+            self.changed = 1
+            return self.copy(argument)
         if k == ABS:
-            if node.name == binder.name:
+            if node.name == name:
                 return node
             new = self.derive(node)
-            new.body = self.substitute(node.body, binder, argument)
+            body = node.body
+            if self.would_capture(node, name, argument, renamed_to):
+                new.name = self.fresh_name(node.name, argument, renamed_to, body)
+                body = self.replace(body, node.name, None, new.name)
+            new.body = self.replace(body, name, argument, renamed_to)
             if not self.registered(node):
                 self.destroy_emptied(node)
             return new
         if k == COM:
-            right = self.substitute(node.right, binder, argument)
-            left = self.substitute(node.left, binder, argument)
+            right = self.replace(node.right, name, argument, renamed_to)
+            left = self.replace(node.left, name, argument, renamed_to)
             new = self.derive(node)
             new.left = left
             new.right = right
@@ -352,12 +410,12 @@ class Interpreter:
             value = self.value_of(self.target_number(node))
             if value is not None:
                 c = self.copy(value)
-                if self.occurs_free(c, binder.name):
-                    return self.substitute(c, binder, argument)
+                if self.occurs_free(c, name):
+                    return self.replace(c, name, argument, renamed_to)
                 return c
             target = self.target(node)
-            if self.occurs_free(target, binder.name):
-                return self.substitute(target, binder, argument)
+            if self.occurs_free(target, name):
+                return self.replace(target, name, argument, renamed_to)
             return node
         return node
 
