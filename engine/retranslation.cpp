@@ -5,11 +5,32 @@
 
 namespace qel::engine {
 
+namespace {
+
+// Where a variable occurrence is bound: how many binders lie between it and
+// the innermost one of its name on the path from the comparison's start, or
+// kUnbound when none of them binds it.
+constexpr std::size_t kUnbound = static_cast<std::size_t>(-1);
+
+std::size_t bindingPlace(const std::vector<NameId>& binders, std::size_t depth, NameId name) {
+    for (std::size_t i = depth; i > 0; --i)
+        if (binders[i - 1] == name) return depth - i;
+    return kUnbound;
+}
+
+}  // namespace
+
 bool equals(const TermGraph& graph, const Node* node, const Node* other) {
-    std::vector<std::pair<const Node*, const Node*>> stack;
-    stack.emplace_back(node, other);
+    struct Pair {
+        const Node* a;
+        const Node* b;
+        std::size_t depth;  // abstractions paired above this pair
+    };
+    std::vector<Pair> stack;
+    std::vector<NameId> bindersA, bindersB;  // the paired abstractions' names, outermost first
+    stack.push_back({node, other, 0});
     while (!stack.empty()) {
-        auto [a, b] = stack.back();
+        auto [a, b, depth] = stack.back();
         stack.pop_back();
         if (!a || !b) return false;
         switch (a->kind) {
@@ -17,16 +38,22 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other) {
             // A pointer answers for its target; bound names are not compared.
             if (!graph.isAbstraction(b)) return false;
             b = graph.resolve(b);
-            stack.emplace_back(a->left, b->left);
+            bindersA.resize(depth);
+            bindersB.resize(depth);
+            bindersA.push_back(a->name);
+            bindersB.push_back(b->name);
+            stack.push_back({a->left, b->left, depth + 1});
             break;
         case NodeKind::Combination:
             if (b->kind != NodeKind::Combination) return false;
-            stack.emplace_back(a->left, b->left);
-            stack.emplace_back(a->right, b->right);
+            stack.push_back({a->left, b->left, depth});
+            stack.push_back({a->right, b->right, depth});
             break;
         case NodeKind::Variable:
-            // Compared with the other node's own name: a pointer's is its digits.
+            // Compared with the other node's own name (a pointer's is its
+            // digits), and bound alike: by paired abstractions or by none.
             if (!graph.isVariable(b) || a->name != b->name) return false;
+            if (bindingPlace(bindersA, depth, a->name) != bindingPlace(bindersB, depth, b->name)) return false;
             break;
         case NodeKind::Free:
             if (b->kind != NodeKind::Free || a->name != b->name) return false;

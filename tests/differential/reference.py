@@ -33,6 +33,11 @@ def u32(value):
     return value & 0xFFFFFFFF
 
 
+def place(binders, name):
+    """How many binders lie inside the innermost one named `name`; None if none is."""
+    return binders.index(name) if name in binders else None
+
+
 def c_atoi(text):
     """Decimal value of a pointer's name: blanks skipped, optional sign, digits."""
     i = 0
@@ -597,7 +602,9 @@ class Interpreter:
             self.write(self.shown(node.name))
 
     # ---- retranslation ---------------------------------------------------
-    def equals(self, node, other):
+    def equals(self, node, other, binders_a=(), binders_b=()):
+        """Structure and bindings; `binders_*` are the paired abstractions'
+        names, innermost first."""
         self.tick()
         k = node.kind
         if k == ABS:
@@ -605,13 +612,16 @@ class Interpreter:
                 return False
             while other.kind == PTR:
                 other = self.target(other)
-            return self.equals(node.body, other.body)
+            return self.equals(node.body, other.body, (node.name,) + binders_a,
+                               (other.name,) + binders_b)
         if k == COM:
             if other.kind != COM:
                 return False
-            return self.equals(node.right, other.right) and self.equals(node.left, other.left)
+            return (self.equals(node.right, other.right, binders_a, binders_b)
+                    and self.equals(node.left, other.left, binders_a, binders_b))
         if k == VAR:
-            return self.is_variable(other) and node.name == other.name
+            return (self.is_variable(other) and node.name == other.name
+                    and place(binders_a, node.name) == place(binders_b, other.name))
         if k == FREE:
             return other.kind == FREE and node.name == other.name
         return False
