@@ -63,11 +63,11 @@ const FreeNameCollector::Remembered& FreeNameCollector::pointerNames(std::int32_
     if (entry.lasting || entry.question == question_) return entry;
     entry.question = question_;
     entry.names.clear();
-    const Node* value = graph_.valueOf(target);
+    const Node* value = followValues_ ? graph_.valueOf(target) : nullptr;
     const Node* term = value ? value : graph_.lookup(target);
     // A number receives a value only as a combination's, and only while the
     // program has declarations.
-    const bool settled = value || !term || term->kind != NodeKind::Combination || graph_.declarationCount == 0;
+    const bool settled = !followValues_ || value || !term || term->kind != NodeKind::Combination || graph_.declarationCount == 0;
     FreeNames names;
     const bool innerLasting = walk(term, names);
     Remembered& again = byTarget_[target];  // the walk may have added entries

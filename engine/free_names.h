@@ -45,13 +45,17 @@ private:
 // Works out FreeNames of terms.  What a pointer leaves free is remembered per
 // target number: for good once the answer can no longer change (it came from a
 // remembered value, or from a target that can never receive one), otherwise
-// for the one question only.
+// for the one question only.  Without `followValues` a pointer stands for its
+// target alone, as the renderings show it, and every answer lasts.
 class FreeNameCollector {
 public:
-    explicit FreeNameCollector(const TermGraph& graph) : graph_(graph) {}
+    explicit FreeNameCollector(const TermGraph& graph, bool followValues = true)
+        : graph_(graph), followValues_(followValues) {}
 
     // Adds the names `node` leaves free to `out`.
     void collect(const Node* node, FreeNames& out);
+    // What the term a pointer leads to leaves free.
+    const FreeNames& pointerTargetNames(std::int32_t target) { return pointerNames(target).names; }
     // Forgets every remembered answer (a new program was loaded).
     void reset() { byTarget_.clear(); }
 
@@ -70,8 +74,9 @@ private:
     const Remembered& pointerNames(std::int32_t target);
 
     const TermGraph& graph_;
+    const bool followValues_;
     std::unordered_map<std::int32_t, Remembered> byTarget_;
-    std::uint32_t question_ = 0;
+    std::uint32_t question_ = 1;  // remembered entries start at 0: none is current
 };
 
 }  // namespace qel::engine

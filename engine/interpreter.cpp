@@ -179,8 +179,7 @@ int CInterpreter::runProgram() {
     sink_.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
     sink_.formatted("Interpreting...\n");
     if (DebugPrint) {
-        sink_.plain(engine::text(graph_, graph_.programTerm, ShowRenaming != 0));
-        sink_.formatted("\n");
+        engine::writeTermLine(graph_, graph_.programTerm, ShowRenaming != 0, sink_);
     }
 
     std::time_t start = std::time(nullptr);
@@ -191,8 +190,7 @@ int CInterpreter::runProgram() {
     std::time_t end = std::time(nullptr);
     if (exitForced_) return abandonRun();
     if (DebugPrint) sink_.formatted("DEBUG final result\n");
-    sink_.plain(engine::text(graph_, result, ShowRenaming != 0));
-    sink_.formatted("\n");
+    engine::writeTermLine(graph_, result, ShowRenaming != 0, sink_);
 
     const std::int32_t steps = reducer_.stepCount;
     const std::int32_t reductions = reducer_.reductionCount;

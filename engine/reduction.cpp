@@ -93,8 +93,7 @@ void Reducer::debugReduction() {
 void Reducer::debugTerm(const char* label, const Node* node) {
     if (!debugPrint) return;
     sink_.plain(label);
-    sink_.plain(text(graph_, node ? node : graph_.programTerm, showRenaming));
-    sink_.formatted("\n");
+    writeTermLine(graph_, node ? node : graph_.programTerm, showRenaming, sink_);
 }
 
 // ---- Evaluation ----------------------------------------------------------
@@ -450,8 +449,7 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
         term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
         if (debugPrint && changed) {
             sink_.formatted("DEBUG provisional result\n");
-            sink_.plain(text(graph_, term, showRenaming));
-            sink_.formatted("\n");
+            writeTermLine(graph_, term, showRenaming, sink_);
         }
     }
     return term;

@@ -133,8 +133,9 @@ void retranslate(TermGraph& graph, Reducer& reducer, Node* result, Retranslation
         for (DeclarationEntry& entry : graph.declarations) normalise(graph, reducer, entry);
     for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it)
         markDeclaration(graph, result, *it);
-    print(graph, result, showRenaming, sink);
+    const bool cut = print(graph, result, showRenaming, sink);
     sink.formatted("\n");
+    if (cut) sink.formatted(kTooLargeNote);
 }
 
 }  // namespace qel::engine

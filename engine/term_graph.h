@@ -179,6 +179,7 @@ public:
             control_.stopRequested.store(1, std::memory_order_relaxed);
         }
     }
+    bool stopRequested() const { return control_.stopRequested.load(std::memory_order_relaxed) != 0; }
     void nodeDestroyed() { objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) - 1u); }
 
     // Follows pointers until a node that is not one (or none).

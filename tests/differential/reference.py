@@ -28,6 +28,9 @@ TAGS = (("@COM", COM), ("@ABS", ABS), ("@VAR", VAR), ("@ANY", FREE),
 
 WHITE = " \t\n\r\v\f"
 
+RENDER_LIMIT = 16_777_216
+TOO_LARGE = "The term is too large to show in full.\n"
+
 
 def u32(value):
     return value & 0xFFFFFFFF
@@ -184,6 +187,7 @@ class Interpreter:
         self.declarations = []
         self.programTerm = None
         self.out = []
+        self.cut_renderings = 0
         self.work = 0
         self.work_limit = work_limit
         # Whether a registered abstraction evaluated without argument builds
@@ -438,7 +442,8 @@ class Interpreter:
 
     def debug_term(self, label, node):
         if self.DebugPrint:
-            self.write(label + self.text(node if node is not None else self.programTerm) + "\n")
+            self.write(label)
+            self.term_line(node if node is not None else self.programTerm)
 
     def evaluate(self, node, argument, normal):
         self.tick()
@@ -547,59 +552,122 @@ class Interpreter:
             term = self.evaluate(term, None, self.NormalOrder)
             if self.DebugPrint and self.changed:
                 self.write("DEBUG provisional result\n")
-                self.write(self.text(term))
-                self.write("\n")
+                self.term_line(term)
         return term
 
     # ---- rendering -------------------------------------------------------
-    def shown(self, name):
-        if self.ShowRenaming:
-            return name
+    def short(self, name):
         cut = name.find("_")
         return name if cut < 0 else name[:cut]
 
+    def shown(self, name, whole=False):
+        return name if self.ShowRenaming or whole else self.short(name)
+
+    def body_shows_alike(self, node):
+        """Does the abstraction's body leave free a Variable of another name,
+        or hold a Free node, whose shown name is the abstraction's?"""
+        own = node.name
+        variables, frees = set(), set()
+        self.names_shown_free(node.body, frozenset(), variables, frees)
+        return (any(v != own and self.short(v) == self.short(own) for v in variables)
+                or any(self.short(f) == self.short(own) for f in frees))
+
+    def names_shown_free(self, node, bound, variables, frees):
+        """names_left_free with pointers leading to their targets only."""
+        self.tick()
+        while node.kind == PTR:
+            node = self.target(node)
+        if node.kind == VAR:
+            if node.name not in bound:
+                variables.add(node.name)
+        elif node.kind == FREE:
+            frees.add(node.name)
+        elif node.kind == ABS:
+            self.names_shown_free(node.body, bound | {node.name}, variables, frees)
+        elif node.kind == COM:
+            self.names_shown_free(node.left, bound, variables, frees)
+            self.names_shown_free(node.right, bound, variables, frees)
+
+    def binder_whole(self, node):
+        return not self.ShowRenaming and self.body_shows_alike(node)
+
+    def occurrence_whole(self, name, path):
+        for binder, whole in reversed(path):
+            if binder == name:
+                return whole
+        return False
+
     def text(self, node):
         parts = []
-        self._text(node, parts)
-        return "".join(parts)
+        self._text(node, parts, [])
+        return self.bounded("".join(parts))
 
-    def _text(self, node, parts):
+    def bounded(self, text):
+        if len(text) > RENDER_LIMIT:
+            self.cut_renderings += 1
+            return text[:RENDER_LIMIT] + "..."
+        return text
+
+    def _text(self, node, parts, path):
         self.tick()
         while node.kind == PTR:
             node = self.target(node)
         if node.label:
             parts.append(node.label)
         elif node.kind == ABS:
-            parts.append("(~" + self.shown(node.name) + ".")
-            self._text(node.body, parts)
+            whole = self.binder_whole(node)
+            parts.append("(~" + self.shown(node.name, whole) + ".")
+            path.append((node.name, whole))
+            self._text(node.body, parts, path)
+            path.pop()
             parts.append(")")
         elif node.kind == COM:
             parts.append("(")
-            self._text(node.left, parts)
+            self._text(node.left, parts, path)
             parts.append(" ")
-            self._text(node.right, parts)
+            self._text(node.right, parts, path)
             parts.append(")")
+        elif node.kind == VAR:
+            parts.append(self.shown(node.name, self.occurrence_whole(node.name, path)))
         else:
             parts.append(self.shown(node.name))
 
+    def term_line(self, node):
+        """A rendering, its line end and, when it was cut, the note."""
+        cut = self.cut_renderings
+        self.write(self.text(node))
+        self.write("\n")
+        if self.cut_renderings != cut:
+            self.write(TOO_LARGE)
+
     def print_term(self, node):
+        parts = []
+        self._print(node, parts, [])
+        self.write(self.bounded("".join(parts)))
+
+    def _print(self, node, parts, path):
         self.tick()
         while node.kind == PTR:
             node = self.target(node)
         if node.kind == COM:
-            self.write("(")
-            self.print_term(node.left)
-            self.write(" ")
-            self.print_term(node.right)
-            self.write(")")
+            parts.append("(")
+            self._print(node.left, parts, path)
+            parts.append(" ")
+            self._print(node.right, parts, path)
+            parts.append(")")
         elif node.label:
-            self.write(node.label)
+            parts.append(node.label)
         elif node.kind == ABS:
-            self.write("(~" + self.shown(node.name) + ".")
-            self.print_term(node.body)
-            self.write(")")
+            whole = self.binder_whole(node)
+            parts.append("(~" + self.shown(node.name, whole) + ".")
+            path.append((node.name, whole))
+            self._print(node.body, parts, path)
+            path.pop()
+            parts.append(")")
+        elif node.kind == VAR:
+            parts.append(self.shown(node.name, self.occurrence_whole(node.name, path)))
         else:
-            self.write(self.shown(node.name))
+            parts.append(self.shown(node.name))
 
     # ---- retranslation ---------------------------------------------------
     def equals(self, node, other, binders_a=(), binders_b=()):
@@ -663,8 +731,11 @@ class Interpreter:
                         break
         for entry in reversed(self.declarations):
             self.mark(result, entry)
+        cut = self.cut_renderings
         self.print_term(result)
         self.write("\n")
+        if self.cut_renderings != cut:
+            self.write(TOO_LARGE)
 
     # ---- loading ---------------------------------------------------------
     def read_record(self, stream):
@@ -743,13 +814,11 @@ class Interpreter:
                    else "Strategy: applicative order\n")
         self.write("Interpreting...\n")
         if self.DebugPrint:
-            self.write(self.text(self.programTerm))
-            self.write("\n")
+            self.term_line(self.programTerm)
         r = self.reduce(self.programTerm)
         if self.DebugPrint:
             self.write("DEBUG final result\n")
-        self.write(self.text(r))
-        self.write("\n")
+        self.term_line(r)
         steps, reductions = self.stepCount, self.reductionCount
         if (self.mode in ("low", "deep") and self.declarations
                 and self.MaxSteps != steps and not self.stopRequested):
