@@ -69,7 +69,7 @@ CInterpreter::~CInterpreter() = default;
 
 void CInterpreter::readSettings() {
     DebugPrint = host_.readInt(settings::DebugPrint);
-    MaxSteps.store(host_.readInt(settings::MaxSteps));
+    MaxSteps.store(host_.readUnsigned64(settings::MaxSteps));
     OutputFile = host_.readInt(settings::OutputFile);
     NormalOrder = host_.readInt(settings::NormalOrder);
     control_.maxObjects = host_.readInt(settings::MaxObjects);
@@ -192,8 +192,8 @@ int CInterpreter::runProgram() {
     if (DebugPrint) sink_.formatted("DEBUG final result\n");
     engine::writeTermLine(graph_, result, ShowRenaming != 0, sink_);
 
-    const std::int32_t steps = reducer_.stepCount;
-    const std::int32_t reductions = reducer_.reductionCount;
+    const std::uint64_t steps = reducer_.stepCount;
+    const std::uint64_t reductions = reducer_.reductionCount;
     auto brokenOff = [&] { return MaxSteps.load() == steps || stopRequested.load() != 0; };
     engine::RetranslationMode mode = retranslationMode();
     if (mode != engine::RetranslationMode::None && graph_.declarationCount >= 1 && !brokenOff())
@@ -208,14 +208,17 @@ int CInterpreter::runProgram() {
 
     const std::string name = programName();
     if (!brokenOff()) {
-        sink_.formatted(format("%s - %d step(s) - %d reduction(s) - %d sec(s)\n", name.c_str(), steps, reductions,
+        sink_.formatted(format("%s - %llu step(s) - %llu reduction(s) - %d sec(s)\n", name.c_str(),
+                               static_cast<unsigned long long>(steps), static_cast<unsigned long long>(reductions),
                                static_cast<int>(seconds)));
         outcome_ = Outcome::Finished;
     } else if (stopRequested.load() != 0) {
-        sink_.formatted(format("%s - %d step(s) - %d sec(s) - break\n", name.c_str(), steps, static_cast<int>(seconds)));
+        sink_.formatted(format("%s - %llu step(s) - %d sec(s) - break\n", name.c_str(),
+                               static_cast<unsigned long long>(steps), static_cast<int>(seconds)));
         outcome_ = Outcome::BrokenOff;
     } else {
-        sink_.formatted(format("%s - maximum %d step(s) reached - break\n", name.c_str(), steps));
+        sink_.formatted(format("%s - maximum %llu step(s) reached - break\n", name.c_str(),
+                               static_cast<unsigned long long>(steps)));
         outcome_ = Outcome::BrokenOff;
     }
     closeOutputFile();

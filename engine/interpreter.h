@@ -65,11 +65,11 @@ public:
     // The file name without its folders.
     std::string programName() const;
 
-    std::int32_t stepCount() const { return reducer_.stepCount; }
-    std::int32_t reductionCount() const { return reducer_.reductionCount; }
+    std::uint64_t stepCount() const { return reducer_.stepCount; }
+    std::uint64_t reductionCount() const { return reducer_.reductionCount; }
     std::int32_t objectCount() const { return graph_.objectCount; }
 
-    std::atomic<std::int32_t> MaxSteps{0};
+    std::atomic<std::uint64_t> MaxSteps{0};
     std::atomic<std::int32_t> stopRequested{0};
 
 private:

@@ -45,8 +45,8 @@ public:
     Reducer(TermGraph& graph, RunControl& control, TextSink& sink)
         : graph_(graph), control_(control), sink_(sink), freeNames_(graph) {}
 
-    std::int32_t stepCount = 0;
-    std::int32_t reductionCount = 0;
+    std::uint64_t stepCount = 0;
+    std::uint64_t reductionCount = 0;
     std::int32_t changed = 0;
     bool debugPrint = false;
     bool showRenaming = false;
@@ -60,15 +60,11 @@ public:
     bool stackExhausted() const { return stackExhausted_; }
 
     bool limitReached() const {
-        return static_cast<std::uint32_t>(stepCount) >=
-               static_cast<std::uint32_t>(control_.maxSteps.load(std::memory_order_relaxed));
+        return stepCount >= control_.maxSteps.load(std::memory_order_relaxed);
     }
 
-    // 32-bit counters that wrap like the unsigned values they are compared as.
-    void countStep() { stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(stepCount) + 1u); }
-    void countReduction() {
-        reductionCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(reductionCount) + 1u);
-    }
+    void countStep() { ++stepCount; }
+    void countReduction() { ++reductionCount; }
 
     Node* evalNormal(Node* node, Node* argument);
     Node* evalApplicative(Node* node, Node* argument);

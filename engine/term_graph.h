@@ -84,9 +84,10 @@ struct DeclarationEntry {
 };
 
 // What the object budget and the step limit act on; owned by the interpreter,
-// written by other threads (stop), read at every step.
+// written by other threads (stop), read at every step.  The step limit is an
+// unsigned 64-bit count like the step counter it bounds.
 struct RunControl {
-    std::atomic<std::int32_t>& maxSteps;
+    std::atomic<std::uint64_t>& maxSteps;
     std::atomic<std::int32_t>& stopRequested;
     std::int32_t maxObjects = 0;
     std::int32_t maxObjectsReached = 0;

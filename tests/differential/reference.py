@@ -169,7 +169,8 @@ class Interpreter:
     def __init__(self, max_steps=10000, max_objects=30000, normal=True,
                  debug=False, mode="deep", show_renaming=False,
                  work_limit=3_000_000, abs_eval_new_first=True):
-        self.MaxSteps = max_steps
+        # Unsigned 64-bit; a negative stored value keeps its 32-bit meaning.
+        self.MaxSteps = u32(max_steps) if max_steps < 0 else max_steps
         self.MaxObjects = max_objects
         self.NormalOrder = normal
         self.DebugPrint = debug
@@ -254,7 +255,7 @@ class Interpreter:
             self.valueTable[number - 1] = self.copy(node)
 
     def limit_reached(self):
-        return u32(self.stepCount) >= u32(self.MaxSteps)
+        return self.stepCount >= self.MaxSteps
 
     def release_term(self, node):
         if node is not None and not self.registered(node):
