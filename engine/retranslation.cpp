@@ -1,5 +1,7 @@
 #include "engine/retranslation.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,9 +70,13 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other) {
 bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry) {
     const Node* model = entry.normalForm ? entry.normalForm : entry.term;
     bool matched = false;
+    const bool stoppedBefore = graph.stopRequested();
+    std::uint32_t visited = 0;
     std::vector<Node*> stack;
     stack.push_back(root);
     while (!stack.empty()) {
+        // A stop requested during the walk ends it.
+        if (++visited % 1024 == 0 && !stoppedBefore && graph.stopRequested()) break;
         Node* n = stack.back();
         stack.pop_back();
         switch (n->kind) {
@@ -110,8 +116,9 @@ bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry
 namespace {
 
 // Normal-order passes over one declaration while each pass makes it smaller;
-// the first pass is compared with one less than the starting size.
-void normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
+// the first pass is compared with one less than the starting size.  Returns
+// false when the step limit cut the passes short.
+bool normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
     reducer.changed = 1;
     entry.normalForm = entry.term;
     std::int64_t p = graph.size(entry.normalForm) - 1;
@@ -122,6 +129,17 @@ void normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
         entry.normalForm = reducer.evalNormal(entry.normalForm, nullptr);
         p = graph.size(entry.normalForm);
     } while (p < q);
+    return !reducer.limitReached();
+}
+
+// Marks `result` with every declaration, from the last to the first.  A stop
+// requested while marking ends it.
+void markAll(TermGraph& graph, Node* result) {
+    const bool stoppedBefore = graph.stopRequested();
+    for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it) {
+        if (!stoppedBefore && graph.stopRequested()) return;
+        markDeclaration(graph, result, *it);
+    }
 }
 
 }  // namespace
@@ -129,13 +147,18 @@ void normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
 void retranslate(TermGraph& graph, Reducer& reducer, Node* result, RetranslationMode mode, bool showRenaming,
                  TextSink& sink) {
     sink.formatted("Retranslating...\n");
+    const DeclarationEntry* firstCut = nullptr;
     if (mode == RetranslationMode::Deep)
-        for (DeclarationEntry& entry : graph.declarations) normalise(graph, reducer, entry);
-    for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it)
-        markDeclaration(graph, result, *it);
+        for (DeclarationEntry& entry : graph.declarations)
+            if (!normalise(graph, reducer, entry) && !firstCut) firstCut = &entry;
+    markAll(graph, result);
     const bool cut = print(graph, result, showRenaming, sink);
     sink.formatted("\n");
     if (cut) sink.formatted(kTooLargeNote);
+    if (firstCut) {
+        sink.formatted("Retranslation: step limit reached; " + std::string(graph.names.text(firstCut->name)) +
+                       " and later declarations were compared unreduced.\n");
+    }
 }
 
 }  // namespace qel::engine

@@ -718,6 +718,7 @@ class Interpreter:
 
     def retranslate(self, result):
         self.write("Retranslating...\n")
+        first_cut = None
         if self.mode == "deep":
             for entry in self.declarations:
                 self.changed = 1
@@ -730,6 +731,8 @@ class Interpreter:
                     p = self.size(entry.normal_form)
                     if not p < q:
                         break
+                if first_cut is None and self.limit_reached():
+                    first_cut = entry.name
         for entry in reversed(self.declarations):
             self.mark(result, entry)
         cut = self.cut_renderings
@@ -737,6 +740,9 @@ class Interpreter:
         self.write("\n")
         if self.cut_renderings != cut:
             self.write(TOO_LARGE)
+        if first_cut is not None:
+            self.write("Retranslation: step limit reached; %s and later declarations "
+                       "were compared unreduced.\n" % first_cut)
 
     # ---- loading ---------------------------------------------------------
     def read_record(self, stream):
