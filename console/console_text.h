@@ -7,6 +7,8 @@
 // Plain C++ and not thread-safe: ConsoleChannel puts one lock around it, and
 // the widget only reads it under that lock.
 
+#include "console/output_file.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +87,9 @@ public:
     // cannot be opened is no error: output then goes to the console only.
     void OpenOutputFile(const std::string& path);
     void CloseOutputFile();
-    bool HasOutputFile() const { return outputFile != nullptr; }
+    bool HasOutputFile() const { return outputFile.isOpen(); }
+    // Why the output file could not be opened or written; empty if it could.
+    std::string TakeOutputFileError() { return outputFile.takeError(); }
 
     // Stores the bytes and then makes the current line visible.
     void AppendText(const char* text, std::size_t n);
@@ -177,7 +181,7 @@ private:
     int tabWidth = kDefaultTabWidth;
     int discardChunk = kDiscardChunk;
     bool active = false;
-    std::unique_ptr<std::ofstream> outputFile;
+    OutputFile outputFile;
 
     Invalidation pending;
     int bells = 0;

@@ -173,9 +173,21 @@ int CInterpreter::abandonRun() {
     return 0;
 }
 
+// The console says so when the output file could not be opened or written;
+// the run goes on without it.
+void CInterpreter::reportOutputFileError() {
+    RunConsole* console = host_.console();
+    if (!console) return;
+    std::string reason = console->takeOutputFileError();
+    if (!reason.empty())
+        sink_.formatted(format("Can't write the output file %s: %s\n", outputFilePath().c_str(), reason.c_str()));
+}
+
 int CInterpreter::runProgram() {
-    if (OutputFile)
+    if (OutputFile) {
         if (RunConsole* console = host_.console()) console->openOutputFile(outputFilePath());
+        reportOutputFileError();
+    }
     sink_.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
     sink_.formatted("Interpreting...\n");
     if (DebugPrint) {
@@ -222,6 +234,7 @@ int CInterpreter::runProgram() {
         outcome_ = Outcome::BrokenOff;
     }
     closeOutputFile();
+    if (OutputFile) reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
 }

@@ -101,6 +101,7 @@ private:
     int failRun(Failure kind, const char* message);
     int abandonRun();
     void closeOutputFile();
+    void reportOutputFileError();
     engine::RetranslationMode retranslationMode() const;
 
     RunHost& host_;

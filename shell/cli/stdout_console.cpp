@@ -24,15 +24,17 @@ int StdoutConsole::writeString(std::string_view text) {
 
 void StdoutConsole::openOutputFile(const std::string& path) {
     std::lock_guard lock(m_lock);
-    if (m_file.is_open())
-        return;
-    m_file.open(path, std::ios::binary | std::ios::trunc);
+    m_file.open(path);
 }
 
 void StdoutConsole::closeOutputFile() {
     std::lock_guard lock(m_lock);
-    if (m_file.is_open())
-        m_file.close();
+    m_file.close();
+}
+
+std::string StdoutConsole::takeOutputFileError() {
+    std::lock_guard lock(m_lock);
+    return m_file.takeError();
 }
 
 void StdoutConsole::finish() {
@@ -44,12 +46,9 @@ void StdoutConsole::finish() {
 
 void StdoutConsole::write(std::string_view text, bool showsTerm) {
     std::lock_guard lock(m_lock);
-    if (m_file.is_open()) {
-        // Flushed at once, so that a program ended by a second SIGINT
-        // leaves everything written so far, as standard output does.
-        m_file.write(text.data(), std::streamsize(text.size()));
-        m_file.flush();
-    }
+    // Flushed at once, so that a program ended by a second SIGINT leaves
+    // everything written so far, as standard output does.
+    m_file.write(text, true);
     if (m_quiet)
         writeQuiet(text, showsTerm);
     else

@@ -3,6 +3,7 @@
 // output file.  A closed standard output (a pipe whose reader has gone) does
 // not end the run: what follows still reaches the output file.
 
+#include "console/output_file.h"
 #include "engine/run_host.h"
 
 #include <fstream>
@@ -25,6 +26,7 @@ public:
     int writeString(std::string_view text) override;
     void openOutputFile(const std::string& path) override;
     void closeOutputFile() override;
+    std::string takeOutputFileError() override;
 
     // Ends a last line that has no line feed yet (quiet mode holds it).
     void finish();
@@ -38,7 +40,7 @@ private:
     const bool m_quiet;
     const std::string m_statisticsStart;
     std::mutex m_lock;
-    std::ofstream m_file;
+    OutputFile m_file;
     bool m_stdoutOpen = true;
     std::string m_line;  // quiet mode: the line being written
     bool m_lineShowsTerm = false;
