@@ -8,7 +8,6 @@
 #include "engine/term_graph.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace qel::engine {
@@ -21,7 +20,6 @@ public:
     bool noVariables() const { return variables_.empty(); }
     void addVariable(NameId name) { addOnce(variables_, name); }
     void addFree(NameId name) { addOnce(frees_, name); }
-    void add(const FreeNames& other);
     void clear() {
         variables_.clear();
         frees_.clear();
@@ -42,11 +40,12 @@ private:
     std::vector<NameId> frees_;
 };
 
-// Works out FreeNames of terms.  What a pointer leaves free is remembered per
-// target number: for good once the answer can no longer change (it came from a
-// remembered value, or from a target that can never receive one), otherwise
-// for the one question only.  Without `followValues` a pointer stands for its
-// target alone, as the renderings show it, and every answer lasts.
+// Works out FreeNames of terms.  What a loaded subterm leaves free is
+// remembered per node number: for good once the answer can no longer change
+// (no pointer in it leads to a value still to come), otherwise for the one
+// question only.  A pointer's answer is remembered the same way.  Without
+// `followValues` a pointer stands for its target alone, as the renderings
+// show it, and every answer lasts.
 class FreeNameCollector {
 public:
     explicit FreeNameCollector(const TermGraph& graph, bool followValues = true)
@@ -54,10 +53,14 @@ public:
 
     // Adds the names `node` leaves free to `out`.
     void collect(const Node* node, FreeNames& out);
+    // Adds only the Variables `node` leaves free to `out` (Free nodes may be
+    // left out), trusting and setting kLeavesNoVariableFree on working terms.
+    void collectVariables(Node* node, FreeNames& out);
+    // Does a Variable of that name occur free in the loaded term?  Answered
+    // from what is remembered, so asking again costs little.
+    bool leavesFreeLoaded(const Node* node, NameId name);
     // What the term a pointer leads to leaves free.
-    const FreeNames& pointerTargetNames(std::int32_t target) { return pointerNames(target).names; }
-    // Forgets every remembered answer (a new program was loaded).
-    void reset() { byTarget_.clear(); }
+    const FreeNames& pointerTargetNames(std::int32_t target);
 
 private:
     struct Remembered {
@@ -67,15 +70,23 @@ private:
     };
     struct Pending {
         const Node* node;
-        std::size_t scopeDepth;
+        std::uint32_t scopeDepth;
     };
-    // Returns whether everything met can no longer change.
-    bool walk(const Node* node, FreeNames& out);
+    // Adds what `root` leaves free to `out`; returns whether every answer met
+    // can no longer change.  Loaded subterms below a working part are answered
+    // from what is remembered for them.
+    bool walk(const Node* root, FreeNames& out, bool rememberLoaded, bool trustMarks = false);
     const Remembered& pointerNames(std::int32_t target);
+    const Remembered& loadedNames(const Node* node);
+    Remembered& slot(std::vector<std::int32_t>& index, std::int32_t number);
 
     const TermGraph& graph_;
     const bool followValues_;
-    std::unordered_map<std::int32_t, Remembered> byTarget_;
+    std::vector<std::int32_t> byTarget_;  // per node number: 1 + index into remembered_, or 0
+    std::vector<std::int32_t> byNode_;
+    std::vector<Remembered> remembered_;
+    std::vector<Pending> pending_;  // shared by nested walks, each above its own base
+    std::vector<NameId> scope_;
     std::uint32_t question_ = 1;  // remembered entries start at 0: none is current
 };
 

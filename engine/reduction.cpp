@@ -291,10 +291,13 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
 // An abstraction (that does not shadow the name replaced) would capture a
 // variable of the argument: its name is free in the argument and the name
 // replaced is free in its body.  What the argument leaves free is worked out
-// once per substitution, at the first abstraction met.
+// once per substitution, when first needed: a loaded body, whose answer is
+// remembered, is asked first.
 bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
     if (!replacement.namesKnown) {
-        freeNames_.collect(replacement.argument, replacement.argumentNames);
+        const Node* body = abstraction->left;
+        if (graph_.isRegistered(body) && !freeNames_.leavesFreeLoaded(body, replacement.bound)) return false;
+        freeNames_.collectVariables(replacement.argument, replacement.argumentNames);
         replacement.namesKnown = true;
     }
     if (!replacement.argumentNames.hasVariable(abstraction->name)) return false;
@@ -413,6 +416,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             Node* made = f.made;
             made->left = result;
             if (graph_.isWorking(n)) {
+                made->mark = n->mark;  // a term that left no variable free still leaves none
                 n->left = nullptr;
                 graph_.destroyWorking(n);
             }
@@ -429,7 +433,10 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             Node* made = graph_.createWorking(n);
             made->left = result;
             made->right = f.rightResult;
-            if (graph_.isWorking(n)) graph_.destroyWorking(n);
+            if (graph_.isWorking(n)) {
+                made->mark = n->mark;
+                graph_.destroyWorking(n);
+            }
             result = made;
             stack.pop_back();
             break;

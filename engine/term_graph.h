@@ -25,7 +25,7 @@ using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
 struct Node {
     NodeKind kind;
     std::uint8_t occupied;  // loaded-array slot that holds a registered node
-    std::uint16_t mark;     // scratch stamp for walks over the loaded graph
+    std::uint16_t mark;     // loaded: scratch stamp for walks; working: kLeavesNoVariableFree or 0
     std::int32_t number;
     NameId name;
     NameId label;
@@ -36,6 +36,11 @@ struct Node {
     };
 };
 static_assert(sizeof(Node) == 32, "nodes stay small");
+
+// Set on a working term found to leave no Variable free, for good (no pointer
+// in it can change its answer).  Copies keep it; evaluation in place keeps it
+// true, since it never adds a free variable.
+inline constexpr std::uint16_t kLeavesNoVariableFree = 1;
 
 // Thrown when copying a term runs out of memory; the run reports it apart
 // from other allocation failures.
