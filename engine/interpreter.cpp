@@ -218,25 +218,30 @@ int CInterpreter::runProgram() {
     if (control_.maxObjectsReached) sink_.formatted(format("Maximum objects reached: %d\n", control_.maxObjects));
     graph_.releaseTerm(result);
 
-    const std::string name = programName();
-    if (!brokenOff()) {
-        sink_.formatted(format("%s - %llu step(s) - %llu reduction(s) - %d sec(s)\n", name.c_str(),
-                               static_cast<unsigned long long>(steps), static_cast<unsigned long long>(reductions),
-                               static_cast<int>(seconds)));
-        outcome_ = Outcome::Finished;
-    } else if (stopRequested.load() != 0) {
-        sink_.formatted(format("%s - %llu step(s) - %d sec(s) - break\n", name.c_str(),
-                               static_cast<unsigned long long>(steps), static_cast<int>(seconds)));
-        outcome_ = Outcome::BrokenOff;
-    } else {
-        sink_.formatted(format("%s - maximum %llu step(s) reached - break\n", name.c_str(),
-                               static_cast<unsigned long long>(steps)));
-        outcome_ = Outcome::BrokenOff;
-    }
+    const Ending ending = !brokenOff() ? Ending::Finished
+                          : stopRequested.load() != 0 ? Ending::Stopped
+                                                      : Ending::StepLimit;
+    sink_.formatted(statisticsLine(programName(), steps, reductions, static_cast<int>(seconds), ending));
+    outcome_ = ending == Ending::Finished ? Outcome::Finished : Outcome::BrokenOff;
     closeOutputFile();
     if (OutputFile) reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
+}
+
+std::string CInterpreter::statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,
+                                         int seconds, Ending ending) {
+    const auto s = static_cast<unsigned long long>(steps);
+    switch (ending) {
+    case Ending::Finished:
+        return format("%s - %llu step(s) - %llu reduction(s) - %d sec(s)\n", program.c_str(), s,
+                      static_cast<unsigned long long>(reductions), seconds);
+    case Ending::Stopped:
+        return format("%s - %llu step(s) - %d sec(s) - break\n", program.c_str(), s, seconds);
+    case Ending::StepLimit:
+        break;
+    }
+    return format("%s - maximum %llu step(s) reached - break\n", program.c_str(), s);
 }
 
 int CInterpreter::ExitInstance() {

@@ -65,6 +65,11 @@ public:
     // The file name without its folders.
     std::string programName() const;
 
+    enum class Ending { Finished, Stopped, StepLimit };
+    // The run's last line; every count is an unsigned decimal.
+    static std::string statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,
+                                      int seconds, Ending ending);
+
     std::uint64_t stepCount() const { return reducer_.stepCount; }
     std::uint64_t reductionCount() const { return reducer_.reductionCount; }
     std::int32_t objectCount() const { return graph_.objectCount; }
