@@ -188,6 +188,9 @@ class Interpreter:
         self.declarations = []
         self.programTerm = None
         self.out = []
+        # Which of the sound-result rules changed something in this run:
+        # "capture", "equality", "display", "note", "output file".
+        self.rules = set()
         self.cut_renderings = 0
         self.work = 0
         self.work_limit = work_limit
@@ -399,6 +402,7 @@ class Interpreter:
             new = self.derive(node)
             body = node.body
             if self.would_capture(node, name, argument, renamed_to):
+                self.rules.add("capture")
                 new.name = self.fresh_name(node.name, argument, renamed_to, body)
                 body = self.replace(body, node.name, None, new.name)
             new.body = self.replace(body, name, argument, renamed_to)
@@ -590,7 +594,10 @@ class Interpreter:
             self.names_shown_free(node.right, bound, variables, frees)
 
     def binder_whole(self, node):
-        return not self.ShowRenaming and self.body_shows_alike(node)
+        whole = not self.ShowRenaming and self.body_shows_alike(node)
+        if whole and self.short(node.name) != node.name:
+            self.rules.add("display")
+        return whole
 
     def occurrence_whole(self, name, path):
         for binder, whole in reversed(path):
@@ -689,8 +696,12 @@ class Interpreter:
             return (self.equals(node.right, other.right, binders_a, binders_b)
                     and self.equals(node.left, other.left, binders_a, binders_b))
         if k == VAR:
-            return (self.is_variable(other) and node.name == other.name
-                    and place(binders_a, node.name) == place(binders_b, other.name))
+            if not (self.is_variable(other) and node.name == other.name):
+                return False
+            if place(binders_a, node.name) != place(binders_b, other.name):
+                self.rules.add("equality")
+                return False
+            return True
         if k == FREE:
             return other.kind == FREE and node.name == other.name
         return False
@@ -741,6 +752,7 @@ class Interpreter:
         if self.cut_renderings != cut:
             self.write(TOO_LARGE)
         if first_cut is not None:
+            self.rules.add("note")
             self.write("Retranslation: step limit reached; %s and later declarations "
                        "were compared unreduced.\n" % first_cut)
 
@@ -845,7 +857,8 @@ class Interpreter:
 class Outcome:
     """What one run gives: either load messages or the run text."""
 
-    def __init__(self, messages=None, text=None, broken=False, too_long=False):
+    def __init__(self, messages=None, text=None, broken=False, too_long=False, rules=()):
+        self.rules = set(rules)
         self.messages = messages or []
         self.text = text
         self.broken = broken
@@ -870,7 +883,7 @@ def simulate(path, data, **settings):
         return Outcome(too_long=True)
     text = "".join(interp.out)
     last = text.rstrip("\n").rsplit("\n", 1)[-1]
-    return Outcome(text=text, broken=last.endswith("- break"))
+    return Outcome(text=text, broken=last.endswith("- break"), rules=interp.rules)
 
 
 def simulate_deep_stack(path, data, **settings):
