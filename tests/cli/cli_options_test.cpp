@@ -96,7 +96,7 @@ TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {
     ASSERT_TRUE(parse.options) << parse.error;
     EXPECT_EQ(parse.options->evalTerm, "_fact _3");
     EXPECT_EQ(parse.options->definitionFiles, (std::vector<std::string>{"a.lcp", "lib/b.lcl"}));
-    EXPECT_EQ(parse.options->overrides.at("MaxSteps"), 9);
+    EXPECT_EQ(parse.options->maxSteps, 9u);
     EXPECT_EQ(parseCliOptions({"--execute", "-"}).options->file, "-");
 }
 

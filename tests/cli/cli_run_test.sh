@@ -47,6 +47,10 @@ check "--quiet leaves the .lco whole" grep -q '^Strategy: normal order$' "$work/
 check "--quiet sends the note on the object budget to standard error" \
   bash -c "grep -qx 'Maximum objects reached: 10' '$work/err.txt' && ! grep -q Maximum '$work/out.txt' &&
            tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - .* - break\$'"
+"$qel" --execute "$work/k i z.vrk" --quiet --max-steps 6 >"$work/out.txt" 2>"$work/err.txt"
+check "--quiet sends the note on a cut retranslation to standard error" \
+  bash -c "grep -qx 'Retranslation: step limit reached; I and later declarations were compared unreduced.' '$work/err.txt' &&
+           ! grep -q Retranslation '$work/out.txt'"
 
 rm -f "$work/k i z.lco"
 "$qel" --execute "$work/k i z.vrk" --max-steps 2 --no-output-file >"$work/out.txt" 2>&1; status=$?

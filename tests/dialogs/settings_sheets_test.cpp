@@ -188,7 +188,7 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
     qel::setMessageHandler({});
     ASSERT_EQ(boxes.size(), 11u);
     EXPECT_EQ(boxes.front(), "Please enter a positive integer.");
-    EXPECT_EQ(pagesBehind, std::vector<int>(10, 2));
+    EXPECT_EQ(pagesBehind, std::vector<int>(11, 2));
 }
 
 TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {
