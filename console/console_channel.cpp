@@ -44,6 +44,11 @@ void ConsoleChannel::CloseOutputFile() {
     text.CloseOutputFile();
 }
 
+std::string ConsoleChannel::TakeOutputFileError() {
+    std::lock_guard lock(mutex);
+    return text.TakeOutputFileError();
+}
+
 void ConsoleChannel::SetChangeListener(std::function<void()> listener) {
     std::lock_guard lock(mutex);
     if (!detached)

@@ -33,6 +33,7 @@ public:
     void Clear();
     void OpenOutputFile(const std::string& path);
     void CloseOutputFile();
+    std::string TakeOutputFileError();
 
     // Runs f(ConsoleText&) under the lock; for the window's painting,
     // scrolling and keys, and for tests.
@@ -87,6 +88,7 @@ public:
     int writeString(std::string_view text) override { return WriteString(text); }
     void openOutputFile(const std::string& path) override { OpenOutputFile(path); }
     void closeOutputFile() override { CloseOutputFile(); }
+    std::string takeOutputFileError() override { return channel ? channel->TakeOutputFileError() : std::string(); }
 
 private:
     std::shared_ptr<ConsoleChannel> channel;

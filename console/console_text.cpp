@@ -19,8 +19,7 @@ ConsoleText::~ConsoleText() = default;
 int ConsoleText::WriteString(std::string_view text) {
     if (!active)
         return 0;
-    if (outputFile)
-        outputFile->write(text.data(), text.size());
+    outputFile.write(text);
     AppendText(text.data(), text.size());
     return 0;
 }
@@ -29,8 +28,7 @@ int ConsoleText::ConsolePrintf(std::string_view text) {
     if (text.size() >= capacity)
         return -1;
     if (active) {
-        if (outputFile)
-            outputFile->write(text.data(), text.size());
+        outputFile.write(text);
         AppendText(text.data(), text.size());
     }
     return static_cast<int>(text.size());
@@ -47,24 +45,9 @@ void ConsoleText::Clear() {
         Invalidate({true, -1});
 }
 
-void ConsoleText::OpenOutputFile(const std::string& path) {
-    if (outputFile)
-        return;
-    // The copy goes to a new file that replaces the old one only when closed
-    // with every byte written, so a full disk keeps the last complete output
-    // and a link at the path is replaced, not written through.  A file that
-    // failed to open is kept until CloseOutputFile all the same: it ignores
-    // the copy, and further opens wait for the close as usual.
-    auto file = std::make_unique<qel::files::ReplacementFile>();
-    file->open(path);
-    outputFile = std::move(file);
-}
+void ConsoleText::OpenOutputFile(const std::string& path) { outputFile.open(path); }
 
-void ConsoleText::CloseOutputFile() {
-    if (outputFile)
-        outputFile->commit();
-    outputFile.reset();
-}
+void ConsoleText::CloseOutputFile() { outputFile.close(); }
 
 void ConsoleText::AppendText(const char* text, std::size_t n) {
     MakeRoom(n);

@@ -7,7 +7,7 @@
 // Plain C++ and not thread-safe: ConsoleChannel puts one lock around it, and
 // the widget only reads it under that lock.
 
-#include "core/file_access.h"
+#include "console/output_file.h"
 
 #include <array>
 #include <cstddef>
@@ -86,7 +86,9 @@ public:
     // cannot be opened is no error: output then goes to the console only.
     void OpenOutputFile(const std::string& path);
     void CloseOutputFile();
-    bool HasOutputFile() const { return outputFile != nullptr; }
+    bool HasOutputFile() const { return outputFile.isOpen(); }
+    // Why the output file could not be opened or written; empty if it could.
+    std::string TakeOutputFileError() { return outputFile.takeError(); }
 
     // Stores the bytes and then makes the current line visible.
     void AppendText(const char* text, std::size_t n);
@@ -178,7 +180,7 @@ private:
     int tabWidth = kDefaultTabWidth;
     int discardChunk = kDiscardChunk;
     bool active = false;
-    std::unique_ptr<qel::files::ReplacementFile> outputFile;
+    OutputFile outputFile;
 
     Invalidation pending;
     int bells = 0;

@@ -21,6 +21,9 @@ public:
     // Opens (truncates) the output file; ignored while one is open.
     virtual void openOutputFile(const std::string& path) = 0;
     virtual void closeOutputFile() = 0;
+    // Why the output file could not be opened or written since the last
+    // call; empty when nothing failed (or the console keeps no file).
+    virtual std::string takeOutputFileError() { return {}; }
 };
 
 }  // namespace qel

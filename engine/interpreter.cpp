@@ -69,7 +69,7 @@ CInterpreter::~CInterpreter() = default;
 
 void CInterpreter::readSettings() {
     DebugPrint = host_.readInt(settings::DebugPrint);
-    MaxSteps.store(host_.readInt(settings::MaxSteps));
+    MaxSteps.store(host_.readUnsigned64(settings::MaxSteps));
     OutputFile = host_.readInt(settings::OutputFile);
     NormalOrder = host_.readInt(settings::NormalOrder);
     control_.maxObjects = host_.readInt(settings::MaxObjects);
@@ -173,14 +173,25 @@ int CInterpreter::abandonRun() {
     return 0;
 }
 
+// The console says so when the output file could not be opened or written;
+// the run goes on without it.
+void CInterpreter::reportOutputFileError() {
+    RunConsole* console = host_.console();
+    if (!console) return;
+    std::string reason = console->takeOutputFileError();
+    if (!reason.empty())
+        sink_.formatted(format("Can't write the output file %s: %s\n", outputFilePath().c_str(), reason.c_str()));
+}
+
 int CInterpreter::runProgram() {
-    if (OutputFile)
+    if (OutputFile) {
         if (RunConsole* console = host_.console()) console->openOutputFile(outputFilePath());
+        reportOutputFileError();
+    }
     sink_.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
     sink_.formatted("Interpreting...\n");
     if (DebugPrint) {
-        sink_.plain(engine::text(graph_, graph_.programTerm, ShowRenaming != 0));
-        sink_.formatted("\n");
+        engine::writeTermLine(graph_, graph_.programTerm, ShowRenaming != 0, sink_);
     }
 
     std::time_t start = std::time(nullptr);
@@ -191,11 +202,10 @@ int CInterpreter::runProgram() {
     std::time_t end = std::time(nullptr);
     if (exitForced_) return abandonRun();
     if (DebugPrint) sink_.formatted("DEBUG final result\n");
-    sink_.plain(engine::text(graph_, result, ShowRenaming != 0));
-    sink_.formatted("\n");
+    engine::writeTermLine(graph_, result, ShowRenaming != 0, sink_);
 
-    const std::int32_t steps = reducer_.stepCount;
-    const std::int32_t reductions = reducer_.reductionCount;
+    const std::uint64_t steps = reducer_.stepCount;
+    const std::uint64_t reductions = reducer_.reductionCount;
     auto brokenOff = [&] { return MaxSteps.load() == steps || stopRequested.load() != 0; };
     engine::RetranslationMode mode = retranslationMode();
     if (mode != engine::RetranslationMode::None && graph_.declarationCount >= 1 && !brokenOff())
@@ -208,21 +218,30 @@ int CInterpreter::runProgram() {
     if (control_.maxObjectsReached) sink_.formatted(format("Maximum objects reached: %d\n", control_.maxObjects));
     graph_.releaseTerm(result);
 
-    const std::string name = programName();
-    if (!brokenOff()) {
-        sink_.formatted(format("%s - %d step(s) - %d reduction(s) - %d sec(s)\n", name.c_str(), steps, reductions,
-                               static_cast<int>(seconds)));
-        outcome_ = Outcome::Finished;
-    } else if (stopRequested.load() != 0) {
-        sink_.formatted(format("%s - %d step(s) - %d sec(s) - break\n", name.c_str(), steps, static_cast<int>(seconds)));
-        outcome_ = Outcome::BrokenOff;
-    } else {
-        sink_.formatted(format("%s - maximum %d step(s) reached - break\n", name.c_str(), steps));
-        outcome_ = Outcome::BrokenOff;
-    }
+    const Ending ending = !brokenOff() ? Ending::Finished
+                          : stopRequested.load() != 0 ? Ending::Stopped
+                                                      : Ending::StepLimit;
+    sink_.formatted(statisticsLine(programName(), steps, reductions, static_cast<int>(seconds), ending));
+    outcome_ = ending == Ending::Finished ? Outcome::Finished : Outcome::BrokenOff;
     closeOutputFile();
+    if (OutputFile) reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
+}
+
+std::string CInterpreter::statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,
+                                         int seconds, Ending ending) {
+    const auto s = static_cast<unsigned long long>(steps);
+    switch (ending) {
+    case Ending::Finished:
+        return format("%s - %llu step(s) - %llu reduction(s) - %d sec(s)\n", program.c_str(), s,
+                      static_cast<unsigned long long>(reductions), seconds);
+    case Ending::Stopped:
+        return format("%s - %llu step(s) - %d sec(s) - break\n", program.c_str(), s, seconds);
+    case Ending::StepLimit:
+        break;
+    }
+    return format("%s - maximum %llu step(s) reached - break\n", program.c_str(), s);
 }
 
 int CInterpreter::ExitInstance() {

@@ -70,12 +70,17 @@ public:
     // The file name without its folders.
     std::string programName() const;
 
+    enum class Ending { Finished, Stopped, StepLimit };
+    // The run's last line; every count is an unsigned decimal.
+    static std::string statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,
+                                      int seconds, Ending ending);
+
     // Safe to read from any thread while the run goes on.
-    std::int32_t stepCount() const { return reducer_.stepCount.load(std::memory_order_relaxed); }
-    std::int32_t reductionCount() const { return reducer_.reductionCount; }
+    std::uint64_t stepCount() const { return reducer_.stepCount.load(std::memory_order_relaxed); }
+    std::uint64_t reductionCount() const { return reducer_.reductionCount; }
     std::int32_t objectCount() const { return graph_.objectCount; }
 
-    std::atomic<std::int32_t> MaxSteps{0};
+    std::atomic<std::uint64_t> MaxSteps{0};
     std::atomic<std::int32_t> stopRequested{0};
 
 private:
@@ -107,6 +112,7 @@ private:
     int failRun(Failure kind, const char* message);
     int abandonRun();
     void closeOutputFile();
+    void reportOutputFileError();
     engine::RetranslationMode retranslationMode() const;
 
     RunHost& host_;

@@ -1,9 +1,16 @@
 #pragma once
 // The two renderings of a term in lambda notation: `text` builds one string,
 // `print` streams the retranslated rendering (labels shown) to a sink.
+//
+// With the renaming suffix hidden, an abstraction whose body leaves free a
+// variable of another name that would show the same (or a free variable that
+// shows the same) is shown with its whole name, and so are the occurrences it
+// binds.  A rendering stops after kRenderLimit characters, or when a stop is
+// requested while it is under way, and then ends with "...".
 
 #include "engine/term_graph.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,8 +34,16 @@ public:
     void messageBox(std::string_view) override {}
 };
 
-void appendText(const TermGraph& graph, const Node* node, bool showRenaming, std::string& out);
-std::string text(const TermGraph& graph, const Node* node, bool showRenaming);
-void print(const TermGraph& graph, const Node* node, bool showRenaming, TextSink& sink);
+inline constexpr std::size_t kRenderLimit = 16'777'216;
+// Written after the line end that follows a rendering cut short.
+inline constexpr const char* kTooLargeNote = "The term is too large to show in full.\n";
+
+// Each returns true when the rendering was cut short.
+bool appendText(const TermGraph& graph, const Node* node, bool showRenaming, std::string& out);
+std::string text(const TermGraph& graph, const Node* node, bool showRenaming, bool* cut = nullptr);
+bool print(const TermGraph& graph, const Node* node, bool showRenaming, TextSink& sink);
+
+// Writes the rendering of `node`, the line end and, when it was cut, the note.
+void writeTermLine(const TermGraph& graph, const Node* node, bool showRenaming, TextSink& sink);
 
 }  // namespace qel::engine

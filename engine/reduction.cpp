@@ -93,8 +93,7 @@ void Reducer::debugReduction() {
 void Reducer::debugTerm(const char* label, const Node* node) {
     if (!debugPrint) return;
     sink_.plain(label);
-    sink_.plain(text(graph_, node ? node : graph_.programTerm, showRenaming));
-    sink_.formatted("\n");
+    writeTermLine(graph_, node ? node : graph_.programTerm, showRenaming, sink_);
 }
 
 // ---- Evaluation ----------------------------------------------------------
@@ -247,8 +246,7 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
 
 // ---- Substitution --------------------------------------------------------
 
-bool Reducer::occursFree(Node* node, const Node* binder) {
-    const NameId bound = binder->name;
+bool Reducer::occursFree(Node* node, NameId bound) {
     // Within one question every pointer gives the same answer each time it is
     // met, so a pointer already seen (and answered false) is skipped.
     const std::uint16_t stamp = graph_.newStamp();
@@ -286,37 +284,102 @@ bool Reducer::occursFree(Node* node, const Node* binder) {
 }
 
 Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
+    Replacement replacement{binder->name, argument, 0, {}, false};
+    return substituteWith(root, replacement);
+}
+
+// An abstraction (that does not shadow the name replaced) would capture a
+// variable of the argument: its name is free in the argument and the name
+// replaced is free in its body.  What the argument leaves free is worked out
+// once per substitution, when first needed: a loaded body, whose answer is
+// remembered, is asked first.
+bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
+    if (!replacement.namesKnown) {
+        const Node* body = abstraction->left;
+        if (graph_.isRegistered(body) && !freeNames_.leavesFreeLoaded(body, replacement.bound)) return false;
+        freeNames_.collectVariables(replacement.argument, replacement.argumentNames);
+        replacement.namesKnown = true;
+    }
+    if (!replacement.argumentNames.hasVariable(abstraction->name)) return false;
+    return occursFree(abstraction->left, replacement.bound);
+}
+
+// The first of b1, b2, ... that neither argument nor body leaves free as a
+// Variable or a Free node; b is the name up to its first "_" ("v" when that
+// is empty).
+NameId Reducer::freshName(NameId name, const FreeNames& argumentNames, const Node* body) {
+    FreeNames avoid = argumentNames;
+    freeNames_.collect(body, avoid);
+    std::string base(graph_.names.shortText(name));
+    if (base.empty()) base = "v";
+    for (std::uint64_t i = 1;; ++i) {
+        NameId candidate = graph_.names.intern(base + std::to_string(i));
+        if (!avoid.hasAny(candidate)) return candidate;
+    }
+}
+
+// Builds the renamed working abstraction (fields of `abstraction`, a fresh
+// name) and its body: the old body with the old name's free occurrences
+// replaced by Variables of the fresh one.  The old body is consumed as any
+// substitution consumes it.
+Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody) {
+    Node* made = graph_.createWorking(abstraction);
+    const NameId fresh = freshName(abstraction->name, replacement.argumentNames, abstraction->left);
+    made->name = fresh;
+    Replacement renaming{abstraction->name, nullptr, fresh, {}, true};
+    renaming.argumentNames.addVariable(fresh);
+    renamedBody = substituteWith(abstraction->left, renaming);
+    return made;
+}
+
+// A free occurrence of the name replaced: a copy of the argument, or while
+// renaming a new working Variable in the occurrence's place.
+Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacement) {
+    const std::int32_t number = occurrence->number;
+    const NameId label = occurrence->label;
+    if (graph_.isWorking(occurrence)) graph_.destroyWorking(occurrence);
+    if (!replacement.argument) return graph_.createVariable(replacement.renamedTo, number, label);
+    changed = 1;
+    return graph_.copy(replacement.argument);
+}
+
+Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     enum { Enter, AbstractionBody, CombinationRight, CombinationLeft };
-    const NameId bound = binder->name;
+    const NameId bound = replacement.bound;
     std::vector<SubstFrame>& stack = substStack_;
-    stack.clear();
+    const std::size_t base = stack.size();
     stack.push_back({root, nullptr, nullptr, Enter});
     Node* result = nullptr;
-    while (!stack.empty()) {
+    while (stack.size() > base) {
         SubstFrame& f = stack.back();
         Node* n = f.node;
         switch (f.stage) {
         case Enter:
             switch (n->kind) {
             case NodeKind::Variable:
-                if (n->name == bound) {
-                    changed = 1;
-                    result = graph_.copy(argument);
-                } else {
-                    result = n;
-                }
+                result = n->name == bound ? replaceOccurrence(n, replacement) : n;
                 stack.pop_back();
                 break;
-            case NodeKind::Abstraction:
+            case NodeKind::Abstraction: {
                 if (n->name == bound) {  // shadowed: nothing below is replaced
                     result = n;
                     stack.pop_back();
+                    break;
+                }
+                if (captures(n, replacement)) {
+                    Node* renamedBody = nullptr;
+                    Node* made = renameBinder(n, replacement, renamedBody);  // may grow the stack
+                    SubstFrame& frame = stack.back();
+                    frame.made = made;
+                    frame.stage = AbstractionBody;
+                    stack.push_back({renamedBody, nullptr, nullptr, Enter});
                     break;
                 }
                 f.made = graph_.createWorking(n);
                 f.stage = AbstractionBody;
                 stack.push_back({n->left, nullptr, nullptr, Enter});
                 break;
+            }
             case NodeKind::Combination:
                 f.stage = CombinationRight;
                 stack.push_back({n->right, nullptr, nullptr, Enter});
@@ -327,7 +390,7 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
                     stack.pop_back();
                 } else if (Node* value = graph_.valueOf(n->target)) {
                     Node* c = graph_.copy(value);
-                    if (occursFree(c, binder)) {
+                    if (occursFree(c, bound)) {
                         f.node = c;  // continue with the copy in this frame
                     } else {
                         result = c;
@@ -335,7 +398,7 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
                     }
                 } else {
                     Node* target = graph_.lookup(n->target);
-                    if (occursFree(target, binder)) {
+                    if (occursFree(target, bound)) {
                         f.node = target;
                     } else {
                         result = n;
@@ -353,6 +416,7 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
             Node* made = f.made;
             made->left = result;
             if (graph_.isWorking(n)) {
+                made->mark = n->mark;  // a term that left no variable free still leaves none
                 n->left = nullptr;
                 graph_.destroyWorking(n);
             }
@@ -369,7 +433,10 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
             Node* made = graph_.createWorking(n);
             made->left = result;
             made->right = f.rightResult;
-            if (graph_.isWorking(n)) graph_.destroyWorking(n);
+            if (graph_.isWorking(n)) {
+                made->mark = n->mark;
+                graph_.destroyWorking(n);
+            }
             result = made;
             stack.pop_back();
             break;
@@ -389,8 +456,7 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
         term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
         if (debugPrint && changed) {
             sink_.formatted("DEBUG provisional result\n");
-            sink_.plain(text(graph_, term, showRenaming));
-            sink_.formatted("\n");
+            writeTermLine(graph_, term, showRenaming, sink_);
         }
     }
     return term;

@@ -4,6 +4,7 @@
 // replaces no variable.  Evaluation recurses once per level of the term; a
 // guard on the thread's stack turns a term too deep for it into a stop.
 
+#include "engine/free_names.h"
 #include "engine/printing.h"
 #include "engine/run_events.h"
 #include "engine/term_graph.h"
@@ -41,12 +42,13 @@ private:
 
 class Reducer {
 public:
-    Reducer(TermGraph& graph, RunControl& control, TextSink& sink) : graph_(graph), control_(control), sink_(sink) {}
+    Reducer(TermGraph& graph, RunControl& control, TextSink& sink)
+        : graph_(graph), control_(control), sink_(sink), freeNames_(graph) {}
 
     // Written by the reduction only; an atomic so that another thread may
     // watch the progress (relaxed loads and stores cost nothing extra).
-    std::atomic<std::int32_t> stepCount{0};
-    std::int32_t reductionCount = 0;
+    std::atomic<std::uint64_t> stepCount{0};
+    std::uint64_t reductionCount = 0;
     std::int32_t changed = 0;
     bool debugPrint = false;
     bool showRenaming = false;
@@ -60,23 +62,20 @@ public:
     bool stackExhausted() const { return stackExhausted_; }
 
     bool limitReached() const {
-        return static_cast<std::uint32_t>(stepCount.load(std::memory_order_relaxed)) >=
-               static_cast<std::uint32_t>(control_.maxSteps.load(std::memory_order_relaxed));
+        return stepCount.load(std::memory_order_relaxed) >= control_.maxSteps.load(std::memory_order_relaxed);
     }
 
-    // 32-bit counters that wrap like the unsigned values they are compared as.
-    void countStep() {
-        const auto next = static_cast<std::uint32_t>(stepCount.load(std::memory_order_relaxed)) + 1u;
-        stepCount.store(static_cast<std::int32_t>(next), std::memory_order_relaxed);
-    }
-    void countReduction() {
-        reductionCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(reductionCount) + 1u);
-    }
+    void countStep() { stepCount.store(stepCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void countReduction() { ++reductionCount; }
 
     Node* evalNormal(Node* node, Node* argument);
     Node* evalApplicative(Node* node, Node* argument);
+    // Replaces the free occurrences of the binder's variable by copies of the
+    // argument; an abstraction that would capture a variable of the argument
+    // is renamed first.
     Node* substitute(Node* node, const Node* binder, Node* argument);
-    bool occursFree(Node* node, const Node* binder);
+    bool occursFree(Node* node, const Node* binder) { return occursFree(node, binder->name); }
+    bool occursFree(Node* node, NameId bound);
 
     // Evaluation passes until one replaces no variable; writes the provisional
     // results when tracing.
@@ -92,6 +91,21 @@ private:
     Node* combinationNormal(Node* combination);
     Node* combinationApplicative(Node* combination);
     Node* finish(Node* combination, Node* result);
+
+    // One substitution: the name replaced and what replaces it.  A renaming
+    // has no argument: its occurrences become working Variables `renamedTo`.
+    struct Replacement {
+        NameId bound;
+        Node* argument;
+        NameId renamedTo;
+        FreeNames argumentNames;
+        bool namesKnown;
+    };
+    Node* substituteWith(Node* root, Replacement& replacement);
+    bool captures(const Node* abstraction, Replacement& replacement);
+    Node* renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody);
+    NameId freshName(NameId name, const FreeNames& argumentNames, const Node* body);
+    Node* replaceOccurrence(Node* occurrence, const Replacement& replacement);
 
     void debugStep();
     void debugReduction();
@@ -113,7 +127,8 @@ private:
         Node* rightResult;
         int stage;
     };
-    std::vector<SubstFrame> substStack_;
+    std::vector<SubstFrame> substStack_;  // shared by nested substitutions, each above its own base
+    FreeNameCollector freeNames_;
     std::vector<Node*> occursStack_;
 };
 

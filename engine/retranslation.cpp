@@ -2,16 +2,39 @@
 
 #include "engine/marking.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace qel::engine {
 
+namespace {
+
+// Where a variable occurrence is bound: how many binders lie between it and
+// the innermost one of its name on the path from the comparison's start, or
+// kUnbound when none of them binds it.
+constexpr std::size_t kUnbound = static_cast<std::size_t>(-1);
+
+std::size_t bindingPlace(const std::vector<NameId>& binders, std::size_t depth, NameId name) {
+    for (std::size_t i = depth; i > 0; --i)
+        if (binders[i - 1] == name) return depth - i;
+    return kUnbound;
+}
+
+}  // namespace
+
 bool equals(const TermGraph& graph, const Node* node, const Node* other) {
-    std::vector<std::pair<const Node*, const Node*>> stack;
-    stack.emplace_back(node, other);
+    struct Pair {
+        const Node* a;
+        const Node* b;
+        std::size_t depth;  // abstractions paired above this pair
+    };
+    std::vector<Pair> stack;
+    std::vector<NameId> bindersA, bindersB;  // the paired abstractions' names, outermost first
+    stack.push_back({node, other, 0});
     while (!stack.empty()) {
-        auto [a, b] = stack.back();
+        auto [a, b, depth] = stack.back();
         stack.pop_back();
         if (!a || !b) return false;
         switch (a->kind) {
@@ -19,16 +42,22 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other) {
             // A pointer answers for its target; bound names are not compared.
             if (!graph.isAbstraction(b)) return false;
             b = graph.resolve(b);
-            stack.emplace_back(a->left, b->left);
+            bindersA.resize(depth);
+            bindersB.resize(depth);
+            bindersA.push_back(a->name);
+            bindersB.push_back(b->name);
+            stack.push_back({a->left, b->left, depth + 1});
             break;
         case NodeKind::Combination:
             if (b->kind != NodeKind::Combination) return false;
-            stack.emplace_back(a->left, b->left);
-            stack.emplace_back(a->right, b->right);
+            stack.push_back({a->left, b->left, depth});
+            stack.push_back({a->right, b->right, depth});
             break;
         case NodeKind::Variable:
-            // Compared with the other node's own name: a pointer's is its digits.
+            // Compared with the other node's own name (a pointer's is its
+            // digits), and bound alike: by paired abstractions or by none.
             if (!graph.isVariable(b) || a->name != b->name) return false;
+            if (bindingPlace(bindersA, depth, a->name) != bindingPlace(bindersB, depth, b->name)) return false;
             break;
         case NodeKind::Free:
             if (b->kind != NodeKind::Free || a->name != b->name) return false;
@@ -43,9 +72,13 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other) {
 bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry) {
     const Node* model = entry.normalForm ? entry.normalForm : entry.term;
     bool matched = false;
+    const bool stoppedBefore = graph.stopRequested();
+    std::uint32_t visited = 0;
     std::vector<Node*> stack;
     stack.push_back(root);
     while (!stack.empty()) {
+        // A stop requested during the walk ends it.
+        if (++visited % 1024 == 0 && !stoppedBefore && graph.stopRequested()) break;
         Node* n = stack.back();
         stack.pop_back();
         switch (n->kind) {
@@ -85,8 +118,9 @@ bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry
 namespace {
 
 // Normal-order passes over one declaration while each pass makes it smaller;
-// the first pass is compared with one less than the starting size.
-void normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
+// the first pass is compared with one less than the starting size.  Returns
+// false when the step limit cut the passes short.
+bool normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
     reducer.changed = 1;
     entry.normalForm = entry.term;
     std::int64_t p = graph.size(entry.normalForm) - 1;
@@ -97,6 +131,7 @@ void normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
         entry.normalForm = reducer.evalNormal(entry.normalForm, nullptr);
         p = graph.size(entry.normalForm);
     } while (p < q);
+    return !reducer.limitReached();
 }
 
 }  // namespace
@@ -104,15 +139,21 @@ void normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
 void retranslate(TermGraph& graph, Reducer& reducer, Node* result, RetranslationMode mode, bool showRenaming,
                  TextSink& sink) {
     sink.formatted("Retranslating...\n");
+    const DeclarationEntry* firstCut = nullptr;
     if (mode == RetranslationMode::Deep)
-        for (DeclarationEntry& entry : graph.declarations) normalise(graph, reducer, entry);
-    // A stop asked for while marking ends the run without the retranslated
-    // line; one that came before (the object budget spent while normalising)
-    // leaves the marking to finish as it always has.
+        for (DeclarationEntry& entry : graph.declarations)
+            if (!normalise(graph, reducer, entry) && !firstCut) firstCut = &entry;
+    // A stop asked for while marking ends the marking; one that came before
+    // (the object budget spent while normalising) leaves it to finish.
     const bool stoppedBefore = graph.stopRequested();
-    if (!markAllDeclarations(graph, result, [&] { return !stoppedBefore && graph.stopRequested(); })) return;
-    print(graph, result, showRenaming, sink);
+    markAllDeclarations(graph, result, [&] { return !stoppedBefore && graph.stopRequested(); });
+    const bool cut = print(graph, result, showRenaming, sink);
     sink.formatted("\n");
+    if (cut) sink.formatted(kTooLargeNote);
+    if (firstCut) {
+        sink.formatted("Retranslation: step limit reached; " + std::string(graph.names.text(firstCut->name)) +
+                       " and later declarations were compared unreduced.\n");
+    }
 }
 
 }  // namespace qel::engine

@@ -10,7 +10,8 @@ namespace qel::engine {
 
 enum class RetranslationMode { None, Low, Deep };
 
-// Structural comparison that ignores the names of bound variables.
+// Structural comparison that ignores the names of bound variables but not
+// which abstraction binds each variable.
 bool equals(const TermGraph& graph, const Node* node, const Node* other);
 
 // Labels the subterms of `root` that equal the entry's normal form (or its

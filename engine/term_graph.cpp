@@ -110,9 +110,9 @@ Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
 }
 
 Node* TermGraph::copy(Node* node) {
-    auto needsCopy = [this](const Node* n) {
-        return n && (n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && isWorking(n);
-    };
+    // Working nodes are abstractions, combinations and the Variables a
+    // renaming makes; every other node is registered.
+    auto needsCopy = [this](const Node* n) { return n && isWorking(n); };
     if (!needsCopy(node)) return node;
     auto clone = [this](const Node* from) {
         Node* n = pool_.allocate();

@@ -25,7 +25,7 @@ using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
 struct Node {
     NodeKind kind;
     std::uint8_t occupied;  // loaded-array slot that holds a registered node
-    std::uint16_t mark;     // scratch stamp for walks over the loaded graph
+    std::uint16_t mark;     // loaded: scratch stamp for walks; working: kLeavesNoVariableFree or 0
     std::int32_t number;
     NameId name;
     NameId label;
@@ -36,6 +36,11 @@ struct Node {
     };
 };
 static_assert(sizeof(Node) == 32, "nodes stay small");
+
+// Set on a working term found to leave no Variable free, for good (no pointer
+// in it can change its answer).  Copies keep it; evaluation in place keeps it
+// true, since it never adds a free variable.
+inline constexpr std::uint16_t kLeavesNoVariableFree = 1;
 
 // Thrown when copying a term runs out of memory; the run reports it apart
 // from other allocation failures.
@@ -84,9 +89,10 @@ struct DeclarationEntry {
 };
 
 // What the object budget and the step limit act on; owned by the interpreter,
-// written by other threads (stop), read at every step.
+// written by other threads (stop), read at every step.  The step limit is an
+// unsigned 64-bit count like the step counter it bounds.
 struct RunControl {
-    std::atomic<std::int32_t>& maxSteps;
+    std::atomic<std::uint64_t>& maxSteps;
     std::atomic<std::int32_t>& stopRequested;
     std::int32_t maxObjects = 0;
     std::int32_t maxObjectsReached = 0;
@@ -145,6 +151,21 @@ public:
         node->number = from->number;
         node->name = from->name;
         node->label = from->label;
+        node->left = nullptr;
+        node->right = nullptr;
+        nodeCreated();
+        return node;
+    }
+    // A working Variable: made only when a substitution renames a binder, in
+    // place of an occurrence whose number and label it takes over.
+    Node* createVariable(NameId name, std::int32_t number, NameId label) {
+        Node* node = pool_.allocate();
+        node->kind = NodeKind::Variable;
+        node->occupied = 0;
+        node->mark = 0;
+        node->number = number;
+        node->name = name;
+        node->label = label;
         node->left = nullptr;
         node->right = nullptr;
         nodeCreated();

@@ -16,12 +16,18 @@ namespace qel::settings {
 std::int32_t readInt(std::string_view section, std::string_view name, std::int32_t defaultValue);
 std::string readString(std::string_view section, std::string_view name, std::string_view defaultValue);
 void writeInt(std::string_view section, std::string_view name, std::int32_t value);
+// Unsigned 64-bit values (the step limit).  A stored negative number keeps its
+// 32-bit meaning: -1 reads as 4294967295.
+std::uint64_t readUnsigned64(std::string_view section, std::string_view name, std::uint64_t defaultValue);
+void writeUnsigned64(std::string_view section, std::string_view name, std::uint64_t value);
 void writeString(std::string_view section, std::string_view name, std::string_view value);
 
 // Reads and writes of the keys of the table, with the table's default.
 std::int32_t read(const Key& key);
 std::string readText(const Key& key);
 void write(const Key& key, std::int32_t value);
+std::uint64_t readUnsigned64(const Key& key);
+void writeUnsigned64(const Key& key, std::uint64_t value);
 void writeText(const Key& key, std::string_view value);
 
 // The reconciled retranslation mode as read from the store now.

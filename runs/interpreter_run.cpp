@@ -104,6 +104,8 @@ RunConsole* InterpreterRun::console() { return silenced_ ? nullptr : links_.cons
 
 std::int32_t InterpreterRun::readInt(const settings::Key& key) { return settings::read(key); }
 
+std::uint64_t InterpreterRun::readUnsigned64(const settings::Key& key) { return settings::readUnsigned64(key); }
+
 void InterpreterRun::messageBox(std::string_view text, BoxKind kind) {
     if (silenced_)
         return;

@@ -66,6 +66,7 @@ public:
     // RunHost
     RunConsole* console() override;
     std::int32_t readInt(const settings::Key& key) override;
+    std::uint64_t readUnsigned64(const settings::Key& key) override;
     void failure(Failure kind, std::string_view text) override;
     void runStarted() override;
     void runEnded(RunOutcome how) override;

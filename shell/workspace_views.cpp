@@ -145,6 +145,7 @@ public:
     int writeString(std::string_view text) override { return m_console.writeString(text); }
     void openOutputFile(const std::string& path) override { m_console.openOutputFile(path); }
     void closeOutputFile() override { m_console.closeOutputFile(); }
+    std::string takeOutputFileError() override { return m_console.takeOutputFileError(); }
     void Clear() override { m_console.Clear(); }
 
     void OnViewActivated(int viewCode) override { m_pProject->OnViewActivated(viewCode); }

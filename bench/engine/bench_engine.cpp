@@ -27,13 +27,14 @@ namespace engine = qel::engine;
 constexpr std::size_t kStackBytes = 256u << 20;
 
 struct Engine {
-    std::atomic<std::int32_t> maxSteps, stop{0};
+    std::atomic<std::uint64_t> maxSteps;
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     engine::TermGraph graph{control};
     engine::NullSink sink;
     engine::Reducer reducer{graph, control, sink};
 
-    Engine(const std::string& vrk, std::int32_t limit) : maxSteps(limit) {
+    Engine(const std::string& vrk, std::int64_t limit) : maxSteps(static_cast<std::uint64_t>(limit)) {
         control.maxObjects = -1;
         engine::LoadResult r = engine::loadProgramText(vrk, graph);
         if (!r.loaded) std::fprintf(stderr, "load failed: %s\n", r.message.c_str());
@@ -72,7 +73,7 @@ std::string factorialProgram(int n) {
     return b.text();
 }
 
-void reduction(benchmark::State& state, const std::string& vrk, bool normalOrder, std::int32_t maxSteps) {
+void reduction(benchmark::State& state, const std::string& vrk, bool normalOrder, std::int64_t maxSteps) {
     double seconds = 0;
     std::int64_t steps = 0, reductions = 0, liveNodes = 0;
     std::size_t bytes = 0;
@@ -184,7 +185,8 @@ void BM_LoadMillionNodes(benchmark::State& state) {
     std::size_t bytes = 0;
     std::int32_t count = 0;
     for (auto _ : state) {
-        std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+        std::atomic<std::uint64_t> maxSteps{10000};
+        std::atomic<std::int32_t> stop{0};
         engine::RunControl control{maxSteps, stop};
         engine::TermGraph graph{control};
         control.maxObjects = -1;

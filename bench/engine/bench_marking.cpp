@@ -33,7 +33,8 @@ std::string chainedProgram(int n) {
 }
 
 double markOnce(const std::string& text, bool oneByOne) {
-    std::atomic<std::int32_t> maxSteps{1000}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{1000};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     control.maxObjects = -1;
     engine::TermGraph graph{control};

@@ -10,21 +10,26 @@ namespace {
 namespace s = settings;
 using Kind = CliOption::Kind;
 
-bool parseUnsigned(const std::string& text, std::int32_t& value) {
-    std::uint32_t n = 0;
+template <typename Unsigned>
+bool parseUnsigned(const std::string& text, Unsigned& value) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, n);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return false;
-    value = static_cast<std::int32_t>(n);
-    return true;
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 std::string overrideNumber(CliOptions& o, const CliOption& option, const std::string& value, const char* key) {
-    std::int32_t n = 0;
+    std::uint32_t n = 0;
     if (!parseUnsigned(value, n))
         return std::string(option.longName) + " needs an unsigned decimal number";
-    o.overrides[key] = n;
+    o.overrides[key] = static_cast<std::int32_t>(n);
+    return {};
+}
+
+std::string setMaxSteps(CliOptions& o, const CliOption& option, const std::string& value) {
+    std::uint64_t n = 0;
+    if (!parseUnsigned(value, n))
+        return std::string(option.longName) + " needs an unsigned decimal number";
+    o.maxSteps = n;
     return {};
 }
 
@@ -83,9 +88,7 @@ constexpr std::array kOptions = {
                   return std::string();
               }},
     CliOption{"--max-steps", nullptr, "N", Kind::Run, "step limit",
-              [](CliOptions& o, const CliOption& option, const std::string& v) {
-                  return overrideNumber(o, option, v, s::MaxSteps.name);
-              }},
+              setMaxSteps},
     CliOption{"--max-objects", nullptr, "N", Kind::Run, "object budget",
               [](CliOptions& o, const CliOption& option, const std::string& v) {
                   return overrideNumber(o, option, v, s::MaxObjects.name);

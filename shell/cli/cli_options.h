@@ -27,6 +27,8 @@ struct CliOptions {
     std::vector<std::string> windowArguments;
     // Setting overrides for this run, by value name of "Settings\\Interpreter".
     std::map<std::string, std::int32_t> overrides;
+    // The step limit for this run, an unsigned 64-bit value.
+    std::optional<std::uint64_t> maxSteps;
     bool quiet = false;
     bool decode = false;                   // add "Value: ..." after the run's text
     bool noOptimize = false;               // passed to the compiler

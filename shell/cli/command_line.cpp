@@ -31,7 +31,7 @@ constexpr const char* kWindowProgram = "qel-window";
 class CommandLineHost final : public RunHost {
 public:
     CommandLineHost(const CliOptions& options, std::string programName)
-        : m_overrides(options.overrides), m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
+        : m_overrides(options.overrides), m_maxSteps(options.maxSteps), m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
 
     // "Value: ..." for the result, once the run has one; empty otherwise.
     const std::string& valueLine() const { return m_valueLine; }
@@ -46,6 +46,11 @@ public:
                 return it->second;
         }
         return settings::read(key);
+    }
+    std::uint64_t readUnsigned64(const settings::Key& key) override {
+        if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
+            return *m_maxSteps;
+        return settings::readUnsigned64(key);
     }
     void failure(Failure kind, std::string_view text) override {
         std::string line(text);
@@ -69,6 +74,7 @@ public:
 
 private:
     const std::map<std::string, std::int32_t>& m_overrides;
+    const std::optional<std::uint64_t> m_maxSteps;
     bool m_decode;
     std::string m_valueLine;
     StdoutConsole m_console;

@@ -3,6 +3,7 @@
 #include "console/console_text.h"
 #include "engine/interpreter.h"
 #include "shell/cli/stop_signals.h"
+#include "engine/printing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,25 +27,19 @@ int StdoutConsole::writeString(std::string_view text) {
 
 void StdoutConsole::openOutputFile(const std::string& path) {
     std::lock_guard lock(m_lock);
-    if (m_file)
-        return;
-    // A file that cannot be opened is left out without a word, as in the
-    // window; one that cannot be written in full is reported at its close.
-    m_file = std::make_unique<files::ReplacementFile>();
-    m_file->open(path);
-    m_path = path;
-    StopSignals::setPendingOutput(m_file->temporaryPath(), path);
+    m_file.open(path);
+    StopSignals::setPendingOutput(m_file.temporaryPath(), path);
 }
 
 void StdoutConsole::closeOutputFile() {
     std::lock_guard lock(m_lock);
-    if (!m_file)
-        return;
     StopSignals::setPendingOutput({}, {});
-    if (m_file->isOpen() && !m_file->commit())
-        std::fprintf(stderr, "qel: cannot write %s: %s; the old file is kept\n", m_path.c_str(),
-                     std::strerror(m_file->error()));
-    m_file.reset();
+    m_file.close();
+}
+
+std::string StdoutConsole::takeOutputFileError() {
+    std::lock_guard lock(m_lock);
+    return m_file.takeError();
 }
 
 void StdoutConsole::finish() {
@@ -56,12 +51,10 @@ void StdoutConsole::finish() {
 
 void StdoutConsole::write(std::string_view text, bool showsTerm) {
     std::lock_guard lock(m_lock);
-    if (m_file) {
-        // Written at once (unbuffered), so that a program ended by a second
-        // SIGINT leaves everything written so far, as standard output does
-        // (StopSignals puts the partial file in place then).
-        m_file->write(text.data(), text.size());
-    }
+    // Written at once (unbuffered), so that a program ended by a second
+    // SIGINT leaves everything written so far, as standard output does
+    // (StopSignals puts the partial file in place then).
+    m_file.write(text, true);
     if (m_quiet)
         writeQuiet(text, showsTerm);
     else
@@ -87,7 +80,9 @@ void StdoutConsole::writeQuiet(std::string_view text, bool showsTerm) {
 void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
     if (showsTerm || line.starts_with(m_statisticsStart)) {
         toStdout(line);
-    } else if (line.starts_with("Maximum objects reached") || line == CInterpreter::kTooDeepMessage) {
+    } else if (line.starts_with("Maximum objects reached") || line == CInterpreter::kTooDeepMessage ||
+               line == engine::kTooLargeNote || line.starts_with("Retranslation: step limit reached") ||
+               line.starts_with("Can't write the output file")) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }

@@ -3,7 +3,7 @@
 // output file.  A closed standard output (a pipe whose reader has gone) does
 // not end the run: what follows still reaches the output file.
 
-#include "core/file_access.h"
+#include "console/output_file.h"
 #include "engine/run_host.h"
 
 #include <memory>
@@ -26,6 +26,7 @@ public:
     int writeString(std::string_view text) override;
     void openOutputFile(const std::string& path) override;
     void closeOutputFile() override;
+    std::string takeOutputFileError() override;
 
     // Ends a last line that has no line feed yet (quiet mode holds it).
     void finish();
@@ -39,11 +40,7 @@ private:
     const bool m_quiet;
     const std::string m_statisticsStart;
     std::mutex m_lock;
-    // The output replaces the old file only when complete: a failed write
-    // keeps the old one, and a link at the path is replaced, not written
-    // through.
-    std::unique_ptr<files::ReplacementFile> m_file;
-    std::string m_path;
+    OutputFile m_file;
     bool m_stdoutOpen = true;
     std::string m_line;  // quiet mode: the line being written
     bool m_lineShowsTerm = false;

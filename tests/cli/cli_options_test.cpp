@@ -7,13 +7,13 @@ namespace {
 using qel::parseCliOptions;
 
 TEST(CliOptions, OverridesInterpreterSettings) {
-    const auto parse = parseCliOptions({"--execute", "a b.vrk", "--max-steps", "4294967295", "--max-objects", "7",
+    const auto parse = parseCliOptions({"--execute", "a b.vrk", "--max-steps", "18446744073709551615", "--max-objects", "7",
                                         "--applicative", "--debug", "--retranslation", "low", "--show-renaming",
                                         "--no-output-file", "--decode"});
     ASSERT_TRUE(parse.options) << parse.error;
     const auto& o = *parse.options;
     EXPECT_EQ(o.file, "a b.vrk");
-    EXPECT_EQ(o.overrides.at("MaxSteps"), -1);  // the unsigned 32-bit pattern
+    EXPECT_EQ(o.maxSteps, 18446744073709551615u);  // any unsigned 64-bit value
     EXPECT_EQ(o.overrides.at("MaxObjects"), 7);
     EXPECT_EQ(o.overrides.at("NormalOrder"), 0);
     EXPECT_EQ(o.overrides.at("DebugPrint"), 1);
@@ -67,6 +67,7 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--execute", "x.vrk", "--max-steps"},
         {"--execute", "x.vrk", "--max-steps", "-1"},
         {"--execute", "x.vrk", "--max-steps", "12x"},
+        {"--execute", "x.vrk", "--max-steps", "18446744073709551616"},
         {"--execute", "x.vrk", "--max-objects", "4294967296"},
         {"--execute", "x.vrk", "--retranslation", "medium"},
         {"--execute", "x.vrk", "--frobnicate"},
@@ -95,7 +96,7 @@ TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {
     ASSERT_TRUE(parse.options) << parse.error;
     EXPECT_EQ(parse.options->evalTerm, "_fact _3");
     EXPECT_EQ(parse.options->definitionFiles, (std::vector<std::string>{"a.lcp", "lib/b.lcl"}));
-    EXPECT_EQ(parse.options->overrides.at("MaxSteps"), 9);
+    EXPECT_EQ(parse.options->maxSteps, 9u);
     EXPECT_EQ(parseCliOptions({"--execute", "-"}).options->file, "-");
 }
 

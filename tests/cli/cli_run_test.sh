@@ -47,6 +47,10 @@ check "--quiet leaves the .lco whole" grep -q '^Strategy: normal order$' "$work/
 check "--quiet sends the note on the object budget to standard error" \
   bash -c "grep -qx 'Maximum objects reached: 10' '$work/err.txt' && ! grep -q Maximum '$work/out.txt' &&
            tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - .* - break\$'"
+"$qel" --execute "$work/k i z.vrk" --quiet --max-steps 6 >"$work/out.txt" 2>"$work/err.txt"
+check "--quiet sends the note on a cut retranslation to standard error" \
+  bash -c "grep -qx 'Retranslation: step limit reached; I and later declarations were compared unreduced.' '$work/err.txt' &&
+           ! grep -q Retranslation '$work/out.txt'"
 
 rm -f "$work/k i z.lco"
 "$qel" --execute "$work/k i z.vrk" --max-steps 2 --no-output-file >"$work/out.txt" 2>&1; status=$?
@@ -206,8 +210,8 @@ echo precious >"$work/victim.txt"; ln -s ../victim.txt "$work/sub/prog.lco"
 check "the .lco replaces a link instead of writing through it" test "$(cat "$work/victim.txt")" = precious
 check "the .lco is a file of its own" test -f "$work/sub/prog.lco" -a ! -L "$work/sub/prog.lco"
 cp "$work/sub/prog.lco" "$work/before.lco"
-(ulimit -f 0; "$qel" --execute "$work/sub/prog.vrk" 2>&1 >/dev/null) | cat >"$work/err.txt"
-check "a failed .lco write is reported" grep -q 'cannot write .*prog.lco' "$work/err.txt"
+(ulimit -f 0; "$qel" --execute "$work/sub/prog.vrk" 2>&1) | cat >"$work/err.txt"
+check "a failed .lco write is reported" grep -q "Can't write the output file .*prog.lco: " "$work/err.txt"
 check "a failed .lco write keeps the old file" cmp -s "$work/before.lco" "$work/sub/prog.lco"
 check "a failed .lco write leaves no temporary file" test "$(ls -A "$work/sub" | wc -l)" -eq 2
 

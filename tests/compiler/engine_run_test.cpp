@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -144,12 +145,12 @@ const RunCase kDefinitionCases[] = {
     {"_sub", "(~m.(~n.((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m)))", "_sub"},
     {"_iszero", "(~n.((n (~v.(~t.(~f.f)))) (~t.(~f.t))))", "_iszero"},
     {"_leq", "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) (~t.(~f.t)))))", "_leq"},
-    {"_eq", nullptr, nullptr},
+    {"_eq", "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) ((((m (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) n) (~v.(~t.(~f.f)))) (~t.(~f.t))))))", "_eq"},
     {"_nil", "(~c.(~n.n))", "_nil"},
     {"_cons", "(~h.(~t.(~c.(~n.((c h) ((t c) n))))))", "_cons"},
     {"_isnil", "(~l.((l (~h.(~r.(~t.(~f.f))))) (~t.(~f.t))))", "_isnil"},
     {"_head", "(~l.((l (~h.(~r.h))) (~c.(~n.n))))", "_head"},
-    {"_tail", "(~l.(((l (~h.(~p.(~s.((s (p (~t.(~f.f)))) (~c.(~n.((c h) (((p (~t.(~f.f))) c) n))))))))) (~s.((s (~c.(~n.n))) (~c.(~n.n))))) (~t.(~f.t))))", "(~l.(((l (~h.(~p.(~s.((s (p _false)) (~c.(~n.((c h) (((p _false) c) n))))))))) (~s.((s _nil) _nil))) _true))"},
+    {"_tail", "(~l.(((l (~h.(~p.(~s.((s (p (~t.(~f.f)))) (~c.(~n.((c h) (((p (~t.(~f.f))) c) n))))))))) (~s.((s (~c.(~n.n))) (~c.(~n.n))))) (~t.(~f.t))))", "_tail"},
     {"_foldr", "(~f.(~z.(~l.((l f) z))))", "_foldr"},
     {"_length", "(~l.((l (~h.(~r.(~f.(~x.(f ((r f) x))))))) (~f.(~x.x))))", "_length"},
     {"_map", "(~g.(~l.((l (~h.(~r.(~c.(~n.((c (g h)) ((r c) n))))))) (~c.(~n.n)))))", "_map"},
@@ -325,6 +326,140 @@ TEST(UserProgramRun, LongestVariableNameLoadsAndKeepsItsRenamingSuffix) {
     ASSERT_EQ(compiled.status, 0) << compiled.messages;
     RunLines lines = execute(compiled.vrkPath, {{"ShowRenaming", 1}});
     EXPECT_EQ(lines.result, "(~" + name + ".(~" + name + "_1." + name + "_1))") << lines.all;
+}
+
+// A printed term with every bound name replaced by the distance to its
+// binder, so that terms equal up to the names of bound variables compare
+// equal.  Free names stay as they are.
+std::string upToBoundNames(const std::string& term) {
+    std::string out;
+    std::vector<std::string> binders;
+    std::vector<bool> closesBinder;  // per open parenthesis
+    std::size_t i = 0;
+    auto isNameChar = [&](char c) { return c != '(' && c != ')' && c != ' ' && c != '.' && c != '~'; };
+    while (i < term.size()) {
+        char c = term[i];
+        if (c == '(' && i + 1 < term.size() && term[i + 1] == '~') {
+            std::size_t start = i + 2, end = start;
+            while (end < term.size() && isNameChar(term[end])) ++end;
+            binders.push_back(term.substr(start, end - start));
+            closesBinder.push_back(true);
+            out += "(~.";
+            i = end + 1;  // past the dot
+        } else if (c == '(') {
+            closesBinder.push_back(false);
+            out += '(';
+            ++i;
+        } else if (c == ')') {
+            if (!closesBinder.empty() && closesBinder.back()) binders.pop_back();
+            if (!closesBinder.empty()) closesBinder.pop_back();
+            out += ')';
+            ++i;
+        } else if (c == ' ') {
+            out += ' ';
+            ++i;
+        } else {
+            std::size_t end = i;
+            while (end < term.size() && isNameChar(term[end])) ++end;
+            const std::string name = term.substr(i, end - i);
+            auto it = std::find(binders.rbegin(), binders.rend(), name);
+            out += it == binders.rend() ? name : "#" + std::to_string(it - binders.rbegin());
+            i = end;
+        }
+    }
+    return out;
+}
+
+TEST(UpToBoundNames, RenamesBoundAndKeepsFreeNames) {
+    EXPECT_EQ(upToBoundNames("(~x.(~y.(x y)))"), upToBoundNames("(~a.(~b.(a b)))"));
+    EXPECT_NE(upToBoundNames("(~x.(~y.(x y)))"), upToBoundNames("(~a.(~b.(b a)))"));
+    EXPECT_NE(upToBoundNames("(~x.(~x.x))"), upToBoundNames("(~x.(~y.x))"));
+    EXPECT_NE(upToBoundNames("(~x.y)"), upToBoundNames("(~x.z)"));
+}
+
+// Reductions under a lambda with open terms, where a substitution that kept
+// every bound name would capture a variable: each must give its true normal
+// form up to bound names, in both strategies.
+struct CaptureCase {
+    const char* program;
+    const char* normalForm;
+};
+
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.program; }
+
+const CaptureCase kCaptureCases[] = {
+    {"_2 _2", "(~f.(~x.(f (f (f (f x))))))"},
+    {"~n. _add n _1", "(~n.(~f.(~x.((n f) (f x)))))"},
+    {"~x. _exp x _2", "(~x.(~f.(x (x (~y.(f y))))))"},
+    {"~a b. _pair b a", "(~a.(~b.(~s.((s b) a))))"},
+    {"~a b. _snd (_pair b a)", "(~a.(~b.a))"},
+    {"~x. _map (_add x) (_cons _1 _nil)", "(~x.(~c.(~n.((c (~f.(~y.((x f) (f y))))) n))))"},
+    {"~f x. _K x f", "(~f.(~x.x))"},
+    {"_2 _K", "(~x.(~b.(~c.x)))"},
+    {"_mul _2 _2", "(~f.(~x.(f (f (f (f x))))))"},
+    {"_B _B _B a b c d", "(a ((b c) d))"},
+    {"_S (_K (_S _I)) _K a b", "(b a)"},
+};
+
+class CaptureRun : public ::testing::TestWithParam<CaptureCase> {};
+
+TEST_P(CaptureRun, GivesTheTrueNormalFormInBothStrategies) {
+    const CaptureCase& c = GetParam();
+    ScratchFolder folder;
+    const std::string source = folder.write("run.lcp", std::string("include \"std.lcl\"\nprogram ") + c.program + "\n");
+    CompileResult compiled = compileFile(source);
+    ASSERT_EQ(compiled.status, 0) << compiled.messages;
+    for (int normal : {1, 0}) {
+        SCOPED_TRACE(normal ? "normal order" : "applicative order");
+        RunLines lines = execute(compiled.vrkPath, {{"NormalOrder", normal}, {"ShowRenaming", 1}});
+        EXPECT_FALSE(brokenOff(lines)) << lines.all;
+        EXPECT_EQ(upToBoundNames(lines.result), upToBoundNames(c.normalForm)) << lines.result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, CaptureRun, ::testing::ValuesIn(kCaptureCases),
+                         [](const auto& info) { return "capture" + std::to_string(info.index); });
+
+// Naming and showing a result must not say more than the term does.
+TEST(CaptureRun, RetranslationAndDisplayTellBindersApart) {
+    struct Case {
+        const char* program;
+        const char* result;
+        const char* retranslated;
+    };
+    const Case cases[] = {
+        {"_2 _K", "(~x.(~b.(~b.x)))", "(~x.(~b.(~b.x)))"},  // not (~x._0): x is bound outside
+        {"~f t. f", "(~f.(~t.f))", "(~f.(~t.f))"},          // not _false: f is the outer binder
+        {"_K b", "(~b_1.b)", "(~b_1.b)"},                   // the binder is not the free b
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        const std::string source =
+            folder.write("run.lcp", std::string("include \"std.lcl\"\nprogram ") + c.program + "\n");
+        CompileResult compiled = compileFile(source);
+        ASSERT_EQ(compiled.status, 0) << compiled.messages;
+        RunLines lines = execute(compiled.vrkPath);
+        EXPECT_EQ(lines.result, c.result) << c.program;
+        EXPECT_EQ(lines.retranslated, c.retranslated) << c.program;
+    }
+}
+
+// Deep retranslation of a program that includes the whole library names the
+// result at the default step limit, and says so when the limit cuts it short.
+TEST(CaptureRun, RetranslationSaysWhenTheLimitCutItShort) {
+    ScratchFolder folder;
+    const std::string source =
+        folder.write("run.lcp", "include \"std.lcl\"\ndefine _sq = ~k. _mul k k\nprogram _sq\n");
+    CompileResult compiled = compileFile(source);
+    ASSERT_EQ(compiled.status, 0) << compiled.messages;
+    RunLines named = execute(compiled.vrkPath);
+    EXPECT_EQ(named.retranslated, "_sq") << named.all;
+    EXPECT_EQ(named.all.find("Retranslation: step limit reached"), std::string::npos) << named.all;
+    RunLines cut = execute(compiled.vrkPath, {{"MaxSteps", 1000}});
+    EXPECT_NE(cut.all.find("(~k.(~f.(k (k f))))\nRetranslation: step limit reached; _leq and later declarations "
+                           "were compared unreduced.\n"),
+              std::string::npos)
+        << cut.all;
 }
 
 // What the language guide promises for applicative order: these give the

@@ -20,8 +20,9 @@
 # does not run: standard error holds exactly those lines (@PATH@ stands for
 # the program's path), standard output only the banner, no output file is
 # written and the exit status is 1.  With --lco-blocked a folder stands where
-# the output file would go: the run must go on without a message.  The seconds figure is not compared, but
-# it must not be 0.
+# the output file would go: standard output starts with the line that says
+# the file cannot be written, and the run goes on.  The seconds figure is not
+# compared, but it must not be 0.
 #
 # The run's address space is limited to 4 GB unless QEL_NO_MEMORY_LIMIT is set
 # (the sanitizers reserve far more).
@@ -124,9 +125,13 @@ tail -n +3 "$work/stdout" >"$work/run_text"
 if [ $run_kind = run ]; then
   normalize "$expect" >"$work/want"
   normalize "$work/run_text" >"$work/got_stdout"
-  if ! cmp -s "$work/want" "$work/got_stdout"; then
+  cp "$work/want" "$work/want_stdout"
+  if [ $lco_blocked -eq 1 ]; then
+    { echo "Can't write the output file $lco_path: Is a directory"; cat "$work/want"; } >"$work/want_stdout"
+  fi
+  if ! cmp -s "$work/want_stdout" "$work/got_stdout"; then
     fail "standard output after the banner differs from the expected run text"
-    diff "$work/want" "$work/got_stdout" | head -n 40
+    diff "$work/want_stdout" "$work/got_stdout" | head -n 40
   fi
   if [ $lco_blocked -eq 1 ]; then
     [ -d "$lco_path" ] || fail "the folder in the output file's place is left alone"

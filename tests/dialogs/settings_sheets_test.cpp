@@ -158,7 +158,7 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
             pagesBehind.push_back(sheet->tabs()->currentIndex());
         return qel::MessageResult::Ok;
     });
-    for (const char* bad : {"-5", "12a", "", "4294967296", "1e3"}) {
+    for (const char* bad : {"-5", "12a", "", "18446744073709551616", "1e3"}) {
         runSheet([bad](CPropertySheet& sheet) {
             sheet.tabs()->setCurrentIndex(2);
             find<QLineEdit>(&sheet, 2, 1028)->setText(bad);
@@ -172,10 +172,23 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
         qel::runBuildSettings(nullptr, {});
         EXPECT_EQ(std::uint32_t(s::read(s::MaxSteps)), 4294967295u);
     }
+    // The step limit takes any unsigned 64-bit value; the object budget stays 32-bit.
+    runSheet([](CPropertySheet& sheet) {
+        sheet.tabs()->setCurrentIndex(2);
+        find<QLineEdit>(&sheet, 2, 1028)->setText("18446744073709551615");
+        find<QLineEdit>(&sheet, 2, 1029)->setText("4294967296");
+        press(sheet, QDialogButtonBox::Ok);
+        EXPECT_TRUE(sheet.isVisible());
+        find<QLineEdit>(&sheet, 2, 1029)->setText("4294967295");
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    qel::runBuildSettings(nullptr, {});
+    EXPECT_EQ(s::readUnsigned64(s::MaxSteps), 18446744073709551615u);
+    EXPECT_EQ(std::uint32_t(s::read(s::MaxObjects)), 4294967295u);
     qel::setMessageHandler({});
-    ASSERT_EQ(boxes.size(), 10u);
+    ASSERT_EQ(boxes.size(), 11u);
     EXPECT_EQ(boxes.front(), "Please enter a positive integer.");
-    EXPECT_EQ(pagesBehind, std::vector<int>(10, 2));
+    EXPECT_EQ(pagesBehind, std::vector<int>(11, 2));
 }
 
 TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {

@@ -55,7 +55,23 @@ LIBRARY = {
     "FA": ("com", ("free", "g"), ("abs", "x", ("var", "x"))),
     "V": ("var", "x"),
     "FV": ("free", "a"),
+    # Suffixed names, as a compiler writes them after renaming.
+    "KS": ("abs", "a_1", ("abs", "b_1", ("var", "a_1"))),
 }
+
+
+def inner_binders(term):
+    """The abstractions below a term's outermost one."""
+    found = []
+    stack = [term[2]] if term[0] == "abs" else []
+    while stack:
+        t = stack.pop()
+        if t[0] == "abs":
+            found.append(t)
+            stack.append(t[2])
+        elif t[0] == "com":
+            stack.extend([t[1], t[2]])
+    return found
 
 
 def subterm_paths(term, prefix=()):
@@ -173,12 +189,72 @@ class ProgramMaker:
 
         return decls, ("com", ("com", use(), tree(rng.randint(1, 3))), tree(rng.randint(0, 3)))
 
+    def capture_program(self):
+        """Open terms passed under binders of the names they leave free, so
+        that substitution must rename; results near declarations that bind
+        alike only in name; binders whose suffix hides a clash with a free name."""
+        rng = self.rng
+        names = sorted(LIBRARY)
+        decls = [(name, LIBRARY[name]) for name in rng.sample(names, rng.randint(2, 6))]
+        for name in ("TWO", "K", "SUCC", "PLUS", "MULT", "PAIR", "ZERO", "KS"):
+            if rng.random() < 0.5 and all(d[0] != name for d in decls):
+                decls.append((name, LIBRARY[name]))
+        index = {name: i for i, (name, _) in enumerate(decls)}
+
+        def ptr(name):
+            return ("ptr", index[name], ()) if name in index else ("ptr", rng.randrange(len(decls)), ())
+
+        def open_leaf(scope):
+            roll = rng.random()
+            if scope and roll < 0.6:
+                return ("var", rng.choice(scope))
+            if roll < 0.8:
+                return ("free", rng.choice(["a", "b", "x", "y", "f", "n"]))
+            return ptr(rng.choice(names))
+
+        def application(scope, depth):
+            if depth <= 0 or rng.random() < 0.3:
+                return open_leaf(scope)
+            return ("com", application(scope, depth - 1), application(scope, depth - 2))
+
+        def shape():
+            roll = rng.random()
+            binder = rng.choice(["x", "y", "f", "n", "a", "b", "a_1", "x_1", "s"])
+            if roll < 0.25:  # a shared numeral or combinator applied to itself or another
+                return ("com", ptr(rng.choice(["TWO", "THREE", "K", "S"])), ptr(rng.choice(["TWO", "K", "ONE"])))
+            if roll < 0.6:  # a library function applied, under a binder, to a variable named
+                # like one of the function's own inner binders
+                function = rng.choice(["PLUS", "MULT", "K", "PAIR", "SUCC", "S", "KS"])
+                inner = [t[1] for t in inner_binders(LIBRARY[function])]
+                binder = rng.choice(inner) if inner and rng.random() < 0.8 else binder
+                body = ("com", ptr(function), ("var", binder))
+                if rng.random() < 0.7:
+                    body = ("com", body, application([binder], 2))
+                return ("abs", binder, body)
+            if roll < 0.8:  # two binders handed over in swapped order
+                other = rng.choice(["b", "y", "b_1", "z"])
+                inner = ("com", ("com", ptr(rng.choice(["PAIR", "K", "PLUS"])), ("var", other)), ("var", binder))
+                return ("abs", binder, ("abs", other, inner))
+            # a suffixed binder over a free name that shows the same
+            base = rng.choice(["a", "b", "x", "y"])
+            body = ("com", ("free", base), ("var", base + "_1"))
+            if rng.random() < 0.5:
+                body = ("abs", base + "_2", ("com", body, ("var", base + "_2")))
+            return ("abs", base + "_1", body)
+
+        body = shape()
+        if rng.random() < 0.4:
+            body = ("com", body, application([], 2))
+        return decls, body
+
     def program(self):
         rng = self.rng
         roll = rng.random()
-        if roll < 0.2:
+        if roll < 0.35:
+            return self.capture_program()
+        if roll < 0.5:
             return self.open_program()
-        if roll < 0.55:
+        if roll < 0.7:
             return self.library_program()
         decls = []
         names = []

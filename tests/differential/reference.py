@@ -28,9 +28,17 @@ TAGS = (("@COM", COM), ("@ABS", ABS), ("@VAR", VAR), ("@ANY", FREE),
 
 WHITE = " \t\n\r\v\f"
 
+RENDER_LIMIT = 16_777_216
+TOO_LARGE = "The term is too large to show in full.\n"
+
 
 def u32(value):
     return value & 0xFFFFFFFF
+
+
+def place(binders, name):
+    """How many binders lie inside the innermost one named `name`; None if none is."""
+    return binders.index(name) if name in binders else None
 
 
 def c_atoi(text):
@@ -161,7 +169,8 @@ class Interpreter:
     def __init__(self, max_steps=10000, max_objects=30000, normal=True,
                  debug=False, mode="deep", show_renaming=False,
                  work_limit=3_000_000, abs_eval_new_first=True):
-        self.MaxSteps = max_steps
+        # Unsigned 64-bit; a negative stored value keeps its 32-bit meaning.
+        self.MaxSteps = u32(max_steps) if max_steps < 0 else max_steps
         self.MaxObjects = max_objects
         self.NormalOrder = normal
         self.DebugPrint = debug
@@ -179,6 +188,10 @@ class Interpreter:
         self.declarations = []
         self.programTerm = None
         self.out = []
+        # Which of the sound-result rules changed something in this run:
+        # "capture", "equality", "display", "note", "output file".
+        self.rules = set()
+        self.cut_renderings = 0
         self.work = 0
         self.work_limit = work_limit
         # Whether a registered abstraction evaluated without argument builds
@@ -245,7 +258,7 @@ class Interpreter:
             self.valueTable[number - 1] = self.copy(node)
 
     def limit_reached(self):
-        return u32(self.stepCount) >= u32(self.MaxSteps)
+        return self.stepCount >= self.MaxSteps
 
     def release_term(self, node):
         if node is not None and not self.registered(node):
@@ -274,12 +287,12 @@ class Interpreter:
 
     def copy(self, node):
         k = node.kind
-        if k not in (ABS, COM) or self.registered(node):
+        if k not in (ABS, COM, VAR) or self.registered(node):
             return node
         new = self.derive(node)
         if k == ABS:
             new.body = self.copy(node.body)
-        else:
+        elif k == COM:
             new.right = self.copy(node.right)
             new.left = self.copy(node.left)
         return new
@@ -321,25 +334,84 @@ class Interpreter:
         return False
 
     # ---- substitution ----------------------------------------------------
-    def substitute(self, node, binder, argument):
+    def resolved_for_names(self, node):
+        """A pointer's term as occurs_free sees it: its value, else its target."""
+        value = self.value_of(self.target_number(node))
+        return value if value is not None else self.target(node)
+
+    def names_left_free(self, node, bound, variables, frees):
+        """Adds the Variables free in the term and the names of all its Free nodes."""
         self.tick()
         k = node.kind
         if k == VAR:
-            if node.name == binder.name:
-                self.changed = 1
-                return self.copy(argument)
-            return node
+            if node.name not in bound:
+                variables.add(node.name)
+        elif k == FREE:
+            frees.add(node.name)
+        elif k == ABS:
+            self.names_left_free(node.body, bound | {node.name}, variables, frees)
+        elif k == COM:
+            self.names_left_free(node.left, bound, variables, frees)
+            self.names_left_free(node.right, bound, variables, frees)
+        elif k == PTR:
+            self.names_left_free(self.resolved_for_names(node), bound, variables, frees)
+
+    def fresh_name(self, name, argument, renamed_to, body):
+        taken = set()
+        if argument is None:
+            taken.add(renamed_to)
+        else:
+            self.names_left_free(argument, frozenset(), taken, taken)
+        self.names_left_free(body, frozenset(), taken, taken)
+        cut = name.find("_")
+        base = name if cut < 0 else name[:cut]
+        base = base or "v"
+        i = 1
+        while base + str(i) in taken:
+            i += 1
+        return base + str(i)
+
+    def would_capture(self, node, name, argument, renamed_to):
+        if argument is None:
+            free_in_argument = node.name == renamed_to
+        else:
+            free_in_argument = self.occurs_free(argument, node.name)
+        return free_in_argument and self.occurs_free(node.body, name)
+
+    def substitute(self, node, binder, argument):
+        return self.replace(node, binder.name, argument, None)
+
+    def replace(self, node, name, argument, renamed_to):
+        """Substitution of `argument` for the free variable `name`; without an
+        argument, a renaming of `name` to `renamed_to`."""
+        self.tick()
+        k = node.kind
+        if k == VAR:
+            if node.name != name:
+                return node
+            if not self.registered(node):
+                self.node_destroyed()
+            if argument is None:
+                self.node_created()
+                return Node(VAR, renamed_to, node.label, node.number)
+            self.changed = 1
+            return self.copy(argument)
         if k == ABS:
-            if node.name == binder.name:
+            if node.name == name:
                 return node
             new = self.derive(node)
-            new.body = self.substitute(node.body, binder, argument)
+            body = node.body
+            if self.would_capture(node, name, argument, renamed_to):
+                self.rules.add("capture")
+                new.name = self.fresh_name(node.name, argument, renamed_to, body)
+                body = self.replace(body, node.name, None, new.name)
+            new.body = self.replace(body, name, argument, renamed_to)
             if not self.registered(node):
                 self.destroy_emptied(node)
             return new
         if k == COM:
-            right = self.substitute(node.right, binder, argument)
-            left = self.substitute(node.left, binder, argument)
+            right = self.replace(node.right, name, argument, renamed_to)
+            left = self.replace(node.left, name, argument, renamed_to)
             new = self.derive(node)
             new.left = left
             new.right = right
@@ -352,12 +424,12 @@ class Interpreter:
             value = self.value_of(self.target_number(node))
             if value is not None:
                 c = self.copy(value)
-                if self.occurs_free(c, binder.name):
-                    return self.substitute(c, binder, argument)
+                if self.occurs_free(c, name):
+                    return self.replace(c, name, argument, renamed_to)
                 return c
             target = self.target(node)
-            if self.occurs_free(target, binder.name):
-                return self.substitute(target, binder, argument)
+            if self.occurs_free(target, name):
+                return self.replace(target, name, argument, renamed_to)
             return node
         return node
 
@@ -375,7 +447,8 @@ class Interpreter:
 
     def debug_term(self, label, node):
         if self.DebugPrint:
-            self.write(label + self.text(node if node is not None else self.programTerm) + "\n")
+            self.write(label)
+            self.term_line(node if node is not None else self.programTerm)
 
     def evaluate(self, node, argument, normal):
         self.tick()
@@ -484,62 +557,130 @@ class Interpreter:
             term = self.evaluate(term, None, self.NormalOrder)
             if self.DebugPrint and self.changed:
                 self.write("DEBUG provisional result\n")
-                self.write(self.text(term))
-                self.write("\n")
+                self.term_line(term)
         return term
 
     # ---- rendering -------------------------------------------------------
-    def shown(self, name):
-        if self.ShowRenaming:
-            return name
+    def short(self, name):
         cut = name.find("_")
         return name if cut < 0 else name[:cut]
 
+    def shown(self, name, whole=False):
+        return name if self.ShowRenaming or whole else self.short(name)
+
+    def body_shows_alike(self, node):
+        """Does the abstraction's body leave free a Variable of another name,
+        or hold a Free node, whose shown name is the abstraction's?"""
+        own = node.name
+        variables, frees = set(), set()
+        self.names_shown_free(node.body, frozenset(), variables, frees)
+        return (any(v != own and self.short(v) == self.short(own) for v in variables)
+                or any(self.short(f) == self.short(own) for f in frees))
+
+    def names_shown_free(self, node, bound, variables, frees):
+        """names_left_free with pointers leading to their targets only."""
+        self.tick()
+        while node.kind == PTR:
+            node = self.target(node)
+        if node.kind == VAR:
+            if node.name not in bound:
+                variables.add(node.name)
+        elif node.kind == FREE:
+            frees.add(node.name)
+        elif node.kind == ABS:
+            self.names_shown_free(node.body, bound | {node.name}, variables, frees)
+        elif node.kind == COM:
+            self.names_shown_free(node.left, bound, variables, frees)
+            self.names_shown_free(node.right, bound, variables, frees)
+
+    def binder_whole(self, node):
+        whole = not self.ShowRenaming and self.body_shows_alike(node)
+        if whole and self.short(node.name) != node.name:
+            self.rules.add("display")
+        return whole
+
+    def occurrence_whole(self, name, path):
+        for binder, whole in reversed(path):
+            if binder == name:
+                return whole
+        return False
+
     def text(self, node):
         parts = []
-        self._text(node, parts)
-        return "".join(parts)
+        self._text(node, parts, [])
+        return self.bounded("".join(parts))
 
-    def _text(self, node, parts):
+    def bounded(self, text):
+        if len(text) > RENDER_LIMIT:
+            self.cut_renderings += 1
+            return text[:RENDER_LIMIT] + "..."
+        return text
+
+    def _text(self, node, parts, path):
         self.tick()
         while node.kind == PTR:
             node = self.target(node)
         if node.label:
             parts.append(node.label)
         elif node.kind == ABS:
-            parts.append("(~" + self.shown(node.name) + ".")
-            self._text(node.body, parts)
+            whole = self.binder_whole(node)
+            parts.append("(~" + self.shown(node.name, whole) + ".")
+            path.append((node.name, whole))
+            self._text(node.body, parts, path)
+            path.pop()
             parts.append(")")
         elif node.kind == COM:
             parts.append("(")
-            self._text(node.left, parts)
+            self._text(node.left, parts, path)
             parts.append(" ")
-            self._text(node.right, parts)
+            self._text(node.right, parts, path)
             parts.append(")")
+        elif node.kind == VAR:
+            parts.append(self.shown(node.name, self.occurrence_whole(node.name, path)))
         else:
             parts.append(self.shown(node.name))
 
+    def term_line(self, node):
+        """A rendering, its line end and, when it was cut, the note."""
+        cut = self.cut_renderings
+        self.write(self.text(node))
+        self.write("\n")
+        if self.cut_renderings != cut:
+            self.write(TOO_LARGE)
+
     def print_term(self, node):
+        parts = []
+        self._print(node, parts, [])
+        self.write(self.bounded("".join(parts)))
+
+    def _print(self, node, parts, path):
         self.tick()
         while node.kind == PTR:
             node = self.target(node)
         if node.kind == COM:
-            self.write("(")
-            self.print_term(node.left)
-            self.write(" ")
-            self.print_term(node.right)
-            self.write(")")
+            parts.append("(")
+            self._print(node.left, parts, path)
+            parts.append(" ")
+            self._print(node.right, parts, path)
+            parts.append(")")
         elif node.label:
-            self.write(node.label)
+            parts.append(node.label)
         elif node.kind == ABS:
-            self.write("(~" + self.shown(node.name) + ".")
-            self.print_term(node.body)
-            self.write(")")
+            whole = self.binder_whole(node)
+            parts.append("(~" + self.shown(node.name, whole) + ".")
+            path.append((node.name, whole))
+            self._print(node.body, parts, path)
+            path.pop()
+            parts.append(")")
+        elif node.kind == VAR:
+            parts.append(self.shown(node.name, self.occurrence_whole(node.name, path)))
         else:
-            self.write(self.shown(node.name))
+            parts.append(self.shown(node.name))
 
     # ---- retranslation ---------------------------------------------------
-    def equals(self, node, other):
+    def equals(self, node, other, binders_a=(), binders_b=()):
+        """Structure and bindings; `binders_*` are the paired abstractions'
+        names, innermost first."""
         self.tick()
         k = node.kind
         if k == ABS:
@@ -547,13 +688,20 @@ class Interpreter:
                 return False
             while other.kind == PTR:
                 other = self.target(other)
-            return self.equals(node.body, other.body)
+            return self.equals(node.body, other.body, (node.name,) + binders_a,
+                               (other.name,) + binders_b)
         if k == COM:
             if other.kind != COM:
                 return False
-            return self.equals(node.right, other.right) and self.equals(node.left, other.left)
+            return (self.equals(node.right, other.right, binders_a, binders_b)
+                    and self.equals(node.left, other.left, binders_a, binders_b))
         if k == VAR:
-            return self.is_variable(other) and node.name == other.name
+            if not (self.is_variable(other) and node.name == other.name):
+                return False
+            if place(binders_a, node.name) != place(binders_b, other.name):
+                self.rules.add("equality")
+                return False
+            return True
         if k == FREE:
             return other.kind == FREE and node.name == other.name
         return False
@@ -581,6 +729,7 @@ class Interpreter:
 
     def retranslate(self, result):
         self.write("Retranslating...\n")
+        first_cut = None
         if self.mode == "deep":
             for entry in self.declarations:
                 self.changed = 1
@@ -593,10 +742,19 @@ class Interpreter:
                     p = self.size(entry.normal_form)
                     if not p < q:
                         break
+                if first_cut is None and self.limit_reached():
+                    first_cut = entry.name
         for entry in reversed(self.declarations):
             self.mark(result, entry)
+        cut = self.cut_renderings
         self.print_term(result)
         self.write("\n")
+        if self.cut_renderings != cut:
+            self.write(TOO_LARGE)
+        if first_cut is not None:
+            self.rules.add("note")
+            self.write("Retranslation: step limit reached; %s and later declarations "
+                       "were compared unreduced.\n" % first_cut)
 
     # ---- loading ---------------------------------------------------------
     def read_record(self, stream):
@@ -675,13 +833,11 @@ class Interpreter:
                    else "Strategy: applicative order\n")
         self.write("Interpreting...\n")
         if self.DebugPrint:
-            self.write(self.text(self.programTerm))
-            self.write("\n")
+            self.term_line(self.programTerm)
         r = self.reduce(self.programTerm)
         if self.DebugPrint:
             self.write("DEBUG final result\n")
-        self.write(self.text(r))
-        self.write("\n")
+        self.term_line(r)
         steps, reductions = self.stepCount, self.reductionCount
         if (self.mode in ("low", "deep") and self.declarations
                 and self.MaxSteps != steps and not self.stopRequested):
@@ -701,7 +857,8 @@ class Interpreter:
 class Outcome:
     """What one run gives: either load messages or the run text."""
 
-    def __init__(self, messages=None, text=None, broken=False, too_long=False):
+    def __init__(self, messages=None, text=None, broken=False, too_long=False, rules=()):
+        self.rules = set(rules)
         self.messages = messages or []
         self.text = text
         self.broken = broken
@@ -726,7 +883,7 @@ def simulate(path, data, **settings):
         return Outcome(too_long=True)
     text = "".join(interp.out)
     last = text.rstrip("\n").rsplit("\n", 1)[-1]
-    return Outcome(text=text, broken=last.endswith("- break"))
+    return Outcome(text=text, broken=last.endswith("- break"), rules=interp.rules)
 
 
 def simulate_deep_stack(path, data, **settings):

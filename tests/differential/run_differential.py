@@ -211,6 +211,8 @@ def main():
     rng = random.Random(args.seed)
     workdir = tempfile.mkdtemp(prefix="qel-diff-")
     ran = skipped = failed = 0
+    rule_counts = {}
+    with_rules = 0
     started = time.time()
     try:
         for index in range(args.cases):
@@ -226,6 +228,9 @@ def main():
                 continue
             path, engine = run_engine(args.qel, workdir, case)
             ran += 1
+            with_rules += 1 if outcome.rules else 0
+            for rule in outcome.rules:
+                rule_counts[rule] = rule_counts.get(rule, 0) + 1
             problems = compare(case, path, engine, outcome)
             if problems:
                 failed += 1
@@ -238,6 +243,8 @@ def main():
         shutil.rmtree(workdir, ignore_errors=True)
     print("seed %d: %d cases run, %d disagree, %d too long for the model (%.1f s)"
           % (args.seed, ran, failed, skipped, time.time() - started))
+    print("%d cases where a sound-result rule changed the run: %s"
+          % (with_rules, ", ".join("%s %d" % kv for kv in sorted(rule_counts.items()))))
     return 1 if failed else 0
 
 

@@ -19,7 +19,8 @@ namespace qel::testing {
 namespace {
 
 struct Graph {
-    std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{10000};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     engine::TermGraph graph{control};
     Graph() { control.maxObjects = -1; }
@@ -228,7 +229,8 @@ TEST(LoaderFuzz, DamagedFilesNeverHarm) {
             default: contents[at] = static_cast<char>('0' + random() % 10); break;
             }
         }
-        std::atomic<std::int32_t> maxSteps{2000}, stop{0};
+        std::atomic<std::uint64_t> maxSteps{2000};
+        std::atomic<std::int32_t> stop{0};
         engine::RunControl control{maxSteps, stop};
         control.maxObjects = 200000;
         engine::TermGraph graph{control};

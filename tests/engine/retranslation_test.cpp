@@ -118,7 +118,8 @@ TEST(ShownNames, RenamingSuffixHiddenUnlessAsked) {
 // ---- equals on loaded terms ------------------------------------------------
 
 struct Loaded {
-    std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{10000};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     engine::TermGraph graph{control};
     explicit Loaded(const VrkBuilder& program) {

@@ -119,7 +119,8 @@ TEST(RunEvents, StepLimitEndsThePassWithoutAReduction) {
 // ---- snapshots ----
 
 struct Loaded {
-    std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{10000};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     engine::TermGraph graph{control};
     explicit Loaded(const std::string& vrk) {

@@ -14,7 +14,8 @@ namespace qel::testing {
 namespace {
 
 struct Engine {
-    std::atomic<std::int32_t> maxSteps{10000}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{10000};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     engine::TermGraph graph{control};
     engine::NullSink sink;

@@ -46,6 +46,35 @@ TEST_F(SettingsStore, UnsignedValuesKeepTheir32BitPattern) {
     EXPECT_EQ(static_cast<std::uint32_t>(s::read(s::MaxSteps)), 4000000000u);
 }
 
+// The step limit: any unsigned 64-bit value; what a 32-bit store held keeps
+// its meaning, a negative number included.
+TEST_F(SettingsStore, StepLimitIsUnsigned64Bit) {
+    struct Case {
+        const char* stored;
+        std::uint64_t read;
+    };
+    const Case cases[] = {
+        {"10", 10},
+        {"4294967295", 4294967295u},
+        {"-1", 4294967295u},
+        {"-2147483648", 2147483648u},
+        {"4294967296", 4294967296u},
+        {"18446744073709551615", 18446744073709551615u},
+        {"18446744073709551616", 10000},
+        {"-2147483649", 10000},
+        {"lots", 10000},
+    };
+    for (const Case& c : cases) {
+        auto raw = rawStore();
+        raw.setValue("Settings/Interpreter/MaxSteps", c.stored);
+        raw.sync();
+        EXPECT_EQ(s::readUnsigned64(s::MaxSteps), c.read) << c.stored;
+    }
+    s::writeUnsigned64(s::MaxSteps, 5000000000u);
+    EXPECT_EQ(rawStore().value("Settings/Interpreter/MaxSteps").toString(), "5000000000");
+    EXPECT_EQ(s::readUnsigned64(s::MaxSteps), 5000000000u);
+}
+
 TEST_F(SettingsStore, ValuesThatAreNoNumberReadAsTheDefault) {
     auto raw = rawStore();
     raw.setValue("Settings/Interpreter/MaxSteps", "lots");

@@ -172,9 +172,9 @@ CBuildSettingsPage3::CBuildSettingsPage3(QWidget* parent)
 }
 
 // Accepts unsigned decimal numbers only; anything else keeps the user here.
-bool CBuildSettingsPage3::exchangeNumber(bool save, QLineEdit* e, std::uint32_t& value) {
+bool CBuildSettingsPage3::exchangeNumber(bool save, QLineEdit* e, std::uint64_t& value, std::uint64_t maximum) {
     if (!save) {
-        e->setText(QString::number(value));
+        e->setText(QString::number(static_cast<qulonglong>(value)));
         return true;
     }
     const QString text = e->text().trimmed();
@@ -182,13 +182,13 @@ bool CBuildSettingsPage3::exchangeNumber(bool save, QLineEdit* e, std::uint32_t&
     for (QChar c : text)
         ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const qulonglong n = ok ? text.toULongLong(&ok) : 0;
-    if (!ok || n > 0xFFFFFFFFull) {
+    if (!ok || n > maximum) {
         qel::showMessage(QStringLiteral("Please enter a positive integer."), qel::MessageIcon::Warning);
         e->setFocus();
         e->selectAll();
         return false;
     }
-    value = std::uint32_t(n);
+    value = n;
     return true;
 }
 
@@ -198,11 +198,12 @@ bool CBuildSettingsPage3::DoDataExchange(bool save) {
         m_bRetranslationLow = (m_bRetranslationNone == 0 && m_bRetranslationDeep == 0) ? 1 : 0;
     }
     // Validate both numbers before anything is stored.
-    std::uint32_t steps = m_nMaxSteps, objects = m_nMaxObjects;
-    if (!exchangeNumber(save, m_pMaxSteps, steps) || !exchangeNumber(save, m_pMaxObjects, objects))
+    std::uint64_t steps = m_nMaxSteps, objects = m_nMaxObjects;
+    if (!exchangeNumber(save, m_pMaxSteps, steps, UINT64_MAX) ||
+        !exchangeNumber(save, m_pMaxObjects, objects, UINT32_MAX))
         return false;
     m_nMaxSteps = steps;
-    m_nMaxObjects = objects;
+    m_nMaxObjects = static_cast<std::uint32_t>(objects);
     exchange(save, m_pDebugPrint, m_bDebugPrint);
     exchange(save, m_pOutputFile, m_bOutputFile);
     exchange(save, m_pApplicative, m_bApplicativeOrder);

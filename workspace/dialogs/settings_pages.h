@@ -57,7 +57,7 @@ public:
     std::int32_t m_bOutputFile = 0;
     std::int32_t m_bApplicativeOrder = 0;
     std::int32_t m_bNormalOrder = 1;
-    std::uint32_t m_nMaxSteps = 0;
+    std::uint64_t m_nMaxSteps = 0;
     std::uint32_t m_nMaxObjects = 0;
     std::int32_t m_bRetranslationNone = 0;
     std::int32_t m_bRetranslationLow = 0;
@@ -65,7 +65,8 @@ public:
     std::int32_t m_bShowRenaming = 0;
 
 private:
-    bool exchangeNumber(bool save, QLineEdit* edit, std::uint32_t& value);
+    // Shows or checks and takes an unsigned decimal number of at most `maximum`.
+    bool exchangeNumber(bool save, QLineEdit* edit, std::uint64_t& value, std::uint64_t maximum);
 
     QRadioButton* m_pNormal;
     QRadioButton* m_pApplicative;

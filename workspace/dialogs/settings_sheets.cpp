@@ -36,7 +36,7 @@ void readInto(CBuildSettings& sheet) {
     p1.m_bSwapVrkToLcp = s::read(s::SwapVrkToLcp);
     p1.m_bUseLastShownProgram = s::read(s::UseLastShownProgram);
     p3.m_bDebugPrint = s::read(s::DebugPrint);
-    p3.m_nMaxSteps = std::uint32_t(s::read(s::MaxSteps));
+    p3.m_nMaxSteps = s::readUnsigned64(s::MaxSteps);
     p3.m_nMaxObjects = std::uint32_t(s::read(s::MaxObjects));
     p3.m_bOutputFile = s::read(s::OutputFile);
     p3.m_bNormalOrder = s::read(s::NormalOrder);
@@ -60,7 +60,7 @@ void writeFrom(const CBuildSettings& sheet) {
     s::write(s::SwapVrkToLcp, p1.m_bSwapVrkToLcp);
     s::write(s::UseLastShownProgram, p1.m_bUseLastShownProgram);
     s::write(s::DebugPrint, p3.m_bDebugPrint);
-    s::write(s::MaxSteps, std::int32_t(p3.m_nMaxSteps));
+    s::writeUnsigned64(s::MaxSteps, p3.m_nMaxSteps);
     s::write(s::MaxObjects, std::int32_t(p3.m_nMaxObjects));
     s::write(s::OutputFile, p3.m_bOutputFile);
     s::write(s::NormalOrder, p3.m_bNormalOrder);

@@ -30,6 +30,8 @@ public:
     std::string outputPath;    // the path of the last output file opened
     int opens = 0, closes = 0;
     bool outputOpen = false;
+    // Handed out once as the reason the output file could not be written.
+    std::string outputError;
     // Called after every write with the text written (to act during a run).
     std::function<void(std::string_view)> onWrite;
 
@@ -52,6 +54,7 @@ public:
         outputOpen = false;
         ++closes;
     }
+    std::string takeOutputFileError() override { return std::exchange(outputError, {}); }
 
 private:
     void record(bool formatted, std::string_view text) {

@@ -62,7 +62,7 @@ struct RunReport {
     std::string shown;       // the whole console text, banner included
     std::string outputText;  // the output file's text
     CInterpreter::Outcome outcome = CInterpreter::Outcome::NotRun;
-    std::int32_t steps = 0, reductions = 0;
+    std::uint64_t steps = 0, reductions = 0;
     FakeHost* host = nullptr;
 };
 

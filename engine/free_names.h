@@ -1,0 +1,93 @@
+#pragma once
+// The names a term leaves free: the Variables not bound inside it and the Free
+// nodes in it, pointers followed as `occursFree` follows them (a remembered
+// value first, else the target).  Substitution asks this once per beta
+// reduction to see whether an abstraction in the body could capture a
+// variable of the argument; it is nearly always empty.
+
+#include "engine/term_graph.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qel::engine {
+
+class FreeNames {
+public:
+    bool hasVariable(NameId name) const { return contains(variables_, name); }
+    // A Variable or a Free node of that name.
+    bool hasAny(NameId name) const { return contains(variables_, name) || contains(frees_, name); }
+    bool noVariables() const { return variables_.empty(); }
+    void addVariable(NameId name) { addOnce(variables_, name); }
+    void addFree(NameId name) { addOnce(frees_, name); }
+    void clear() {
+        variables_.clear();
+        frees_.clear();
+    }
+    const std::vector<NameId>& variables() const { return variables_; }
+    const std::vector<NameId>& frees() const { return frees_; }
+
+private:
+    static bool contains(const std::vector<NameId>& names, NameId name) {
+        for (NameId n : names)
+            if (n == name) return true;
+        return false;
+    }
+    static void addOnce(std::vector<NameId>& names, NameId name) {
+        if (!contains(names, name)) names.push_back(name);
+    }
+    std::vector<NameId> variables_;
+    std::vector<NameId> frees_;
+};
+
+// Works out FreeNames of terms.  What a loaded subterm leaves free is
+// remembered per node number: for good once the answer can no longer change
+// (no pointer in it leads to a value still to come), otherwise for the one
+// question only.  A pointer's answer is remembered the same way.  Without
+// `followValues` a pointer stands for its target alone, as the renderings
+// show it, and every answer lasts.
+class FreeNameCollector {
+public:
+    explicit FreeNameCollector(const TermGraph& graph, bool followValues = true)
+        : graph_(graph), followValues_(followValues) {}
+
+    // Adds the names `node` leaves free to `out`.
+    void collect(const Node* node, FreeNames& out);
+    // Adds only the Variables `node` leaves free to `out` (Free nodes may be
+    // left out), trusting and setting kLeavesNoVariableFree on working terms.
+    void collectVariables(Node* node, FreeNames& out);
+    // Does a Variable of that name occur free in the loaded term?  Answered
+    // from what is remembered, so asking again costs little.
+    bool leavesFreeLoaded(const Node* node, NameId name);
+    // What the term a pointer leads to leaves free.
+    const FreeNames& pointerTargetNames(std::int32_t target);
+
+private:
+    struct Remembered {
+        FreeNames names;
+        std::uint32_t question = 0;
+        bool lasting = false;
+    };
+    struct Pending {
+        const Node* node;
+        std::uint32_t scopeDepth;
+    };
+    // Adds what `root` leaves free to `out`; returns whether every answer met
+    // can no longer change.  Loaded subterms below a working part are answered
+    // from what is remembered for them.
+    bool walk(const Node* root, FreeNames& out, bool rememberLoaded, bool trustMarks = false);
+    const Remembered& pointerNames(std::int32_t target);
+    const Remembered& loadedNames(const Node* node);
+    Remembered& slot(std::vector<std::int32_t>& index, std::int32_t number);
+
+    const TermGraph& graph_;
+    const bool followValues_;
+    std::vector<std::int32_t> byTarget_;  // per node number: 1 + index into remembered_, or 0
+    std::vector<std::int32_t> byNode_;
+    std::vector<Remembered> remembered_;
+    std::vector<Pending> pending_;  // shared by nested walks, each above its own base
+    std::vector<NameId> scope_;
+    std::uint32_t question_ = 1;  // remembered entries start at 0: none is current
+};
+
+}  // namespace qel::engine
