@@ -3,6 +3,7 @@
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
 #include "core/file_access.h"
+#include "core/file_kinds.h"
 
 #include <cstring>
 #include <map>
@@ -194,7 +195,8 @@ private:
 
 }  // namespace
 
-bool isLibraryName(const std::string& path) { return path.find(".lcl") != std::string::npos; }
+// Only the file name counts: a program in a folder named "x.lcl.d" stays a program.
+bool isLibraryName(const std::string& path) { return qel::file_kinds::nameContains(path, ".lcl"); }
 
 bool loadRoots(const std::vector<RootSource>& roots, const SearchPath& search, bool verbose, CompileUnit& unit,
                Diagnostics& diagnostics) {

@@ -32,8 +32,10 @@ constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kCompletionRows = 10;
 constexpr int kParenthesisWindow = 20000;
 
+// Only the file name counts, not a folder named like a program.
 bool isSourceFile(const QString& path) {
-    return path.contains(QStringLiteral(".lcp")) || path.contains(QStringLiteral(".lcl"));
+    const QString name = QFileInfo(path).fileName();
+    return name.contains(QStringLiteral(".lcp")) || name.contains(QStringLiteral(".lcl"));
 }
 
 QString fromSourceBytes(const std::string& bytes) {

@@ -92,11 +92,7 @@ CMDIChildWnd* CDocManager::makeFrame(CDocument* document) {
 
 void CDocManager::placeFrame(CMDIChildWnd* frame) {
     m_pMainFrame->mdiArea()->addSubWindow(frame);
-    // Restored (not maximized), a window takes three quarters of the
-    // workspace area: room for the console's height and an editor of useful
-    // size below the caption.
-    const QSize area = m_pMainFrame->mdiArea()->viewport()->size();
-    frame->resize(frame->size().expandedTo(area * 3 / 4));
+    frame->resize(frame->size().expandedTo(frame->sizeHint()));
 }
 
 CMDIChildWnd* CDocManager::showFrame(CDocument* document) {

@@ -141,6 +141,12 @@ void CMDIChildWnd::closeEvent(QCloseEvent* event) {
     QMdiSubWindow::closeEvent(event);
 }
 
+QSize CMDIChildWnd::sizeHint() const {
+    const QSize own = QMdiSubWindow::sizeHint();
+    const QMdiArea* area = mdiArea();
+    return area ? own.expandedTo(area->viewport()->size() * 3 / 4) : own;
+}
+
 void CMDIChildWnd::resizeEvent(QResizeEvent* event) {
     QMdiSubWindow::resizeEvent(event);
     RecalcLayout();

@@ -44,6 +44,11 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
+    // Restored (not maximized), a window takes at least three quarters of the
+    // workspace area: room for the console's height and an editor of useful
+    // size below the caption. Cascade sizes the windows by this too.
+    QSize sizeHint() const override;
+
 signals:
     void activeViewChanged(CView* view);
 

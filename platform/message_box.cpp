@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -43,9 +44,21 @@ MessageResult fromQt(int button) {
     }
 }
 
+// A box sizes itself by its text alone, so a window manager cuts a longer
+// caption short ("Insert File...o Project"); widen the box until the
+// caption fits beside the title bar's buttons.
+void fitCaption(QMessageBox& box) {
+    constexpr int kTitleBarButtons = 120;
+    const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+}
+
 MessageResult showBox(const Message& m, QWidget* parent) {
     QMessageBox box(toQt(m.icon), m.caption.isEmpty() ? QStringLiteral("Qelwright") : m.caption, m.text,
                     toQt(m.buttons), parent);
+    fitCaption(box);
     if (m.systemModal)
         box.setWindowModality(Qt::ApplicationModal);
     return fromQt(box.exec());

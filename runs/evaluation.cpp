@@ -2,6 +2,7 @@
 
 #include "runs/memory_compile.h"
 #include "runs/project_build.h"
+#include "core/file_kinds.h"
 #include "core/run_console.h"
 
 #include <cctype>
@@ -46,7 +47,8 @@ std::vector<vrk::RootSource> evaluationSources(const std::string& editorPath,
                                                const std::optional<std::string>& editorText) {
     if (!editorText || editorPath.empty())
         return {};
-    if (editorPath.find(".lcp") == std::string::npos && editorPath.find(".lcl") == std::string::npos)
+    if (!file_kinds::nameContains(editorPath, file_kinds::kLambdaProgram) &&
+        !file_kinds::nameContains(editorPath, ".lcl"))
         return {};
     return {vrk::RootSource{editorPath, *editorText, vrk::RootSource::Role::Definitions}};
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -46,6 +47,35 @@ bool haveWindowSystem(int argc, char** argv) {
     return false;
 }
 
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt aborts when the display it was given cannot be opened (a DISPLAY whose
+// server is gone, say); end with the usual status and a plain line instead
+// of a core dump. Qt's own warnings before it still say which display.
+void reportUnusableDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "qel: cannot open a window on the display %s (%s); qel --execute FILE runs a program "
+                 "without windows (see qel --help)\n",
+                 display && *display ? display : "given", qPrintable(message.section('\n', 0, 0)));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The application, built while a display that cannot be opened ends the
+// process plainly.
+std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
+    g_previousHandler = qInstallMessageHandler(reportUnusableDisplay);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    return application;
+}
+
 }  // namespace
 
 int runGui(int argc, char** argv) {
@@ -55,7 +85,7 @@ int runGui(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = openDisplay(argc, argv);
     QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
     CQelApp app;

@@ -1,5 +1,7 @@
 #include "shell/cli/cli_options.h"
 
+#include "core/file_kinds.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -201,7 +203,8 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             }
         if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's definitions
             if (o.evalTerm) {
-                if (name.find(".lcp") == std::string::npos && name.find(".lcl") == std::string::npos)
+                if (!file_kinds::nameContains(name, file_kinds::kLambdaProgram) &&
+                    !file_kinds::nameContains(name, ".lcl"))
                     return fail("--eval takes .lcp and .lcl files, not " + name);
                 o.definitionFiles.push_back(name);
                 continue;

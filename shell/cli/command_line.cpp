@@ -175,8 +175,8 @@ int runCommandLine(const CliOptions& options) {
         folder.emplace();
         const CompilerSettings settings = compilerSettings(options);
         const std::optional<std::string> compiled =
-            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, *folder)
-                             : compileStandardInput(std::cin, settings, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
+                             : compileStandardInput(std::cin, settings, options.quiet, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;

@@ -9,11 +9,14 @@ namespace {
 // Names that a compile's messages and the run's lines show for the program.
 constexpr const char* kStandardInputName = "stdin";
 
-std::optional<std::string> writeCompiled(const vrk::MemoryCompile& result, const std::string& name,
+std::optional<std::string> writeCompiled(const vrk::MemoryCompile& result, const std::string& name, bool quiet,
                                          PrivateRunFolder& folder) {
-    std::fputs(result.transcript.c_str(), stderr);
-    std::fflush(stderr);
-    if (result.status != 0 || result.compiled.empty())
+    const bool failed = result.status != 0 || result.compiled.empty();
+    if (failed || !quiet) {
+        std::fputs(result.transcript.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    if (failed)
         return std::nullopt;
     std::string path = folder.Write(name, result.compiled);
     if (path.empty()) {
@@ -31,15 +34,15 @@ bool isCompiledProgram(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, PrivateRunFolder& folder) {
+                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder) {
     std::vector<vrk::RootSource> definitions;
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
     const vrk::Options options = compilerOptionsFrom(vrk::kTermName, settings);
-    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", folder);
+    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", quiet, folder);
 }
 
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings,
+std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
                                                 PrivateRunFolder& folder) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (isCompiledProgram(text)) {
@@ -52,7 +55,7 @@ std::optional<std::string> compileStandardInput(std::istream& in, const Compiler
     const vrk::MemoryCompile result = vrk::compileInMemory(
         {vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}}, options,
         compilerStandardDirs());
-    return writeCompiled(result, "stdin.vrk", folder);
+    return writeCompiled(result, "stdin.vrk", quiet, folder);
 }
 
 }  // namespace qel

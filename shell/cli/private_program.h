@@ -14,11 +14,12 @@
 
 namespace qel {
 
-// The compiler's messages go to standard error, as vrk's do for --execute.
-// Nothing when the compile failed.
+// The compiler's messages go to standard error, as vrk's do for --execute
+// (when quiet, only those of a compile that failed). Nothing when the compile
+// failed.
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, PrivateRunFolder& folder);
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings,
+                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder);
+std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
                                                 PrivateRunFolder& folder);
 
 }  // namespace qel

@@ -74,6 +74,8 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--eval"},
         {"--eval", " "},
         {"--eval", "_I", "notes.txt"},
+        {"--eval", "_I", "a.lcp.d/notes.txt"},  // only the file name tells its kind
+        {"--eval", "_I", "b.lcl.d/notes"},
         {"--eval", "_I", "--execute", "x.vrk"},
         {"a.lcp", "--eval", "_I"},
         {"--execute", "x.vrk", "--quiet=yes"},

@@ -91,6 +91,9 @@ done
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qel" >/dev/null 2>"$work/err.txt"; status=$?
 check "the window program is reached and reports the missing display" \
   bash -c "test $status -eq 1 && grep -q 'no display' '$work/err.txt'"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59173 "$qel" >/dev/null 2>"$work/err.txt"; status=$?
+check "a display that cannot be opened is named, with status 1 and no abort" \
+  bash -c "test $status -eq 1 && grep -q 'cannot open a window on the display :59173' '$work/err.txt'"
 
 # --- a closed standard output --------------------------------------------------
 cp "$fixtures/omega.vrk" "$work/omega.vrk"

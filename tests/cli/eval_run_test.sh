@@ -43,6 +43,14 @@ done
 check "without files the standard library is seen" test $status -eq 0
 check "without files the result is named back" grep -qx '_5' "$work/got.txt"
 
+# --quiet keeps the compiler's lines off standard error unless the compile fails.
+"$qel" --eval '_add _2 _3' --quiet >"$work/got.txt" 2>"$work/err.txt"
+check "--eval --quiet writes no compiler lines" test ! -s "$work/err.txt"
+printf 'program ~x.x\n' | "$qel" --execute - --quiet >/dev/null 2>"$work/err.txt"
+check "--execute - --quiet writes no compiler lines" test ! -s "$work/err.txt"
+"$qel" --eval '_nosuch' --quiet >/dev/null 2>"$work/err.txt"
+check "--eval --quiet still shows a failed compile" grep -q "unknown definition _nosuch" "$work/err.txt"
+
 "$qel" --eval '_twice _not _false' "$work/src/twice.lcl" >"$work/got.txt" 2>/dev/null
 check "a library's definitions and its includes are seen" grep -qx '_false' "$work/got.txt"
 

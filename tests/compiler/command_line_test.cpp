@@ -122,6 +122,10 @@ TEST(CommandLine, CompiledProgramStaysInItsFolderOrGoesWhereOutputSays) {
     EXPECT_TRUE(exists(folder.path("a.lcp.d/one.vrk")));
     EXPECT_TRUE(exists(folder.path("a.lcp.d/two.vrk")));
     EXPECT_FALSE(exists(folder.path("a.vrk")));
+    // Nor does a folder named like a library make its program one.
+    const std::string third = folder.write("b.lcl.d/three.lcp", "program ~x. x\n");
+    EXPECT_EQ(runVrk(quoted(third)).status, 0);
+    EXPECT_TRUE(exists(folder.path("b.lcl.d/three.vrk")));
 
     const std::string elsewhere = folder.path("out.vrk");
     ProgramRun run = runVrk(quoted(first) + " -o " + quoted(elsewhere));

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QTimer>
@@ -110,6 +111,20 @@ std::vector<CompilerLine> compilerMessages(const std::string& path, bool others 
             lines.push_back({std::stoi(m[2]), std::stoi(m[3]), m[4]});
     }
     return lines;
+}
+
+// Only the file name makes a file a source: a text in a folder named like a
+// program is not checked, while a program beside it is.
+TEST_F(LanguageHelpTest, AFolderNamedLikeAProgramDoesNotMakeItsTextsSources) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("x.lcp.d")));
+    const QByteArray broken = "program _nosuch (\n";
+    const auto marksArrive = [&] { return QTest::qWaitFor([&] { return !editor.LiveMarks().empty(); }, 1500); };
+    editor.LoadFile(write(QStringLiteral("x.lcp.d/prog.lcp"), broken));
+    editor.CheckNow();
+    EXPECT_TRUE(marksArrive());
+    editor.LoadFile(write(QStringLiteral("x.lcp.d/notes.txt"), broken));
+    editor.CheckNow();
+    EXPECT_FALSE(marksArrive());
 }
 
 TEST_F(LanguageHelpTest, LiveMarksAgreeWithTheNextCompile) {

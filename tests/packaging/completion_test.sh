@@ -27,6 +27,8 @@ expect() {  # description, wanted, got
 expect "qel --ex" "--execute " "$(offered _qel qel --ex)"
 expect "qel --execute takes programs and folders" "a.vrk b.lcp d " "$(offered _qel qel --execute '')"
 expect "qel opens workspaces" "d w.qel " "$(offered _qel qel '')"
+expect "qel --eval takes sources and libraries" "b.lcp c.lcl d " "$(offered _qel qel --eval '_I' '')"
+expect "qel --eval= takes sources and libraries" "b.lcp c.lcl d " "$(offered _qel qel --eval=_I b.lcp '')"
 expect "qel --retranslation" "deep " "$(offered _qel qel --execute a.vrk --retranslation d)"
 expect "vrk takes sources and libraries" "b.lcp c.lcl d " "$(offered _vrk vrk '')"
 expect "vrk -o takes a compiled program" "a.vrk d " "$(offered _vrk vrk b.lcp -o '')"

@@ -46,6 +46,8 @@ TEST(EvaluationSources, TheEditorsFileDecidesWhichDefinitionsATermSees) {
         {"/w/lib.lcl", library, "_add _1 _1", false},      // and nothing it does not include
         {"/w/notes.txt", library, "_add _1 _1", true},     // the standard library
         {"/w/notes.txt", library, "_mine", false},
+        {"/w/a.lcl.d/notes.txt", library, "_mine", false},  // only the file name tells its kind
+        {"/w/a.lcp.d/notes.txt", library, "_add _1 _1", true},
         {"/w/prog.vrk", program, "_add _1 _1", true},
         {"", std::nullopt, "_add _1 _1", true},            // no file at all
     };

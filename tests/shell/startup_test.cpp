@@ -209,6 +209,16 @@ private slots:
         QVERIFY(first->height() >= second->height() - 1);
         // Wholly inside the workspace area.
         QVERIFY(app.MainFrame()->mdiArea()->viewport()->rect().contains(second->geometry()));
+
+        // Cascade gives every window the size a new one gets, not the
+        // bare size of its panes.
+        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_CASCADE));
+        for (CMDIChildWnd* frame : app.MainFrame()->ChildFrames()) {
+            auto* child = dynamic_cast<CChildFrame*>(frame);
+            QVERIFY(child);
+            QTRY_COMPARE(child->ConsolePane()->height(), child->ConsolePreferredHeight());
+            QVERIFY2(child->EditorView()->height() >= 150, qPrintable(QString::number(child->EditorView()->height())));
+        }
         second->GetActiveDocument()->SetModifiedFlag(false);
     }
 
