@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status < 0 || status > 2) std::abort();
     if (status != vrk::kWritten || !fs::exists(output)) return 0;
 
-    std::atomic<std::int32_t> maxSteps{0}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{0};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     control.maxObjects = -1;
     engine::TermGraph graph{control};

@@ -18,7 +18,8 @@ namespace engine = qel::engine;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::set<std::string> messages = {"", "Wrong fileformat", "Wrong fileformat.", "Can't load file."};
     const std::string_view contents(reinterpret_cast<const char*>(data), size);
-    std::atomic<std::int32_t> maxSteps{500}, stop{0};
+    std::atomic<std::uint64_t> maxSteps{500};
+    std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     control.maxObjects = 20000;
     engine::TermGraph graph{control};
