@@ -127,11 +127,8 @@ public:
     int FirstColumn() const { return firstColumn; }
     int VisibleColumns() const { return visibleColumns; }
     int VisibleRows() const { return visibleRows; }
-    int TabWidth() const { return tabWidth; }
     // All stored bytes with their NULs; valid until the next change.
     std::string_view Bytes() const { return {data(), static_cast<std::size_t>(textLength)}; }
-    // Offset of the first visible line in Bytes().
-    std::size_t TopLineStart() const { return topLineStart; }
 
     ScrollRange VerticalRange() const { return {1, lineCount + 1}; }
     ScrollRange HorizontalRange() const { return {1, kHorizontalRangeEnd}; }
@@ -141,7 +138,6 @@ public:
     int HorizontalPage() const { return visibleColumns / 2; }
 
     int TypeAheadWrite() const { return typeAheadWrite; }
-    int TypeAheadRead() const { return typeAheadRead; }
     char TypeAheadAt(int index) const { return typeAhead[static_cast<std::size_t>(index)]; }
 
 private:

@@ -33,8 +33,6 @@ QString CDocTemplate::GetDocString(DocStringIndex index) const {
 CDocManager::CDocManager(CDocTemplate docTemplate, CMDIFrameWnd* mainFrame)
     : QObject(mainFrame), m_template(std::move(docTemplate)), m_pMainFrame(mainFrame) {
     CDocument::SetSavePathPrompt([this](const CDocument&, const QString& proposed) {
-        if (m_saveDialog)
-            return m_saveDialog(proposed);
         qel::FileDialogRequest request = workspaceDialog(QStringLiteral("Save Workspace As"));
         request.save = true;
         request.fileMustExist = false;
@@ -70,8 +68,6 @@ QString CDocManager::workspaceFolder() const {
 }
 
 QString CDocManager::AskOpenPath() {
-    if (m_openDialog)
-        return m_openDialog(QString());
     // A name that does not exist comes back too: opening it then says so.
     qel::FileDialogRequest request = workspaceDialog(QStringLiteral("Open Workspace"));
     request.fileMustExist = false;

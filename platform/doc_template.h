@@ -25,7 +25,6 @@ public:
 
     CDocTemplate(int resourceId, QString documentString, DocumentFactory makeDocument, FrameFactory makeFrame);
 
-    int GetResourceId() const { return m_nResourceId; }
     QString GetDocString(DocStringIndex index) const;
     CDocument* CreateNewDocument() const { return m_makeDocument ? m_makeDocument() : nullptr; }
     CMDIChildWnd* CreateNewFrame(CDocument* document) const { return m_makeFrame ? m_makeFrame(document) : nullptr; }
@@ -43,7 +42,6 @@ public:
     CDocManager(CDocTemplate docTemplate, CMDIFrameWnd* mainFrame);
     ~CDocManager() override;
 
-    const CDocTemplate& GetTemplate() const { return m_template; }
     const std::vector<CDocument*>& GetDocuments() const { return m_documents; }
 
     // A new untitled document ("LCProj1", "LCProj2", ...) with its window;
@@ -61,10 +59,7 @@ public:
     // Closes every document without asking (the program ends).
     void CloseAllDocuments();
 
-    // The file dialog's answers; replaceable for tests.
-    using PathDialog = std::function<QString(const QString& proposed)>;
-    void SetOpenDialog(PathDialog dialog) { m_openDialog = std::move(dialog); }
-    void SetSaveDialog(PathDialog dialog) { m_saveDialog = std::move(dialog); }
+    // Asks for a workspace to open; empty when the user cancels.
     QString AskOpenPath();
 
     // Close, Save and Save As of the active document.
@@ -90,6 +85,4 @@ private:
     CMDIFrameWnd* m_pMainFrame;
     std::vector<CDocument*> m_documents;
     int m_nUntitled = 0;
-    PathDialog m_openDialog;
-    PathDialog m_saveDialog;
 };

@@ -51,7 +51,6 @@ public:
     // Ends the process with SIGKILL unless it has ended or was killed
     // before; true when this call sent the signal.
     bool kill();
-    bool wasKilled() const { return killed_.load(); }
     // Makes a waitForEvent in progress (or the next one) return.
     void wake();
 

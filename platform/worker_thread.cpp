@@ -1,7 +1,10 @@
 #include "platform/worker_thread.h"
 
+#include "platform/message_box.h"
+
 #include <QThread>
 #include <pthread.h>
+#include <new>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,21 +26,45 @@ protected:
         }
         if (priority_ == ThreadPriority::BelowNormal)
             lowerOwnPriority();
-        try {
-            body_();
-        } catch (...) {
-            // A body reports its own failures; an escaped exception must not
-            // take the whole program down from a worker thread.
-        }
+        const ThreadFailure failure = runBody();
         body_ = nullptr;  // releases what the body captured before anyone waits on us
         {
             std::lock_guard lock(shared_->mutex);
+            shared_->failure = failure;
             shared_->finished = true;
         }
         shared_->finishedChanged.notify_all();
     }
 
 private:
+    // Runs the body; an exception that escapes it is reported here, before
+    // the thread counts as finished, so that nobody tears down what the
+    // report needs while it is shown.
+    ThreadFailure runBody() {
+        try {
+            body_();
+            return ThreadFailure::None;
+        } catch (const std::bad_alloc&) {
+            reportEscaped("out of memory");
+            return ThreadFailure::OutOfMemory;
+        } catch (const std::exception& error) {
+            reportEscaped(error.what());
+            return ThreadFailure::Exception;
+        } catch (...) {
+            reportEscaped("unknown exception");
+            return ThreadFailure::Exception;
+        }
+    }
+
+    static void reportEscaped(const char* what) noexcept {
+        try {
+            showMessage(QStringLiteral("A worker thread ended with an error: %1").arg(QString::fromLocal8Bit(what)),
+                        MessageIcon::Error);
+        } catch (...) {
+            // Nothing is left to report with.
+        }
+    }
+
     static void lowerOwnPriority() {
         const auto self = static_cast<id_t>(gettid());
         errno = 0;
@@ -91,6 +118,11 @@ bool WorkerThread::wait(int timeoutMs) const {
 bool WorkerThread::isFinished() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->finished;
+}
+
+ThreadFailure WorkerThread::failure() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->failure;
 }
 
 bool WorkerThread::isCurrentThread() const {

@@ -7,6 +7,11 @@
 // "below normal" raises its own nice value by one, which is what an
 // unprivileged thread can do; "above normal" cannot be granted and runs at
 // the normal level.
+//
+// A body reports its own failures.  An exception that escapes it anyway ends
+// the thread, not the program: the thread then ends with a failure its owner
+// can read, and the exception's text goes to the message box function (which
+// prints it to standard error in the command-line mode).
 
 #include <condition_variable>
 #include <cstddef>
@@ -18,6 +23,9 @@
 namespace qel {
 
 enum class ThreadPriority { BelowNormal, Normal, AboveNormal };
+
+// How a body ended: it returned, or an exception escaped it.
+enum class ThreadFailure { None, Exception, OutOfMemory };
 
 class WorkerThread final {
 public:
@@ -34,6 +42,8 @@ public:
     // return; true when it has.  Must not be called from the thread itself.
     bool wait(int timeoutMs = -1) const;
     bool isFinished() const;
+    // How the body ended; None while it runs.
+    ThreadFailure failure() const;
     // True on the thread itself.
     bool isCurrentThread() const;
 
@@ -49,6 +59,7 @@ struct WorkerThread::Shared {
     mutable std::mutex mutex;
     mutable std::condition_variable finishedChanged;
     bool finished = false;
+    ThreadFailure failure = ThreadFailure::None;
     std::thread::id id;
 };
 

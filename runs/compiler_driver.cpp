@@ -126,7 +126,7 @@ int CPollingThread::ExitInstance() {
         process = std::move(job_.process);
     }
     process.reset();
-    if (!job_.noNotify && job_.links.compilerDone && !IsSilenced())
+    if (job_.notice == EndNotice::ToEditor && job_.links.compilerDone && !IsSilenced())
         job_.links.compilerDone();
     app::waitCursor(-1);
     app::runIndicatorStop();
@@ -160,7 +160,7 @@ void CPollingThread::ForceExit() {
     WaitEnded(kForceExitWaitMs);
 }
 
-int startCompiler(const CompilerCommand& command, CompilerRunLinks links, bool noNotify) {
+int startCompiler(const CompilerCommand& command, CompilerRunLinks links, EndNotice notice) {
     ChildProcess::StartResult started = ChildProcess::start(command.program, command.arguments);
     switch (started.failure) {
     case ChildProcess::StartFailure::OutputPipe: showDriverError("Error opening read pipe"); return 0;
@@ -175,7 +175,7 @@ int startCompiler(const CompilerCommand& command, CompilerRunLinks links, bool n
     runs::addProcess(process);
     try {
         auto runner = std::make_shared<CPollingThread>();
-        runner->SetJob({process, std::move(links), noNotify});
+        runner->SetJob({process, std::move(links), notice});
         runner->Start();
         return 1;
     } catch (...) {

@@ -34,10 +34,14 @@ struct CompilerRunLinks {
     std::function<void()> runEnded;
 };
 
+// Whether the end of a run posts the compiler-done notice to the editor: a
+// Compile does, the compiles of a Build do not.
+enum class EndNotice { ToEditor, None };
+
 struct CompilerJob {
     std::shared_ptr<ChildProcess> process;
     CompilerRunLinks links;
-    bool noNotify = false;
+    EndNotice notice = EndNotice::ToEditor;
 };
 
 class CPollingThread final : public KillableRun, public std::enable_shared_from_this<CPollingThread> {
@@ -80,6 +84,6 @@ std::size_t nextChunkLength(std::string_view pending);
 // failure's message box ("Error opening read pipe", "Error opening write
 // pipe", or "Error 4712 (could not start vrk)\n" with the compiler's path and
 // command line).
-int startCompiler(const CompilerCommand& command, CompilerRunLinks links, bool noNotify);
+int startCompiler(const CompilerCommand& command, CompilerRunLinks links, EndNotice notice);
 
 }  // namespace qel

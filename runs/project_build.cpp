@@ -415,7 +415,7 @@ int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
     } else {
         links.runEnded = [] { qel::requestIdleUpdate(); };
     }
-    return qel::startCompiler(command, std::move(links), /*noNotify=*/!compile);
+    return qel::startCompiler(command, std::move(links), compile ? qel::EndNotice::ToEditor : qel::EndNotice::None);
 }
 
 void CProjectBuild::ClearConsole() {
@@ -423,9 +423,9 @@ void CProjectBuild::ClearConsole() {
         m_project.m_pConsoleView->Clear();
 }
 
+// Where worker threads write: the console window's handle, nothing while the
+// workspace has not found its console yet.
 std::shared_ptr<qel::BuildConsole> CProjectBuild::WorkerConsole() {
-    if (m_consoleSource)
-        return m_consoleSource();
     if (!m_project.m_pConsoleView)
         return nullptr;
     if (auto* console = qel::firstViewOfKind<CIoView>(m_project))

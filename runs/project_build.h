@@ -70,11 +70,6 @@ public:
     bool IsRunning() const;
     bool IsPaused() const;
 
-    // Where worker threads write; by default the console window's handle
-    // (nothing while the workspace has not found its console yet).
-    using ConsoleSource = std::function<std::shared_ptr<qel::BuildConsole>()>;
-    void SetConsoleSource(ConsoleSource source) { m_consoleSource = std::move(source); }
-
     // Gives each execution a listener of its passes and reductions (the run
     // explorer); none by default, and then runs are not observed at all.
     using ObserverSource = std::function<std::shared_ptr<qel::RunHost>()>;
@@ -107,7 +102,6 @@ private:
 
     CProject& m_project;
     std::shared_ptr<RunBook> m_book;
-    ConsoleSource m_consoleSource;
     // Per lambda program: its compiled program's time when its last compile
     // began (invalid when there was none).
     std::map<QString, QDateTime> m_compiledBefore;

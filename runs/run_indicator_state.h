@@ -31,7 +31,6 @@ public:
     // One beat of the animation clock (every 500 ms while the clock runs).
     void Tick();
 
-    bool isSetUp() const { return m_bSetUp; }
     int users() const { return m_nUsers; }
     bool animating() const { return m_bAnimating; }
     bool pausedIconShown() const { return m_bPausedIcon; }

@@ -37,7 +37,6 @@ public:
     // The menu resource shown now: IDR_MAINFRAME or IDR_WORKSPACE.
     int CurrentMenuId() const { return m_nCurrentMenu; }
     QList<QMenu*> Menus(int menuId) const;
-    QMenu* BarMenu() const { return m_pBarMenu; }
     QToolBar* StandardBar() const { return m_pToolBar; }
     QToolBar* BuildBar() const { return m_pBuildBar; }
     QToolBar* RunBar() const { return m_pRunBar; }

@@ -28,7 +28,6 @@ bool endsSplash(QEvent::Type type) {
 }  // namespace
 
 void CSplashWindow::EnableSplash(bool enable) { s_bSplashEnabled = enable; }
-bool CSplashWindow::IsSplashEnabled() { return s_bSplashEnabled; }
 CSplashWindow* CSplashWindow::Current() { return s_pSplash; }
 
 QPixmap CSplashWindow::Picture(qreal devicePixelRatio) { return qel::icons::splash(devicePixelRatio); }

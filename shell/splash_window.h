@@ -10,7 +10,6 @@ class CSplashWindow final : public QWidget {
     Q_OBJECT
 public:
     static void EnableSplash(bool enable);
-    static bool IsSplashEnabled();
     // Shows the splash (once per run, only when enabled).
     static void ShowSplash(QWidget* parent);
     // The splash that is showing, or nullptr.

@@ -428,7 +428,7 @@ TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
 TEST(ExitPrompt, KillsARunningCompiler) {
     CQelApp application;
     auto console = std::make_shared<testing::RecordingConsole>();
-    ASSERT_EQ(startCompiler({STAND_IN_COMPILER, {"/work/slow.lcp"}, {}}, {console, {}, {}}, false), 1);
+    ASSERT_EQ(startCompiler({STAND_IN_COMPILER, {"/work/slow.lcp"}, {}}, {console, {}, {}}, EndNotice::ToEditor), 1);
     ASSERT_TRUE(testing::waitFor([&] { return console->shown() == "started\n"; }));
 
     testing::BoxCatcher boxes(MessageResult::Yes);

@@ -28,13 +28,13 @@ struct CompilerRun {
     }
 };
 
-CompilerRun startStandIn(const CompilerCommand& command, bool noNotify = false) {
+CompilerRun startStandIn(const CompilerCommand& command, EndNotice notice = EndNotice::ToEditor) {
     CompilerRun run;
     CompilerRunLinks links;
     links.console = run.console;
     links.compilerDone = [notices = run.notices] { ++*notices; };
     links.runEnded = [ends = run.ends] { ++*ends; };
-    run.started = startCompiler(command, std::move(links), noNotify);
+    run.started = startCompiler(command, std::move(links), notice);
     return run;
 }
 
@@ -122,7 +122,7 @@ TEST(CompilerDriver, ProgressLineIsCutAfterItsLastDash) {
 }
 
 TEST(CompilerDriver, AfterABuildNoEndNoticeIsPosted) {
-    CompilerRun run = startStandIn(standIn("/work/lines.lcp"), /*noNotify=*/true);
+    CompilerRun run = startStandIn(standIn("/work/lines.lcp"), EndNotice::None);
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.notices->load(), 0);
     EXPECT_EQ(run.ends->load(), 1);

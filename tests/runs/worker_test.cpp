@@ -29,6 +29,35 @@ TEST(WorkerThread, RunsWithTheChosenStackAndPriority) {
     EXPECT_TRUE(thread->isFinished());
 }
 
+// An exception that escapes a body ends only its thread: the owner reads the
+// failure kind and the exception's text reaches the message box function.
+TEST(WorkerThread, ReportsAnEscapedExceptionInsteadOfSwallowingIt) {
+    struct Case {
+        std::function<void()> body;
+        ThreadFailure failure;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[] {}, ThreadFailure::None, ""},
+        {[] { throw std::runtime_error("the table is full"); }, ThreadFailure::Exception, "the table is full"},
+        {[] { throw std::bad_alloc(); }, ThreadFailure::OutOfMemory, "out of memory"},
+        {[] { throw 42; }, ThreadFailure::Exception, "unknown exception"},
+    };
+    for (const Case& c : cases) {
+        testing::BoxCatcher boxes;
+        auto thread = WorkerThread::start(c.body, {});
+        ASSERT_TRUE(thread->wait(20000));
+        EXPECT_EQ(thread->failure(), c.failure) << c.text;
+        if (c.text.empty()) {
+            EXPECT_TRUE(boxes.texts().empty());
+        } else {
+            ASSERT_EQ(boxes.texts().size(), 1u);
+            EXPECT_NE(boxes.texts().front().find(c.text), std::string::npos) << boxes.texts().front();
+            EXPECT_EQ(boxes.boxes().front().icon, MessageIcon::Error);
+        }
+    }
+}
+
 struct Execution {
     std::shared_ptr<testing::RecordingConsole> console = std::make_shared<testing::RecordingConsole>();
     std::shared_ptr<std::atomic<int>> ends = std::make_shared<std::atomic<int>>(0);
