@@ -1,6 +1,8 @@
 #include "platform/win_app.h"
 
+#include "platform/killable_run.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,10 +20,16 @@ namespace {
 
 std::atomic<CWinApp*> s_app{nullptr};
 
-void removeFirst(std::vector<void*>& list, void* value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    if (it != list.end())
-        list.erase(it);
+// Takes the first entry for `address` out of the list; the entry is returned
+// so that its object is released outside the lock.
+template <class T>
+std::shared_ptr<T> takeFirst(std::vector<std::shared_ptr<T>>& list, const T* address) {
+    auto it = std::find_if(list.begin(), list.end(), [address](const auto& entry) { return entry.get() == address; });
+    if (it == list.end())
+        return nullptr;
+    std::shared_ptr<T> found = std::move(*it);
+    list.erase(it);
+    return found;
 }
 
 }  // namespace
@@ -35,69 +43,61 @@ CWinApp::~CWinApp() {
 
 CWinApp* CWinApp::instance() { return s_app.load(); }
 
-bool CWinApp::AddThread(void* thread) {
+bool CWinApp::AddThread(std::shared_ptr<qel::KillableRun> thread) {
     std::lock_guard guard(m_lock);
-    m_threads.insert(m_threads.begin(), thread);
+    m_threads.insert(m_threads.begin(), std::move(thread));
     return true;
 }
 
-bool CWinApp::RemoveThread(void* thread) {
+bool CWinApp::RemoveThread(const qel::KillableRun* thread) {
+    std::shared_ptr<qel::KillableRun> gone;
     std::lock_guard guard(m_lock);
-    removeFirst(m_threads, thread);
+    gone = takeFirst(m_threads, thread);
     return true;
 }
 
-bool CWinApp::AddProcess(void* process) {
+bool CWinApp::AddProcess(std::shared_ptr<qel::ChildProcess> process) {
     std::lock_guard guard(m_lock);
-    m_processes.insert(m_processes.begin(), process);
+    m_processes.insert(m_processes.begin(), std::move(process));
     return true;
 }
 
-bool CWinApp::RemoveProcess(void* process) {
+bool CWinApp::RemoveProcess(const qel::ChildProcess* process) {
+    std::shared_ptr<qel::ChildProcess> gone;
     std::lock_guard guard(m_lock);
-    removeFirst(m_processes, process);
+    gone = takeFirst(m_processes, process);
     return true;
 }
 
-std::vector<void*> CWinApp::Threads() const {
+std::vector<std::shared_ptr<qel::KillableRun>> CWinApp::Threads() const {
     std::lock_guard guard(m_lock);
     return m_threads;
 }
 
-std::vector<void*> CWinApp::Processes() const {
+std::vector<std::shared_ptr<qel::ChildProcess>> CWinApp::Processes() const {
     std::lock_guard guard(m_lock);
     return m_processes;
 }
 
-void CWinApp::SetThreadKiller(Killer killer) {
-    std::lock_guard guard(m_lock);
-    m_threadKiller = std::move(killer);
-}
-
-void CWinApp::SetProcessKiller(Killer killer) {
-    std::lock_guard guard(m_lock);
-    m_processKiller = std::move(killer);
-}
-
 void CWinApp::KillAll() {
-    Killer killThread;
-    Killer killProcess;
-    {
-        std::lock_guard guard(m_lock);
-        killThread = m_threadKiller;
-        killProcess = m_processKiller;
+    // Snapshots: an ended thread removes itself from the list while we walk,
+    // and it must find itself gone already.
+    for (const auto& thread : Threads()) {
+        RemoveThread(thread.get());
+        thread->ForceExit();
     }
-    // Snapshots: a killed thread removes itself from the list while we walk.
-    if (killThread)
-        for (void* thread : Threads()) {
-            killThread(thread);
-            RemoveThread(thread);
-        }
-    if (killProcess)
-        for (void* process : Processes()) {
-            killProcess(process);
-            RemoveProcess(process);
-        }
+    for (const auto& process : Processes()) {
+        RemoveProcess(process.get());
+        process->kill();
+    }
+}
+
+void CWinApp::EndAllForExit() {
+    const auto threads = Threads();
+    for (const auto& thread : threads)
+        thread->Silence();
+    for (const auto& thread : threads)
+        thread->WaitEnded(1000);
 }
 
 void CWinApp::DoWaitCursor(int code) {

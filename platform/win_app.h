@@ -10,10 +10,16 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class QPrinter;
+
+namespace qel {
+class ChildProcess;
+class KillableRun;
+}  // namespace qel
 
 class CWinApp : public CCmdTarget {
 public:
@@ -25,14 +31,18 @@ public:
     // The one application object, or nullptr before it exists and after it is gone.
     static CWinApp* instance();
 
-    // Registers of worker-thread objects and process handles, newest first.
-    // Removing an entry that is not listed changes nothing; all return true.
-    bool AddThread(void* thread);
-    bool RemoveThread(void* thread);
-    bool AddProcess(void* process);
-    bool RemoveProcess(void* process);
-    std::vector<void*> Threads() const;
-    std::vector<void*> Processes() const;
+    // The lists of running worker threads and compiler processes, newest
+    // first: the one register of what runs.  A listed entry is owned here, so
+    // that the exit prompt's killing reaches a live object; an entry that has
+    // left the list is never used again (a killed process in particular is
+    // neither signalled nor waited on a second time).  Removing an entry that
+    // is not listed changes nothing; all return true.
+    bool AddThread(std::shared_ptr<qel::KillableRun> thread);
+    bool RemoveThread(const qel::KillableRun* thread);
+    bool AddProcess(std::shared_ptr<qel::ChildProcess> process);
+    bool RemoveProcess(const qel::ChildProcess* process);
+    std::vector<std::shared_ptr<qel::KillableRun>> Threads() const;
+    std::vector<std::shared_ptr<qel::ChildProcess>> Processes() const;
 
     // 1 begins a wait cursor, -1 ends one, any other code is ignored.  The busy
     // cursor shows while the count is above 0; callable from any thread (the
@@ -56,17 +66,16 @@ public:
     // Set by the main frame once it has created its bars.
     CRunIndicator* m_pRunIndicator = nullptr;
 
-    // How the exit prompt ends a listed thread or process when the user asks
-    // for it.  The thread killer suspends the thread for good, runs its exit
-    // operation and deletes its object; the process killer terminates the
-    // process (exit code 3) and closes its handle.  Registered by the code
-    // that starts threads and processes; without one, nothing is killed.
-    using Killer = std::function<void(void*)>;
-    void SetThreadKiller(Killer killer);
-    void SetProcessKiller(Killer killer);
-    // Ends every listed thread and process, newest first.  Killed processes
-    // leave the list, so that a later prompt neither counts nor reuses them.
+    // The exit prompt's Yes: every listed thread, newest first, leaves the
+    // list and is ended (ForceExit), then every listed process leaves the
+    // list and is killed; a later prompt neither counts nor reuses them.
     void KillAll();
+    // For the end of the program when the user chose not to kill what runs:
+    // every listed thread is silenced (an interpreter is also asked to stop)
+    // and what ends within a moment is waited for, so that nothing writes
+    // into an application that is being taken apart.  Processes are left
+    // running.
+    void EndAllForExit();
 
 protected:
     // Where ShowLastError sends its text when a workspace is active; returns
@@ -75,11 +84,9 @@ protected:
 
 private:
     mutable std::mutex m_lock;
-    std::vector<void*> m_threads;
-    std::vector<void*> m_processes;
+    std::vector<std::shared_ptr<qel::KillableRun>> m_threads;
+    std::vector<std::shared_ptr<qel::ChildProcess>> m_processes;
     int m_nWaitCursor = 0;
-    Killer m_threadKiller;
-    Killer m_processKiller;
 };
 
 namespace qel {

@@ -9,7 +9,6 @@
 #include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
-#include "runs/run_registry.h"
 #include "shell/about_box.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
@@ -156,7 +155,7 @@ int CQelApp::ExitInstance() {
     ExitPrompt();
     // Runs the user chose to leave going are silenced and stopped before the
     // application object goes away.
-    qel::runs::endAllForExit();
+    EndAllForExit();
     recentFileList().Write();
     if (m_nNumPreviewPages != 0)
         qel::settings::write(qel::settings::PreviewPages, m_nNumPreviewPages);

@@ -54,7 +54,10 @@ struct OutputCase {
 
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.source; }
 
-class CompilerOutput : public ::testing::TestWithParam<OutputCase> {};
+class CompilerOutput : public ::testing::TestWithParam<OutputCase> {
+protected:
+    CWinApp application;  // lists the compiler and its runner while they run
+};
 
 // The start message first; one clear when the first output arrives, then the
 // output in pieces of at most 512 bytes, each ending at a line feed when it
@@ -147,6 +150,7 @@ TEST(CompilerDriver, ArgumentsArriveAsAList) {
 }
 
 TEST(CompilerDriver, MissingCompilerShowsPathAndCommandLine) {
+    CWinApp application;
     testing::BoxCatcher boxes;
     CompilerRun run = startStandIn({"/nowhere/vrk", {"/work/my prog.lcp", "/VERBOSE"}, {}});
     EXPECT_EQ(run.started, 0);

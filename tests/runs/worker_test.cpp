@@ -1,5 +1,6 @@
 #include "build_test_support.h"
 #include "platform/settings_store.h"
+#include "platform/win_app.h"
 #include "platform/worker_thread.h"
 #include "runs/interpreter_run.h"
 #include "runs/run_registry.h"
@@ -75,6 +76,7 @@ struct Execution {
 
 class InterpreterThread : public ::testing::Test {
 protected:
+    CWinApp application;  // lists the run while it runs
     QTemporaryDir folder;
 };
 

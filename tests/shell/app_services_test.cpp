@@ -1,6 +1,6 @@
-// The application's services: thread and process registers, the wait cursor,
-// the build stamp, the exit prompt, the recent-workspace list, the about box's
-// figures and the splash window.
+// The application's services: the wait cursor, the build stamp, the exit
+// prompt, the recent-workspace list, the about box's figures and the splash
+// window.  Its register of what runs is tested with the platform.
 
 #include "platform/recent_file_list.h"
 #include "platform/win_app.h"
@@ -20,61 +20,6 @@ class AppServicesTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void registersAreNewestFirstAndRemoveOnlyTheFirstNode() {
-        CWinApp app;
-        int a = 0, b = 0, c = 0;
-        QVERIFY(app.AddThread(&a));
-        QVERIFY(app.AddThread(&b));
-        QVERIFY(app.AddThread(&a));
-        QCOMPARE(app.Threads(), (std::vector<void*>{&a, &b, &a}));
-        QVERIFY(app.RemoveThread(&a));
-        QCOMPARE(app.Threads(), (std::vector<void*>{&b, &a}));
-        QVERIFY(app.RemoveThread(&c));  // not listed: nothing changes, still true
-        QCOMPARE(app.Threads(), (std::vector<void*>{&b, &a}));
-        QVERIFY(app.AddProcess(&c));
-        QVERIFY(app.RemoveProcess(&a));
-        QCOMPARE(app.Processes(), std::vector<void*>{&c});
-    }
-
-    void workersChangeTheRegistersConcurrently() {
-        CWinApp app;
-        std::vector<std::unique_ptr<QThread>> workers;
-        std::vector<int> tokens(8);
-        for (int& token : tokens)
-            workers.emplace_back(QThread::create([&app, &token] {
-                for (int i = 0; i < 2000; ++i) {
-                    app.AddThread(&token);
-                    app.AddProcess(&token);
-                    app.RemoveThread(&token);
-                    app.RemoveProcess(&token);
-                }
-            }));
-        for (auto& worker : workers)
-            worker->start();
-        for (auto& worker : workers)
-            worker->wait();
-        QVERIFY(app.Threads().empty());
-        QVERIFY(app.Processes().empty());
-    }
-
-    void killAllEndsThreadsAndProcessesNewestFirstAndForgetsThem() {
-        CWinApp app;
-        int t1 = 0, t2 = 0, p1 = 0;
-        app.AddThread(&t1);
-        app.AddThread(&t2);
-        app.AddProcess(&p1);
-        std::vector<void*> killed;
-        app.SetThreadKiller([&](void* thread) {
-            killed.push_back(thread);
-            app.RemoveThread(thread);  // as a thread object's destructor does
-        });
-        app.SetProcessKiller([&](void* process) { killed.push_back(process); });
-        app.KillAll();
-        QCOMPARE(killed, (std::vector<void*>{&t2, &t1, &p1}));
-        QVERIFY(app.Threads().empty());
-        QVERIFY(app.Processes().empty());
-    }
-
     void waitCursorNestsAndNeverGoesBelowZero() {
         CWinApp app;
         app.DoWaitCursor(1);

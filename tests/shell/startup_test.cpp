@@ -4,7 +4,9 @@
 
 #include "platform/doc_template.h"
 #include "platform/file_dialog.h"
+#include "platform/killable_run.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
@@ -45,6 +47,13 @@ void forgetRecentWorkspaces() {
 }
 
 CChildFrame* activeChild(CQelApp& app) { return dynamic_cast<CChildFrame*>(app.MainFrame()->MDIGetActive()); }
+
+// A listed thread that the exit prompt counts and nothing else.
+struct IdleRun final : qel::KillableRun {
+    void ForceExit() override {}
+    void Silence() override {}
+    bool WaitEnded(int) override { return true; }
+};
 
 }  // namespace
 
@@ -325,8 +334,8 @@ private slots:
         QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
         CDocument* document = app.DocManager()->GetDocuments().front();
         document->SetModifiedFlag(true);
-        int thread = 0;
-        app.AddThread(&thread);
+        auto thread = std::make_shared<IdleRun>();
+        app.AddThread(thread);
         QStringList asked;
         qel::setMessageHandler([&](const qel::Message& message) {
             asked << message.text;
@@ -338,16 +347,18 @@ private slots:
         QCOMPARE(asked, (QStringList{qel::exitPromptText(0, 1),
                                      QStringLiteral("Save changes to %1?").arg(document->GetTitle())}));
         QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
-        app.RemoveThread(&thread);
+        app.RemoveThread(thread.get());
         document->SetModifiedFlag(false);
     }
 
     void exitPromptCountsAndNoStillCloses() {
         CQelApp app;
         QVERIFY(app.InitInstance({}));
-        int thread = 0, process = 0;
-        app.AddThread(&thread);
-        app.AddProcess(&process);
+        auto thread = std::make_shared<IdleRun>();
+        std::shared_ptr<qel::ChildProcess> process = qel::ChildProcess::start("/bin/sleep", {"30"}).process;
+        QVERIFY(process);
+        app.AddThread(thread);
+        app.AddProcess(process);
         QStringList asked;
         qel::setMessageHandler([&](const qel::Message& message) {
             asked << message.text;
@@ -356,8 +367,8 @@ private slots:
         QVERIFY(app.OnCloseMainWindow());
         qel::setMessageHandler({});
         QCOMPARE(asked, QStringList{qel::exitPromptText(1, 1)});
-        app.RemoveThread(&thread);
-        app.RemoveProcess(&process);
+        app.RemoveThread(thread.get());
+        app.RemoveProcess(process.get());
     }
 };
 

@@ -1,0 +1,134 @@
+// The application's one register of running threads and processes.
+
+#include "platform/killable_run.h"
+#include "platform/process.h"
+#include "platform/win_app.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qel {
+namespace {
+
+// Records what is done to each run; ForceExit leaves the list the way a run
+// that ends does.
+class FakeRun final : public KillableRun {
+public:
+    FakeRun(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void ForceExit() override {
+        log_.push_back("end " + name_);
+        CWinApp::instance()->RemoveThread(this);
+    }
+    void Silence() override { log_.push_back("silence " + name_); }
+    bool WaitEnded(int) override {
+        log_.push_back("wait " + name_);
+        return true;
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+std::shared_ptr<ChildProcess> sleeper() {
+    ChildProcess::StartResult started = ChildProcess::start("/bin/sleep", {"30"});
+    return std::shared_ptr<ChildProcess>(std::move(started.process));
+}
+
+class RunRegister : public ::testing::Test {
+protected:
+    std::shared_ptr<KillableRun> run(const std::string& name) { return std::make_shared<FakeRun>(name, log); }
+
+    CWinApp app;
+    std::vector<std::string> log;
+};
+
+TEST_F(RunRegister, IsNewestFirstAndRemovesOnlyTheFirstEntry) {
+    auto a = run("a");
+    auto b = run("b");
+    EXPECT_TRUE(app.AddThread(a));
+    EXPECT_TRUE(app.AddThread(b));
+    EXPECT_TRUE(app.AddThread(a));
+    EXPECT_EQ(app.Threads(), (std::vector<std::shared_ptr<KillableRun>>{a, b, a}));
+    EXPECT_TRUE(app.RemoveThread(a.get()));
+    EXPECT_EQ(app.Threads(), (std::vector<std::shared_ptr<KillableRun>>{b, a}));
+    auto unlisted = run("c");
+    EXPECT_TRUE(app.RemoveThread(unlisted.get()));  // nothing changes, still true
+    EXPECT_EQ(app.Threads().size(), 2u);
+
+    auto process = sleeper();
+    ASSERT_TRUE(process);
+    EXPECT_TRUE(app.AddProcess(process));
+    EXPECT_TRUE(app.RemoveProcess(nullptr));
+    EXPECT_EQ(app.Processes(), std::vector<std::shared_ptr<ChildProcess>>{process});
+    EXPECT_TRUE(app.RemoveProcess(process.get()));
+    EXPECT_TRUE(app.Processes().empty());
+}
+
+// A listed entry lives while the list holds it, even when its starter has
+// let it go.
+TEST_F(RunRegister, OwnsWhatItLists) {
+    auto a = run("a");
+    std::weak_ptr<KillableRun> watch = a;
+    app.AddThread(std::move(a));
+    EXPECT_FALSE(watch.expired());
+    app.RemoveThread(watch.lock().get());
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(RunRegister, WorkersChangeItConcurrently) {
+    std::vector<std::shared_ptr<KillableRun>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back(run(std::to_string(i)));
+    std::vector<std::thread> workers;
+    for (const auto& each : runs)
+        workers.emplace_back([this, each] {
+            for (int i = 0; i < 2000; ++i) {
+                app.AddThread(each);
+                app.RemoveThread(each.get());
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_TRUE(app.Threads().empty());
+}
+
+TEST_F(RunRegister, KillAllEndsThreadsNewestFirstThenProcessesAndForgetsThem) {
+    app.AddThread(run("first"));
+    app.AddThread(run("second"));
+    auto process = sleeper();
+    ASSERT_TRUE(process);
+    app.AddProcess(process);
+    app.KillAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"end second", "end first"}));
+    EXPECT_TRUE(app.Threads().empty());
+    EXPECT_TRUE(app.Processes().empty());
+    EXPECT_FALSE(process->kill()) << "the process was killed already";
+}
+
+TEST_F(RunRegister, EndAllForExitSilencesEveryThreadBeforeWaitingAndKillsNothing) {
+    app.AddThread(run("first"));
+    app.AddThread(run("second"));
+    auto process = sleeper();
+    ASSERT_TRUE(process);
+    app.AddProcess(process);
+    app.EndAllForExit();
+    EXPECT_EQ(log, (std::vector<std::string>{"silence second", "silence first", "wait second", "wait first"}));
+    EXPECT_EQ(app.Processes().size(), 1u);
+    EXPECT_TRUE(process->kill()) << "the process was left running";
+    app.RemoveProcess(process.get());
+}
+
+}  // namespace
+}  // namespace qel
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
