@@ -8,15 +8,15 @@ namespace {
 
 class HandleConsole final : public BuildConsole {
 public:
-    explicit HandleConsole(ConsoleRef console) : console_(std::move(console)) {}
-    int consolePrintf(std::string_view text) override { return console_.consolePrintf(text); }
-    int writeString(std::string_view text) override { return console_.writeString(text); }
-    void openOutputFile(const std::string& path) override { console_.openOutputFile(path); }
-    void closeOutputFile() override { console_.closeOutputFile(); }
-    void clear() override { console_.Clear(); }
+    explicit HandleConsole(ConsoleRef console) : m_console(std::move(console)) {}
+    int consolePrintf(std::string_view text) override { return m_console.consolePrintf(text); }
+    int writeString(std::string_view text) override { return m_console.writeString(text); }
+    void openOutputFile(const std::string& path) override { m_console.openOutputFile(path); }
+    void closeOutputFile() override { m_console.closeOutputFile(); }
+    void clear() override { m_console.Clear(); }
 
 private:
-    ConsoleRef console_;
+    ConsoleRef m_console;
 };
 
 }  // namespace

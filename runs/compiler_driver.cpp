@@ -31,8 +31,8 @@ void CPollingThread::Start() {
     auto self = shared_from_this();
     runs::addThread(self);
     try {
-        thread_ = WorkerThread::start([self] { self->ThreadMain(); },
-                                      {0, ThreadPriority::AboveNormal});
+        m_thread = WorkerThread::start([self] { self->ThreadMain(); },
+                                       {0, ThreadPriority::AboveNormal});
     } catch (...) {
         runs::removeThread(this);
         throw;
@@ -45,16 +45,16 @@ void CPollingThread::ThreadMain() {
     else
         ExitInstance();
     runs::removeThread(this);
-    std::function<void()> runEnded = std::move(job_.links.runEnded);
-    job_.links = {};
+    std::function<void()> runEnded = std::move(m_job.links.runEnded);
+    m_job.links = {};
     if (runEnded && !IsSilenced())
         runEnded();
 }
 
 bool CPollingThread::InitInstance() {
-    std::lock_guard lock(lock_);
-    if (!silenced_ && job_.links.console)
-        job_.links.console->writeString(kStartMessage);
+    std::lock_guard lock(m_lock);
+    if (!m_silenced && m_job.links.console)
+        m_job.links.console->writeString(kStartMessage);
     return true;
 }
 
@@ -65,9 +65,9 @@ int CPollingThread::Run() {
         PollUntilDrained();
     } catch (...) {
         {
-            std::lock_guard lock(lock_);
-            if (!silenced_ && job_.links.console)
-                job_.links.console->consolePrintf("thread error\n");
+            std::lock_guard lock(m_lock);
+            if (!m_silenced && m_job.links.console)
+                m_job.links.console->consolePrintf("thread error\n");
         }
         if (!IsSilenced())
             showDriverError("thread error (stack overflow)\n");
@@ -79,7 +79,7 @@ int CPollingThread::Run() {
 }
 
 void CPollingThread::PollUntilDrained() {
-    ChildProcess& process = *job_.process;
+    ChildProcess& process = *m_job.process;
     std::string pending;
     Shown shown = Shown::Waiting;
     bool ended = false;
@@ -104,10 +104,10 @@ void CPollingThread::PollUntilDrained() {
 }
 
 bool CPollingThread::Show(std::string_view text, Shown& shown) {
-    std::lock_guard lock(lock_);
-    if (silenced_)
+    std::lock_guard lock(m_lock);
+    if (m_silenced)
         return false;
-    BuildConsole* console = job_.links.console.get();
+    BuildConsole* console = m_job.links.console.get();
     if (!console)
         return true;
     if (shown == Shown::Waiting) {
@@ -122,37 +122,37 @@ int CPollingThread::ExitInstance() {
     // Our pipe ends close with the process object once nobody lists it.
     std::shared_ptr<ChildProcess> process;
     {
-        std::lock_guard lock(lock_);
-        process = std::move(job_.process);
+        std::lock_guard lock(m_lock);
+        process = std::move(m_job.process);
     }
     process.reset();
-    if (job_.notice == EndNotice::ToEditor && job_.links.compilerDone && !IsSilenced())
-        job_.links.compilerDone();
+    if (m_job.notice == EndNotice::ToEditor && m_job.links.compilerDone && !IsSilenced())
+        m_job.links.compilerDone();
     app::waitCursor(-1);
     app::runIndicatorStop();
     return 0;
 }
 
 bool CPollingThread::IsSilenced() {
-    std::lock_guard lock(lock_);
-    return silenced_;
+    std::lock_guard lock(m_lock);
+    return m_silenced;
 }
 
 void CPollingThread::Silence() {
     std::shared_ptr<ChildProcess> process;
     {
-        std::lock_guard lock(lock_);
-        silenced_ = true;
-        process = job_.process;
+        std::lock_guard lock(m_lock);
+        m_silenced = true;
+        process = m_job.process;
     }
     if (process)
         process->wake();
 }
 
 bool CPollingThread::WaitEnded(int timeoutMs) {
-    if (!thread_ || thread_->isCurrentThread())
+    if (!m_thread || m_thread->isCurrentThread())
         return false;
-    return thread_->wait(timeoutMs);
+    return m_thread->wait(timeoutMs);
 }
 
 void CPollingThread::ForceExit() {

@@ -49,7 +49,7 @@ public:
     static constexpr std::size_t kChunkBytes = 512;
     static constexpr const char* kStartMessage = "executing compiler... \n";
 
-    void SetJob(CompilerJob job) { job_ = std::move(job); }
+    void SetJob(CompilerJob job) { m_job = std::move(job); }
     // Enters the application's thread list and starts the runner's thread,
     // one step above normal priority.  Throws when the thread cannot be made.
     void Start();
@@ -70,10 +70,10 @@ private:
     bool Show(std::string_view text, Shown& shown);
     bool IsSilenced();
 
-    CompilerJob job_;
-    std::shared_ptr<WorkerThread> thread_;
-    std::mutex lock_;  // the runner's own lock: silencing against console writes
-    bool silenced_ = false;
+    CompilerJob m_job;
+    std::shared_ptr<WorkerThread> m_thread;
+    std::mutex m_lock;  // the runner's own lock: silencing against console writes
+    bool m_silenced = false;
 };
 
 // How many bytes of `pending` go to the console next: the first 512 bytes

@@ -19,20 +19,20 @@ namespace {
 // that ends does.
 class FakeRun final : public KillableRun {
 public:
-    FakeRun(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    FakeRun(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
     void ForceExit() override {
-        log_.push_back("end " + name_);
+        m_log.push_back("end " + m_name);
         CWinApp::instance()->RemoveThread(this);
     }
-    void Silence() override { log_.push_back("silence " + name_); }
+    void Silence() override { m_log.push_back("silence " + m_name); }
     bool WaitEnded(int) override {
-        log_.push_back("wait " + name_);
+        m_log.push_back("wait " + m_name);
         return true;
     }
 
 private:
-    std::string name_;
-    std::vector<std::string>& log_;
+    std::string m_name;
+    std::vector<std::string>& m_log;
 };
 
 std::shared_ptr<ChildProcess> sleeper() {

@@ -37,26 +37,26 @@ public:
     void clear() override { record(Call::Clear, {}); }
 
     std::vector<Call> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
+        std::lock_guard lock(m_mutex);
+        return m_calls;
     }
     // What a console would show now: the writes since the last clear.
     std::string shown() const {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         std::string text;
-        for (const Call& call : calls_)
+        for (const Call& call : m_calls)
             call.kind == Call::Clear ? text.clear() : void(text += call.text);
         return text;
     }
 
 private:
     int record(Call::Kind kind, std::string_view text) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back({kind, std::string(text)});
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back({kind, std::string(text)});
         return static_cast<int>(text.size());
     }
-    mutable std::mutex mutex_;
-    std::vector<Call> calls_;
+    mutable std::mutex m_mutex;
+    std::vector<Call> m_calls;
 };
 
 // Catches every message box while it lives; answers with `answer`.
@@ -64,15 +64,15 @@ class BoxCatcher {
 public:
     explicit BoxCatcher(MessageResult answer = MessageResult::Ok) {
         setMessageHandler([this, answer](const Message& message) {
-            std::lock_guard lock(mutex_);
-            boxes_.push_back(message);
+            std::lock_guard lock(m_mutex);
+            m_boxes.push_back(message);
             return answer;
         });
     }
     ~BoxCatcher() { setMessageHandler({}); }
     std::vector<Message> boxes() const {
-        std::lock_guard lock(mutex_);
-        return boxes_;
+        std::lock_guard lock(m_mutex);
+        return m_boxes;
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
@@ -82,8 +82,8 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Message> boxes_;
+    mutable std::mutex m_mutex;
+    std::vector<Message> m_boxes;
 };
 
 // Waits, processing the user-interface thread's events, until `done` holds
