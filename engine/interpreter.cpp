@@ -195,7 +195,7 @@ int CInterpreter::runProgram() {
     }
 
     std::time_t start = std::time(nullptr);
-    reducer_.armStackGuard(stackBytes_);
+    reducer_.armStackGuard(stackBytes_, threadStack_);
     reducer_.events = host_.observesReduction() ? &host_ : nullptr;
     engine::Node* result = reducer_.reduce(graph_.programTerm, NormalOrder != 0);
     reducer_.events = nullptr;

@@ -62,6 +62,8 @@ public:
 
     Outcome outcome() const { return outcome_.load(); }
     void setStackBytes(std::size_t bytes) { stackBytes_ = bytes; }
+    // The running thread's stack, when its host can tell it (see ThreadStack).
+    void setThreadStack(ThreadStack stack) { threadStack_ = stack; }
 
     const std::string& fileName() const { return fileName_; }
     // The output file's path: the path up to the first ".vrk" of its file name,
@@ -131,6 +133,7 @@ private:
     engine::Reducer reducer_{graph_, control_, sink_};
     engine::PauseGate pauseGate_;
     std::size_t stackBytes_ = kDefaultStackBytes;
+    ThreadStack threadStack_;
     std::atomic<Outcome> outcome_{Outcome::NotRun};
 
     std::mutex exitMutex_;

@@ -1,7 +1,5 @@
 #include "engine/reduction.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -46,7 +44,7 @@ inline std::uintptr_t frameAddress() { return reinterpret_cast<std::uintptr_t>(_
 
 }  // namespace
 
-void Reducer::armStackGuard(std::size_t bytes) {
+void Reducer::armStackGuard(std::size_t bytes, ThreadStack stack) {
     // Keep a reserve for the walks, formatting and console writes that run at
     // the deepest point of an evaluation.
     auto reserveFor = [](std::size_t size) { return std::max<std::size_t>(size / 8, 256 * 1024); };
@@ -54,16 +52,8 @@ void Reducer::armStackGuard(std::size_t bytes) {
     std::uintptr_t base = frameAddress();
     stackLimit_ = base > usable ? base - usable : 1;
     // Never trust a size larger than the thread really has.
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        void* lowest = nullptr;
-        std::size_t size = 0;
-        if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest) {
-            std::uintptr_t floor = reinterpret_cast<std::uintptr_t>(lowest) + reserveFor(size);
-            stackLimit_ = std::max(stackLimit_, floor);
-        }
-        pthread_attr_destroy(&attributes);
-    }
+    if (stack.lowest != 0)
+        stackLimit_ = std::max(stackLimit_, stack.lowest + reserveFor(stack.bytes));
     stackExhausted_ = false;
 }
 

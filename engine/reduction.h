@@ -4,6 +4,7 @@
 // replaces no variable.  Evaluation recurses once per level of the term; a
 // guard on the thread's stack turns a term too deep for it into a stop.
 
+#include "core/thread_stack.h"
 #include "engine/free_names.h"
 #include "engine/printing.h"
 #include "engine/run_events.h"
@@ -57,8 +58,9 @@ public:
     ReductionEvents* events = nullptr;
 
     // Evaluation from here on may use about `bytes` of stack below the caller's
-    // frame; beyond that the run is stopped as if by the stop command.
-    void armStackGuard(std::size_t bytes);
+    // frame; beyond that the run is stopped as if by the stop command.  When
+    // the thread's real stack is known, the guard never trusts more than it.
+    void armStackGuard(std::size_t bytes, ThreadStack stack = {});
     bool stackExhausted() const { return stackExhausted_; }
 
     bool limitReached() const {

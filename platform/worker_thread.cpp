@@ -130,14 +130,17 @@ bool WorkerThread::isCurrentThread() const {
     return shared_->id == std::this_thread::get_id();
 }
 
-std::size_t currentThreadStackBytes() {
+ThreadStack currentThreadStack() {
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return 0;
-    std::size_t size = 0;
-    pthread_attr_getstacksize(&attributes, &size);
+        return {};
+    void* lowest = nullptr;
+    std::size_t bytes = 0;
+    ThreadStack stack;
+    if (pthread_attr_getstack(&attributes, &lowest, &bytes) == 0 && lowest)
+        stack = {reinterpret_cast<std::uintptr_t>(lowest), bytes};
     pthread_attr_destroy(&attributes);
-    return size;
+    return stack;
 }
 
 }  // namespace qel

@@ -13,6 +13,8 @@
 // can read, and the exception's text goes to the message box function (which
 // prints it to standard error in the command-line mode).
 
+#include "core/thread_stack.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -63,7 +65,9 @@ struct WorkerThread::Shared {
     std::thread::id id;
 };
 
+// Where the calling thread's stack lies; all zero when it cannot be told.
+ThreadStack currentThreadStack();
 // Stack size of the calling thread in bytes, 0 when it cannot be told.
-std::size_t currentThreadStackBytes();
+inline std::size_t currentThreadStackBytes() { return currentThreadStack().bytes; }
 
 }  // namespace qel

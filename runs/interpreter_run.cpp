@@ -35,6 +35,7 @@ void InterpreterRun::Start(std::size_t stackBytes) {
 }
 
 void InterpreterRun::ThreadMain() {
+    interpreter_.setThreadStack(currentThreadStack());
     if (interpreter_.InitInstance())
         interpreter_.Run();
     else

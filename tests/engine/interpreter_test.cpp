@@ -6,6 +6,7 @@
 #include "support/vrk_builder.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <mutex>
@@ -152,8 +153,23 @@ TEST(Run, TooDeepForTheStackEndsWithBreak) {
     EXPECT_LT(run.steps, 200'000);
 }
 
+// Where the calling thread's stack lies, read as the environment reads it for
+// its interpreter threads.
+ThreadStack thisThreadsStack() {
+    ThreadStack stack;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return stack;
+    void* lowest = nullptr;
+    std::size_t bytes = 0;
+    if (pthread_attr_getstack(&attributes, &lowest, &bytes) == 0)
+        stack = {reinterpret_cast<std::uintptr_t>(lowest), bytes};
+    pthread_attr_destroy(&attributes);
+    return stack;
+}
+
 TEST(Run, StackGuardTrustsOnlyTheThreadsRealStack) {
-    // The interpreter believes it has 30,000,000 bytes; the thread has 2 MB.
+    // The interpreter believes it has 30,000,000 bytes; the thread has 2 MB,
+    // and its host tells the interpreter so.
     FakeHost host;
     host.values = {{"MaxSteps", -1}, {"MaxObjects", -1}, {"OutputFile", 0}};
     ScratchFolder folder;
@@ -161,6 +177,7 @@ TEST(Run, StackGuardTrustsOnlyTheThreadsRealStack) {
     CInterpreter::Outcome outcome = CInterpreter::Outcome::NotRun;
     runOnStack(2u << 20, [&] {
         CInterpreter run(path, host);
+        run.setThreadStack(thisThreadsStack());
         if (run.InitInstance()) run.Run();
         outcome = run.outcome();
     });
