@@ -139,7 +139,6 @@ public:
     // A number outside 1..addressCount or already taken leaves the node
     // unregistered and marks the graph unsound.
     Node* createLoaded(NodeKind kind, std::int32_t number);
-    bool unsound() const { return unsound_; }
 
     // A working abstraction or combination that takes over `from`'s fields;
     // its links are set by the caller.
