@@ -83,6 +83,7 @@ public:
     int PreferredHeight() const;
     QSize sizeHint() const override;
 
+    int CharWidth() const { return charWidth; }
     int LineHeight() const { return lineHeight; }
     // Where the text starts inside the viewport.
     static constexpr int kLeftMargin = 6;

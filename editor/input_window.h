@@ -62,6 +62,7 @@ public:
 
     // The text as the file will hold it, and how it was decoded.
     QString EditorText() const;
+    const qel::ByteTextFormat& FileFormat() const { return m_fileFormat; }
 
     // Language help (input_window_language.cpp).  A live mark is a message of
     // the last live check about this file; line and column from 1, in

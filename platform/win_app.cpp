@@ -3,6 +3,7 @@
 #include "platform/killable_run.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -34,11 +35,19 @@ std::shared_ptr<T> takeFirst(std::vector<std::shared_ptr<T>>& list, const T* add
 
 }  // namespace
 
-CWinApp::CWinApp() { s_app.store(this); }
+CWinApp::CWinApp() {
+    s_app.store(this);
+    // An exception that escapes a worker thread's body shows in a box.
+    qel::setThreadFailureReport([](const char* what) {
+        qel::showMessage(QStringLiteral("A worker thread ended with an error: %1").arg(QString::fromLocal8Bit(what)),
+                         qel::MessageIcon::Error);
+    });
+}
 
 CWinApp::~CWinApp() {
     CWinApp* self = this;
-    s_app.compare_exchange_strong(self, nullptr);
+    if (s_app.compare_exchange_strong(self, nullptr))
+        qel::setThreadFailureReport({});
 }
 
 CWinApp* CWinApp::instance() { return s_app.load(); }

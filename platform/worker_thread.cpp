@@ -1,8 +1,7 @@
 #include "platform/worker_thread.h"
 
-#include "platform/message_box.h"
-
 #include <QThread>
+#include <cstdio>
 #include <pthread.h>
 #include <new>
 #include <stdexcept>
@@ -12,6 +11,16 @@
 namespace qel {
 
 namespace {
+
+std::mutex& reportMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ThreadFailureReport& failureReport() {
+    static ThreadFailureReport report;
+    return report;
+}
 
 class BodyThread final : public QThread {
 public:
@@ -58,8 +67,15 @@ private:
 
     static void reportEscaped(const char* what) noexcept {
         try {
-            showMessage(QStringLiteral("A worker thread ended with an error: %1").arg(QString::fromLocal8Bit(what)),
-                        MessageIcon::Error);
+            ThreadFailureReport report;
+            {
+                std::lock_guard lock(reportMutex());
+                report = failureReport();
+            }
+            if (report)
+                report(what);
+            else
+                std::fprintf(stderr, "qel: a worker thread ended with an error: %s\n", what);
         } catch (...) {
             // Nothing is left to report with.
         }
@@ -118,6 +134,11 @@ bool WorkerThread::wait(int timeoutMs) const {
 bool WorkerThread::isFinished() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->finished;
+}
+
+void setThreadFailureReport(ThreadFailureReport report) {
+    std::lock_guard lock(reportMutex());
+    failureReport() = std::move(report);
 }
 
 ThreadFailure WorkerThread::failure() const {

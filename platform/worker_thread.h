@@ -10,8 +10,7 @@
 //
 // A body reports its own failures.  An exception that escapes it anyway ends
 // the thread, not the program: the thread then ends with a failure its owner
-// can read, and the exception's text goes to the message box function (which
-// prints it to standard error in the command-line mode).
+// can read, and the exception's text is reported (see setThreadFailureReport).
 
 #include "core/thread_stack.h"
 
@@ -64,6 +63,13 @@ struct WorkerThread::Shared {
     ThreadFailure failure = ThreadFailure::None;
     std::thread::id id;
 };
+
+// Where the text of an exception that escaped a body goes: to standard error
+// ("qel: a worker thread ended with an error: ..."), unless a program with
+// windows has routed it to its message boxes.  An empty function restores
+// standard error.
+using ThreadFailureReport = std::function<void(const char* what)>;
+void setThreadFailureReport(ThreadFailureReport report);
 
 // Where the calling thread's stack lies; all zero when it cannot be told.
 ThreadStack currentThreadStack();

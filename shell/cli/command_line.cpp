@@ -144,6 +144,7 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
     try {
         thread = WorkerThread::start(
             [&] {
+                interpreter.setThreadStack(currentThreadStack());
                 if (interpreter.InitInstance()) {
                     stopSignals.attach(&interpreter);  // the settings have just set the step limit
                     interpreter.Run();

@@ -31,8 +31,10 @@ TEST(WorkerThread, RunsWithTheChosenStackAndPriority) {
 }
 
 // An exception that escapes a body ends only its thread: the owner reads the
-// failure kind and the exception's text reaches the message box function.
+// failure kind and, in a program with windows, the exception's text shows in
+// a box.
 TEST(WorkerThread, ReportsAnEscapedExceptionInsteadOfSwallowingIt) {
+    CWinApp application;
     struct Case {
         std::function<void()> body;
         ThreadFailure failure;
@@ -57,6 +59,19 @@ TEST(WorkerThread, ReportsAnEscapedExceptionInsteadOfSwallowingIt) {
             EXPECT_EQ(boxes.boxes().front().icon, MessageIcon::Error);
         }
     }
+}
+
+// Without an application object (the command-line mode) the text goes to
+// standard error.
+TEST(WorkerThread, ReportsAnEscapedExceptionOnStandardErrorWithoutWindows) {
+    testing::BoxCatcher boxes;
+    ::testing::internal::CaptureStderr();
+    auto thread = WorkerThread::start([] { throw std::runtime_error("the table is full"); }, {});
+    ASSERT_TRUE(thread->wait(20000));
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(thread->failure(), ThreadFailure::Exception);
+    EXPECT_EQ(written, "qel: a worker thread ended with an error: the table is full\n");
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 struct Execution {
