@@ -20,20 +20,20 @@ namespace {
 class Descriptor {
 public:
     Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { int fd = fd_; fd_ = -1; return fd; }
+    int get() const { return m_fd; }
+    int release() { int fd = m_fd; m_fd = -1; return fd; }
     void reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
     }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 bool makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
@@ -119,12 +119,12 @@ ChildProcess::StartResult ChildProcess::start(const std::string& program, const 
     }
 
     auto process = std::unique_ptr<ChildProcess>(new ChildProcess());
-    process->pid_ = pid;
-    process->pidFd_ = openProcessDescriptor(pid);
-    process->outputRead_ = outputRead.release();
-    process->inputWrite_ = inputWrite.release();
-    process->wakeRead_ = wakeRead.release();
-    process->wakeWrite_ = wakeWrite.release();
+    process->m_pid = pid;
+    process->m_pidFd = openProcessDescriptor(pid);
+    process->m_outputRead = outputRead.release();
+    process->m_inputWrite = inputWrite.release();
+    process->m_wakeRead = wakeRead.release();
+    process->m_wakeWrite = wakeWrite.release();
     // Our copies of the child's ends go now, so that the output pipe reaches
     // its end when the child (and whatever inherited it) has closed it.
     result.process = std::move(process);
@@ -135,78 +135,78 @@ ChildProcess::~ChildProcess() {
     // A process still running when its owner goes is ended and reaped, so
     // that it leaves no zombie behind.
     {
-        std::lock_guard lock(stateMutex_);
-        if (!reaped_ && !killed_.exchange(true))
-            ::kill(pid_, SIGKILL);
+        std::lock_guard lock(m_stateMutex);
+        if (!m_reaped && !m_killed.exchange(true))
+            ::kill(m_pid, SIGKILL);
     }
     reapIfEnded(true);
-    closeIfOpen(outputRead_);
-    closeIfOpen(inputWrite_);
-    closeIfOpen(wakeRead_);
-    closeIfOpen(wakeWrite_);
-    closeIfOpen(pidFd_);
+    closeIfOpen(m_outputRead);
+    closeIfOpen(m_inputWrite);
+    closeIfOpen(m_wakeRead);
+    closeIfOpen(m_wakeWrite);
+    closeIfOpen(m_pidFd);
 }
 
 void ChildProcess::reapIfEnded(bool block) {
-    std::lock_guard lock(stateMutex_);
-    if (reaped_)
+    std::lock_guard lock(m_stateMutex);
+    if (m_reaped)
         return;
     int status = 0;
     pid_t done;
     do {
-        done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+        done = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
     } while (done < 0 && errno == EINTR);
     // ECHILD: someone else reaped it (a SIGCHLD handler set to ignore); it is gone all the same.
-    if (done == pid_ || (done < 0 && errno == ECHILD)) {
-        reaped_ = true;
-        exitStatus_ = status;
+    if (done == m_pid || (done < 0 && errno == ECHILD)) {
+        m_reaped = true;
+        m_exitStatus = status;
     }
 }
 
 int ChildProcess::exitCode() {
     if (!hasEnded())
         return -1;
-    std::lock_guard lock(stateMutex_);
-    return WIFEXITED(exitStatus_) ? WEXITSTATUS(exitStatus_) : -1;
+    std::lock_guard lock(m_stateMutex);
+    return WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : -1;
 }
 
 bool ChildProcess::hasEnded() {
     reapIfEnded(false);
-    std::lock_guard lock(stateMutex_);
-    return reaped_;
+    std::lock_guard lock(m_stateMutex);
+    return m_reaped;
 }
 
 bool ChildProcess::kill() {
-    std::lock_guard lock(stateMutex_);
-    if (reaped_ || killed_.exchange(true))
+    std::lock_guard lock(m_stateMutex);
+    if (m_reaped || m_killed.exchange(true))
         return false;
-    ::kill(pid_, SIGKILL);
+    ::kill(m_pid, SIGKILL);
     return true;
 }
 
 void ChildProcess::wake() {
     const char byte = 1;
     // A full wake pipe already holds a wake-up; nothing is lost.
-    [[maybe_unused]] ssize_t written = ::write(wakeWrite_, &byte, 1);
+    [[maybe_unused]] ssize_t written = ::write(m_wakeWrite, &byte, 1);
 }
 
 void ChildProcess::drainWake() {
     char buffer[64];
-    while (::read(wakeRead_, buffer, sizeof buffer) > 0) {
+    while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
     }
 }
 
 void ChildProcess::waitForEvent(int timeoutMs) {
     pollfd fds[3];
     nfds_t count = 0;
-    fds[count++] = {wakeRead_, POLLIN, 0};
-    if (!outputAtEnd_)
-        fds[count++] = {outputRead_, POLLIN, 0};
+    fds[count++] = {m_wakeRead, POLLIN, 0};
+    if (!m_outputAtEnd)
+        fds[count++] = {m_outputRead, POLLIN, 0};
     bool watchingProcess = false;
     {
-        std::lock_guard lock(stateMutex_);
-        if (!reaped_ && pidFd_ >= 0) {
-            fds[count++] = {pidFd_, POLLIN, 0};
+        std::lock_guard lock(m_stateMutex);
+        if (!m_reaped && m_pidFd >= 0) {
+            fds[count++] = {m_pidFd, POLLIN, 0};
             watchingProcess = true;
         }
     }
@@ -223,28 +223,28 @@ void ChildProcess::waitForEvent(int timeoutMs) {
 }
 
 ChildProcess::ReadStatus ChildProcess::readAvailable(std::string& out) {
-    if (outputAtEnd_)
+    if (m_outputAtEnd)
         return ReadStatus::EndOfOutput;
     bool gotData = false;
     char buffer[4096];
     // A bounded amount per call, so that a fast writer cannot keep us here.
     for (int pass = 0; pass < 16; ++pass) {
-        const ssize_t n = ::read(outputRead_, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_outputRead, buffer, sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
             gotData = true;
             continue;
         }
         if (n == 0) {
-            outputAtEnd_ = true;
+            m_outputAtEnd = true;
             return gotData ? ReadStatus::Data : ReadStatus::EndOfOutput;
         }
         if (errno == EINTR)
             continue;
         // EAGAIN: nothing more now.  Any other error ends the output.
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            outputAtEnd_ = true;
-        return gotData ? ReadStatus::Data : (outputAtEnd_ ? ReadStatus::EndOfOutput : ReadStatus::Nothing);
+            m_outputAtEnd = true;
+        return gotData ? ReadStatus::Data : (m_outputAtEnd ? ReadStatus::EndOfOutput : ReadStatus::Nothing);
     }
     return ReadStatus::Data;
 }

@@ -35,7 +35,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return m_pid; }
 
     // Blocks until output is waiting, the output pipe is at its end, the
     // process has ended, or wake() was called; at most `timeoutMs`
@@ -59,18 +59,18 @@ private:
     void reapIfEnded(bool block);
     void drainWake();
 
-    pid_t pid_ = -1;
-    int pidFd_ = -1;        // -1 when the system has no process descriptors
-    int outputRead_ = -1;
-    int inputWrite_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
-    bool outputAtEnd_ = false;
+    pid_t m_pid = -1;
+    int m_pidFd = -1;  // -1 when the system has no process descriptors
+    int m_outputRead = -1;
+    int m_inputWrite = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    bool m_outputAtEnd = false;
 
-    std::mutex stateMutex_;  // guards reaping against signalling
-    bool reaped_ = false;
-    std::atomic<bool> killed_{false};
-    int exitStatus_ = 0;
+    std::mutex m_stateMutex;  // guards reaping against signalling
+    bool m_reaped = false;
+    std::atomic<bool> m_killed{false};
+    int m_exitStatus = 0;
 };
 
 }  // namespace qel

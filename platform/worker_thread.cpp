@@ -25,24 +25,24 @@ ThreadFailureReport& failureReport() {
 class BodyThread final : public QThread {
 public:
     BodyThread(std::function<void()> body, std::shared_ptr<WorkerThread::Shared> shared, ThreadPriority priority)
-        : body_(std::move(body)), shared_(std::move(shared)), priority_(priority) {}
+        : m_body(std::move(body)), m_shared(std::move(shared)), m_priority(priority) {}
 
 protected:
     void run() override {
         {
-            std::lock_guard lock(shared_->mutex);
-            shared_->id = std::this_thread::get_id();
+            std::lock_guard lock(m_shared->mutex);
+            m_shared->id = std::this_thread::get_id();
         }
-        if (priority_ == ThreadPriority::BelowNormal)
+        if (m_priority == ThreadPriority::BelowNormal)
             lowerOwnPriority();
         const ThreadFailure failure = runBody();
-        body_ = nullptr;  // releases what the body captured before anyone waits on us
+        m_body = nullptr;  // releases what the body captured before anyone waits on us
         {
-            std::lock_guard lock(shared_->mutex);
-            shared_->failure = failure;
-            shared_->finished = true;
+            std::lock_guard lock(m_shared->mutex);
+            m_shared->failure = failure;
+            m_shared->finished = true;
         }
-        shared_->finishedChanged.notify_all();
+        m_shared->finishedChanged.notify_all();
     }
 
 private:
@@ -51,7 +51,7 @@ private:
     // report needs while it is shown.
     ThreadFailure runBody() {
         try {
-            body_();
+            m_body();
             return ThreadFailure::None;
         } catch (const std::bad_alloc&) {
             reportEscaped("out of memory");
@@ -89,9 +89,9 @@ private:
             setpriority(PRIO_PROCESS, self, nice + 1);
     }
 
-    std::function<void()> body_;
-    std::shared_ptr<WorkerThread::Shared> shared_;
-    ThreadPriority priority_;
+    std::function<void()> m_body;
+    std::shared_ptr<WorkerThread::Shared> m_shared;
+    ThreadPriority m_priority;
 };
 
 QThread::Priority qtPriority(ThreadPriority priority) {
@@ -122,18 +122,18 @@ std::shared_ptr<WorkerThread> WorkerThread::start(std::function<void()> body, co
 }
 
 bool WorkerThread::wait(int timeoutMs) const {
-    std::unique_lock lock(shared_->mutex);
-    auto finished = [this] { return shared_->finished; };
+    std::unique_lock lock(m_shared->mutex);
+    auto finished = [this] { return m_shared->finished; };
     if (timeoutMs < 0) {
-        shared_->finishedChanged.wait(lock, finished);
+        m_shared->finishedChanged.wait(lock, finished);
         return true;
     }
-    return shared_->finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished);
+    return m_shared->finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished);
 }
 
 bool WorkerThread::isFinished() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->finished;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->finished;
 }
 
 void setThreadFailureReport(ThreadFailureReport report) {
@@ -142,13 +142,13 @@ void setThreadFailureReport(ThreadFailureReport report) {
 }
 
 ThreadFailure WorkerThread::failure() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->failure;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->failure;
 }
 
 bool WorkerThread::isCurrentThread() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->id == std::this_thread::get_id();
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->id == std::this_thread::get_id();
 }
 
 ThreadStack currentThreadStack() {

@@ -50,10 +50,10 @@ public:
 
     // Used by the thread itself; public only for the implementation.
     struct Shared;
-    explicit WorkerThread(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    explicit WorkerThread(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
 
 private:
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Shared> m_shared;
 };
 
 struct WorkerThread::Shared {
