@@ -17,17 +17,17 @@ constexpr int kForceExitWaitMs = 2000;
 }  // namespace
 
 InterpreterRun::InterpreterRun(std::string fileName, Links links)
-    : links_(std::move(links)), interpreter_(std::move(fileName), *this) {}
+    : m_links(std::move(links)), m_interpreter(std::move(fileName), *this) {}
 
 InterpreterRun::~InterpreterRun() = default;
 
 void InterpreterRun::Start(std::size_t stackBytes) {
     auto self = shared_from_this();
-    interpreter_.setStackBytes(stackBytes);
+    m_interpreter.setStackBytes(stackBytes);
     runs::addThread(self);
     try {
-        thread_ = WorkerThread::start([self] { self->ThreadMain(); },
-                                      {stackBytes, ThreadPriority::BelowNormal});
+        m_thread = WorkerThread::start([self] { self->ThreadMain(); },
+                                       {stackBytes, ThreadPriority::BelowNormal});
     } catch (...) {
         runs::removeThread(this);
         throw;
@@ -35,16 +35,16 @@ void InterpreterRun::Start(std::size_t stackBytes) {
 }
 
 void InterpreterRun::ThreadMain() {
-    interpreter_.setThreadStack(currentThreadStack());
-    if (interpreter_.InitInstance())
-        interpreter_.Run();
+    m_interpreter.setThreadStack(currentThreadStack());
+    if (m_interpreter.InitInstance())
+        m_interpreter.Run();
     else
-        interpreter_.ExitInstance();
+        m_interpreter.ExitInstance();
     WriteHint();
     ReleaseLevels();
     runs::removeThread(this);
-    std::function<void(const InterpreterRun*)> ended = std::move(links_.ended);
-    if (ended && !silenced_)
+    std::function<void(const InterpreterRun*)> ended = std::move(m_links.ended);
+    if (ended && !m_silenced)
         ended(this);
 }
 
@@ -54,11 +54,11 @@ void InterpreterRun::WriteHint() {
     RunConsole* out = console();
     if (!out)
         return;
-    const CInterpreter::Outcome outcome = interpreter_.outcome();
-    if (outcome == CInterpreter::Outcome::BrokenOff && interpreter_.stopRequested.load() == 0)
+    const CInterpreter::Outcome outcome = m_interpreter.outcome();
+    if (outcome == CInterpreter::Outcome::BrokenOff && m_interpreter.stopRequested.load() == 0)
         out->writeString(kStepLimitHint);
-    else if (outcome == CInterpreter::Outcome::NotRun && !interpreter_.fileName().empty() &&
-             !QFileInfo(QString::fromStdString(interpreter_.fileName())).isFile())
+    else if (outcome == CInterpreter::Outcome::NotRun && !m_interpreter.fileName().empty() &&
+             !QFileInfo(QString::fromStdString(m_interpreter.fileName())).isFile())
         out->writeString(kCompileFirstHint);
 }
 
@@ -66,9 +66,9 @@ void InterpreterRun::ReleaseLevels() {
     int cursorLevels = 0;
     int indicatorLevels = 0;
     {
-        std::lock_guard lock(balanceMutex_);
-        std::swap(cursorLevels, waitCursorLevels_);
-        std::swap(indicatorLevels, indicatorLevels_);
+        std::lock_guard lock(m_balanceMutex);
+        std::swap(cursorLevels, m_waitCursorLevels);
+        std::swap(indicatorLevels, m_indicatorLevels);
     }
     for (; cursorLevels > 0; --cursorLevels)
         app::waitCursor(-1);
@@ -76,39 +76,39 @@ void InterpreterRun::ReleaseLevels() {
         app::runIndicatorStop();
 }
 
-bool InterpreterRun::IsFinished() const { return thread_ && thread_->isFinished(); }
+bool InterpreterRun::IsFinished() const { return m_thread && m_thread->isFinished(); }
 
 void InterpreterRun::RequestStop() {
-    interpreter_.MaxSteps.store(0);
-    interpreter_.stopRequested.store(1);
+    m_interpreter.MaxSteps.store(0);
+    m_interpreter.stopRequested.store(1);
 }
 
 void InterpreterRun::Silence() {
-    silenced_ = true;
+    m_silenced = true;
     RequestStop();
-    interpreter_.resume();
+    m_interpreter.resume();
 }
 
 bool InterpreterRun::WaitEnded(int timeoutMs) {
-    if (!thread_ || thread_->isCurrentThread())
+    if (!m_thread || m_thread->isCurrentThread())
         return false;
-    return thread_->wait(timeoutMs);
+    return m_thread->wait(timeoutMs);
 }
 
 void InterpreterRun::ForceExit() {
-    silenced_ = true;
-    interpreter_.ForceExit();
+    m_silenced = true;
+    m_interpreter.ForceExit();
     WaitEnded(kForceExitWaitMs);
 }
 
-RunConsole* InterpreterRun::console() { return silenced_ ? nullptr : links_.console.get(); }
+RunConsole* InterpreterRun::console() { return m_silenced ? nullptr : m_links.console.get(); }
 
 std::int32_t InterpreterRun::readInt(const settings::Key& key) { return settings::read(key); }
 
 std::uint64_t InterpreterRun::readUnsigned64(const settings::Key& key) { return settings::readUnsigned64(key); }
 
 void InterpreterRun::messageBox(std::string_view text, BoxKind kind) {
-    if (silenced_)
+    if (m_silenced)
         return;
     Message message;
     message.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -124,11 +124,11 @@ void InterpreterRun::messageBox(std::string_view text, BoxKind kind) {
 
 void InterpreterRun::waitCursor(int code) {
     {
-        std::lock_guard lock(balanceMutex_);
+        std::lock_guard lock(m_balanceMutex);
         if (code == 1)
-            ++waitCursorLevels_;
-        else if (code == -1 && waitCursorLevels_ > 0)
-            --waitCursorLevels_;
+            ++m_waitCursorLevels;
+        else if (code == -1 && m_waitCursorLevels > 0)
+            --m_waitCursorLevels;
         else
             return;
     }
@@ -137,18 +137,18 @@ void InterpreterRun::waitCursor(int code) {
 
 void InterpreterRun::runIndicatorStart() {
     {
-        std::lock_guard lock(balanceMutex_);
-        ++indicatorLevels_;
+        std::lock_guard lock(m_balanceMutex);
+        ++m_indicatorLevels;
     }
     app::runIndicatorStart();
 }
 
 void InterpreterRun::runIndicatorStop() {
     {
-        std::lock_guard lock(balanceMutex_);
-        if (indicatorLevels_ == 0)
+        std::lock_guard lock(m_balanceMutex);
+        if (m_indicatorLevels == 0)
             return;
-        --indicatorLevels_;
+        --m_indicatorLevels;
     }
     app::runIndicatorStop();
 }
@@ -165,28 +165,28 @@ void InterpreterRun::runStarted() {
 void InterpreterRun::runEnded(RunOutcome how) {
     waitCursor(-1);
     runIndicatorStop();
-    if (links_.observer)
-        links_.observer->runEnded(how);
+    if (m_links.observer)
+        m_links.observer->runEnded(how);
 }
 
-bool InterpreterRun::observesReduction() { return links_.observer && links_.observer->observesReduction(); }
+bool InterpreterRun::observesReduction() { return m_links.observer && m_links.observer->observesReduction(); }
 
 void InterpreterRun::passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) {
-    links_.observer->passStarted(mark, graph, term);
+    m_links.observer->passStarted(mark, graph, term);
 }
 
 void InterpreterRun::passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) {
-    links_.observer->passEnded(mark, graph, term);
+    m_links.observer->passEnded(mark, graph, term);
 }
 
 void InterpreterRun::reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph,
                                       const engine::Node* abstraction, const engine::Node* argument) {
-    links_.observer->reductionStarted(mark, graph, abstraction, argument);
+    m_links.observer->reductionStarted(mark, graph, abstraction, argument);
 }
 
 void InterpreterRun::reductionEnded(const engine::ReductionMark& mark, engine::TermGraph& graph,
                                     const engine::Node* result) {
-    links_.observer->reductionEnded(mark, graph, result);
+    m_links.observer->reductionEnded(mark, graph, result);
 }
 
 }  // namespace qel

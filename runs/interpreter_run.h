@@ -50,14 +50,14 @@ public:
     void Start(std::size_t stackBytes = CInterpreter::kDefaultStackBytes);
 
     // The Pause and Stop commands, from the user-interface thread.
-    void Suspend() { interpreter_.suspend(); }
-    void Resume() { interpreter_.resume(); }
+    void Suspend() { m_interpreter.suspend(); }
+    void Resume() { m_interpreter.resume(); }
     // MaxSteps 0 and stopRequested 1; the reduction ends at its next step.
     void RequestStop();
-    bool IsStopRequested() const { return interpreter_.stopRequested.load() != 0; }
+    bool IsStopRequested() const { return m_interpreter.stopRequested.load() != 0; }
     bool IsFinished() const;
 
-    CInterpreter& Interpreter() { return interpreter_; }
+    CInterpreter& Interpreter() { return m_interpreter; }
 
     void ForceExit() override;
     void Silence() override;
@@ -89,16 +89,16 @@ private:
     void runIndicatorStart();
     void runIndicatorStop();
 
-    Links links_;
-    CInterpreter interpreter_;
-    std::shared_ptr<WorkerThread> thread_;
-    std::atomic<bool> silenced_{false};
+    Links m_links;
+    CInterpreter m_interpreter;
+    std::shared_ptr<WorkerThread> m_thread;
+    std::atomic<bool> m_silenced{false};
     // This run's own levels of wait cursor and indicator use: an end without
     // a matching begin (a load that failed, a failure's clean-up done twice)
     // must not end another run's.
-    std::mutex balanceMutex_;
-    int waitCursorLevels_ = 0;
-    int indicatorLevels_ = 0;
+    std::mutex m_balanceMutex;
+    int m_waitCursorLevels = 0;
+    int m_indicatorLevels = 0;
 };
 
 }  // namespace qel
