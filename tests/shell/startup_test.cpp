@@ -150,9 +150,6 @@ private slots:
     }
 
     void anEntryThatIsNoRegularFileIsRefusedWithoutReading() {
-#if !(QEL_WITH_WORKSPACE && QEL_WITH_EDITOR)
-        QSKIP("the build has no workspace document or no editor");
-#else
         QTemporaryDir folder;
         const QString workspace = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
         const QString fifo = folder.filePath(QStringLiteral("fifo.lcp"));
@@ -167,7 +164,6 @@ private slots:
             QVERIFY(!project->GetEditorView()->LoadFile(path));
             QVERIFY(project->GetEditorView()->GetFilePath() != path);
         }
-#endif
     }
 
     void newWindowShowsTheSameWorkspaceAndCloseWorkspaceClosesBoth() {
