@@ -1,7 +1,14 @@
 #include "platform/settings_store.h"
 
+#include "core/file_access.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <mutex>
 
 namespace qel::settings {
 namespace {
@@ -19,6 +26,58 @@ QString keyPath(std::string_view section, std::string_view name) {
 QSettings store() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRVA"),
                      QStringLiteral("Qelwright"));
+}
+
+// Larger than any store this program writes.
+constexpr std::size_t kMaxStoreBytes = std::size_t(64) << 20;
+
+std::mutex writeMutex;
+
+// The bytes of an ini file holding `contents`, made in `folder`; empty when
+// they could not be made.  Qt's ini writer puts its file in place even when a
+// write came up short, so the bytes count only when a reader of a copy under
+// a name of its own (Qt keeps what it read of a file name) finds `contents`.
+std::string iniBytes(const QDir& folder, const QMap<QString, QVariant>& contents) {
+    const QString draftPath = folder.filePath(QStringLiteral("draft.ini"));
+    {
+        QSettings draft(draftPath, QSettings::IniFormat);
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+            draft.setValue(it.key(), it.value());
+        draft.sync();
+        if (draft.status() != QSettings::NoError)
+            return {};
+    }
+    const files::ReadResult bytes = files::readRegularFile(draftPath.toStdString(), kMaxStoreBytes);
+    const QString checkPath = folder.filePath(QStringLiteral("check.ini"));
+    if (bytes.status != files::ReadStatus::Ok || files::replaceFile(checkPath.toStdString(), bytes.bytes) != 0)
+        return {};
+    const QSettings check(checkPath, QSettings::IniFormat);
+    if (check.status() != QSettings::NoError || check.allKeys().size() != contents.size())
+        return {};
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+        if (check.value(it.key()) != it.value())
+            return {};
+    return bytes.bytes;
+}
+
+// Stores one value and writes the file now.  The new contents are made in a
+// private folder and then replace the store's file, or a link in its place,
+// as a whole: a failure anywhere leaves the old file as it was.
+bool put(const QString& key, const QVariant& value) {
+    const std::lock_guard lock(writeMutex);
+    const QSettings live = store();
+    QMap<QString, QVariant> contents;
+    for (const QString& name : live.allKeys())
+        contents.insert(name, live.value(name));
+    contents.insert(key, value);
+
+    const QTemporaryDir scratch;
+    const std::string bytes = scratch.isValid() ? iniBytes(QDir(scratch.path()), contents) : std::string();
+    if (bytes.empty())
+        return false;
+    const QString path = live.fileName();
+    QDir().mkpath(QFileInfo(path).path());
+    return files::replaceFile(path.toStdString(), bytes) == 0;
 }
 
 }  // namespace
@@ -51,8 +110,8 @@ std::uint64_t readUnsigned64(std::string_view section, std::string_view name, st
     return ok ? static_cast<std::uint64_t>(n) : defaultValue;
 }
 
-void writeUnsigned64(std::string_view section, std::string_view name, std::uint64_t value) {
-    store().setValue(keyPath(section, name), QString::number(static_cast<qulonglong>(value)));
+bool writeUnsigned64(std::string_view section, std::string_view name, std::uint64_t value) {
+    return put(keyPath(section, name), QString::number(static_cast<qulonglong>(value)));
 }
 
 std::string readString(std::string_view section, std::string_view name, std::string_view defaultValue) {
@@ -62,22 +121,22 @@ std::string readString(std::string_view section, std::string_view name, std::str
     return v.toString().toStdString();
 }
 
-void writeInt(std::string_view section, std::string_view name, std::int32_t value) {
-    store().setValue(keyPath(section, name), value);
+bool writeInt(std::string_view section, std::string_view name, std::int32_t value) {
+    return put(keyPath(section, name), QString::number(value));
 }
 
-void writeString(std::string_view section, std::string_view name, std::string_view value) {
-    store().setValue(keyPath(section, name), QString::fromUtf8(value.data(), qsizetype(value.size())));
+bool writeString(std::string_view section, std::string_view name, std::string_view value) {
+    return put(keyPath(section, name), QString::fromUtf8(value.data(), qsizetype(value.size())));
 }
 
 std::int32_t read(const Key& key) { return readInt(key.section, key.name, key.intDefault); }
 std::string readText(const Key& key) { return readString(key.section, key.name, key.stringDefault); }
-void write(const Key& key, std::int32_t value) { writeInt(key.section, key.name, value); }
-void writeText(const Key& key, std::string_view value) { writeString(key.section, key.name, value); }
+bool write(const Key& key, std::int32_t value) { return writeInt(key.section, key.name, value); }
+bool writeText(const Key& key, std::string_view value) { return writeString(key.section, key.name, value); }
 std::uint64_t readUnsigned64(const Key& key) {
     return readUnsigned64(key.section, key.name, static_cast<std::uint32_t>(key.intDefault));
 }
-void writeUnsigned64(const Key& key, std::uint64_t value) { writeUnsigned64(key.section, key.name, value); }
+bool writeUnsigned64(const Key& key, std::uint64_t value) { return writeUnsigned64(key.section, key.name, value); }
 
 Retranslation readRetranslation() {
     return reconcile(read(RetranslationNone), read(RetranslationLow), read(RetranslationDeep));

@@ -1,10 +1,15 @@
 #include "platform/settings_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace s = qel::settings;
 
@@ -16,6 +21,100 @@ class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override { rawStore().clear(); }
 };
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString storeFolder() { return QFileInfo(QString::fromStdString(s::storePath())).path(); }
+
+QStringList storeFolderEntries() {
+    return QDir(storeFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A write that cannot be completed reports it, keeps the old file as it was
+// and leaves no temporary file beside it.
+TEST_F(SettingsStore, FailedWriteKeepsTheOldFile) {
+    enum class Fault { FileSizeLimit, FolderReadOnly };
+    for (const Fault fault : {Fault::FileSizeLimit, Fault::FolderReadOnly}) {
+        SCOPED_TRACE(fault == Fault::FileSizeLimit ? "file size limit" : "read-only folder");
+        rawStore().clear();
+        ASSERT_TRUE(s::writeInt("Settings\\Interpreter", "MaxSteps", 77));
+        const QString path = QString::fromStdString(s::storePath());
+        const QByteArray old = bytesOf(path);
+        ASSERT_TRUE(old.contains("MaxSteps=77"));
+        const std::string big(100000, 'x');
+        bool written = true;
+        if (fault == Fault::FileSizeLimit) {
+            rlimit limit{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = limit;
+            small.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            written = s::writeString("Settings", "Big", big);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, oldSignal);
+        } else {
+            // The file itself may be written, only its folder refuses new
+            // files; as root the write runs with an unprivileged user's rights.
+            const QString folder = storeFolder();
+            const auto folderPermissions = QFile::permissions(folder);
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::WriteOther);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
+            const bool root = ::geteuid() == 0;
+            if (root) {
+                ASSERT_EQ(::seteuid(65534), 0);
+            }
+            written = s::writeString("Settings", "Big", big);
+            if (root) {
+                ASSERT_EQ(::seteuid(0), 0);
+            }
+            QFile::setPermissions(folder, folderPermissions);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(bytesOf(path), old);
+        EXPECT_EQ(storeFolderEntries(), QStringList{QStringLiteral("Qelwright.ini")});
+    }
+}
+
+// A symbolic link in the store's place is replaced by a file of its own: what
+// the link led to is kept as it was, and nothing is created where a dangling
+// link points.
+TEST_F(SettingsStore, LinkInTheStoresPlaceIsReplacedNotWrittenThrough) {
+    const QString path = QString::fromStdString(s::storePath());
+    const QString victim = storeFolder() + QStringLiteral("/../victim.ini");
+    const QString nowhere = storeFolder() + QStringLiteral("/../nowhere.ini");
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+        QFile::remove(victim);
+        QFile::remove(nowhere);
+        QFile::remove(path);
+        const QByteArray victimBytes = "[Settings]\nKept=1\n";
+        if (!dangling) put(victim, victimBytes);
+        ASSERT_TRUE(QFile::link(dangling ? nowhere : victim, path));
+        EXPECT_TRUE(s::writeInt("Settings", "Written", 5));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(s::readInt("Settings", "Written", 0), 5);
+        if (dangling) {
+            EXPECT_FALSE(QFileInfo::exists(nowhere));
+        } else {
+            EXPECT_EQ(bytesOf(victim), victimBytes);
+            EXPECT_EQ(s::readInt("Settings", "Kept", 0), 1);
+        }
+        EXPECT_EQ(storeFolderEntries(), QStringList{QStringLiteral("Qelwright.ini")});
+    }
+    QFile::remove(victim);
+    QFile::remove(nowhere);
+}
 
 TEST_F(SettingsStore, MissingValuesReadAsTheTableDefaults) {
     for (const s::Key& key : s::allKeys) {
