@@ -321,6 +321,35 @@ TEST_F(TreeViewTest, AnOpenLabelEditIsCommittedBeforeTheSaveQuestion)
     EXPECT_FALSE(widget->isEditingLabel());
 }
 
+// A label edit still open when its view is destroyed ends with the view: as
+// the view's window goes away after the view's own part, the editor's focus
+// loss commits nothing into the half-destroyed view, and the document keeps
+// its label.
+TEST_F(TreeViewTest, AnOpenLabelEditEndsWithItsView)
+{
+    project.SetModifiedFlag(false);
+    auto* other = new CProjectView;
+    other->SetDocument(&project);
+    other->OnInitialUpdate();
+    other->resize(300, 400);
+    other->show();
+    QApplication::setActiveWindow(other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    qel::tree::ProjectTreeWidget* widget = other->treeWidget();
+    widget->setCurrentItem(widget->topLevelItem(0));
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_F2);
+    ASSERT_TRUE(widget->isEditingLabel());
+    auto* editorField = widget->findChild<QLineEdit*>();
+    ASSERT_NE(editorField, nullptr);
+    ASSERT_TRUE(editorField->hasFocus());
+    editorField->setText(QStringLiteral("Lost"));
+    delete other;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project.GetFileList()->at(0)->GetName(), "Project");
+    EXPECT_FALSE(project.IsModified());
+}
+
 TEST_F(TreeViewTest, DefinitionItemsFollowTheEditorsNames)
 {
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
