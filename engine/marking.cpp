@@ -89,6 +89,8 @@ public:
             if (shape.matchable()) m_byShape[shape].push_back(const_cast<Node*>(node));
     }
 
+    std::size_t size() const { return m_shapes.size(); }
+
     const std::vector<Node*>* candidates(const Shape& shape) const {
         auto it = m_byShape.find(shape);
         return it == m_byShape.end() ? nullptr : &it->second;
@@ -177,25 +179,162 @@ private:
     std::unordered_map<const Node*, const Node*> m_targets;
 };
 
-// Answers of `equals` for an abstraction against a declaration that is a
-// pointer: the pointer's target takes its place, so every declaration of a
-// chain ending at the same node gets the same answer.
-class AbstractionAnswers {
+// The answers of `equals` for a result node against a declaration node, each
+// pair worked out once, so that declarations nesting one another cost their
+// size once, not once per declaration.  Without binders above them two nodes
+// compare as `equals` compares them at the top; abstractions combine the
+// answer for their bodies with the one place binders matter: a name free in
+// the bodies is bound by the one abstraction and not by the other exactly
+// when the two binders' names differ and either of them occurs free there.
+// (Equal bodies have the same free names, so those of the result's body
+// suffice.)  Memory stays in proportion to the result: beyond `memoLimit`
+// answers of each kind, new ones are worked out without being kept.
+class Confirmer {
 public:
-    template <class Compare>
-    bool get(const Node* abstraction, const Node* target, Compare compare) {
-        auto [it, fresh] = m_answers.try_emplace({abstraction, target}, false);
-        if (fresh) it->second = compare();
-        return it->second;
+    Confirmer(ModelShapes& models, std::size_t memoLimit) : m_models(models), m_memoLimit(memoLimit) {}
+
+    bool equal(const Node* a, const Node* b) {
+        struct Frame {
+            const Node* a;
+            const Node* b;
+            const Node* resolved;  // an abstraction's partner, the pointer followed
+            int stage;
+        };
+        std::vector<Frame> stack{{a, b, nullptr, 0}};
+        bool answer = false;  // of the frame last finished
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            bool done = true;
+            if (f.stage == 0) {
+                if (const auto it = m_equal.find({f.a, f.b}); it != m_equal.end()) {
+                    answer = it->second;
+                    stack.pop_back();
+                    continue;
+                }
+                if (!f.a || !f.b) {
+                    answer = false;
+                } else {
+                    switch (f.a->kind) {
+                    case NodeKind::Abstraction:
+                        f.resolved = end(f.b);
+                        done = !f.resolved || f.resolved->kind != NodeKind::Abstraction;
+                        answer = false;
+                        break;
+                    case NodeKind::Combination:
+                        done = f.b->kind != NodeKind::Combination;
+                        answer = false;
+                        break;
+                    case NodeKind::Variable:
+                        answer = end(f.b) && end(f.b)->kind == NodeKind::Variable && f.a->name == f.b->name;
+                        break;
+                    case NodeKind::Free:
+                        answer = f.b->kind == NodeKind::Free && f.a->name == f.b->name;
+                        break;
+                    default:
+                        answer = false;
+                        break;
+                    }
+                }
+            } else if (f.a->kind == NodeKind::Abstraction) {
+                const NameId mine = f.a->name, theirs = f.resolved->name;
+                answer = answer && (mine == theirs || (!occursFree(f.a->left, mine) && !occursFree(f.a->left, theirs)));
+            } else if (f.stage == 1) {
+                done = !answer;  // the left parts differ: so do the combinations
+            }
+            if (!done) {
+                const int stage = f.stage++;
+                const Node* childA = stage == 1 ? f.a->right : f.a->left;
+                const Node* childB = f.a->kind == NodeKind::Abstraction ? f.resolved->left
+                                     : stage == 1                       ? f.b->right
+                                                                        : f.b->left;
+                stack.push_back({childA, childB, nullptr, 0});
+                continue;
+            }
+            if (m_equal.size() < m_memoLimit) m_equal.emplace(std::make_pair(f.a, f.b), answer);
+            stack.pop_back();
+        }
+        return answer;
     }
 
 private:
+    // The node a declaration node stands for: a pointer's chain followed.
+    const Node* end(const Node* n) { return n->kind == NodeKind::Pointer ? m_models.finalTarget(n) : n; }
+
+    // Whether a variable named `name` occurs in `root` unbound by the
+    // abstractions of `root` (as `equals` finds binders), each node's answer
+    // worked out once; without room to keep answers, by a plain walk.
+    bool occursFree(const Node* root, NameId name) {
+        std::vector<std::pair<const Node*, bool>> stack{{root, false}};
+        while (!stack.empty()) {
+            auto& [n, expanded] = stack.back();
+            if (!inner(n) || m_free.count({n, name})) {
+                stack.pop_back();
+                continue;
+            }
+            if (!expanded && !(n->kind == NodeKind::Abstraction && n->name == name)) {
+                expanded = true;
+                const Node* kids[2] = {n->left, n->kind == NodeKind::Combination ? n->right : nullptr};
+                for (const Node* kid : kids)
+                    if (inner(kid) && !m_free.count({kid, name})) stack.push_back({kid, false});
+                continue;
+            }
+            bool answer = false;
+            if (n->kind == NodeKind::Abstraction)
+                answer = n->name != name && freeIn(n->left, name);
+            else
+                answer = freeIn(n->left, name) || freeIn(n->right, name);
+            if (m_free.size() >= m_memoLimit) return occursFreePlain(root, name);
+            m_free.emplace(std::make_pair(n, name), answer);
+            stack.pop_back();
+        }
+        return freeIn(root, name);
+    }
+
+    static bool inner(const Node* n) {
+        return n && (n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination);
+    }
+
+    // The answer for a leaf, or the one kept for an inner node.
+    bool freeIn(const Node* n, NameId name) const {
+        if (!n) return false;
+        if (inner(n)) return m_free.at({n, name});
+        return n->kind == NodeKind::Variable && n->name == name;
+    }
+
+    static bool occursFreePlain(const Node* root, NameId name) {
+        std::vector<const Node*> stack{root};
+        while (!stack.empty()) {
+            const Node* n = stack.back();
+            stack.pop_back();
+            if (!n) continue;
+            switch (n->kind) {
+            case NodeKind::Variable:
+                if (n->name == name) return true;
+                break;
+            case NodeKind::Abstraction:
+                if (n->name != name) stack.push_back(n->left);
+                break;
+            case NodeKind::Combination:
+                stack.push_back(n->left);
+                stack.push_back(n->right);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
     struct PairHash {
-        std::size_t operator()(const std::pair<const Node*, const Node*>& p) const {
-            return std::hash<const Node*>()(p.first) * 31 + std::hash<const Node*>()(p.second);
+        template <class T>
+        std::size_t operator()(const std::pair<const Node*, T>& p) const {
+            return std::hash<const Node*>()(p.first) * 31 + std::hash<T>()(p.second);
         }
     };
-    std::unordered_map<std::pair<const Node*, const Node*>, bool, PairHash> m_answers;
+    ModelShapes& m_models;
+    const std::size_t m_memoLimit;
+    std::unordered_map<std::pair<const Node*, const Node*>, bool, PairHash> m_equal;
+    std::unordered_map<std::pair<const Node*, NameId>, bool, PairHash> m_free;
 };
 
 }  // namespace
@@ -204,7 +343,7 @@ bool markAllDeclarations(TermGraph& graph, Node* result, const std::function<boo
     if (!result) return true;
     ResultIndex index(result);
     ModelShapes models(graph);
-    AbstractionAnswers answers;
+    Confirmer confirm(models, std::max<std::size_t>(std::size_t(1) << 16, 4 * index.size()));
     constexpr int kStopCheckInterval = 1024;
     int sinceCheck = 0;
     for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it) {
@@ -220,11 +359,7 @@ bool markAllDeclarations(TermGraph& graph, Node* result, const std::function<boo
             // An abstraction keeps a label it already has; the others take the
             // label of every match.
             if (n->kind == NodeKind::Abstraction && n->label != 0) continue;
-            auto compare = [&] { return equals(graph, n, model); };
-            bool equal = n->kind == NodeKind::Abstraction && model->kind == NodeKind::Pointer
-                             ? answers.get(n, models.finalTarget(model), compare)
-                             : compare();
-            if (equal) n->label = it->name;
+            if (confirm.equal(n, model)) n->label = it->name;
         }
     }
     return true;

@@ -8,7 +8,10 @@
 // each result subterm and each declaration is summarised once by its size and
 // a hash of its skeleton, and `equals` runs only where the summaries agree.
 // Any `equals` that pairs the nodes this way, however strictly it compares
-// the variables, rejects every pair the summaries reject.
+// the variables, rejects every pair the summaries reject.  Where the
+// summaries agree, the answer of `equals` for a pair of nodes is worked out
+// once and reused, so that declarations nested in one another, matching at
+// every level of the result, are confirmed in the time of their size.
 //
 // Within one declaration the walk of markDeclaration labels exactly the
 // matching subterms: the only subterms it does not visit lie below a match,
