@@ -241,6 +241,40 @@ TEST(Marking, AllAtOnceSetsTheLabelsOfMarkingOneByOne) {
     EXPECT_GT(matched, 300);  // the cases do match, often
 }
 
+// Nested declarations over (~x.y), written out (Dk) and through a pointer to
+// the one before (Pk = (~b.$Dk-1)), with binders drawn from x, y and z, against
+// a result nested the same way: which levels equal which declaration depends
+// on which binder, if any, catches the y, and the answers for inner levels are
+// reused for outer ones.
+TEST(Marking, NestedDeclarationsGetTheLabelsOfMarkingOneByOne) {
+    std::mt19937 random(7);
+    const char* binders[] = {"x", "y", "z"};
+    auto nested = [&](int depth) {
+        std::string term = "(~x.y)";
+        for (int k = 0; k < depth; ++k) term = std::string("(~") + binders[random() % 3] + "." + term + ")";
+        return term;
+    };
+    int matched = 0;
+    for (int round = 0; round < 30; ++round) {
+        VrkBuilder program;
+        const int depth = 12;
+        program.declare("D0", "(~x.y)");
+        for (int k = 1; k <= depth; ++k) {
+            program.declare("D" + std::to_string(k), nested(k));
+            program.declare("P" + std::to_string(k),
+                            std::string("(~") + binders[random() % 3] + ".$D" + std::to_string(k - 1) + ")");
+        }
+        const std::string body = nested(depth);
+        program.program(body);
+        Loaded oneByOne(program), allAtOnce(program);
+        for (auto it = oneByOne.graph.declarations.rbegin(); it != oneByOne.graph.declarations.rend(); ++it)
+            matched += engine::markDeclaration(oneByOne.graph, oneByOne.graph.programTerm, *it);
+        ASSERT_TRUE(engine::markAllDeclarations(allAtOnce.graph, allAtOnce.graph.programTerm, [] { return false; }));
+        ASSERT_EQ(labels(allAtOnce.graph.programTerm), labels(oneByOne.graph.programTerm)) << body;
+    }
+    EXPECT_GT(matched, 30);
+}
+
 TEST(Marking, StopsWhenAskedTo) {
     VrkBuilder program;
     program.declare("I", "(~x.x)").program("(~y.(~x.x))");
