@@ -17,10 +17,10 @@ namespace {
 QString keyPath(std::string_view section, std::string_view name) {
     QString path = QString::fromUtf8(section.data(), qsizetype(section.size()));
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString value = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    return path.isEmpty() ? value : path + QLatin1Char('/') + value;
+    path += QLatin1Char('/') + QString::fromUtf8(name.data(), qsizetype(name.size()));
+    // As QSettings names the key: no empty parts (a section naming a folder
+    // ends in a slash).
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
 QSettings store() {

@@ -138,6 +138,18 @@ TEST_F(SettingsStore, BackslashSectionsNest) {
     raw.endGroup();
     EXPECT_EQ(s::readString("Settings\\Projects\\/home/u/work/", "AutoLoadFile", ""), "/home/u/work/a b.lcp");
     EXPECT_EQ(s::readString("Settings\\Projects\\/home/u/other/", "AutoLoadFile", "none"), "none");
+    // A section naming a folder holds one key of each name, written again.
+    EXPECT_TRUE(s::writeString("Settings\\Projects\\/home/u/work/", "AutoLoadFile", "/home/u/work/b.lcp"));
+    EXPECT_EQ(s::readString("Settings\\Projects\\/home/u/work/", "AutoLoadFile", ""), "/home/u/work/b.lcp");
+}
+
+// Writes in quick succession, each file the size of the one before: every
+// read sees the value written last.
+TEST_F(SettingsStore, EachWriteIsReadBackAtOnce) {
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(s::writeInt("Settings", "Count", i % 10));
+        ASSERT_EQ(s::readInt("Settings", "Count", -1), i % 10) << i;
+    }
 }
 
 TEST_F(SettingsStore, UnsignedValuesKeepTheir32BitPattern) {
