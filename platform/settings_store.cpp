@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -65,6 +66,13 @@ std::string iniBytes(const QDir& folder, const QMap<QString, QVariant>& contents
 // as a whole: a failure anywhere leaves the old file as it was.
 bool put(const QString& key, const QVariant& value) {
     const std::lock_guard lock(writeMutex);
+    // The lock QSettings takes to write the file keeps other programs' writes
+    // out between reading the store and replacing it.
+    const QString path = store().fileName();
+    QDir().mkpath(QFileInfo(path).path());
+    QLockFile fileLock(path + QStringLiteral(".lock"));
+    if (!fileLock.tryLock(5000))
+        return false;
     const QSettings live = store();
     QMap<QString, QVariant> contents;
     for (const QString& name : live.allKeys())
@@ -75,8 +83,6 @@ bool put(const QString& key, const QVariant& value) {
     const std::string bytes = scratch.isValid() ? iniBytes(QDir(scratch.path()), contents) : std::string();
     if (bytes.empty())
         return false;
-    const QString path = live.fileName();
-    QDir().mkpath(QFileInfo(path).path());
     return files::replaceFile(path.toStdString(), bytes) == 0;
 }
 

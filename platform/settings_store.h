@@ -3,10 +3,9 @@
 // On Linux it is an ini file in the user's configuration folder
 // ($XDG_CONFIG_HOME/TRVA/Qelwright.ini).  Every read names its default, which
 // is returned when the value or its section is missing or unreadable.  A write
-// answers whether it reached the file; one that fails keeps the old file as it
-// was (the value stays pending in memory and goes out with the next write that
-// succeeds).  A symbolic link in the file's place is replaced by a file of its
-// own, never written through.  Safe to call from any thread.
+// answers whether it reached the file; one that fails stores nothing and keeps
+// the old file as it was.  A symbolic link in the file's place is replaced by
+// a file of its own, never written through.  Safe to call from any thread.
 
 #include "core/settings_table.h"
 
