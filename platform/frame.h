@@ -60,7 +60,9 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void activatePane(int step);
 
-    CDocument* m_pDocument;
+    // Guarded: a frame that outlives its document (as when the document is
+    // destroyed first at exit) must not reach into it.
+    QPointer<CDocument> m_pDocument;
     QPointer<QWidget> m_activeViewWidget;
 };
 
