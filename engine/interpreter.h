@@ -81,6 +81,8 @@ public:
     std::uint64_t stepCount() const { return reducer_.stepCount.load(std::memory_order_relaxed); }
     std::uint64_t reductionCount() const { return reducer_.reductionCount; }
     std::int32_t objectCount() const { return graph_.objectCount; }
+    // Allocation figures of the run so far; they outlive the clean-up.
+    const engine::NodeStatistics& nodeStatistics() const { return graph_.statistics; }
 
     std::atomic<std::uint64_t> MaxSteps{0};
     std::atomic<std::int32_t> stopRequested{0};

@@ -6,6 +6,8 @@
 // nodes come from a free-list pool.  Names and labels are interned, so a node
 // is 32 bytes whatever its kind.
 
+#include "engine/fast_paths.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +84,15 @@ private:
     Node* end_ = nullptr;
 };
 
+// What the run really allocated, apart from `objectCount`, which also counts
+// the nodes that a fast path accounts for without building them.
+struct NodeStatistics {
+    std::int64_t created = 0;   // nodes built
+    std::int64_t live = 0;      // nodes built and not yet destroyed
+    std::int64_t peakLive = 0;
+    std::uint32_t peakObjects = 0;  // the highest `objectCount` reached
+};
+
 struct DeclarationEntry {
     Node* term = nullptr;
     Node* normalForm = nullptr;
@@ -109,6 +120,7 @@ public:
     std::int32_t declarationCount = 0;
     Node* programTerm = nullptr;
     std::int32_t objectCount = 0;
+    NodeStatistics statistics;
 
     // Creates the address and value tables for numbers 1..count.
     void createTables(std::int32_t count);
@@ -177,14 +189,29 @@ public:
     }
 
     void nodeCreated() {
-        objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) + 1u);
-        if (static_cast<std::uint32_t>(objectCount) > static_cast<std::uint32_t>(control_.maxObjects)) {
+        ++statistics.created;
+        if (++statistics.live > statistics.peakLive) statistics.peakLive = statistics.live;
+        countObjects(1);
+    }
+    void nodeDestroyed() {
+        --statistics.live;
+        uncountObjects(1);
+    }
+    // The object budget's arithmetic, for built nodes and for nodes that are
+    // accounted without being built alike.
+    void countObjects(std::uint32_t nodes) {
+        auto count = static_cast<std::uint32_t>(objectCount) + nodes;
+        objectCount = static_cast<std::int32_t>(count);
+        if (count > statistics.peakObjects) statistics.peakObjects = count;
+        if (count > static_cast<std::uint32_t>(control_.maxObjects)) {
             control_.maxSteps.store(0, std::memory_order_relaxed);
             control_.maxObjectsReached = 1;
             control_.stopRequested.store(1, std::memory_order_relaxed);
         }
     }
-    void nodeDestroyed() { objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) - 1u); }
+    void uncountObjects(std::uint32_t nodes) {
+        objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) - nodes);
+    }
 
     // A stop request (the Stop command, or the object budget spent).
     bool stopRequested() const { return control_.stopRequested.load(std::memory_order_relaxed) != 0; }

@@ -1,0 +1,143 @@
+#include "bench/workloads/run_case.h"
+
+#include "engine/interpreter.h"
+#include "engine/run_host.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <regex>
+
+namespace qel::bench {
+
+namespace {
+
+class CaptureConsole final : public RunConsole {
+public:
+    std::string shown;
+    int consolePrintf(std::string_view text) override {
+        shown.append(text);
+        return static_cast<int>(text.size());
+    }
+    int writeString(std::string_view text) override {
+        shown.append(text);
+        return 0;
+    }
+    void openOutputFile(const std::string&) override {}
+    void closeOutputFile() override {}
+};
+
+class BenchHost final : public RunHost {
+public:
+    explicit BenchHost(const CaseSettings& settings) : settings_(settings) {}
+    CaptureConsole capture;
+    RunConsole* console() override { return &capture; }
+    std::int32_t readInt(const settings::Key& key) override {
+        const std::string name = key.name;
+        if (name == settings::MaxSteps.name) return settings_.maxSteps;
+        if (name == settings::MaxObjects.name) return settings_.maxObjects;
+        if (name == settings::NormalOrder.name) return settings_.normalOrder ? 1 : 0;
+        if (name == settings::RetranslationNone.name) return settings_.retranslation == 0 ? 1 : 0;
+        if (name == settings::RetranslationLow.name) return settings_.retranslation == 1 ? 1 : 0;
+        if (name == settings::RetranslationDeep.name) return settings_.retranslation == 2 ? 1 : 0;
+        if (name == settings::DebugPrint.name) return settings_.debugPrint ? 1 : 0;
+        if (name == settings::ShowRenaming.name) return settings_.showRenaming ? 1 : 0;
+        if (name == settings::OutputFile.name) return 0;
+        return key.intDefault;
+    }
+    void messageBox(std::string_view text, BoxKind) override {
+        capture.shown += "[box] ";
+        capture.shown.append(text);
+        capture.shown += "\n";
+    }
+    void waitCursor(int) override {}
+    void runIndicatorStart() override {}
+    void runIndicatorStop() override {}
+    void runEnded() override {}
+
+private:
+    const CaseSettings& settings_;
+};
+
+void runOnStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) != 0)
+        work();
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The banner's build stamp and the seconds figure depend on the moment.
+std::string withoutBannerAndSeconds(const std::string& shown) {
+    std::size_t cut = 0;
+    for (int line = 0; line < 2 && cut != std::string::npos; ++line) {
+        cut = shown.find('\n', cut);
+        if (cut != std::string::npos) ++cut;
+    }
+    std::string rest = cut == std::string::npos ? std::string() : shown.substr(cut);
+    static const std::regex seconds(" - [0-9]+ sec\\(s\\)");
+    return std::regex_replace(rest, seconds, " - N sec(s)");
+}
+
+}  // namespace
+
+std::string CaseSettings::encode() const {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "s%uo%un%dr%dd%dw%d", static_cast<unsigned>(maxSteps),
+                  static_cast<unsigned>(maxObjects), normalOrder ? 1 : 0, retranslation, debugPrint ? 1 : 0,
+                  showRenaming ? 1 : 0);
+    return buffer;
+}
+
+bool CaseSettings::decode(const std::string& text, CaseSettings& out) {
+    unsigned steps = 0, objects = 0;
+    int order = 0, mode = 0, debug = 0, renaming = 0;
+    if (std::sscanf(text.c_str(), "s%uo%un%dr%dd%dw%d", &steps, &objects, &order, &mode, &debug, &renaming) != 6)
+        return false;
+    out.maxSteps = static_cast<std::int32_t>(steps);
+    out.maxObjects = static_cast<std::int32_t>(objects);
+    out.normalOrder = order != 0;
+    out.retranslation = mode;
+    out.debugPrint = debug != 0;
+    out.showRenaming = renaming != 0;
+    return true;
+}
+
+std::string CaseResult::comparable() const {
+    return shown + "steps " + std::to_string(steps) + " reductions " + std::to_string(reductions) +
+           " peak objects " + std::to_string(peakObjects) + "\n";
+}
+
+CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
+    CaseResult result;
+    BenchHost host(settings);
+    runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
+        auto start = std::chrono::steady_clock::now();
+        CInterpreter run(vrkPath, host);
+        if (run.InitInstance())
+            run.Run();
+        else
+            run.ExitInstance();
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.steps = static_cast<std::uint32_t>(run.stepCount());
+        result.reductions = static_cast<std::uint32_t>(run.reductionCount());
+        const engine::NodeStatistics& statistics = run.nodeStatistics();
+        result.nodesCreated = statistics.created;
+        result.peakLiveNodes = statistics.peakLive;
+        result.peakObjects = statistics.peakObjects;
+    });
+    result.shown = withoutBannerAndSeconds(host.capture.shown);
+    return result;
+}
+
+}  // namespace qel::bench

@@ -1,0 +1,29 @@
+#pragma once
+// The workload families of the engine benchmark, written as lambda programs
+// over the standard library and compiled with the compiler library.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::bench {
+
+struct Workload {
+    std::string name;    // family and size, e.g. "exp2^14"
+    std::string source;  // the lambda program (.lcp)
+    bool normalOrderOnly = false;  // recursion through _Y does not end in applicative order
+};
+
+enum class SizeSet {
+    Quick,  // small sizes: the check that runs with the tests
+    Full,   // every size the table reports
+};
+
+std::vector<Workload> workloads(SizeSet sizes);
+
+// Compiles `source` into `folder`/`name`.vrk; returns the compiled file's
+// path, or an empty path after writing the compiler's messages to stderr.
+std::filesystem::path compileWorkload(const std::filesystem::path& folder, const std::string& name,
+                                      const std::string& source);
+
+}  // namespace qel::bench
