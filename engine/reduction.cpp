@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 
 namespace qel::engine {
@@ -63,16 +64,14 @@ void Reducer::onStackExhausted() {
     control_.stopRequested.store(1, std::memory_order_relaxed);
 }
 
-void Reducer::debugStep() {
-    if (!debugPrint) return;
+void Reducer::writeDebugStep() {
     sink_.plain("DEBUG [");
     sink_.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
     sink_.plain("]");
     sink_.formatted("\n");
 }
 
-void Reducer::debugReduction() {
-    if (!debugPrint) return;
+void Reducer::writeDebugReduction() {
     sink_.plain("DEBUG [");
     sink_.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
     sink_.plain("] - reduction: ");
@@ -80,8 +79,7 @@ void Reducer::debugReduction() {
     sink_.formatted("\n");
 }
 
-void Reducer::debugTerm(const char* label, const Node* node) {
-    if (!debugPrint) return;
+void Reducer::writeDebugTerm(const char* label, const Node* node) {
     sink_.plain(label);
     writeTermLine(graph_, node ? node : graph_.programTerm, showRenaming, sink_);
 }
@@ -106,14 +104,31 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     debugReduction();
     debugTerm("abstr.:", abstraction);
     debugTerm("argum.:", argument);
+    offerArgument(argument);
     Node* result = substitute(abstraction->left, abstraction, argument);
-    graph_.releaseTerm(argument);
+    releaseArgument(argument);
     debugTerm("result:", result);
     if (graph_.isWorking(abstraction)) {
         abstraction->left = nullptr;
         graph_.destroyWorking(abstraction);
     }
     return result;
+}
+
+Node* Reducer::useArgument(Node* argument) {
+    if (argument != takeable_) return graph_.copy(argument);
+    takeable_ = nullptr;
+    argumentTaken_ = true;
+    takenNodes_ = graph_.countsEveryObject() ? graph_.workingNodeCount(argument) : 0;
+    if (takenNodes_ != 0) graph_.countObjects(takenNodes_);
+    return argument;
+}
+
+void Reducer::releaseArgument(Node* argument) {
+    takeable_ = nullptr;
+    if (!argumentTaken_) return graph_.releaseTerm(argument);
+    argumentTaken_ = false;
+    graph_.uncountObjects(takenNodes_);
 }
 
 template <bool Normal>
@@ -124,7 +139,71 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
     if (graph_.isRegistered(abstraction)) target = graph_.createWorking(abstraction);
     Node* body = Normal ? evalNormal(abstraction->left, nullptr) : evalApplicative(abstraction->left, nullptr);
     target->left = body;
+    if (!kFastPaths) return target;
+    if (Normal)
+        notePass(target, 1, target, body);
+    else
+        forgetPass(target);
     return target;
+}
+
+// ---- Pass costs ------------------------------------------------------------
+//
+// A normal-order pass over a working term made of abstractions, combinations
+// whose function part is such a term but no abstraction, and variables,
+// changes nothing and creates, copies and memoizes nothing: it only counts
+// steps, 1 for an abstraction and its body's, 1 + 2 x the function part's +
+// the argument's for a combination.  Each evaluation notes in its node what
+// the next pass there will do, from what its parts noted; the next pass adds
+// the steps and evaluates only the part where the term still changes.  The
+// nodes between stay as they are as long as the noting node lives: only an
+// evaluation through it changes them.
+
+// `top`'s own pass counts `steps` and then evaluates `child`, the last child
+// of `end`, which has just been evaluated.
+void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, const Node* child) {
+    Node* next = end;
+    std::uint64_t total = steps;
+    if (isLeaf(child)) {
+        next = nullptr;
+    } else if (child->passSteps != 0 && graph_.isWorking(child)) {
+        next = child->passEnd;
+        total += child->passSteps;
+    }
+    if (total > UINT32_MAX) {
+        next = end;
+        total = steps;
+    }
+    top->passEnd = next;
+    top->passSteps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
+}
+
+void Reducer::noteCombinationPass(Node* combination) {
+    const Node* function = combination->left;
+    std::uint64_t functionSteps = 0;
+    if (!isLeaf(function)) {
+        // A function part that the pass leaves alone, evaluated twice.
+        if (function->kind != NodeKind::Combination || function->passSteps == 0 || function->passEnd != nullptr ||
+            graph_.isRegistered(function))
+            return forgetPass(combination);
+        functionSteps = function->passSteps;
+    }
+    notePass(combination, 1 + 2 * functionSteps, combination, combination->right);
+}
+
+// The pass over a node whose pass is noted, unless the step limit lies within
+// the steps it would count: then the pass walks for real.
+bool Reducer::skipPass(Node* node) {
+    const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
+    const std::uint64_t limit = control_.maxSteps.load(std::memory_order_relaxed);
+    if (steps > limit || limit - steps < node->passSteps) return false;
+    stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
+    Node* end = node->passEnd;
+    if (end == nullptr) return true;
+    Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
+    child = evalPartNormal(child);
+    notePass(node, node->passSteps, end, child);
+    return true;
 }
 
 Node* Reducer::finish(Node* combination, Node* result) {
@@ -141,20 +220,22 @@ Node* Reducer::combinationNormal(Node* combination) {
     debugTerm("combi.:", combination);
     Node* left = combination->left;
     if (graph_.isAbstraction(left)) return finish(combination, evalNormal(left, combination->right));
-    Node* f = evalNormal(left, nullptr);
+    Node* f = evalPartNormal(left);
     if (graph_.isAbstraction(f)) return finish(combination, evalNormal(f, combination->right));
-    Node* g = evalNormal(f, nullptr);
+    Node* g = evalPartNormal(f);
     if (graph_.isAbstraction(g)) return finish(combination, evalNormal(g, combination->right));
     if (graph_.isWorking(combination)) {
-        combination->right = evalNormal(combination->right, nullptr);
+        combination->right = evalPartNormal(combination->right);
         combination->left = g;
+        if (kFastPaths) noteCombinationPass(combination);
         return combination;
     }
-    Node* a = evalNormal(combination->right, nullptr);
+    Node* a = evalPartNormal(combination->right);
     Node* made = graph_.createWorking(combination);
     made->left = g;
     made->right = a;
     graph_.memoize(combination->number, made);
+    if (kFastPaths) noteCombinationPass(made);
     return made;
 }
 
@@ -163,8 +244,8 @@ Node* Reducer::combinationNormal(Node* combination) {
 Node* Reducer::combinationApplicative(Node* combination) {
     debugStep();
     debugTerm("combi.:", combination);
-    Node* f = evalApplicative(combination->left, nullptr);
-    Node* a = evalApplicative(combination->right, nullptr);
+    Node* f = evalPartApplicative(combination->left);
+    Node* a = evalPartApplicative(combination->right);
     if (graph_.isAbstraction(f)) {
         Node* r = evalApplicative(f, a);
         r = evalApplicative(r, nullptr);
@@ -173,6 +254,7 @@ Node* Reducer::combinationApplicative(Node* combination) {
     if (graph_.isWorking(combination)) {
         combination->left = f;
         combination->right = a;
+        if (kFastPaths) forgetPass(combination);
         return combination;
     }
     Node* made = graph_.createWorking(combination);
@@ -192,7 +274,11 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     default:
         break;
     }
+    if (kFastPaths && graph_.isWorking(node)) forgetSummary(node);
     if (stopsAtPrologue(argument)) return node;
+    if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && graph_.isWorking(node) &&
+        skipPass(node))
+        return node;
     switch (node->kind) {
     case NodeKind::Abstraction:
         countStep();
@@ -218,6 +304,7 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
     default:
         break;
     }
+    if (kFastPaths && graph_.isWorking(node)) forgetSummary(node);
     if (stopsAtPrologue(argument)) return node;
     switch (node->kind) {
     case NodeKind::Abstraction:
@@ -235,6 +322,73 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
 }
 
 // ---- Substitution --------------------------------------------------------
+
+void Reducer::summarise(Node* made) {
+    // A part that is not neutral makes the whole not neutral, and then its
+    // free variables do not matter.
+    std::uint8_t flags = kSummaryNeutral;
+    std::uint8_t count = 0;
+    NameId names[kMostFree];
+    auto addName = [&](NameId name) {
+        if (count == kManyFree) return;
+        for (std::uint8_t i = 0; i < count; ++i)
+            if (names[i] == name) return;
+        if (count == kMostFree)
+            count = kManyFree;
+        else
+            names[count++] = name;
+    };
+    // Adds a part's free variables, but for `boundHere`; false when the part is not neutral.
+    auto addPart = [&](const Node* part, NameId boundHere) {
+        switch (part->kind) {
+        case NodeKind::Variable:
+            if (part->name != boundHere) addName(part->name);
+            return true;
+        case NodeKind::Free:
+            return true;
+        case NodeKind::Pointer: {
+            // A closed abstraction never receives a value: the pointer stays.
+            const Node* target = graph_.lookup(part->target);
+            return target && target->kind == NodeKind::Abstraction && graph_.isClosedTarget(part->target);
+        }
+        default:
+            constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
+            if ((part->summary & kNeeded) != kNeeded || graph_.isRegistered(part)) return false;
+            flags |= part->summary & kSummaryAbstraction;
+            if (part->freeCount == kManyFree) {
+                count = kManyFree;
+                return true;
+            }
+            for (std::uint8_t i = 0; i < part->freeCount; ++i)
+                if (part->freeNames[i] != boundHere) addName(part->freeNames[i]);
+            return true;
+        }
+    };
+    bool neutral;
+    if (made->kind == NodeKind::Abstraction) {
+        flags |= kSummaryAbstraction;
+        neutral = addPart(made->left, made->name);
+    } else {
+        constexpr NameId kNoName = ~NameId{0};
+        neutral = addPart(made->left, kNoName) && addPart(made->right, kNoName);
+    }
+    if (!neutral) {
+        made->summary = kSummaryValid;
+        return;
+    }
+    made->summary = kSummaryValid | flags;
+    made->freeCount = count;
+    for (std::uint8_t i = 0; i < count && count != kManyFree; ++i) made->freeNames[i] = names[i];
+}
+
+bool Reducer::unchangedBySubstitution(const Node* node, NameId bound) const {
+    constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
+    if ((node->summary & kNeeded) != kNeeded || node->freeCount == kManyFree) return false;
+    for (std::uint8_t i = 0; i < node->freeCount; ++i)
+        if (node->freeNames[i] == bound) return false;
+    if (!graph_.countsEveryObject()) return true;
+    return (node->summary & kSummaryAbstraction) == 0 && node->kind == NodeKind::Combination;
+}
 
 bool Reducer::occursFree(Node* node, NameId bound) {
     // Within one question every pointer gives the same answer each time it is
@@ -259,6 +413,7 @@ bool Reducer::occursFree(Node* node, NameId bound) {
             stack.push_back(n->left);
             break;
         case NodeKind::Pointer:
+            if (kFastPaths && graph_.isClosedTarget(n->target)) break;
             if (n->mark == stamp) break;
             n->mark = stamp;
             if (Node* value = graph_.valueOf(n->target))
@@ -330,7 +485,7 @@ Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacemen
     if (graph_.isWorking(occurrence)) graph_.destroyWorking(occurrence);
     if (!replacement.argument) return graph_.createVariable(replacement.renamedTo, number, label);
     changed = 1;
-    return graph_.copy(replacement.argument);
+    return useArgument(replacement.argument);
 }
 
 Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
@@ -340,6 +495,42 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     const std::size_t base = stack.size();
     stack.push_back({root, nullptr, nullptr, Enter});
     Node* result = nullptr;
+    // A variable or free variable part is answered at once, without a frame
+    // of its own; the frame above then goes on with `result` at its next stage.
+    auto descend = [&](Node* part) {
+        if (!kFastPaths || (part->kind != NodeKind::Variable && part->kind != NodeKind::Free)) {
+            stack.push_back({part, nullptr, nullptr, Enter});
+        } else if (part->kind == NodeKind::Variable && part->name == bound) {
+            result = replaceOccurrence(part, replacement);
+        } else {
+            result = part;
+        }
+    };
+    // A working subterm that the rebuild would only copy node for node stays;
+    // under a budget it is a tree of combinations, whose rebuild would have
+    // held one node more at its peak.
+    auto keepsAsItIs = [&](Node* n) {
+        if (!graph_.isWorking(n) || !unchangedBySubstitution(n, bound)) return false;
+        if (graph_.countsEveryObject()) {
+            graph_.countObjects(1);
+            graph_.uncountObjects(1);
+        }
+        result = n;
+        stack.pop_back();
+        return true;
+    };
+    // A working node is consumed by the substitution, which would build its
+    // replacement first and destroy it after: it is reused instead, counted
+    // as the replacement from the one moment to the other.
+    auto rebuildInPlace = [&](Node* n) {
+        if (graph_.countsEveryObject()) graph_.countObjects(1);
+        n->passSteps = 0;
+        n->passEnd = nullptr;
+        return n;
+    };
+    auto rebuiltInPlace = [&] {
+        if (graph_.countsEveryObject()) graph_.uncountObjects(1);
+    };
     while (stack.size() > base) {
         SubstFrame& f = stack.back();
         Node* n = f.node;
@@ -356,6 +547,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                     stack.pop_back();
                     break;
                 }
+                if (kFastPaths && keepsAsItIs(n)) break;
                 if (captures(n, replacement)) {
                     Node* renamedBody = nullptr;
                     Node* made = renameBinder(n, replacement, renamedBody);  // may grow the stack
@@ -365,18 +557,24 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                     stack.push_back({renamedBody, nullptr, nullptr, Enter});
                     break;
                 }
-                f.made = graph_.createWorking(n);
+                f.made = kFastPaths && graph_.isWorking(n) ? rebuildInPlace(n) : graph_.createWorking(n);
                 f.stage = AbstractionBody;
-                stack.push_back({n->left, nullptr, nullptr, Enter});
+                descend(n->left);
                 break;
             }
             case NodeKind::Combination:
+                if (kFastPaths && keepsAsItIs(n)) break;
                 f.stage = CombinationRight;
-                stack.push_back({n->right, nullptr, nullptr, Enter});
+                descend(n->right);
                 break;
             case NodeKind::Pointer:
                 if (limitReached()) {
                     result = n;
+                    stack.pop_back();
+                } else if (kFastPaths && graph_.isClosedTarget(n->target)) {
+                    // Nothing below is replaced: the copy of the value, or the pointer.
+                    Node* value = graph_.valueOf(n->target);
+                    result = value ? graph_.copy(value) : n;
                     stack.pop_back();
                 } else if (Node* value = graph_.valueOf(n->target)) {
                     Node* c = graph_.copy(value);
@@ -405,7 +603,10 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
         case AbstractionBody: {
             Node* made = f.made;
             made->left = result;
-            if (graph_.isWorking(n)) {
+            if (kFastPaths) summarise(made);
+            if (made == n) {
+                rebuiltInPlace();
+            } else if (graph_.isWorking(n)) {
                 made->mark = n->mark;  // a term that left no variable free still leaves none
                 n->left = nullptr;
                 graph_.destroyWorking(n);
@@ -417,13 +618,17 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
         case CombinationRight:
             f.rightResult = result;
             f.stage = CombinationLeft;
-            stack.push_back({n->left, nullptr, nullptr, Enter});
+            descend(n->left);
             break;
         case CombinationLeft: {
-            Node* made = graph_.createWorking(n);
+            const bool inPlace = kFastPaths && graph_.isWorking(n);
+            Node* made = inPlace ? rebuildInPlace(n) : graph_.createWorking(n);
             made->left = result;
             made->right = f.rightResult;
-            if (graph_.isWorking(n)) {
+            if (kFastPaths) summarise(made);
+            if (inPlace) {
+                rebuiltInPlace();
+            } else if (graph_.isWorking(n)) {
                 made->mark = n->mark;
                 graph_.destroyWorking(n);
             }
@@ -471,8 +676,15 @@ Node* Reducer::observedBetaReduce(Node* abstraction, Node* argument) {
 Node* Reducer::observedReduce(Node* term, bool normalOrder) {
     struct Watch {
         Reducer& r;
-        Watch(Reducer& reducer) : r(reducer) { r.observer_ = r.events; r.pass_ = 0; }
-        ~Watch() { r.observer_ = nullptr; }
+        Watch(Reducer& reducer) : r(reducer) {
+            r.observer_ = r.events;
+            r.pass_ = 0;
+            r.graph_.objectCountWatched = true;  // the passes' marks show it
+        }
+        ~Watch() {
+            r.observer_ = nullptr;
+            r.graph_.objectCountWatched = false;
+        }
     } watch(*this);
     auto mark = [this](bool replaced) {
         return PassMark{pass_, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount), counted(graph_.objectCount), replaced};

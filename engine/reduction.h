@@ -109,9 +109,61 @@ private:
     NameId freshName(NameId name, const FreeNames& argumentNames, const Node* body);
     Node* replaceOccurrence(Node* occurrence, const Replacement& replacement);
 
-    void debugStep();
-    void debugReduction();
-    void debugTerm(const char* label, const Node* node);
+    // The trace's pieces; the test of `debugPrint` stays inline, since the
+    // trace is off in almost every run.
+    void debugStep() {
+        if (debugPrint) writeDebugStep();
+    }
+    void debugReduction() {
+        if (debugPrint) writeDebugReduction();
+    }
+    void debugTerm(const char* label, const Node* node) {
+        if (debugPrint) writeDebugTerm(label, node);
+    }
+    // The first occurrence that a substitution replaces takes a working
+    // argument itself and later ones copy it, so the argument is not copied
+    // once more only to be released.  The taken nodes stay counted as the
+    // copy would have been, until the argument would have been released.
+    void offerArgument(Node* argument) {
+        takeable_ = kFastPaths && graph_.isWorking(argument) ? argument : nullptr;
+        argumentTaken_ = false;
+    }
+    Node* useArgument(Node* argument);
+    void releaseArgument(Node* argument);
+
+    // Normal-order passes over terms they do not change: what each pass does
+    // is noted in the node and the next pass counts it instead of walking.
+    bool skipPass(Node* node);
+    void notePass(Node* top, std::uint64_t steps, Node* end, const Node* child);
+    void noteCombinationPass(Node* combination);
+    static bool isLeaf(const Node* node) {
+        return node->kind == NodeKind::Variable || node->kind == NodeKind::Free;
+    }
+    static void forgetPass(Node* node) { node->passSteps = 0; }
+
+    // Substitution leaves a built, not yet evaluated subterm as it is when the
+    // variable is not free in it and nothing in it would be rebuilt
+    // differently; under an object budget only when it holds no abstraction,
+    // so that the rebuild it stands for is known to peak at one node.
+    void summarise(Node* made);
+    bool unchangedBySubstitution(const Node* node, NameId bound) const;
+    static void forgetSummary(Node* node) { node->summary = 0; }
+
+    void writeDebugStep();
+    void writeDebugReduction();
+    void writeDebugTerm(const char* label, const Node* node);
+
+    // A part of a combination evaluated without an argument.  A variable or a
+    // free variable evaluates to itself and counts nothing, so it is not
+    // called at all.
+    Node* evalPartNormal(Node* part) {
+        if (kFastPaths && (part->kind == NodeKind::Variable || part->kind == NodeKind::Free)) return part;
+        return evalNormal(part, nullptr);
+    }
+    Node* evalPartApplicative(Node* part) {
+        if (kFastPaths && (part->kind == NodeKind::Variable || part->kind == NodeKind::Free)) return part;
+        return evalApplicative(part, nullptr);
+    }
     void onStackExhausted();
 
     TermGraph& graph_;
@@ -132,6 +184,9 @@ private:
     std::vector<SubstFrame> substStack_;  // shared by nested substitutions, each above its own base
     FreeNameCollector freeNames_;
     std::vector<Node*> occursStack_;
+    Node* takeable_ = nullptr;
+    bool argumentTaken_ = false;
+    std::uint32_t takenNodes_ = 0;  // counted against the budget for the taken argument
 };
 
 }  // namespace qel::engine

@@ -1,5 +1,6 @@
 #include "engine/term_graph.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -42,17 +43,23 @@ std::size_t NameTable::bytesUsed() const {
 // ---- NodePool -----------------------------------------------------------
 
 Node* NodePool::allocate() {
+    Node* node;
     if (freeList_) {
-        Node* node = freeList_;
+        node = freeList_;
         freeList_ = node->left;
-        return node;
+    } else {
+        if (next_ == end_) {
+            chunks_.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
+            next_ = chunks_.back().get();
+            end_ = next_ + kChunkNodes;
+        }
+        node = next_++;
     }
-    if (next_ == end_) {
-        chunks_.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
-        next_ = chunks_.back().get();
-        end_ = next_ + kChunkNodes;
-    }
-    return next_++;
+    // Whatever builds the node, the reduction's notes start empty.
+    node->passEnd = nullptr;
+    node->passSteps = 0;
+    node->summary = 0;
+    return node;
 }
 
 void NodePool::free(Node* node) {
@@ -88,6 +95,66 @@ Node*& TermGraph::valueSlot(std::int32_t number) {
     return page[index & kValuePageMask];
 }
 
+void TermGraph::accountUnreadValue(std::int32_t number, const Node* node) {
+    std::uint8_t& state = pointerTargets_[static_cast<std::size_t>(number - 1)];
+    if (state != 0) return;
+    state = 2;
+    if (countsEveryObject()) countObjects(workingNodeCount(node));
+}
+
+std::uint32_t TermGraph::workingNodeCount(const Node* node) {
+    auto counts = [this](const Node* n) { return n && isWorking(n); };  // as `copy` decides
+    std::uint32_t count = 0;
+    std::vector<const Node*>& stack = countStack_;
+    stack.clear();
+    if (counts(node)) stack.push_back(node);
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        ++count;
+        if (n->kind == NodeKind::Combination && counts(n->right)) stack.push_back(n->right);
+        if (counts(n->left)) stack.push_back(n->left);
+    }
+    return count;
+}
+
+bool TermGraph::isClosedTerm(const Node* root) {
+    // Walks the loaded term with the names bound above each node; a pointer
+    // counts as closed only when its own target is.
+    struct Frame {
+        const Node* node;
+        std::size_t bound;
+    };
+    std::vector<Frame> stack{{root, 0}};
+    std::vector<NameId> bound;
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        const Node* n = f.node;
+        if (!n) return false;
+        bound.resize(f.bound);
+        switch (n->kind) {
+        case NodeKind::Variable:
+            if (std::find(bound.begin(), bound.end(), n->name) == bound.end()) return false;
+            break;
+        case NodeKind::Abstraction:
+            bound.push_back(n->name);
+            stack.push_back({n->left, bound.size()});
+            break;
+        case NodeKind::Combination:
+            stack.push_back({n->right, f.bound});
+            stack.push_back({n->left, f.bound});
+            break;
+        case NodeKind::Pointer:
+            if (!isClosedTarget(n->target)) return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
     Node* node;
     if (number >= 1 && number <= addressCount_ && !loaded_[number - 1].occupied) {
@@ -105,6 +172,9 @@ Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
     node->label = 0;
     node->left = nullptr;
     node->right = nullptr;
+    node->passEnd = nullptr;
+    node->passSteps = 0;
+    node->summary = 0;
     nodeCreated();
     return node;
 }
@@ -117,6 +187,8 @@ Node* TermGraph::copy(Node* node) {
     auto clone = [this](const Node* from) {
         Node* n = pool_.allocate();
         *n = *from;
+        n->passEnd = nullptr;  // it would lead into the original
+        n->passSteps = 0;  // the summary holds for the copy as well
         nodeCreated();
         return n;
     };
@@ -192,13 +264,17 @@ std::int64_t TermGraph::size(const Node* node) {
 bool TermGraph::checkLoadedGraph() {
     if (unsound_) return false;
     constexpr std::uint16_t kColour = 3, kGrey = 1, kBlack = 2, kTarget = 4;
+    pointerTargets_.assign(static_cast<std::size_t>(addressCount_), 0);
     for (std::int32_t i = 0; i < addressCount_; ++i) {
         Node* n = &loaded_[i];
         if (!n->occupied || n->kind != NodeKind::Pointer) continue;
         Node* target = lookup(n->target);
         if (!target) return false;
         target->mark |= kTarget;
+        pointerTargets_[static_cast<std::size_t>(n->target - 1)] = 1;
     }
+    closedTargets_.assign(static_cast<std::size_t>(addressCount_), 0);
+    targetsKnown_ = true;
 
     struct Frame {
         Node* node;
@@ -270,6 +346,11 @@ void TermGraph::clear() {
     loaded_ = nullptr;
     addressCount_ = 0;
     targetSizes_.clear();
+    pointerTargets_.clear();
+    pointerTargets_.shrink_to_fit();
+    closedTargets_.clear();
+    closedTargets_.shrink_to_fit();
+    targetsKnown_ = false;
 }
 
 std::size_t TermGraph::bytesInUse() const {

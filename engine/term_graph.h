@@ -4,7 +4,7 @@
 // Loaded nodes live in one array indexed by node number, so a node is
 // registered exactly when it is the array element at its own number; working
 // nodes come from a free-list pool.  Names and labels are interned, so a node
-// is 32 bytes whatever its kind.
+// is 64 bytes whatever its kind.
 
 #include "engine/fast_paths.h"
 
@@ -36,8 +36,29 @@ struct Node {
         Node* right;
         std::int32_t target;  // a pointer's target number, parsed once from its name
     };
+    // What the next normal-order pass over this working node does, when known
+    // (`passSteps` above 0): it counts `passSteps` steps and changes nothing,
+    // except that it then evaluates the last child of `passEnd` (a body or an
+    // argument) when that is set.  Only the reduction sets it.
+    Node* passEnd;
+    std::uint32_t passSteps;
+    // What a substitution needs to know of a working node that has not been
+    // evaluated since it was built (only evaluation changes a subterm):
+    // `summary` flags, and its free variables when there are at most four.
+    std::uint8_t summary;
+    std::uint8_t freeCount;  // kManyFree when not known
+    std::uint16_t unused;
+    NameId freeNames[4];
 };
-static_assert(sizeof(Node) == 32, "nodes stay small");
+static_assert(sizeof(Node) == 64, "a node fills one cache line");
+
+// `Node::summary` flags.
+inline constexpr std::uint8_t kSummaryValid = 1;    // built and not evaluated since
+inline constexpr std::uint8_t kSummaryNeutral = 2;  // only working nodes, variables, free variables and
+                                                    // pointers to closed abstractions
+inline constexpr std::uint8_t kSummaryAbstraction = 4;  // holds an abstraction
+inline constexpr std::uint8_t kMostFree = 4;
+inline constexpr std::uint8_t kManyFree = 0xff;
 
 // Set on a working term found to leave no Variable free, for good (no pointer
 // in it can change its answer).  Copies keep it; evaluation in place keeps it
@@ -142,9 +163,33 @@ public:
     // Remembers a copy of `node` as the value of `number`; a filled slot stays.
     void memoize(std::int32_t number, Node* node) {
         if (declarationCount == 0 || number < 1 || number > addressCount_) return;
+        if (kFastPaths && !isPointerTarget(number)) return accountUnreadValue(number, node);
         Node*& slot = valueSlot(number);
         if (slot == nullptr) slot = copy(node);
     }
+    // Only pointers read the value table; known once the loaded graph is checked.
+    bool isPointerTarget(std::int32_t number) const {
+        return !targetsKnown_ || pointerTargets_[static_cast<std::size_t>(number - 1)] == 1;
+    }
+    // True while `objectCount` can be seen (a budget that can trip, or a
+    // listener of the passes), so that nodes accounted without being built
+    // must be counted.
+    bool countsEveryObject() const {
+        return objectCountWatched || static_cast<std::uint32_t>(control_.maxObjects) != UINT32_MAX;
+    }
+    bool objectCountWatched = false;
+    // True when the loaded term at `number`, a pointer target, has no free
+    // variable, counting those of the terms its pointers name.  Its values
+    // then have none either (evaluation never frees a variable), so no
+    // substitution can change it.
+    bool isClosedTarget(std::int32_t number) {
+        if (!targetsKnown_ || number < 1 || number > addressCount_) return false;
+        std::uint8_t& state = closedTargets_[static_cast<std::size_t>(number - 1)];
+        if (state == 0) state = isClosedTerm(lookup(number)) ? 1 : 2;
+        return state == 1;
+    }
+    // The number of nodes that `copy` of `node` would build.
+    std::uint32_t workingNodeCount(const Node* node);
 
     // A loaded node of `kind` with the file's `number`: counted and registered
     // in its slot.  Returns nullptr for the kind Base (never a term node).
@@ -258,6 +303,9 @@ private:
     static constexpr std::uint32_t kValuePageBits = 10;
     static constexpr std::uint32_t kValuePageMask = (1u << kValuePageBits) - 1;
     Node*& valueSlot(std::int32_t number);
+    // A value slot that no pointer reads stays empty; the copy it would hold
+    // is counted against the budget all the same, once per number.
+    void accountUnreadValue(std::int32_t number, const Node* node);
 
     RunControl& control_;
     NodePool pool_;
@@ -273,6 +321,13 @@ private:
     std::vector<Node*> releaseStack_;
     std::vector<const Node*> sizeStack_;
     std::unordered_map<std::int32_t, std::int64_t> targetSizes_;  // by pointer target number
+    // Per number: 1 when some pointer names it; for other numbers, 2 once a
+    // value has been accounted for it.
+    std::vector<std::uint8_t> pointerTargets_;
+    bool targetsKnown_ = false;
+    std::vector<const Node*> countStack_;
+    std::vector<std::uint8_t> closedTargets_;  // per number: 0 not yet known, 1 closed, 2 not
+    bool isClosedTerm(const Node* root);
     std::uint16_t stamp_ = 0;
 };
 

@@ -1,4 +1,6 @@
-#include "bench/workloads/check.h"
+#include "check.h"
+
+#include "engine/interpreter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,12 +63,22 @@ void reportDifference(const std::string& label, const CaseSettings& c, const std
 
 std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runSteps, std::uint32_t loadedObjects,
                                    bool normalOrderOnly, int linearPoints) {
+    // Cases without a budget of their own still have one that never trips,
+    // so that the count of objects is compared.
+    constexpr std::int32_t kUntrippedBudget = 0x7fffffff;
     std::vector<CaseSettings> cases;
+    cases.push_back(CaseSettings{});
     for (int mode : {2, 1, 0}) {
         CaseSettings c;
         c.retranslation = mode;
+        c.maxObjects = kUntrippedBudget;
         cases.push_back(c);
     }
+    // Without a budget the object count is still seen by a listener of the passes.
+    CaseSettings observed;
+    observed.observe = true;
+    observed.retranslation = 0;
+    cases.push_back(observed);
     CaseSettings renaming;
     renaming.showRenaming = true;
     cases.push_back(renaming);
@@ -75,6 +87,7 @@ std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runS
     for (std::uint32_t p : stepPoints) {
         CaseSettings c;
         c.maxSteps = static_cast<std::int32_t>(p);
+        c.maxObjects = kUntrippedBudget;
         cases.push_back(c);
     }
     std::uint32_t peak = wholeRun.peakObjects;
@@ -87,6 +100,7 @@ std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runS
     for (std::int32_t limit : {3, 40, 400}) {
         CaseSettings c;
         c.maxSteps = limit;
+        c.maxObjects = kUntrippedBudget;
         c.debugPrint = true;
         cases.push_back(c);
     }
@@ -95,6 +109,7 @@ std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runS
         CaseSettings c;
         c.normalOrder = false;
         c.maxSteps = limit;
+        c.maxObjects = kUntrippedBudget;
         c.debugPrint = limit <= 100;
         cases.push_back(c);
     }
@@ -118,7 +133,9 @@ void emitCases(const std::string& vrkPath, const std::vector<CaseSettings>& case
 
 bool checkProgram(const std::string& label, const std::string& vrkPath, const std::string& plainProgram,
                   bool normalOrderOnly, int linearPoints) {
-    CaseResult whole = runCase(vrkPath, CaseSettings{});
+    CaseSettings wholeSettings;
+    wholeSettings.maxObjects = 0x7fffffff;
+    CaseResult whole = runCase(vrkPath, wholeSettings);
     CaseSettings runOnly;
     runOnly.retranslation = 0;
     std::int64_t runSteps = runCase(vrkPath, runOnly).steps;
@@ -146,8 +163,11 @@ bool checkProgram(const std::string& label, const std::string& vrkPath, const st
                   << " cases\n";
         return false;
     }
+    // Where the stack guard stops a run depends on the frames' sizes, which
+    // differ from build to build; both builds stopping that way agree.
+    auto tooDeep = [](const std::string& shown) { return shown.find(CInterpreter::kTooDeepMessage) != std::string::npos; };
     for (std::size_t i = 0; i < cases.size(); ++i)
-        if (fast[i] != plain[i]) {
+        if (fast[i] != plain[i] && !(tooDeep(fast[i]) && tooDeep(plain[i]))) {
             reportDifference(label, cases[i], fast[i], plain[i]);
             return false;
         }

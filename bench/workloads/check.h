@@ -3,7 +3,7 @@
 // build of the engine (a separate program, run as a child process) and
 // compares texts and counts.
 
-#include "bench/workloads/run_case.h"
+#include "run_case.h"
 
 #include <string>
 #include <vector>

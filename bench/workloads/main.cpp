@@ -1,19 +1,19 @@
 // The engine's workload benchmark and its exactness check.
 //
-//   bench_workloads [--quick] [--repeat N] [--filter TEXT]
+//   bench_workloads [--quick] [--repeat N] [--filter TEXT] [--skip TEXT]
 //       the table: per workload the median time of N runs (each in a process
 //       of its own), steps, reductions, nodes created, peak live nodes and
 //       peak resident memory
-//   bench_workloads --check PLAIN [--quick] [--filter TEXT] [--jobs N] [--points N] [FILE.vrk|FILE.lcp ...]
+//   bench_workloads --check PLAIN [--quick] [--filter TEXT] [--skip TEXT] [--jobs N] [--points N] [FILE.vrk|FILE.lcp ...]
 //       runs every workload (and each FILE) under many step limits and object
 //       budgets here and in PLAIN, the same program built on the plain engine,
 //       and compares every text and count; exit status 1 on a difference
 //   bench_workloads --emit FILE.vrk CASE...     (what --check runs in PLAIN)
 //   bench_workloads --one FILE.vrk              (one timed run of the table)
 
-#include "bench/workloads/check.h"
-#include "bench/workloads/run_case.h"
-#include "bench/workloads/workloads.h"
+#include "check.h"
+#include "run_case.h"
+#include "workloads.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,6 +38,7 @@ struct Arguments {
     std::string mode = "table";
     std::string plainProgram;
     std::string filter;
+    std::string skip;
     SizeSet sizes = SizeSet::Full;
     int repeat = 3;
     int jobs = 1;
@@ -103,6 +104,7 @@ std::filesystem::path scratchFolder() {
 }
 
 bool selected(const Arguments& a, const std::string& name) {
+    if (!a.skip.empty() && name.find(a.skip) != std::string::npos) return false;
     return a.filter.empty() || name.find(a.filter) != std::string::npos;
 }
 
@@ -173,8 +175,10 @@ int check(const Arguments& a) {
     int running = 0, failures = 0;
     auto reap = [&] {
         int status = 0;
-        if (wait(&status) > 0) {
+        pid_t child = wait(&status);
+        if (child > 0) {
             --running;
+            if (WIFSIGNALED(status)) std::fprintf(stderr, "a check (process %d) ended by signal %d\n", child, WTERMSIG(status));
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
         }
     };
@@ -234,6 +238,8 @@ int main(int argc, char** argv) {
             a.points = std::max(2, std::atoi(value().c_str()));
         } else if (arg == "--filter") {
             a.filter = value();
+        } else if (arg == "--skip") {
+            a.skip = value();
         } else if (arg.rfind("--", 0) == 0) {
             std::cerr << "unknown option " << arg << "\n";
             return 2;

@@ -1,13 +1,11 @@
-#include "bench/workloads/run_case.h"
+#include "run_case.h"
 
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
-
-#include <pthread.h>
+#include "support/run_support.h"
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <regex>
 
 namespace qel::bench {
@@ -47,35 +45,27 @@ public:
         if (name == settings::OutputFile.name) return 0;
         return key.intDefault;
     }
-    void messageBox(std::string_view text, BoxKind) override {
+    // A step limit of -1 stands for no limit at all.
+    std::uint64_t readUnsigned64(const settings::Key& key) override {
+        if (std::string(key.name) == settings::MaxSteps.name && settings_.maxSteps == -1) return UINT64_MAX;
+        return static_cast<std::uint32_t>(readInt(key));
+    }
+    void failure(Failure, std::string_view message) override {
         capture.shown += "[box] ";
-        capture.shown.append(text);
+        capture.shown.append(message);
         capture.shown += "\n";
     }
-    void waitCursor(int) override {}
-    void runIndicatorStart() override {}
-    void runIndicatorStop() override {}
-    void runEnded() override {}
+    // An observed run also shows its counters at every pass's end.
+    bool observesReduction() override { return settings_.observe; }
+    void passEnded(const engine::PassMark& mark, engine::TermGraph&, const engine::Node*) override {
+        capture.shown += "[pass " + std::to_string(mark.pass) + "] steps " + std::to_string(mark.steps) +
+                         " reductions " + std::to_string(mark.reductions) + " objects " +
+                         std::to_string(mark.objects) + (mark.replaced ? " replaced\n" : "\n");
+    }
 
 private:
     const CaseSettings& settings_;
 };
-
-void runOnStack(std::size_t bytes, const std::function<void()>& work) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, bytes);
-    pthread_t thread;
-    auto entry = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) != 0)
-        work();
-    else
-        pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
 
 // The banner's build stamp and the seconds figure depend on the moment.
 std::string withoutBannerAndSeconds(const std::string& shown) {
@@ -93,17 +83,19 @@ std::string withoutBannerAndSeconds(const std::string& shown) {
 
 std::string CaseSettings::encode() const {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "s%uo%un%dr%dd%dw%d", static_cast<unsigned>(maxSteps),
+    std::snprintf(buffer, sizeof buffer, "s%uo%un%dr%dd%dw%de%d", static_cast<unsigned>(maxSteps),
                   static_cast<unsigned>(maxObjects), normalOrder ? 1 : 0, retranslation, debugPrint ? 1 : 0,
-                  showRenaming ? 1 : 0);
+                  showRenaming ? 1 : 0, observe ? 1 : 0);
     return buffer;
 }
 
 bool CaseSettings::decode(const std::string& text, CaseSettings& out) {
     unsigned steps = 0, objects = 0;
-    int order = 0, mode = 0, debug = 0, renaming = 0;
-    if (std::sscanf(text.c_str(), "s%uo%un%dr%dd%dw%d", &steps, &objects, &order, &mode, &debug, &renaming) != 6)
+    int order = 0, mode = 0, debug = 0, renaming = 0, observe = 0;
+    if (std::sscanf(text.c_str(), "s%uo%un%dr%dd%dw%de%d", &steps, &objects, &order, &mode, &debug, &renaming,
+                    &observe) != 7)
         return false;
+    out.observe = observe != 0;
     out.maxSteps = static_cast<std::int32_t>(steps);
     out.maxObjects = static_cast<std::int32_t>(objects);
     out.normalOrder = order != 0;
@@ -114,14 +106,16 @@ bool CaseSettings::decode(const std::string& text, CaseSettings& out) {
 }
 
 std::string CaseResult::comparable() const {
-    return shown + "steps " + std::to_string(steps) + " reductions " + std::to_string(reductions) +
-           " peak objects " + std::to_string(peakObjects) + "\n";
+    std::string counts = "steps " + std::to_string(steps) + " reductions " + std::to_string(reductions);
+    if (budgetFinite) counts += " peak objects " + std::to_string(peakObjects);
+    return shown + counts + "\n";
 }
 
 CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
     CaseResult result;
+    result.budgetFinite = settings.maxObjects != -1;
     BenchHost host(settings);
-    runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
+    qel::testing::runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
         auto start = std::chrono::steady_clock::now();
         CInterpreter run(vrkPath, host);
         if (run.InitInstance())
@@ -129,8 +123,8 @@ CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
         else
             run.ExitInstance();
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.steps = static_cast<std::uint32_t>(run.stepCount());
-        result.reductions = static_cast<std::uint32_t>(run.reductionCount());
+        result.steps = static_cast<std::int64_t>(run.stepCount());
+        result.reductions = static_cast<std::int64_t>(run.reductionCount());
         const engine::NodeStatistics& statistics = run.nodeStatistics();
         result.nodesCreated = statistics.created;
         result.peakLiveNodes = statistics.peakLive;

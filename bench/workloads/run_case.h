@@ -15,8 +15,9 @@ struct CaseSettings {
     int retranslation = 2;  // 0 none, 1 low, 2 deep
     bool debugPrint = false;
     bool showRenaming = false;
+    bool observe = false;  // a listener of the passes, which sees the object count
 
-    // A compact form for command lines: "s<steps>o<objects>n<order>r<mode>d<debug>w<renaming>".
+    // A compact form for command lines: "s<steps>o<objects>n<order>r<mode>d<debug>w<renaming>e<observe>".
     std::string encode() const;
     static bool decode(const std::string& text, CaseSettings& out);
 };
@@ -27,6 +28,9 @@ struct CaseResult {
     std::int64_t nodesCreated = 0, peakLiveNodes = 0;
     std::uint32_t peakObjects = 0;
     double seconds = 0;  // load, reduction, printing: the whole run
+    // Without a budget the count of objects can trip nothing, and a fast path
+    // need not keep it.
+    bool budgetFinite = false;
 
     // Everything the check compares: the text and the counts, not the time or
     // the real allocations.

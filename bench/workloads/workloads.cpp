@@ -1,4 +1,4 @@
-#include "bench/workloads/workloads.h"
+#include "workloads.h"
 
 #include "compiler/compiler.h"
 
@@ -99,7 +99,7 @@ std::vector<Workload> workloads(SizeSet sizes) {
     for (int n : full ? std::vector{3, 4, 5} : std::vector{2, 3}) all.push_back(factorialY(n));
     for (int n : full ? std::vector{5, 6, 7} : std::vector{3, 5}) all.push_back(factorialPairs(n));
     for (int n : full ? std::vector{6, 8, 10} : std::vector{3, 5}) all.push_back(fibonacciY(n));
-    for (int n : full ? std::vector{10, 20, 30} : std::vector{6, 12}) all.push_back(fibonacciPairs(n));
+    for (int n : full ? std::vector{10, 15, 20} : std::vector{6, 12}) all.push_back(fibonacciPairs(n));
     for (int n : full ? std::vector{3, 6, 9} : std::vector{2, 4}) all.push_back(ackermann(2, n));
     for (int n : full ? std::vector{3, 5, 6} : std::vector{1, 2}) all.push_back(ackermann(3, n));
     for (int n : full ? std::vector{1000, 3000, 9000} : std::vector{20, 60}) all.push_back(listSum(n));

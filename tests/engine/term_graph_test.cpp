@@ -120,5 +120,31 @@ TEST(TermGraph, ReductionLeavesLoadedTermsUnchanged) {
     }
 }
 
+// A value that no pointer reads is not built, but the object count (and so
+// the budget) sees it as if it were; one that a pointer reads is built.
+TEST(TermGraph, UnreadValueIsCountedWithoutBeingBuilt) {
+    VrkBuilder program;
+    program.declare("D", "((~x.(x y)) (~z.z))").program("(((~a.(a w)) (~c.c)) $D)");
+    Engine e(program);
+    e.control.maxObjects = 1000;
+    engine::Node* root = e.program();
+    engine::Node* inner = root->left;
+    engine::Node* declared = e.declaration(0);
+
+    const std::int64_t builtBefore = e.graph.statistics.live;
+    const std::int32_t countedBefore = e.graph.objectCount;
+    engine::Node* result = e.reducer.evalNormal(inner, nullptr);  // ((~c.c) w), memoized under inner's number
+    EXPECT_EQ(e.text(result), "((~c.c) w)");
+    EXPECT_EQ(e.graph.valueOf(inner->number), nullptr);
+    EXPECT_EQ(e.graph.statistics.live, builtBefore + 1);
+    EXPECT_EQ(e.graph.objectCount, countedBefore + 2);
+
+    engine::Node* value = e.reducer.evalNormal(declared, nullptr);  // a pointer names it: its value is kept
+    ASSERT_NE(e.graph.valueOf(declared->number), nullptr);
+    EXPECT_EQ(e.text(e.graph.valueOf(declared->number)), e.text(value));
+    e.graph.releaseTerm(result);
+    e.graph.releaseTerm(value);
+}
+
 }  // namespace
 }  // namespace qel::testing
