@@ -381,6 +381,17 @@ void Reducer::summarise(Node* made) {
     for (std::uint8_t i = 0; i < count && count != kManyFree; ++i) made->freeNames[i] = names[i];
 }
 
+// The Variables a built, not yet evaluated argument leaves free, from its
+// summary; false when the summary does not tell them.
+bool Reducer::summarisedVariables(const Node* argument, FreeNames& out) const {
+    constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
+    if (argument->kind != NodeKind::Abstraction && argument->kind != NodeKind::Combination) return false;
+    if (!graph_.isWorking(argument) || (argument->summary & kNeeded) != kNeeded || argument->freeCount == kManyFree)
+        return false;
+    for (std::uint8_t i = 0; i < argument->freeCount; ++i) out.addVariable(argument->freeNames[i]);
+    return true;
+}
+
 bool Reducer::unchangedBySubstitution(const Node* node, NameId bound) const {
     constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
     if ((node->summary & kNeeded) != kNeeded || node->freeCount == kManyFree) return false;
@@ -442,7 +453,8 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
     if (!replacement.namesKnown) {
         const Node* body = abstraction->left;
         if (graph_.isRegistered(body) && !freeNames_.leavesFreeLoaded(body, replacement.bound)) return false;
-        freeNames_.collectVariables(replacement.argument, replacement.argumentNames);
+        if (!(kFastPaths && summarisedVariables(replacement.argument, replacement.argumentNames)))
+            freeNames_.collectVariables(replacement.argument, replacement.argumentNames);
         replacement.namesKnown = true;
     }
     if (!replacement.argumentNames.hasVariable(abstraction->name)) return false;

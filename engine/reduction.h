@@ -147,6 +147,7 @@ private:
     // so that the rebuild it stands for is known to peak at one node.
     void summarise(Node* made);
     bool unchangedBySubstitution(const Node* node, NameId bound) const;
+    bool summarisedVariables(const Node* argument, FreeNames& out) const;
     static void forgetSummary(Node* node) { node->summary = 0; }
 
     void writeDebugStep();
