@@ -5,46 +5,46 @@
 namespace qel {
 
 void OutputFile::open(const std::string& path) {
-    if (open_)
+    if (m_open)
         return;
-    open_ = true;
-    failed_ = false;
-    file_ = std::make_unique<files::ReplacementFile>();
-    if (!file_->open(path))
-        failed(file_->error());
+    m_open = true;
+    m_failed = false;
+    m_file = std::make_unique<files::ReplacementFile>();
+    if (!m_file->open(path))
+        failed(m_file->error());
 }
 
 void OutputFile::write(std::string_view text, bool) {
-    if (!open_ || failed_)
+    if (!m_open || m_failed)
         return;
-    if (!file_->write(text.data(), text.size()))
-        failed(file_->error());
+    if (!m_file->write(text.data(), text.size()))
+        failed(m_file->error());
 }
 
 void OutputFile::close() {
-    if (!open_)
+    if (!m_open)
         return;
-    if (file_->isOpen() && !failed_) {
-        if (!file_->commit())
-            failed(file_->error());
+    if (m_file->isOpen() && !m_failed) {
+        if (!m_file->commit())
+            failed(m_file->error());
     } else {
-        file_->discard();
+        m_file->discard();
     }
-    file_.reset();
-    open_ = false;
+    m_file.reset();
+    m_open = false;
 }
 
-std::string OutputFile::temporaryPath() const { return file_ ? file_->temporaryPath() : std::string(); }
+std::string OutputFile::temporaryPath() const { return m_file ? m_file->temporaryPath() : std::string(); }
 
 void OutputFile::failed(int error) {
-    failed_ = true;
-    if (error_.empty())
-        error_ = error != 0 ? std::strerror(error) : "the file could not be written";
+    m_failed = true;
+    if (m_error.empty())
+        m_error = error != 0 ? std::strerror(error) : "the file could not be written";
 }
 
 std::string OutputFile::takeError() {
     std::string error;
-    error.swap(error_);
+    error.swap(m_error);
     return error;
 }
 

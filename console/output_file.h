@@ -25,7 +25,7 @@ public:
     // Puts the new file in place when every write succeeded; otherwise the
     // old file stays and the new one is removed.
     void close();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return m_open; }
     // The new file being written, while one is (empty otherwise).
     std::string temporaryPath() const;
     // Why the file could not be opened or written since the last call; empty
@@ -35,10 +35,10 @@ public:
 private:
     void failed(int error);
 
-    std::unique_ptr<files::ReplacementFile> file_;
-    bool open_ = false;
-    bool failed_ = false;  // reported once per open
-    std::string error_;
+    std::unique_ptr<files::ReplacementFile> m_file;
+    bool m_open = false;
+    bool m_failed = false;  // reported once per open
+    std::string m_error;
 };
 
 }  // namespace qel

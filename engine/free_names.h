@@ -14,18 +14,18 @@ namespace qel::engine {
 
 class FreeNames {
 public:
-    bool hasVariable(NameId name) const { return contains(variables_, name); }
+    bool hasVariable(NameId name) const { return contains(m_variables, name); }
     // A Variable or a Free node of that name.
-    bool hasAny(NameId name) const { return contains(variables_, name) || contains(frees_, name); }
-    bool noVariables() const { return variables_.empty(); }
-    void addVariable(NameId name) { addOnce(variables_, name); }
-    void addFree(NameId name) { addOnce(frees_, name); }
+    bool hasAny(NameId name) const { return contains(m_variables, name) || contains(m_frees, name); }
+    bool noVariables() const { return m_variables.empty(); }
+    void addVariable(NameId name) { addOnce(m_variables, name); }
+    void addFree(NameId name) { addOnce(m_frees, name); }
     void clear() {
-        variables_.clear();
-        frees_.clear();
+        m_variables.clear();
+        m_frees.clear();
     }
-    const std::vector<NameId>& variables() const { return variables_; }
-    const std::vector<NameId>& frees() const { return frees_; }
+    const std::vector<NameId>& variables() const { return m_variables; }
+    const std::vector<NameId>& frees() const { return m_frees; }
 
 private:
     static bool contains(const std::vector<NameId>& names, NameId name) {
@@ -36,8 +36,8 @@ private:
     static void addOnce(std::vector<NameId>& names, NameId name) {
         if (!contains(names, name)) names.push_back(name);
     }
-    std::vector<NameId> variables_;
-    std::vector<NameId> frees_;
+    std::vector<NameId> m_variables;
+    std::vector<NameId> m_frees;
 };
 
 // Works out FreeNames of terms.  What a loaded subterm leaves free is
@@ -49,7 +49,7 @@ private:
 class FreeNameCollector {
 public:
     explicit FreeNameCollector(const TermGraph& graph, bool followValues = true)
-        : graph_(graph), followValues_(followValues) {}
+        : m_graph(graph), m_followValues(followValues) {}
 
     // Adds the names `node` leaves free to `out`.
     void collect(const Node* node, FreeNames& out);
@@ -80,14 +80,14 @@ private:
     const Remembered& loadedNames(const Node* node);
     Remembered& slot(std::vector<std::int32_t>& index, std::int32_t number);
 
-    const TermGraph& graph_;
-    const bool followValues_;
-    std::vector<std::int32_t> byTarget_;  // per node number: 1 + index into remembered_, or 0
-    std::vector<std::int32_t> byNode_;
-    std::vector<Remembered> remembered_;
-    std::vector<Pending> pending_;  // shared by nested walks, each above its own base
-    std::vector<NameId> scope_;
-    std::uint32_t question_ = 1;  // remembered entries start at 0: none is current
+    const TermGraph& m_graph;
+    const bool m_followValues;
+    std::vector<std::int32_t> m_byTarget;  // per node number: 1 + index into m_remembered, or 0
+    std::vector<std::int32_t> m_byNode;
+    std::vector<Remembered> m_remembered;
+    std::vector<Pending> m_pending;  // shared by nested walks, each above its own base
+    std::vector<NameId> m_scope;
+    std::uint32_t m_question = 1;  // remembered entries start at 0: none is current
 };
 
 }  // namespace qel::engine

@@ -36,54 +36,54 @@ std::string format(const char* pattern, ...) {
 // ---- Console and busy tracking -------------------------------------------
 
 void CInterpreter::ConsoleSink::formatted(std::string_view text) {
-    if (RunConsole* console = host_.console()) console->consolePrintf(text);
+    if (RunConsole* console = m_host.console()) console->consolePrintf(text);
 }
 
 void CInterpreter::ConsoleSink::plain(std::string_view text) {
-    if (RunConsole* console = host_.console()) console->writeString(text);
+    if (RunConsole* console = m_host.console()) console->writeString(text);
 }
 
-void CInterpreter::ConsoleSink::messageBox(std::string_view text) { host_.failure(Failure::IllegalEvaluation, text); }
+void CInterpreter::ConsoleSink::messageBox(std::string_view text) { m_host.failure(Failure::IllegalEvaluation, text); }
 
-CInterpreter::BusyScope::BusyScope(CInterpreter& owner) : owner_(owner) {
-    std::lock_guard lock(owner_.busyMutex_);
-    ++owner_.busy_;
-    owner_.busyThread_ = std::this_thread::get_id();
+CInterpreter::BusyScope::BusyScope(CInterpreter& owner) : m_owner(owner) {
+    std::lock_guard lock(m_owner.m_busyMutex);
+    ++m_owner.m_busy;
+    m_owner.m_busyThread = std::this_thread::get_id();
 }
 
 CInterpreter::BusyScope::~BusyScope() {
     {
-        std::lock_guard lock(owner_.busyMutex_);
-        --owner_.busy_;
+        std::lock_guard lock(m_owner.m_busyMutex);
+        --m_owner.m_busy;
     }
-    owner_.busyEnded_.notify_all();
+    m_owner.m_busyEnded.notify_all();
 }
 
 // ---- Life cycle ------------------------------------------------------------
 
-CInterpreter::CInterpreter(std::string fileName, RunHost& host) : host_(host), fileName_(std::move(fileName)) {
-    reducer_.pauseGate = &pauseGate_;
+CInterpreter::CInterpreter(std::string fileName, RunHost& host) : m_host(host), m_fileName(std::move(fileName)) {
+    m_reducer.pauseGate = &m_pauseGate;
 }
 
 CInterpreter::~CInterpreter() = default;
 
 void CInterpreter::readSettings() {
-    DebugPrint = host_.readInt(settings::DebugPrint);
-    MaxSteps.store(host_.readUnsigned64(settings::MaxSteps));
-    OutputFile = host_.readInt(settings::OutputFile);
-    NormalOrder = host_.readInt(settings::NormalOrder);
-    control_.maxObjects = host_.readInt(settings::MaxObjects);
-    RetranslationNone = host_.readInt(settings::RetranslationNone);
-    RetranslationLow = host_.readInt(settings::RetranslationLow);
-    RetranslationDeep = host_.readInt(settings::RetranslationDeep);
+    DebugPrint = m_host.readInt(settings::DebugPrint);
+    MaxSteps.store(m_host.readUnsigned64(settings::MaxSteps));
+    OutputFile = m_host.readInt(settings::OutputFile);
+    NormalOrder = m_host.readInt(settings::NormalOrder);
+    m_control.maxObjects = m_host.readInt(settings::MaxObjects);
+    RetranslationNone = m_host.readInt(settings::RetranslationNone);
+    RetranslationLow = m_host.readInt(settings::RetranslationLow);
+    RetranslationDeep = m_host.readInt(settings::RetranslationDeep);
     settings::Retranslation mode = settings::reconcile(RetranslationNone, RetranslationLow, RetranslationDeep);
     RetranslationNone = mode.none;
     RetranslationLow = mode.low;
     RetranslationDeep = mode.deep;
-    ShowRenaming = host_.readInt(settings::ShowRenaming);
+    ShowRenaming = m_host.readInt(settings::ShowRenaming);
 
-    reducer_.debugPrint = DebugPrint != 0;
-    reducer_.showRenaming = ShowRenaming != 0;
+    m_reducer.debugPrint = DebugPrint != 0;
+    m_reducer.showRenaming = ShowRenaming != 0;
 }
 
 engine::RetranslationMode CInterpreter::retranslationMode() const {
@@ -93,9 +93,9 @@ engine::RetranslationMode CInterpreter::retranslationMode() const {
 }
 
 void CInterpreter::writeBanner() {
-    sink_.formatted(kBannerHead);
-    sink_.formatted(buildStamp() + "\n");
-    sink_.formatted(kMakersLine);
+    m_sink.formatted(kBannerHead);
+    m_sink.formatted(buildStamp() + "\n");
+    m_sink.formatted(kMakersLine);
 }
 
 bool CInterpreter::InitInstance() {
@@ -103,42 +103,42 @@ bool CInterpreter::InitInstance() {
     try {
         readSettings();
         writeBanner();
-        engine::LoadResult result = engine::loadProgram(fileName_, graph_);
-        if (result.loaded && !exitForced_) return true;
-        if (!result.message.empty()) host_.failure(Failure::Load, result.message);
+        engine::LoadResult result = engine::loadProgram(m_fileName, m_graph);
+        if (result.loaded && !m_exitForced) return true;
+        if (!result.message.empty()) m_host.failure(Failure::Load, result.message);
     } catch (...) {
         // Nothing of the run has started; it simply does not take place.
     }
-    outcome_ = Outcome::NotRun;
+    m_outcome = Outcome::NotRun;
     return false;
 }
 
 std::string CInterpreter::outputFilePath() const {
-    return file_kinds::swapInName(fileName_, file_kinds::kCompiledProgram, file_kinds::kRunOutput);
+    return file_kinds::swapInName(m_fileName, file_kinds::kCompiledProgram, file_kinds::kRunOutput);
 }
 
 std::string CInterpreter::programName() const {
-    std::size_t cut = fileName_.find_last_of("/\\");
-    return cut == std::string::npos ? fileName_ : fileName_.substr(cut + 1);
+    std::size_t cut = m_fileName.find_last_of("/\\");
+    return cut == std::string::npos ? m_fileName : m_fileName.substr(cut + 1);
 }
 
 void CInterpreter::closeOutputFile() {
-    if (RunConsole* console = host_.console()) console->closeOutputFile();
+    if (RunConsole* console = m_host.console()) console->closeOutputFile();
 }
 
 int CInterpreter::Run() {
     BusyScope busy(*this);
-    if (exitForced_) return abandonRun();
+    if (m_exitForced) return abandonRun();
     installTerminateHandler();
     // Until the run says otherwise, an end from outside breaks it off.
-    outcome_ = Outcome::BrokenOff;
-    host_.runStarted();
+    m_outcome = Outcome::BrokenOff;
+    m_host.runStarted();
     try {
         return runProgram();
     } catch (const engine::CopyFailure&) {
         try {
-            outcome_ = Outcome::Failed;
-            host_.failure(Failure::CopyFailure, "Out of Memory.\n");
+            m_outcome = Outcome::Failed;
+            m_host.failure(Failure::CopyFailure, "Out of Memory.\n");
             closeOutputFile();
             ExitInstance();
         } catch (...) {
@@ -157,8 +157,8 @@ int CInterpreter::Run() {
 }
 
 int CInterpreter::failRun(Failure kind, const char* message) {
-    outcome_ = Outcome::Failed;
-    host_.failure(kind, message);
+    m_outcome = Outcome::Failed;
+    m_host.failure(kind, message);
     // The console keeps an open output file until told otherwise, and would
     // write the next run into this one.
     closeOutputFile();
@@ -167,7 +167,7 @@ int CInterpreter::failRun(Failure kind, const char* message) {
 }
 
 int CInterpreter::abandonRun() {
-    outcome_ = Outcome::BrokenOff;
+    m_outcome = Outcome::BrokenOff;
     closeOutputFile();
     ExitInstance();
     return 0;
@@ -176,53 +176,53 @@ int CInterpreter::abandonRun() {
 // The console says so when the output file could not be opened or written;
 // the run goes on without it.
 void CInterpreter::reportOutputFileError() {
-    RunConsole* console = host_.console();
+    RunConsole* console = m_host.console();
     if (!console) return;
     std::string reason = console->takeOutputFileError();
     if (!reason.empty())
-        sink_.formatted(format("Can't write the output file %s: %s\n", outputFilePath().c_str(), reason.c_str()));
+        m_sink.formatted(format("Can't write the output file %s: %s\n", outputFilePath().c_str(), reason.c_str()));
 }
 
 int CInterpreter::runProgram() {
     if (OutputFile) {
-        if (RunConsole* console = host_.console()) console->openOutputFile(outputFilePath());
+        if (RunConsole* console = m_host.console()) console->openOutputFile(outputFilePath());
         reportOutputFileError();
     }
-    sink_.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
-    sink_.formatted("Interpreting...\n");
+    m_sink.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
+    m_sink.formatted("Interpreting...\n");
     if (DebugPrint) {
-        engine::writeTermLine(graph_, graph_.programTerm, ShowRenaming != 0, sink_);
+        engine::writeTermLine(m_graph, m_graph.programTerm, ShowRenaming != 0, m_sink);
     }
 
     std::time_t start = std::time(nullptr);
-    reducer_.armStackGuard(stackBytes_, threadStack_);
-    reducer_.events = host_.observesReduction() ? &host_ : nullptr;
-    engine::Node* result = reducer_.reduce(graph_.programTerm, NormalOrder != 0);
-    reducer_.events = nullptr;
+    m_reducer.armStackGuard(m_stackBytes, m_threadStack);
+    m_reducer.events = m_host.observesReduction() ? &m_host : nullptr;
+    engine::Node* result = m_reducer.reduce(m_graph.programTerm, NormalOrder != 0);
+    m_reducer.events = nullptr;
     std::time_t end = std::time(nullptr);
-    if (exitForced_) return abandonRun();
-    if (DebugPrint) sink_.formatted("DEBUG final result\n");
-    engine::writeTermLine(graph_, result, ShowRenaming != 0, sink_);
+    if (m_exitForced) return abandonRun();
+    if (DebugPrint) m_sink.formatted("DEBUG final result\n");
+    engine::writeTermLine(m_graph, result, ShowRenaming != 0, m_sink);
 
-    const std::uint64_t steps = reducer_.stepCount;
-    const std::uint64_t reductions = reducer_.reductionCount;
+    const std::uint64_t steps = m_reducer.stepCount;
+    const std::uint64_t reductions = m_reducer.reductionCount;
     auto brokenOff = [&] { return MaxSteps.load() == steps || stopRequested.load() != 0; };
     engine::RetranslationMode mode = retranslationMode();
-    if (mode != engine::RetranslationMode::None && graph_.declarationCount >= 1 && !brokenOff())
-        engine::retranslate(graph_, reducer_, result, mode, ShowRenaming != 0, sink_);
-    if (exitForced_) return abandonRun();
+    if (mode != engine::RetranslationMode::None && m_graph.declarationCount >= 1 && !brokenOff())
+        engine::retranslate(m_graph, m_reducer, result, mode, ShowRenaming != 0, m_sink);
+    if (m_exitForced) return abandonRun();
 
     auto seconds = static_cast<long>(end - start);
     if (seconds == 0) seconds = 1;
-    if (reducer_.stackExhausted()) sink_.formatted(kTooDeepMessage);
-    if (control_.maxObjectsReached) sink_.formatted(format("Maximum objects reached: %d\n", control_.maxObjects));
-    graph_.releaseTerm(result);
+    if (m_reducer.stackExhausted()) m_sink.formatted(kTooDeepMessage);
+    if (m_control.maxObjectsReached) m_sink.formatted(format("Maximum objects reached: %d\n", m_control.maxObjects));
+    m_graph.releaseTerm(result);
 
     const Ending ending = !brokenOff() ? Ending::Finished
                           : stopRequested.load() != 0 ? Ending::Stopped
                                                       : Ending::StepLimit;
-    sink_.formatted(statisticsLine(programName(), steps, reductions, static_cast<int>(seconds), ending));
-    outcome_ = ending == Ending::Finished ? Outcome::Finished : Outcome::BrokenOff;
+    m_sink.formatted(statisticsLine(programName(), steps, reductions, static_cast<int>(seconds), ending));
+    m_outcome = ending == Ending::Finished ? Outcome::Finished : Outcome::BrokenOff;
     closeOutputFile();
     if (OutputFile) reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
@@ -245,33 +245,33 @@ std::string CInterpreter::statisticsLine(const std::string& program, std::uint64
 }
 
 int CInterpreter::ExitInstance() {
-    std::lock_guard lock(exitMutex_);
-    if (exited_) return 0;
-    exited_ = true;
+    std::lock_guard lock(m_exitMutex);
+    if (m_exited) return 0;
+    m_exited = true;
     installTerminateHandler();
     try {
-        graph_.clear();
+        m_graph.clear();
     } catch (...) {
-        host_.failure(Failure::CleanUp, "Could not exit interpreter thread instance.");
+        m_host.failure(Failure::CleanUp, "Could not exit interpreter thread instance.");
     }
-    host_.runEnded(outcome_.load());
+    m_host.runEnded(m_outcome.load());
     return 0;
 }
 
 bool CInterpreter::ForceExit() {
     MaxSteps.store(0);
     stopRequested.store(1);  // also ends a retranslation that is marking
-    exitForced_ = true;
-    pauseGate_.releaseAll();
+    m_exitForced = true;
+    m_pauseGate.releaseAll();
     {
-        std::unique_lock lock(busyMutex_);
+        std::unique_lock lock(m_busyMutex);
         // Called from within the run itself (a host callback): the run unwinds
         // and cleans up on its own.
-        if (busy_ > 0 && busyThread_ == std::this_thread::get_id()) return true;
+        if (m_busy > 0 && m_busyThread == std::this_thread::get_id()) return true;
         // A run held up where it looks at no stop request (a host call that
         // blocks, say) must not freeze the caller: after the wait the run is
         // left to unwind and clean up by itself when it can.
-        if (!busyEnded_.wait_for(lock, kForceExitWait, [this] { return busy_ == 0; })) return false;
+        if (!m_busyEnded.wait_for(lock, kForceExitWait, [this] { return m_busy == 0; })) return false;
     }
     ExitInstance();
     return true;

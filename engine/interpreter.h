@@ -56,16 +56,16 @@ public:
     bool ForceExit();
     static constexpr std::chrono::milliseconds kForceExitWait{2000};
 
-    void suspend() { pauseGate_.suspend(); }
-    void resume() { pauseGate_.resume(); }
-    bool isSuspended() const { return pauseGate_.isSuspended(); }
+    void suspend() { m_pauseGate.suspend(); }
+    void resume() { m_pauseGate.resume(); }
+    bool isSuspended() const { return m_pauseGate.isSuspended(); }
 
-    Outcome outcome() const { return outcome_.load(); }
-    void setStackBytes(std::size_t bytes) { stackBytes_ = bytes; }
+    Outcome outcome() const { return m_outcome.load(); }
+    void setStackBytes(std::size_t bytes) { m_stackBytes = bytes; }
     // The running thread's stack, when its host can tell it (see ThreadStack).
-    void setThreadStack(ThreadStack stack) { threadStack_ = stack; }
+    void setThreadStack(ThreadStack stack) { m_threadStack = stack; }
 
-    const std::string& fileName() const { return fileName_; }
+    const std::string& fileName() const { return m_fileName; }
     // The output file's path: the path up to the first ".vrk" of its file name,
     // then ".lco".
     std::string outputFilePath() const;
@@ -78,11 +78,11 @@ public:
                                       int seconds, Ending ending);
 
     // Safe to read from any thread while the run goes on.
-    std::uint64_t stepCount() const { return reducer_.stepCount.load(std::memory_order_relaxed); }
-    std::uint64_t reductionCount() const { return reducer_.reductionCount; }
-    std::int32_t objectCount() const { return graph_.objectCount; }
+    std::uint64_t stepCount() const { return m_reducer.stepCount.load(std::memory_order_relaxed); }
+    std::uint64_t reductionCount() const { return m_reducer.reductionCount; }
+    std::int32_t objectCount() const { return m_graph.objectCount; }
     // Allocation figures of the run so far; they outlive the clean-up.
-    const engine::NodeStatistics& nodeStatistics() const { return graph_.statistics; }
+    const engine::NodeStatistics& nodeStatistics() const { return m_graph.statistics; }
 
     std::atomic<std::uint64_t> MaxSteps{0};
     std::atomic<std::int32_t> stopRequested{0};
@@ -90,13 +90,13 @@ public:
 private:
     class ConsoleSink final : public engine::TextSink {
     public:
-        explicit ConsoleSink(RunHost& host) : host_(host) {}
+        explicit ConsoleSink(RunHost& host) : m_host(host) {}
         void formatted(std::string_view text) override;
         void plain(std::string_view text) override;
         void messageBox(std::string_view text) override;
 
     private:
-        RunHost& host_;
+        RunHost& m_host;
     };
 
     // Marks the calling thread as inside InitInstance or Run, so that
@@ -107,7 +107,7 @@ private:
         ~BusyScope();
 
     private:
-        CInterpreter& owner_;
+        CInterpreter& m_owner;
     };
 
     void readSettings();
@@ -119,8 +119,8 @@ private:
     void reportOutputFileError();
     engine::RetranslationMode retranslationMode() const;
 
-    RunHost& host_;
-    std::string fileName_;
+    RunHost& m_host;
+    std::string m_fileName;
     std::int32_t DebugPrint = 0;
     std::int32_t OutputFile = 0;
     std::int32_t NormalOrder = 0;
@@ -129,22 +129,22 @@ private:
     std::int32_t RetranslationDeep = 0;
     std::int32_t ShowRenaming = 0;
 
-    engine::RunControl control_{MaxSteps, stopRequested};
-    engine::TermGraph graph_{control_};
-    ConsoleSink sink_{host_};
-    engine::Reducer reducer_{graph_, control_, sink_};
-    engine::PauseGate pauseGate_;
-    std::size_t stackBytes_ = kDefaultStackBytes;
-    ThreadStack threadStack_;
-    std::atomic<Outcome> outcome_{Outcome::NotRun};
+    engine::RunControl m_control{MaxSteps, stopRequested};
+    engine::TermGraph m_graph{m_control};
+    ConsoleSink m_sink{m_host};
+    engine::Reducer m_reducer{m_graph, m_control, m_sink};
+    engine::PauseGate m_pauseGate;
+    std::size_t m_stackBytes = kDefaultStackBytes;
+    ThreadStack m_threadStack;
+    std::atomic<Outcome> m_outcome{Outcome::NotRun};
 
-    std::mutex exitMutex_;
-    bool exited_ = false;
-    std::atomic<bool> exitForced_{false};
-    std::mutex busyMutex_;
-    std::condition_variable busyEnded_;
-    int busy_ = 0;
-    std::thread::id busyThread_;
+    std::mutex m_exitMutex;
+    bool m_exited = false;
+    std::atomic<bool> m_exitForced{false};
+    std::mutex m_busyMutex;
+    std::condition_variable m_busyEnded;
+    int m_busy = 0;
+    std::thread::id m_busyThread;
 };
 
 }  // namespace qel

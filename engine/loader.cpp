@@ -38,27 +38,27 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 // later reads then give nothing, and the checks that follow report the file.
 class Reader {
 public:
-    explicit Reader(std::string_view data) : data_(data) {}
+    explicit Reader(std::string_view data) : m_data(data) {}
 
-    bool failed() const { return failed_; }
+    bool failed() const { return m_failed; }
 
     std::string_view upTo(std::size_t max, char stop) {
-        if (failed_) return {};
-        std::size_t start = pos_;
-        while (pos_ < data_.size() && pos_ - start < max && data_[pos_] != stop) ++pos_;
-        if (pos_ == start && pos_ == data_.size()) failed_ = true;
-        return data_.substr(start, pos_ - start);
+        if (m_failed) return {};
+        std::size_t start = m_pos;
+        while (m_pos < m_data.size() && m_pos - start < max && m_data[m_pos] != stop) ++m_pos;
+        if (m_pos == start && m_pos == m_data.size()) m_failed = true;
+        return m_data.substr(start, m_pos - start);
     }
 
     std::int32_t integer() {
-        if (failed_) return 0;
+        if (m_failed) return 0;
         skipSpace();
         bool negative = false;
-        if (pos_ < data_.size() && (data_[pos_] == '+' || data_[pos_] == '-')) negative = data_[pos_++] == '-';
+        if (m_pos < m_data.size() && (m_data[m_pos] == '+' || m_data[m_pos] == '-')) negative = m_data[m_pos++] == '-';
         std::int64_t value = 0;
         std::size_t digits = 0;
-        while (pos_ < data_.size() && data_[pos_] >= '0' && data_[pos_] <= '9') {
-            value = value * 10 + (data_[pos_++] - '0');
+        while (m_pos < m_data.size() && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+            value = value * 10 + (m_data[m_pos++] - '0');
             if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return fail();
             ++digits;
         }
@@ -69,32 +69,32 @@ public:
     }
 
     char marker() {
-        if (failed_) return 0;
+        if (m_failed) return 0;
         skipSpace();
-        if (pos_ == data_.size()) return static_cast<char>(fail());
-        return data_[pos_++];
+        if (m_pos == m_data.size()) return static_cast<char>(fail());
+        return m_data[m_pos++];
     }
 
     std::string_view word() {
-        if (failed_) return {};
+        if (m_failed) return {};
         skipSpace();
-        std::size_t start = pos_;
-        while (pos_ < data_.size() && !isSpace(data_[pos_])) ++pos_;
-        if (pos_ == start) failed_ = true;
-        return data_.substr(start, pos_ - start);
+        std::size_t start = m_pos;
+        while (m_pos < m_data.size() && !isSpace(m_data[m_pos])) ++m_pos;
+        if (m_pos == start) m_failed = true;
+        return m_data.substr(start, m_pos - start);
     }
 
     // White space skipped, then the rest of the line; the line end is consumed.
     std::string_view item() {
-        if (failed_) return {};
+        if (m_failed) return {};
         skipSpace();
-        std::size_t start = pos_;
-        while (pos_ < data_.size() && data_[pos_] != '\n') ++pos_;
-        std::string_view line = data_.substr(start, pos_ - start);
-        if (pos_ < data_.size()) ++pos_;
+        std::size_t start = m_pos;
+        while (m_pos < m_data.size() && m_data[m_pos] != '\n') ++m_pos;
+        std::string_view line = m_data.substr(start, m_pos - start);
+        if (m_pos < m_data.size()) ++m_pos;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.size() > kMaxItem) {
-            failed_ = true;
+            m_failed = true;
             return {};
         }
         return line;
@@ -102,24 +102,24 @@ public:
 
     // The rest of a header line: at most 49 characters and the line feed.
     void skipRestOfLine() {
-        if (failed_) return;
-        for (int count = 0; pos_ < data_.size() && count < 50; ++count)
-            if (data_[pos_++] == '\n') break;
+        if (m_failed) return;
+        for (int count = 0; m_pos < m_data.size() && count < 50; ++count)
+            if (m_data[m_pos++] == '\n') break;
     }
 
     void skipSpace() {
-        while (pos_ < data_.size() && isSpace(data_[pos_])) ++pos_;
+        while (m_pos < m_data.size() && isSpace(m_data[m_pos])) ++m_pos;
     }
 
 private:
     int fail() {
-        failed_ = true;
+        m_failed = true;
         return 0;
     }
 
-    std::string_view data_;
-    std::size_t pos_ = 0;
-    bool failed_ = false;
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+    bool m_failed = false;
 };
 
 // A pointer's target: leading blanks, an optional sign, then digits up to the
@@ -139,23 +139,23 @@ std::int32_t targetNumber(std::string_view name) {
 
 class TermReader {
 public:
-    TermReader(Reader& in, TermGraph& graph) : in_(in), graph_(graph) {}
+    TermReader(Reader& in, TermGraph& graph) : m_in(in), m_graph(graph) {}
 
     // One term: its root record and, depth first, the records of its children.
     // The reader node that reads it counts as a node while it exists.
     Node* readTerm() {
-        graph_.nodeCreated();
-        stack_.clear();
+        m_graph.nodeCreated();
+        m_stack.clear();
         Node* done = startRecord();
-        while (!stack_.empty()) {
+        while (!m_stack.empty()) {
             if (!done) {
                 done = startRecord();
                 continue;
             }
-            Frame& f = stack_.back();
+            Frame& f = m_stack.back();
             if (f.node->kind == NodeKind::Abstraction) {
                 f.node->left = done;
-                in_.item();
+                m_in.item();
             } else if (!f.leftDone) {
                 f.node->left = done;
                 f.leftDone = true;
@@ -163,12 +163,12 @@ public:
                 continue;
             } else {
                 f.node->right = done;
-                in_.item();
+                m_in.item();
             }
             done = f.node;
-            stack_.pop_back();
+            m_stack.pop_back();
         }
-        graph_.nodeDestroyed();
+        m_graph.nodeDestroyed();
         return done;
     }
 
@@ -181,9 +181,9 @@ private:
     // Reads a record up to its first child; returns the node when the record
     // is complete (a leaf), nullptr when its children are to follow.
     Node* startRecord() {
-        std::int32_t number = in_.integer();
-        in_.marker();
-        std::string_view tag = in_.upTo(4, '\n');
+        std::int32_t number = m_in.integer();
+        m_in.marker();
+        std::string_view tag = m_in.upTo(4, '\n');
         NodeKind kind;
         if (tag == "@COM") kind = NodeKind::Combination;
         else if (tag == "@ABS") kind = NodeKind::Abstraction;
@@ -192,34 +192,34 @@ private:
         else if (tag == "@PTR") kind = NodeKind::Pointer;
         else throw FormatError{kWrongRecord};
 
-        Node* node = graph_.createLoaded(kind, number);
+        Node* node = m_graph.createLoaded(kind, number);
         switch (kind) {
         case NodeKind::Abstraction:
-            node->name = graph_.names.intern(in_.item());
-            in_.item();
-            stack_.push_back({node, false});
+            node->name = m_graph.names.intern(m_in.item());
+            m_in.item();
+            m_stack.push_back({node, false});
             return nullptr;
         case NodeKind::Combination:
-            in_.item();
-            stack_.push_back({node, false});
+            m_in.item();
+            m_stack.push_back({node, false});
             return nullptr;
         case NodeKind::Pointer: {
-            std::string_view digits = in_.item();
-            node->name = graph_.names.intern(digits);
+            std::string_view digits = m_in.item();
+            node->name = m_graph.names.intern(digits);
             node->target = targetNumber(digits);
-            in_.skipSpace();
+            m_in.skipSpace();
             return node;
         }
         default:
-            node->name = graph_.names.intern(in_.item());
-            in_.skipSpace();
+            node->name = m_graph.names.intern(m_in.item());
+            m_in.skipSpace();
             return node;
         }
     }
 
-    Reader& in_;
-    TermGraph& graph_;
-    std::vector<Frame> stack_;
+    Reader& m_in;
+    TermGraph& m_graph;
+    std::vector<Frame> m_stack;
 };
 
 void loadInto(std::string_view contents, TermGraph& graph) {

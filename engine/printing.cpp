@@ -23,12 +23,12 @@ std::uintptr_t entry(const Node* node) { return reinterpret_cast<std::uintptr_t>
 // into; each is decided once per rendering.
 class WholeNames {
 public:
-    explicit WholeNames(const TermGraph& graph) : graph_(graph), pointers_(graph, false) {}
+    explicit WholeNames(const TermGraph& graph) : m_graph(graph), m_pointers(graph, false) {}
 
     bool showsWhole(const Node* abstraction) {
-        if (graph_.names.shortText(abstraction->name).size() == graph_.names.text(abstraction->name).size())
+        if (m_graph.names.shortText(abstraction->name).size() == m_graph.names.text(abstraction->name).size())
             return false;
-        auto [it, fresh] = decided_.try_emplace(abstraction, false);
+        auto [it, fresh] = m_decided.try_emplace(abstraction, false);
         if (fresh) it->second = bodyShowsAlike(abstraction);
         return it->second;
     }
@@ -38,9 +38,9 @@ private:
     // node, that shows as the abstraction's name does?
     bool bodyShowsAlike(const Node* abstraction) {
         const NameId own = abstraction->name;
-        const std::string_view shown = graph_.names.shortText(own);
-        auto alike = [&](NameId name) { return name != own && graph_.names.shortText(name) == shown; };
-        auto freeAlike = [&](NameId name) { return graph_.names.shortText(name) == shown; };
+        const std::string_view shown = m_graph.names.shortText(own);
+        auto alike = [&](NameId name) { return name != own && m_graph.names.shortText(name) == shown; };
+        auto freeAlike = [&](NameId name) { return m_graph.names.shortText(name) == shown; };
         struct Pending {
             const Node* node;
             std::size_t depth;
@@ -73,7 +73,7 @@ private:
                 stack.push_back({n->left, depth});
                 break;
             case NodeKind::Pointer: {
-                const FreeNames& inner = pointers_.pointerTargetNames(n->target);
+                const FreeNames& inner = m_pointers.pointerTargetNames(n->target);
                 for (NameId v : inner.variables())
                     if (alike(v) && !bound(v, depth)) return true;
                 for (NameId f : inner.frees())
@@ -87,26 +87,26 @@ private:
         return false;
     }
 
-    const TermGraph& graph_;
-    FreeNameCollector pointers_;
-    std::unordered_map<const Node*, bool> decided_;
+    const TermGraph& m_graph;
+    FreeNameCollector m_pointers;
+    std::unordered_map<const Node*, bool> m_decided;
 };
 
 // The binders on the rendering's path, for the occurrences they bind.
 class BinderPath {
 public:
     void enter(NameId name, bool whole) {
-        binders_.push_back({name, whole});
-        wholeCount_ += whole ? 1 : 0;
+        m_binders.push_back({name, whole});
+        m_wholeCount += whole ? 1 : 0;
     }
     void leave() {
-        wholeCount_ -= binders_.back().whole ? 1 : 0;
-        binders_.pop_back();
+        m_wholeCount -= m_binders.back().whole ? 1 : 0;
+        m_binders.pop_back();
     }
     // An occurrence shows whole when its innermost binder does.
     bool showsWhole(NameId name) const {
-        if (wholeCount_ == 0) return false;
-        for (auto it = binders_.rbegin(); it != binders_.rend(); ++it)
+        if (m_wholeCount == 0) return false;
+        for (auto it = m_binders.rbegin(); it != m_binders.rend(); ++it)
             if (it->name == name) return it->whole;
         return false;
     }
@@ -116,37 +116,37 @@ private:
         NameId name;
         bool whole;
     };
-    std::vector<Binder> binders_;
-    std::size_t wholeCount_ = 0;
+    std::vector<Binder> m_binders;
+    std::size_t m_wholeCount = 0;
 };
 
 // Counts what a rendering has written and tells when it must stop: past the
 // limit, or at a stop requested after it began.
 class Budget {
 public:
-    explicit Budget(const TermGraph& graph) : graph_(graph), stopAtStart_(graph.stopRequested()) {}
+    explicit Budget(const TermGraph& graph) : m_graph(graph), m_stopAtStart(graph.stopRequested()) {}
 
     // The part of `piece` that may still be written; sets `cut` when that is not all of it.
     std::string_view admit(std::string_view piece) {
-        if (cut || ++pieces_ % 4096 == 0) {
-            if (!stopAtStart_ && graph_.stopRequested()) cut = true;
+        if (cut || ++m_pieces % 4096 == 0) {
+            if (!m_stopAtStart && m_graph.stopRequested()) cut = true;
         }
         if (cut) return {};
-        std::size_t room = kRenderLimit - written_;
+        std::size_t room = kRenderLimit - m_written;
         if (piece.size() > room) {
             cut = true;
             piece = piece.substr(0, room);
         }
-        written_ += piece.size();
+        m_written += piece.size();
         return piece;
     }
     bool cut = false;
 
 private:
-    const TermGraph& graph_;
-    const bool stopAtStart_;
-    std::size_t written_ = 0;
-    std::uint32_t pieces_ = 0;
+    const TermGraph& m_graph;
+    const bool m_stopAtStart;
+    std::size_t m_written = 0;
+    std::uint32_t m_pieces = 0;
 };
 
 // Renders `root` piece by piece into `emit`.  Labels stand in for the

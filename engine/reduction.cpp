@@ -10,31 +10,31 @@ namespace qel::engine {
 // ---- PauseGate ----------------------------------------------------------
 
 void PauseGate::suspend() {
-    std::lock_guard lock(mutex_);
-    requested_.store(true);
+    std::lock_guard lock(m_mutex);
+    m_requested.store(true);
 }
 
 void PauseGate::resume() {
     {
-        std::lock_guard lock(mutex_);
-        requested_.store(false);
+        std::lock_guard lock(m_mutex);
+        m_requested.store(false);
     }
-    wake_.notify_all();
+    m_wake.notify_all();
 }
 
 void PauseGate::releaseAll() {
     {
-        std::lock_guard lock(mutex_);
-        released_ = true;
+        std::lock_guard lock(m_mutex);
+        m_released = true;
     }
-    wake_.notify_all();
+    m_wake.notify_all();
 }
 
 void PauseGate::waitWhileSuspended(const std::atomic<std::int32_t>& stopRequested) {
     // The stop command only writes the flag, so the wait looks at it now and then.
-    std::unique_lock lock(mutex_);
-    while (requested_.load() && !released_ && stopRequested.load() == 0)
-        wake_.wait_for(lock, std::chrono::milliseconds(20));
+    std::unique_lock lock(m_mutex);
+    while (m_requested.load() && !m_released && stopRequested.load() == 0)
+        m_wake.wait_for(lock, std::chrono::milliseconds(20));
 }
 
 // ---- Guards and trace ----------------------------------------------------
@@ -51,37 +51,37 @@ void Reducer::armStackGuard(std::size_t bytes, ThreadStack stack) {
     auto reserveFor = [](std::size_t size) { return std::max<std::size_t>(size / 8, 256 * 1024); };
     std::size_t usable = bytes > 2 * reserveFor(bytes) ? bytes - reserveFor(bytes) : bytes / 2;
     std::uintptr_t base = frameAddress();
-    stackLimit_ = base > usable ? base - usable : 1;
+    m_stackLimit = base > usable ? base - usable : 1;
     // Never trust a size larger than the thread really has.
     if (stack.lowest != 0)
-        stackLimit_ = std::max(stackLimit_, stack.lowest + reserveFor(stack.bytes));
-    stackExhausted_ = false;
+        m_stackLimit = std::max(m_stackLimit, stack.lowest + reserveFor(stack.bytes));
+    m_stackExhausted = false;
 }
 
 void Reducer::onStackExhausted() {
-    stackExhausted_ = true;
-    control_.maxSteps.store(0, std::memory_order_relaxed);
-    control_.stopRequested.store(1, std::memory_order_relaxed);
+    m_stackExhausted = true;
+    m_control.maxSteps.store(0, std::memory_order_relaxed);
+    m_control.stopRequested.store(1, std::memory_order_relaxed);
 }
 
 void Reducer::writeDebugStep() {
-    sink_.plain("DEBUG [");
-    sink_.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
-    sink_.plain("]");
-    sink_.formatted("\n");
+    m_sink.plain("DEBUG [");
+    m_sink.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
+    m_sink.plain("]");
+    m_sink.formatted("\n");
 }
 
 void Reducer::writeDebugReduction() {
-    sink_.plain("DEBUG [");
-    sink_.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
-    sink_.plain("] - reduction: ");
-    sink_.plain(std::to_string(reductionCount));
-    sink_.formatted("\n");
+    m_sink.plain("DEBUG [");
+    m_sink.plain(std::to_string(stepCount.load(std::memory_order_relaxed)));
+    m_sink.plain("] - reduction: ");
+    m_sink.plain(std::to_string(reductionCount));
+    m_sink.formatted("\n");
 }
 
 void Reducer::writeDebugTerm(const char* label, const Node* node) {
-    sink_.plain(label);
-    writeTermLine(graph_, node ? node : graph_.programTerm, showRenaming, sink_);
+    m_sink.plain(label);
+    writeTermLine(m_graph, node ? node : m_graph.programTerm, showRenaming, m_sink);
 }
 
 // ---- Evaluation ----------------------------------------------------------
@@ -90,15 +90,15 @@ void Reducer::writeDebugTerm(const char* label, const Node* node) {
 // returned as it stands.  Also the place where a pause holds the run and where
 // the stack guard turns excessive depth into a stop.
 bool Reducer::stopsAtPrologue(Node* argument) {
-    if (stackLimit_ != 0 && frameAddress() < stackLimit_) onStackExhausted();
-    if (pauseGate) pauseGate->check(control_.stopRequested);
+    if (m_stackLimit != 0 && frameAddress() < m_stackLimit) onStackExhausted();
+    if (pauseGate) pauseGate->check(m_control.stopRequested);
     if (!limitReached()) return false;
-    if (argument) graph_.releaseTerm(argument);
+    if (argument) m_graph.releaseTerm(argument);
     return true;
 }
 
 Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
-    if (observer_) [[unlikely]]
+    if (m_observer) [[unlikely]]
         return observedBetaReduce(abstraction, argument);
     countReduction();
     debugReduction();
@@ -108,27 +108,27 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     Node* result = substitute(abstraction->left, abstraction, argument);
     releaseArgument(argument);
     debugTerm("result:", result);
-    if (graph_.isWorking(abstraction)) {
+    if (m_graph.isWorking(abstraction)) {
         abstraction->left = nullptr;
-        graph_.destroyWorking(abstraction);
+        m_graph.destroyWorking(abstraction);
     }
     return result;
 }
 
 Node* Reducer::useArgument(Node* argument) {
-    if (argument != takeable_) return graph_.copy(argument);
-    takeable_ = nullptr;
-    argumentTaken_ = true;
-    takenNodes_ = graph_.countsEveryObject() ? graph_.workingNodeCount(argument) : 0;
-    if (takenNodes_ != 0) graph_.countObjects(takenNodes_);
+    if (argument != m_takeable) return m_graph.copy(argument);
+    m_takeable = nullptr;
+    m_argumentTaken = true;
+    m_takenNodes = m_graph.countsEveryObject() ? m_graph.workingNodeCount(argument) : 0;
+    if (m_takenNodes != 0) m_graph.countObjects(m_takenNodes);
     return argument;
 }
 
 void Reducer::releaseArgument(Node* argument) {
-    takeable_ = nullptr;
-    if (!argumentTaken_) return graph_.releaseTerm(argument);
-    argumentTaken_ = false;
-    graph_.uncountObjects(takenNodes_);
+    m_takeable = nullptr;
+    if (!m_argumentTaken) return m_graph.releaseTerm(argument);
+    m_argumentTaken = false;
+    m_graph.uncountObjects(m_takenNodes);
 }
 
 template <bool Normal>
@@ -136,7 +136,7 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
     debugStep();
     debugTerm("abstr.:", abstraction);
     Node* target = abstraction;
-    if (graph_.isRegistered(abstraction)) target = graph_.createWorking(abstraction);
+    if (m_graph.isRegistered(abstraction)) target = m_graph.createWorking(abstraction);
     Node* body = Normal ? evalNormal(abstraction->left, nullptr) : evalApplicative(abstraction->left, nullptr);
     target->left = body;
     if (!kFastPaths) return target;
@@ -166,7 +166,7 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, const Node* ch
     std::uint64_t total = steps;
     if (isLeaf(child)) {
         next = nullptr;
-    } else if (child->passSteps != 0 && graph_.isWorking(child)) {
+    } else if (child->passSteps != 0 && m_graph.isWorking(child)) {
         next = child->passEnd;
         total += child->passSteps;
     }
@@ -184,7 +184,7 @@ void Reducer::noteCombinationPass(Node* combination) {
     if (!isLeaf(function)) {
         // A function part that the pass leaves alone, evaluated twice.
         if (function->kind != NodeKind::Combination || function->passSteps == 0 || function->passEnd != nullptr ||
-            graph_.isRegistered(function))
+            m_graph.isRegistered(function))
             return forgetPass(combination);
         functionSteps = function->passSteps;
     }
@@ -195,7 +195,7 @@ void Reducer::noteCombinationPass(Node* combination) {
 // the steps it would count: then the pass walks for real.
 bool Reducer::skipPass(Node* node) {
     const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
-    const std::uint64_t limit = control_.maxSteps.load(std::memory_order_relaxed);
+    const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
     if (steps > limit || limit - steps < node->passSteps) return false;
     stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
     Node* end = node->passEnd;
@@ -207,8 +207,8 @@ bool Reducer::skipPass(Node* node) {
 }
 
 Node* Reducer::finish(Node* combination, Node* result) {
-    graph_.memoize(combination->number, result);
-    if (graph_.isWorking(combination)) graph_.destroyWorking(combination);
+    m_graph.memoize(combination->number, result);
+    if (m_graph.isWorking(combination)) m_graph.destroyWorking(combination);
     return result;
 }
 
@@ -219,22 +219,22 @@ Node* Reducer::combinationNormal(Node* combination) {
     debugStep();
     debugTerm("combi.:", combination);
     Node* left = combination->left;
-    if (graph_.isAbstraction(left)) return finish(combination, evalNormal(left, combination->right));
+    if (m_graph.isAbstraction(left)) return finish(combination, evalNormal(left, combination->right));
     Node* f = evalPartNormal(left);
-    if (graph_.isAbstraction(f)) return finish(combination, evalNormal(f, combination->right));
+    if (m_graph.isAbstraction(f)) return finish(combination, evalNormal(f, combination->right));
     Node* g = evalPartNormal(f);
-    if (graph_.isAbstraction(g)) return finish(combination, evalNormal(g, combination->right));
-    if (graph_.isWorking(combination)) {
+    if (m_graph.isAbstraction(g)) return finish(combination, evalNormal(g, combination->right));
+    if (m_graph.isWorking(combination)) {
         combination->right = evalPartNormal(combination->right);
         combination->left = g;
         if (kFastPaths) noteCombinationPass(combination);
         return combination;
     }
     Node* a = evalPartNormal(combination->right);
-    Node* made = graph_.createWorking(combination);
+    Node* made = m_graph.createWorking(combination);
     made->left = g;
     made->right = a;
-    graph_.memoize(combination->number, made);
+    m_graph.memoize(combination->number, made);
     if (kFastPaths) noteCombinationPass(made);
     return made;
 }
@@ -246,21 +246,21 @@ Node* Reducer::combinationApplicative(Node* combination) {
     debugTerm("combi.:", combination);
     Node* f = evalPartApplicative(combination->left);
     Node* a = evalPartApplicative(combination->right);
-    if (graph_.isAbstraction(f)) {
+    if (m_graph.isAbstraction(f)) {
         Node* r = evalApplicative(f, a);
         r = evalApplicative(r, nullptr);
         return finish(combination, r);
     }
-    if (graph_.isWorking(combination)) {
+    if (m_graph.isWorking(combination)) {
         combination->left = f;
         combination->right = a;
         if (kFastPaths) forgetPass(combination);
         return combination;
     }
-    Node* made = graph_.createWorking(combination);
+    Node* made = m_graph.createWorking(combination);
     made->left = f;
     made->right = a;
-    graph_.memoize(combination->number, made);
+    m_graph.memoize(combination->number, made);
     return made;
 }
 
@@ -269,14 +269,14 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     case NodeKind::Free:
         return node;
     case NodeKind::Base:
-        sink_.messageBox("Illegal Evaluation");
+        m_sink.messageBox("Illegal Evaluation");
         return node;
     default:
         break;
     }
-    if (kFastPaths && graph_.isWorking(node)) forgetSummary(node);
+    if (kFastPaths && m_graph.isWorking(node)) forgetSummary(node);
     if (stopsAtPrologue(argument)) return node;
-    if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && graph_.isWorking(node) &&
+    if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && m_graph.isWorking(node) &&
         skipPass(node))
         return node;
     switch (node->kind) {
@@ -287,8 +287,8 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
         countStep();
         return combinationNormal(node);
     case NodeKind::Pointer:
-        if (Node* value = graph_.valueOf(node->target)) return evalNormal(graph_.copy(value), argument);
-        return evalNormal(graph_.lookup(node->target), argument);
+        if (Node* value = m_graph.valueOf(node->target)) return evalNormal(m_graph.copy(value), argument);
+        return evalNormal(m_graph.lookup(node->target), argument);
     default:
         return node;  // a variable
     }
@@ -299,12 +299,12 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
     case NodeKind::Free:
         return node;
     case NodeKind::Base:
-        sink_.messageBox("Illegal Evaluation");
+        m_sink.messageBox("Illegal Evaluation");
         return node;
     default:
         break;
     }
-    if (kFastPaths && graph_.isWorking(node)) forgetSummary(node);
+    if (kFastPaths && m_graph.isWorking(node)) forgetSummary(node);
     if (stopsAtPrologue(argument)) return node;
     switch (node->kind) {
     case NodeKind::Abstraction:
@@ -314,8 +314,8 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
         countStep();
         return combinationApplicative(node);
     case NodeKind::Pointer:
-        if (Node* value = graph_.valueOf(node->target)) return graph_.copy(value);
-        return evalApplicative(graph_.lookup(node->target), argument);
+        if (Node* value = m_graph.valueOf(node->target)) return m_graph.copy(value);
+        return evalApplicative(m_graph.lookup(node->target), argument);
     default:
         return node;
     }
@@ -348,12 +348,12 @@ void Reducer::summarise(Node* made) {
             return true;
         case NodeKind::Pointer: {
             // A closed abstraction never receives a value: the pointer stays.
-            const Node* target = graph_.lookup(part->target);
-            return target && target->kind == NodeKind::Abstraction && graph_.isClosedTarget(part->target);
+            const Node* target = m_graph.lookup(part->target);
+            return target && target->kind == NodeKind::Abstraction && m_graph.isClosedTarget(part->target);
         }
         default:
             constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-            if ((part->summary & kNeeded) != kNeeded || graph_.isRegistered(part)) return false;
+            if ((part->summary & kNeeded) != kNeeded || m_graph.isRegistered(part)) return false;
             flags |= part->summary & kSummaryAbstraction;
             if (part->freeCount == kManyFree) {
                 count = kManyFree;
@@ -386,7 +386,7 @@ void Reducer::summarise(Node* made) {
 bool Reducer::summarisedVariables(const Node* argument, FreeNames& out) const {
     constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
     if (argument->kind != NodeKind::Abstraction && argument->kind != NodeKind::Combination) return false;
-    if (!graph_.isWorking(argument) || (argument->summary & kNeeded) != kNeeded || argument->freeCount == kManyFree)
+    if (!m_graph.isWorking(argument) || (argument->summary & kNeeded) != kNeeded || argument->freeCount == kManyFree)
         return false;
     for (std::uint8_t i = 0; i < argument->freeCount; ++i) out.addVariable(argument->freeNames[i]);
     return true;
@@ -397,15 +397,15 @@ bool Reducer::unchangedBySubstitution(const Node* node, NameId bound) const {
     if ((node->summary & kNeeded) != kNeeded || node->freeCount == kManyFree) return false;
     for (std::uint8_t i = 0; i < node->freeCount; ++i)
         if (node->freeNames[i] == bound) return false;
-    if (!graph_.countsEveryObject()) return true;
+    if (!m_graph.countsEveryObject()) return true;
     return (node->summary & kSummaryAbstraction) == 0 && node->kind == NodeKind::Combination;
 }
 
 bool Reducer::occursFree(Node* node, NameId bound) {
     // Within one question every pointer gives the same answer each time it is
     // met, so a pointer already seen (and answered false) is skipped.
-    const std::uint16_t stamp = graph_.newStamp();
-    std::vector<Node*>& stack = occursStack_;
+    const std::uint16_t stamp = m_graph.newStamp();
+    std::vector<Node*>& stack = m_occursStack;
     stack.clear();
     stack.push_back(node);
     while (!stack.empty()) {
@@ -424,13 +424,13 @@ bool Reducer::occursFree(Node* node, NameId bound) {
             stack.push_back(n->left);
             break;
         case NodeKind::Pointer:
-            if (kFastPaths && graph_.isClosedTarget(n->target)) break;
+            if (kFastPaths && m_graph.isClosedTarget(n->target)) break;
             if (n->mark == stamp) break;
             n->mark = stamp;
-            if (Node* value = graph_.valueOf(n->target))
+            if (Node* value = m_graph.valueOf(n->target))
                 stack.push_back(value);
             else
-                stack.push_back(graph_.lookup(n->target));
+                stack.push_back(m_graph.lookup(n->target));
             break;
         default:
             break;
@@ -452,9 +452,9 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
 bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
     if (!replacement.namesKnown) {
         const Node* body = abstraction->left;
-        if (graph_.isRegistered(body) && !freeNames_.leavesFreeLoaded(body, replacement.bound)) return false;
+        if (m_graph.isRegistered(body) && !m_freeNames.leavesFreeLoaded(body, replacement.bound)) return false;
         if (!(kFastPaths && summarisedVariables(replacement.argument, replacement.argumentNames)))
-            freeNames_.collectVariables(replacement.argument, replacement.argumentNames);
+            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
         replacement.namesKnown = true;
     }
     if (!replacement.argumentNames.hasVariable(abstraction->name)) return false;
@@ -466,11 +466,11 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
 // is empty).
 NameId Reducer::freshName(NameId name, const FreeNames& argumentNames, const Node* body) {
     FreeNames avoid = argumentNames;
-    freeNames_.collect(body, avoid);
-    std::string base(graph_.names.shortText(name));
+    m_freeNames.collect(body, avoid);
+    std::string base(m_graph.names.shortText(name));
     if (base.empty()) base = "v";
     for (std::uint64_t i = 1;; ++i) {
-        NameId candidate = graph_.names.intern(base + std::to_string(i));
+        NameId candidate = m_graph.names.intern(base + std::to_string(i));
         if (!avoid.hasAny(candidate)) return candidate;
     }
 }
@@ -480,7 +480,7 @@ NameId Reducer::freshName(NameId name, const FreeNames& argumentNames, const Nod
 // replaced by Variables of the fresh one.  The old body is consumed as any
 // substitution consumes it.
 Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody) {
-    Node* made = graph_.createWorking(abstraction);
+    Node* made = m_graph.createWorking(abstraction);
     const NameId fresh = freshName(abstraction->name, replacement.argumentNames, abstraction->left);
     made->name = fresh;
     Replacement renaming{abstraction->name, nullptr, fresh, {}, true};
@@ -494,8 +494,8 @@ Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, N
 Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacement) {
     const std::int32_t number = occurrence->number;
     const NameId label = occurrence->label;
-    if (graph_.isWorking(occurrence)) graph_.destroyWorking(occurrence);
-    if (!replacement.argument) return graph_.createVariable(replacement.renamedTo, number, label);
+    if (m_graph.isWorking(occurrence)) m_graph.destroyWorking(occurrence);
+    if (!replacement.argument) return m_graph.createVariable(replacement.renamedTo, number, label);
     changed = 1;
     return useArgument(replacement.argument);
 }
@@ -503,7 +503,7 @@ Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacemen
 Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     enum { Enter, AbstractionBody, CombinationRight, CombinationLeft };
     const NameId bound = replacement.bound;
-    std::vector<SubstFrame>& stack = substStack_;
+    std::vector<SubstFrame>& stack = m_substStack;
     const std::size_t base = stack.size();
     stack.push_back({root, nullptr, nullptr, Enter});
     Node* result = nullptr;
@@ -522,10 +522,10 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     // under a budget it is a tree of combinations, whose rebuild would have
     // held one node more at its peak.
     auto keepsAsItIs = [&](Node* n) {
-        if (!graph_.isWorking(n) || !unchangedBySubstitution(n, bound)) return false;
-        if (graph_.countsEveryObject()) {
-            graph_.countObjects(1);
-            graph_.uncountObjects(1);
+        if (!m_graph.isWorking(n) || !unchangedBySubstitution(n, bound)) return false;
+        if (m_graph.countsEveryObject()) {
+            m_graph.countObjects(1);
+            m_graph.uncountObjects(1);
         }
         result = n;
         stack.pop_back();
@@ -535,13 +535,13 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     // replacement first and destroy it after: it is reused instead, counted
     // as the replacement from the one moment to the other.
     auto rebuildInPlace = [&](Node* n) {
-        if (graph_.countsEveryObject()) graph_.countObjects(1);
+        if (m_graph.countsEveryObject()) m_graph.countObjects(1);
         n->passSteps = 0;
         n->passEnd = nullptr;
         return n;
     };
     auto rebuiltInPlace = [&] {
-        if (graph_.countsEveryObject()) graph_.uncountObjects(1);
+        if (m_graph.countsEveryObject()) m_graph.uncountObjects(1);
     };
     while (stack.size() > base) {
         SubstFrame& f = stack.back();
@@ -569,7 +569,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                     stack.push_back({renamedBody, nullptr, nullptr, Enter});
                     break;
                 }
-                f.made = kFastPaths && graph_.isWorking(n) ? rebuildInPlace(n) : graph_.createWorking(n);
+                f.made = kFastPaths && m_graph.isWorking(n) ? rebuildInPlace(n) : m_graph.createWorking(n);
                 f.stage = AbstractionBody;
                 descend(n->left);
                 break;
@@ -583,13 +583,13 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                 if (limitReached()) {
                     result = n;
                     stack.pop_back();
-                } else if (kFastPaths && graph_.isClosedTarget(n->target)) {
+                } else if (kFastPaths && m_graph.isClosedTarget(n->target)) {
                     // Nothing below is replaced: the copy of the value, or the pointer.
-                    Node* value = graph_.valueOf(n->target);
-                    result = value ? graph_.copy(value) : n;
+                    Node* value = m_graph.valueOf(n->target);
+                    result = value ? m_graph.copy(value) : n;
                     stack.pop_back();
-                } else if (Node* value = graph_.valueOf(n->target)) {
-                    Node* c = graph_.copy(value);
+                } else if (Node* value = m_graph.valueOf(n->target)) {
+                    Node* c = m_graph.copy(value);
                     if (occursFree(c, bound)) {
                         f.node = c;  // continue with the copy in this frame
                     } else {
@@ -597,7 +597,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                         stack.pop_back();
                     }
                 } else {
-                    Node* target = graph_.lookup(n->target);
+                    Node* target = m_graph.lookup(n->target);
                     if (occursFree(target, bound)) {
                         f.node = target;
                     } else {
@@ -618,10 +618,10 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             if (kFastPaths) summarise(made);
             if (made == n) {
                 rebuiltInPlace();
-            } else if (graph_.isWorking(n)) {
+            } else if (m_graph.isWorking(n)) {
                 made->mark = n->mark;  // a term that left no variable free still leaves none
                 n->left = nullptr;
-                graph_.destroyWorking(n);
+                m_graph.destroyWorking(n);
             }
             result = made;
             stack.pop_back();
@@ -633,16 +633,16 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             descend(n->left);
             break;
         case CombinationLeft: {
-            const bool inPlace = kFastPaths && graph_.isWorking(n);
-            Node* made = inPlace ? rebuildInPlace(n) : graph_.createWorking(n);
+            const bool inPlace = kFastPaths && m_graph.isWorking(n);
+            Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
             made->left = result;
             made->right = f.rightResult;
             if (kFastPaths) summarise(made);
             if (inPlace) {
                 rebuiltInPlace();
-            } else if (graph_.isWorking(n)) {
+            } else if (m_graph.isWorking(n)) {
                 made->mark = n->mark;
-                graph_.destroyWorking(n);
+                m_graph.destroyWorking(n);
             }
             result = made;
             stack.pop_back();
@@ -662,8 +662,8 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
         changed = 0;
         term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
         if (debugPrint && changed) {
-            sink_.formatted("DEBUG provisional result\n");
-            writeTermLine(graph_, term, showRenaming, sink_);
+            m_sink.formatted("DEBUG provisional result\n");
+            writeTermLine(m_graph, term, showRenaming, m_sink);
         }
     }
     return term;
@@ -673,13 +673,13 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
 // substitution performs no reduction of its own, so the listener is simply
 // set aside for it.
 Node* Reducer::observedBetaReduce(Node* abstraction, Node* argument) {
-    ReductionEvents* listener = observer_;
-    const ReductionMark mark{pass_, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount) + 1};
-    listener->reductionStarted(mark, graph_, abstraction, argument);
-    observer_ = nullptr;
+    ReductionEvents* listener = m_observer;
+    const ReductionMark mark{m_pass, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount) + 1};
+    listener->reductionStarted(mark, m_graph, abstraction, argument);
+    m_observer = nullptr;
     Node* result = betaReduce(abstraction, argument);
-    observer_ = listener;
-    listener->reductionEnded(mark, graph_, result);
+    m_observer = listener;
+    listener->reductionEnded(mark, m_graph, result);
     return result;
 }
 
@@ -689,29 +689,29 @@ Node* Reducer::observedReduce(Node* term, bool normalOrder) {
     struct Watch {
         Reducer& r;
         Watch(Reducer& reducer) : r(reducer) {
-            r.observer_ = r.events;
-            r.pass_ = 0;
-            r.graph_.objectCountWatched = true;  // the passes' marks show it
+            r.m_observer = r.events;
+            r.m_pass = 0;
+            r.m_graph.objectCountWatched = true;  // the passes' marks show it
         }
         ~Watch() {
-            r.observer_ = nullptr;
-            r.graph_.objectCountWatched = false;
+            r.m_observer = nullptr;
+            r.m_graph.objectCountWatched = false;
         }
     } watch(*this);
     auto mark = [this](bool replaced) {
-        return PassMark{pass_, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount), counted(graph_.objectCount), replaced};
+        return PassMark{m_pass, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount), counted(m_graph.objectCount), replaced};
     };
     changed = 1;
     while (changed) {
         changed = 0;
-        ++pass_;
-        observer_->passStarted(mark(false), graph_, term);
+        ++m_pass;
+        m_observer->passStarted(mark(false), m_graph, term);
         term = normalOrder ? evalNormal(term, nullptr) : evalApplicative(term, nullptr);
-        observer_->passEnded(mark(changed != 0), graph_, term);
+        m_observer->passEnded(mark(changed != 0), m_graph, term);
         if (debugPrint && changed) {
-            sink_.formatted("DEBUG provisional result\n");
-            sink_.plain(text(graph_, term, showRenaming));
-            sink_.formatted("\n");
+            m_sink.formatted("DEBUG provisional result\n");
+            m_sink.plain(text(m_graph, term, showRenaming));
+            m_sink.formatted("\n");
         }
     }
     return term;

@@ -26,25 +26,25 @@ public:
     void suspend();
     void resume();
     void releaseAll();
-    bool isSuspended() const { return requested_.load(std::memory_order_relaxed); }
+    bool isSuspended() const { return m_requested.load(std::memory_order_relaxed); }
     // Called by the reduction at every step; cheap while nothing is asked.
     void check(const std::atomic<std::int32_t>& stopRequested) {
-        if (requested_.load(std::memory_order_relaxed)) waitWhileSuspended(stopRequested);
+        if (m_requested.load(std::memory_order_relaxed)) waitWhileSuspended(stopRequested);
     }
 
 private:
     void waitWhileSuspended(const std::atomic<std::int32_t>& stopRequested);
 
-    std::atomic<bool> requested_{false};
-    bool released_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    std::atomic<bool> m_requested{false};
+    bool m_released = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
 };
 
 class Reducer {
 public:
     Reducer(TermGraph& graph, RunControl& control, TextSink& sink)
-        : graph_(graph), control_(control), sink_(sink), freeNames_(graph) {}
+        : m_graph(graph), m_control(control), m_sink(sink), m_freeNames(graph) {}
 
     // Written by the reduction only; an atomic so that another thread may
     // watch the progress (relaxed loads and stores cost nothing extra).
@@ -61,10 +61,10 @@ public:
     // frame; beyond that the run is stopped as if by the stop command.  When
     // the thread's real stack is known, the guard never trusts more than it.
     void armStackGuard(std::size_t bytes, ThreadStack stack = {});
-    bool stackExhausted() const { return stackExhausted_; }
+    bool stackExhausted() const { return m_stackExhausted; }
 
     bool limitReached() const {
-        return stepCount.load(std::memory_order_relaxed) >= control_.maxSteps.load(std::memory_order_relaxed);
+        return stepCount.load(std::memory_order_relaxed) >= m_control.maxSteps.load(std::memory_order_relaxed);
     }
 
     void countStep() { stepCount.store(stepCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
@@ -125,8 +125,8 @@ private:
     // once more only to be released.  The taken nodes stay counted as the
     // copy would have been, until the argument would have been released.
     void offerArgument(Node* argument) {
-        takeable_ = kFastPaths && graph_.isWorking(argument) ? argument : nullptr;
-        argumentTaken_ = false;
+        m_takeable = kFastPaths && m_graph.isWorking(argument) ? argument : nullptr;
+        m_argumentTaken = false;
     }
     Node* useArgument(Node* argument);
     void releaseArgument(Node* argument);
@@ -167,14 +167,14 @@ private:
     }
     void onStackExhausted();
 
-    TermGraph& graph_;
-    RunControl& control_;
-    TextSink& sink_;
-    std::uintptr_t stackLimit_ = 0;
-    bool stackExhausted_ = false;
+    TermGraph& m_graph;
+    RunControl& m_control;
+    TextSink& m_sink;
+    std::uintptr_t m_stackLimit = 0;
+    bool m_stackExhausted = false;
     // The listener while the driver runs (never during retranslation), and its pass.
-    ReductionEvents* observer_ = nullptr;
-    std::int32_t pass_ = 0;
+    ReductionEvents* m_observer = nullptr;
+    std::int32_t m_pass = 0;
 
     struct SubstFrame {
         Node* node;
@@ -182,12 +182,12 @@ private:
         Node* rightResult;
         int stage;
     };
-    std::vector<SubstFrame> substStack_;  // shared by nested substitutions, each above its own base
-    FreeNameCollector freeNames_;
-    std::vector<Node*> occursStack_;
-    Node* takeable_ = nullptr;
-    bool argumentTaken_ = false;
-    std::uint32_t takenNodes_ = 0;  // counted against the budget for the taken argument
+    std::vector<SubstFrame> m_substStack;  // shared by nested substitutions, each above its own base
+    FreeNameCollector m_freeNames;
+    std::vector<Node*> m_occursStack;
+    Node* m_takeable = nullptr;
+    bool m_argumentTaken = false;
+    std::uint32_t m_takenNodes = 0;  // counted against the budget for the taken argument
 };
 
 }  // namespace qel::engine

@@ -19,24 +19,24 @@ std::int64_t addSizes(std::int64_t a, std::int64_t b) {
 // ---- NameTable ----------------------------------------------------------
 
 NameTable::NameTable() {
-    entries_.push_back({std::string_view{}, 0});
-    index_.emplace(std::string_view{}, 0);
+    m_entries.push_back({std::string_view{}, 0});
+    m_index.emplace(std::string_view{}, 0);
 }
 
 NameId NameTable::intern(std::string_view text) {
-    if (auto it = index_.find(text); it != index_.end()) return it->second;
-    const std::string& stored = storage_.emplace_back(text);
+    if (auto it = m_index.find(text); it != m_index.end()) return it->second;
+    const std::string& stored = m_storage.emplace_back(text);
     std::string_view view{stored};
     std::size_t cut = view.find('_');
-    auto id = static_cast<NameId>(entries_.size());
-    entries_.push_back({view, cut == std::string_view::npos ? view.size() : cut});
-    index_.emplace(view, id);
+    auto id = static_cast<NameId>(m_entries.size());
+    m_entries.push_back({view, cut == std::string_view::npos ? view.size() : cut});
+    m_index.emplace(view, id);
     return id;
 }
 
 std::size_t NameTable::bytesUsed() const {
-    std::size_t bytes = entries_.capacity() * sizeof(Entry) + index_.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(NameId));
-    for (const std::string& s : storage_) bytes += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
+    std::size_t bytes = m_entries.capacity() * sizeof(Entry) + m_index.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(NameId));
+    for (const std::string& s : m_storage) bytes += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
     return bytes;
 }
 
@@ -44,16 +44,16 @@ std::size_t NameTable::bytesUsed() const {
 
 Node* NodePool::allocate() {
     Node* node;
-    if (freeList_) {
-        node = freeList_;
-        freeList_ = node->left;
+    if (m_freeList) {
+        node = m_freeList;
+        m_freeList = node->left;
     } else {
-        if (next_ == end_) {
-            chunks_.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
-            next_ = chunks_.back().get();
-            end_ = next_ + kChunkNodes;
+        if (m_next == m_end) {
+            m_chunks.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
+            m_next = m_chunks.back().get();
+            m_end = m_next + kChunkNodes;
         }
-        node = next_++;
+        node = m_next++;
     }
     // Whatever builds the node, the reduction's notes start empty.
     node->passEnd = nullptr;
@@ -63,13 +63,13 @@ Node* NodePool::allocate() {
 }
 
 void NodePool::free(Node* node) {
-    node->left = freeList_;
-    freeList_ = node;
+    node->left = m_freeList;
+    m_freeList = node;
 }
 
 void NodePool::clear() {
-    chunks_.clear();
-    freeList_ = next_ = end_ = nullptr;
+    m_chunks.clear();
+    m_freeList = m_next = m_end = nullptr;
 }
 
 // ---- TermGraph ----------------------------------------------------------
@@ -81,22 +81,22 @@ void TermGraph::createTables(std::int32_t count) {
     auto slots = static_cast<std::size_t>(count);
     Node* storage = static_cast<Node*>(std::calloc(slots == 0 ? 1 : slots, sizeof(Node)));
     if (!storage) throw std::bad_alloc();
-    loadedStorage_.reset(storage);
-    loaded_ = storage;
-    valuePages_.clear();
-    valuePages_.resize((slots >> kValuePageBits) + 1);
-    addressCount_ = count;
+    m_loadedStorage.reset(storage);
+    m_loaded = storage;
+    m_valuePages.clear();
+    m_valuePages.resize((slots >> kValuePageBits) + 1);
+    m_addressCount = count;
 }
 
 Node*& TermGraph::valueSlot(std::int32_t number) {
     auto index = static_cast<std::uint32_t>(number - 1);
-    std::unique_ptr<Node*[]>& page = valuePages_[index >> kValuePageBits];
+    std::unique_ptr<Node*[]>& page = m_valuePages[index >> kValuePageBits];
     if (!page) page = std::make_unique<Node*[]>(std::size_t{1} << kValuePageBits);
     return page[index & kValuePageMask];
 }
 
 void TermGraph::accountUnreadValue(std::int32_t number, const Node* node) {
-    std::uint8_t& state = pointerTargets_[static_cast<std::size_t>(number - 1)];
+    std::uint8_t& state = m_pointerTargets[static_cast<std::size_t>(number - 1)];
     if (state != 0) return;
     state = 2;
     if (countsEveryObject()) countObjects(workingNodeCount(node));
@@ -105,7 +105,7 @@ void TermGraph::accountUnreadValue(std::int32_t number, const Node* node) {
 std::uint32_t TermGraph::workingNodeCount(const Node* node) {
     auto counts = [this](const Node* n) { return n && isWorking(n); };  // as `copy` decides
     std::uint32_t count = 0;
-    std::vector<const Node*>& stack = countStack_;
+    std::vector<const Node*>& stack = m_countStack;
     stack.clear();
     if (counts(node)) stack.push_back(node);
     while (!stack.empty()) {
@@ -157,13 +157,13 @@ bool TermGraph::isClosedTerm(const Node* root) {
 
 Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
     Node* node;
-    if (number >= 1 && number <= addressCount_ && !loaded_[number - 1].occupied) {
-        node = &loaded_[number - 1];
+    if (number >= 1 && number <= m_addressCount && !m_loaded[number - 1].occupied) {
+        node = &m_loaded[number - 1];
         node->occupied = 1;
     } else {
-        node = pool_.allocate();
+        node = m_pool.allocate();
         node->occupied = 0;  // freed with the pool; the file is rejected after loading
-        unsound_ = true;
+        m_unsound = true;
     }
     node->kind = kind;
     node->mark = 0;
@@ -185,7 +185,7 @@ Node* TermGraph::copy(Node* node) {
     auto needsCopy = [this](const Node* n) { return n && isWorking(n); };
     if (!needsCopy(node)) return node;
     auto clone = [this](const Node* from) {
-        Node* n = pool_.allocate();
+        Node* n = m_pool.allocate();
         *n = *from;
         n->passEnd = nullptr;  // it would lead into the original
         n->passSteps = 0;  // the summary holds for the copy as well
@@ -193,7 +193,7 @@ Node* TermGraph::copy(Node* node) {
         return n;
     };
     try {
-        std::vector<Node*>& stack = copyStack_;
+        std::vector<Node*>& stack = m_copyStack;
         stack.clear();
         Node* root = clone(node);
         stack.push_back(root);
@@ -217,7 +217,7 @@ Node* TermGraph::copy(Node* node) {
 
 void TermGraph::release(Node* node) {
     if (!node || isRegistered(node)) return;
-    std::vector<Node*>& stack = releaseStack_;
+    std::vector<Node*>& stack = m_releaseStack;
     stack.clear();
     stack.push_back(node);
     while (!stack.empty()) {
@@ -232,7 +232,7 @@ void TermGraph::release(Node* node) {
 
 std::int64_t TermGraph::size(const Node* node) {
     std::int64_t total = 0;
-    std::vector<const Node*>& stack = sizeStack_;
+    std::vector<const Node*>& stack = m_sizeStack;
     stack.clear();
     stack.push_back(node);
     while (!stack.empty()) {
@@ -249,7 +249,7 @@ std::int64_t TermGraph::size(const Node* node) {
             stack.push_back(n->right);
             break;
         case NodeKind::Pointer:
-            if (auto it = targetSizes_.find(n->target); it != targetSizes_.end())
+            if (auto it = m_targetSizes.find(n->target); it != m_targetSizes.end())
                 total = addSizes(total, it->second);
             else
                 stack.push_back(lookup(n->target));
@@ -262,19 +262,19 @@ std::int64_t TermGraph::size(const Node* node) {
 }
 
 bool TermGraph::checkLoadedGraph() {
-    if (unsound_) return false;
+    if (m_unsound) return false;
     constexpr std::uint16_t kColour = 3, kGrey = 1, kBlack = 2, kTarget = 4;
-    pointerTargets_.assign(static_cast<std::size_t>(addressCount_), 0);
-    for (std::int32_t i = 0; i < addressCount_; ++i) {
-        Node* n = &loaded_[i];
+    m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    for (std::int32_t i = 0; i < m_addressCount; ++i) {
+        Node* n = &m_loaded[i];
         if (!n->occupied || n->kind != NodeKind::Pointer) continue;
         Node* target = lookup(n->target);
         if (!target) return false;
         target->mark |= kTarget;
-        pointerTargets_[static_cast<std::size_t>(n->target - 1)] = 1;
+        m_pointerTargets[static_cast<std::size_t>(n->target - 1)] = 1;
     }
-    closedTargets_.assign(static_cast<std::size_t>(addressCount_), 0);
-    targetsKnown_ = true;
+    m_closedTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    m_targetsKnown = true;
 
     struct Frame {
         Node* node;
@@ -300,7 +300,7 @@ bool TermGraph::checkLoadedGraph() {
                 std::uint16_t colour = child->mark & kColour;
                 if (colour == kGrey) return false;
                 if (colour == kBlack) {
-                    f.size = addSizes(f.size, targetSizes_[child->number]);
+                    f.size = addSizes(f.size, m_targetSizes[child->number]);
                 } else {
                     child->mark = static_cast<std::uint16_t>(child->mark | kGrey);
                     stack.push_back({child, 1, 0});
@@ -310,7 +310,7 @@ bool TermGraph::checkLoadedGraph() {
             Node* done = f.node;
             std::int64_t size = f.size;
             done->mark = static_cast<std::uint16_t>((done->mark & ~kColour) | kBlack);
-            if (done->mark & kTarget) targetSizes_[done->number] = size;
+            if (done->mark & kTarget) m_targetSizes[done->number] = size;
             stack.pop_back();
             if (!stack.empty()) stack.back().size = addSizes(stack.back().size, size);
         }
@@ -319,16 +319,16 @@ bool TermGraph::checkLoadedGraph() {
     bool acyclic = true;
     for (const DeclarationEntry& entry : declarations) acyclic = acyclic && walk(entry.term);
     acyclic = acyclic && walk(programTerm);
-    for (std::int32_t i = 0; i < addressCount_; ++i) loaded_[i].mark = 0;
+    for (std::int32_t i = 0; i < m_addressCount; ++i) m_loaded[i].mark = 0;
     return acyclic;
 }
 
 std::uint16_t TermGraph::newStamp() {
-    if (++stamp_ == 0) {
-        for (std::int32_t i = 0; i < addressCount_; ++i) loaded_[i].mark = 0;
-        stamp_ = 1;
+    if (++m_stamp == 0) {
+        for (std::int32_t i = 0; i < m_addressCount; ++i) m_loaded[i].mark = 0;
+        m_stamp = 1;
     }
-    return stamp_;
+    return m_stamp;
 }
 
 void TermGraph::clear() {
@@ -336,28 +336,28 @@ void TermGraph::clear() {
     programTerm = nullptr;
     for (DeclarationEntry& entry : declarations) releaseTerm(entry.normalForm);
     declarations.clear();
-    for (std::unique_ptr<Node*[]>& page : valuePages_)
+    for (std::unique_ptr<Node*[]>& page : m_valuePages)
         if (page)
             for (std::size_t i = 0; i <= kValuePageMask; ++i) releaseTerm(page[i]);
-    valuePages_.clear();
-    valuePages_.shrink_to_fit();
-    pool_.clear();
-    loadedStorage_.reset();
-    loaded_ = nullptr;
-    addressCount_ = 0;
-    targetSizes_.clear();
-    pointerTargets_.clear();
-    pointerTargets_.shrink_to_fit();
-    closedTargets_.clear();
-    closedTargets_.shrink_to_fit();
-    targetsKnown_ = false;
+    m_valuePages.clear();
+    m_valuePages.shrink_to_fit();
+    m_pool.clear();
+    m_loadedStorage.reset();
+    m_loaded = nullptr;
+    m_addressCount = 0;
+    m_targetSizes.clear();
+    m_pointerTargets.clear();
+    m_pointerTargets.shrink_to_fit();
+    m_closedTargets.clear();
+    m_closedTargets.shrink_to_fit();
+    m_targetsKnown = false;
 }
 
 std::size_t TermGraph::bytesInUse() const {
     std::size_t pagesInUse = 0;
-    for (const std::unique_ptr<Node*[]>& page : valuePages_) pagesInUse += page ? 1 : 0;
-    return pool_.bytesReserved() + static_cast<std::size_t>(addressCount_) * sizeof(Node) +
-           valuePages_.capacity() * sizeof(valuePages_[0]) + pagesInUse * (sizeof(Node*) << kValuePageBits) +
+    for (const std::unique_ptr<Node*[]>& page : m_valuePages) pagesInUse += page ? 1 : 0;
+    return m_pool.bytesReserved() + static_cast<std::size_t>(m_addressCount) * sizeof(Node) +
+           m_valuePages.capacity() * sizeof(m_valuePages[0]) + pagesInUse * (sizeof(Node*) << kValuePageBits) +
            declarations.capacity() * sizeof(DeclarationEntry) +
            names.bytesUsed();
 }

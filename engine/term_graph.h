@@ -73,9 +73,9 @@ class NameTable {
 public:
     NameTable();
     NameId intern(std::string_view text);
-    std::string_view text(NameId id) const { return entries_[id].text; }
+    std::string_view text(NameId id) const { return m_entries[id].text; }
     // The name without its renaming suffix (everything from the first "_").
-    std::string_view shortText(NameId id) const { return entries_[id].text.substr(0, entries_[id].shortLength); }
+    std::string_view shortText(NameId id) const { return m_entries[id].text.substr(0, m_entries[id].shortLength); }
     std::string_view shown(NameId id, bool showRenaming) const { return showRenaming ? text(id) : shortText(id); }
     std::size_t bytesUsed() const;
 
@@ -84,9 +84,9 @@ private:
         std::string_view text;
         std::size_t shortLength;
     };
-    std::deque<std::string> storage_;
-    std::vector<Entry> entries_;
-    std::unordered_map<std::string_view, NameId> index_;
+    std::deque<std::string> m_storage;
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string_view, NameId> m_index;
 };
 
 // Fixed-size allocator for working nodes; released nodes are reused first.
@@ -95,14 +95,14 @@ public:
     Node* allocate();
     void free(Node* node);
     void clear();
-    std::size_t bytesReserved() const { return chunks_.size() * kChunkNodes * sizeof(Node); }
+    std::size_t bytesReserved() const { return m_chunks.size() * kChunkNodes * sizeof(Node); }
 
 private:
     static constexpr std::size_t kChunkNodes = 16384;
-    std::vector<std::unique_ptr<Node[]>> chunks_;
-    Node* freeList_ = nullptr;
-    Node* next_ = nullptr;
-    Node* end_ = nullptr;
+    std::vector<std::unique_ptr<Node[]>> m_chunks;
+    Node* m_freeList = nullptr;
+    Node* m_next = nullptr;
+    Node* m_end = nullptr;
 };
 
 // What the run really allocated, apart from `objectCount`, which also counts
@@ -132,7 +132,7 @@ struct RunControl {
 
 class TermGraph {
 public:
-    explicit TermGraph(RunControl& control) : control_(control) {}
+    explicit TermGraph(RunControl& control) : m_control(control) {}
     TermGraph(const TermGraph&) = delete;
     TermGraph& operator=(const TermGraph&) = delete;
 
@@ -145,37 +145,37 @@ public:
 
     // Creates the address and value tables for numbers 1..count.
     void createTables(std::int32_t count);
-    std::int32_t addressCount() const { return addressCount_; }
+    std::int32_t addressCount() const { return m_addressCount; }
 
     Node* lookup(std::int32_t number) const {
-        if (number < 1 || number > addressCount_) return nullptr;
-        Node* slot = &loaded_[number - 1];
+        if (number < 1 || number > m_addressCount) return nullptr;
+        Node* slot = &m_loaded[number - 1];
         return slot->occupied ? slot : nullptr;
     }
-    bool isRegistered(const Node* node) const { return node >= loaded_ && node < loaded_ + addressCount_; }
+    bool isRegistered(const Node* node) const { return node >= m_loaded && node < m_loaded + m_addressCount; }
     bool isWorking(const Node* node) const { return !isRegistered(node); }
     Node* valueOf(std::int32_t number) const {
-        if (number < 1 || number > addressCount_) return nullptr;
+        if (number < 1 || number > m_addressCount) return nullptr;
         auto index = static_cast<std::uint32_t>(number - 1);
-        const Node* const* page = valuePages_[index >> kValuePageBits].get();
+        const Node* const* page = m_valuePages[index >> kValuePageBits].get();
         return page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
     }
     // Remembers a copy of `node` as the value of `number`; a filled slot stays.
     void memoize(std::int32_t number, Node* node) {
-        if (declarationCount == 0 || number < 1 || number > addressCount_) return;
+        if (declarationCount == 0 || number < 1 || number > m_addressCount) return;
         if (kFastPaths && !isPointerTarget(number)) return accountUnreadValue(number, node);
         Node*& slot = valueSlot(number);
         if (slot == nullptr) slot = copy(node);
     }
     // Only pointers read the value table; known once the loaded graph is checked.
     bool isPointerTarget(std::int32_t number) const {
-        return !targetsKnown_ || pointerTargets_[static_cast<std::size_t>(number - 1)] == 1;
+        return !m_targetsKnown || m_pointerTargets[static_cast<std::size_t>(number - 1)] == 1;
     }
     // True while `objectCount` can be seen (a budget that can trip, or a
     // listener of the passes), so that nodes accounted without being built
     // must be counted.
     bool countsEveryObject() const {
-        return objectCountWatched || static_cast<std::uint32_t>(control_.maxObjects) != UINT32_MAX;
+        return objectCountWatched || static_cast<std::uint32_t>(m_control.maxObjects) != UINT32_MAX;
     }
     bool objectCountWatched = false;
     // True when the loaded term at `number`, a pointer target, has no free
@@ -183,8 +183,8 @@ public:
     // then have none either (evaluation never frees a variable), so no
     // substitution can change it.
     bool isClosedTarget(std::int32_t number) {
-        if (!targetsKnown_ || number < 1 || number > addressCount_) return false;
-        std::uint8_t& state = closedTargets_[static_cast<std::size_t>(number - 1)];
+        if (!m_targetsKnown || number < 1 || number > m_addressCount) return false;
+        std::uint8_t& state = m_closedTargets[static_cast<std::size_t>(number - 1)];
         if (state == 0) state = isClosedTerm(lookup(number)) ? 1 : 2;
         return state == 1;
     }
@@ -200,7 +200,7 @@ public:
     // A working abstraction or combination that takes over `from`'s fields;
     // its links are set by the caller.
     Node* createWorking(const Node* from) {
-        Node* node = pool_.allocate();
+        Node* node = m_pool.allocate();
         node->kind = from->kind;
         node->occupied = 0;
         node->mark = 0;
@@ -215,7 +215,7 @@ public:
     // A working Variable: made only when a substitution renames a binder, in
     // place of an occurrence whose number and label it takes over.
     Node* createVariable(NameId name, std::int32_t number, NameId label) {
-        Node* node = pool_.allocate();
+        Node* node = m_pool.allocate();
         node->kind = NodeKind::Variable;
         node->occupied = 0;
         node->mark = 0;
@@ -230,7 +230,7 @@ public:
     // Destroys one working node (its links are already dealt with).
     void destroyWorking(Node* node) {
         nodeDestroyed();
-        pool_.free(node);
+        m_pool.free(node);
     }
 
     void nodeCreated() {
@@ -248,10 +248,10 @@ public:
         auto count = static_cast<std::uint32_t>(objectCount) + nodes;
         objectCount = static_cast<std::int32_t>(count);
         if (count > statistics.peakObjects) statistics.peakObjects = count;
-        if (count > static_cast<std::uint32_t>(control_.maxObjects)) {
-            control_.maxSteps.store(0, std::memory_order_relaxed);
-            control_.maxObjectsReached = 1;
-            control_.stopRequested.store(1, std::memory_order_relaxed);
+        if (count > static_cast<std::uint32_t>(m_control.maxObjects)) {
+            m_control.maxSteps.store(0, std::memory_order_relaxed);
+            m_control.maxObjectsReached = 1;
+            m_control.stopRequested.store(1, std::memory_order_relaxed);
         }
     }
     void uncountObjects(std::uint32_t nodes) {
@@ -259,7 +259,7 @@ public:
     }
 
     // A stop request (the Stop command, or the object budget spent).
-    bool stopRequested() const { return control_.stopRequested.load(std::memory_order_relaxed) != 0; }
+    bool stopRequested() const { return m_control.stopRequested.load(std::memory_order_relaxed) != 0; }
 
     // Follows pointers until a node that is not one (or none).
     const Node* resolve(const Node* node) const {
@@ -307,28 +307,28 @@ private:
     // is counted against the budget all the same, once per number.
     void accountUnreadValue(std::int32_t number, const Node* node);
 
-    RunControl& control_;
-    NodePool pool_;
+    RunControl& m_control;
+    NodePool m_pool;
     struct FreeDeleter {
         void operator()(Node* p) const;
     };
-    std::unique_ptr<Node[], FreeDeleter> loadedStorage_;
-    Node* loaded_ = nullptr;
-    std::vector<std::unique_ptr<Node*[]>> valuePages_;
-    std::int32_t addressCount_ = 0;
-    bool unsound_ = false;
-    std::vector<Node*> copyStack_;  // each walk keeps its own stack: none of them calls another
-    std::vector<Node*> releaseStack_;
-    std::vector<const Node*> sizeStack_;
-    std::unordered_map<std::int32_t, std::int64_t> targetSizes_;  // by pointer target number
+    std::unique_ptr<Node[], FreeDeleter> m_loadedStorage;
+    Node* m_loaded = nullptr;
+    std::vector<std::unique_ptr<Node*[]>> m_valuePages;
+    std::int32_t m_addressCount = 0;
+    bool m_unsound = false;
+    std::vector<Node*> m_copyStack;  // each walk keeps its own stack: none of them calls another
+    std::vector<Node*> m_releaseStack;
+    std::vector<const Node*> m_sizeStack;
+    std::unordered_map<std::int32_t, std::int64_t> m_targetSizes;  // by pointer target number
     // Per number: 1 when some pointer names it; for other numbers, 2 once a
     // value has been accounted for it.
-    std::vector<std::uint8_t> pointerTargets_;
-    bool targetsKnown_ = false;
-    std::vector<const Node*> countStack_;
-    std::vector<std::uint8_t> closedTargets_;  // per number: 0 not yet known, 1 closed, 2 not
+    std::vector<std::uint8_t> m_pointerTargets;
+    bool m_targetsKnown = false;
+    std::vector<const Node*> m_countStack;
+    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 not yet known, 1 closed, 2 not
     bool isClosedTerm(const Node* root);
-    std::uint16_t stamp_ = 0;
+    std::uint16_t m_stamp = 0;
 };
 
 }  // namespace qel::engine

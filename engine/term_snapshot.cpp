@@ -23,20 +23,20 @@ namespace {
 class Snapper {
 public:
     Snapper(TermGraph& graph, std::size_t maxNodes, const DeclarationRoots* roots)
-        : graph_(graph), maxNodes_(maxNodes), roots_(roots) {}
+        : m_graph(graph), m_maxNodes(maxNodes), m_roots(roots) {}
 
     TermSnapshot take(const Node* root) {
-        work_.push_back({root, 0, false});
-        while (!work_.empty()) {
-            Item item = work_.back();
-            work_.pop_back();
+        m_work.push_back({root, 0, false});
+        while (!m_work.empty()) {
+            Item item = m_work.back();
+            m_work.pop_back();
             if (item.exit)
                 leave(item.index, item.node->name);
             else
                 enter(item.node);
         }
-        out_.fullSize = static_cast<std::int64_t>(out_.nodes.size()) + leftOut_;
-        return std::move(out_);
+        m_out.fullSize = static_cast<std::int64_t>(m_out.nodes.size()) + m_leftOut;
+        return std::move(m_out);
     }
 
 private:
@@ -47,98 +47,98 @@ private:
     };
 
     std::uint32_t nameIndex(NameId id) {
-        auto [it, added] = nameIndex_.emplace(id, static_cast<std::uint32_t>(out_.names.size()));
-        if (added) out_.names.emplace_back(graph_.names.text(id));
+        auto [it, added] = m_nameIndex.emplace(id, static_cast<std::uint32_t>(m_out.names.size()));
+        if (added) m_out.names.emplace_back(m_graph.names.text(id));
         return it->second;
     }
 
     // A link to nothing (a dangling pointer) shows as a free "?".
     std::uint32_t unknownName() {
-        if (unknown_ == 0) {
-            unknown_ = static_cast<std::uint32_t>(out_.names.size());
-            out_.names.emplace_back("?");
+        if (m_unknown == 0) {
+            m_unknown = static_cast<std::uint32_t>(m_out.names.size());
+            m_out.names.emplace_back("?");
         }
-        return unknown_;
+        return m_unknown;
     }
 
     // Follows pointers; the outermost declaration met names the subterm.
     const Node* resolve(const Node* node, std::uint32_t& label) {
         for (int guard = 0; node; ++guard) {
-            if (label == 0 && roots_) {
-                auto found = roots_->find(node);
-                if (found != roots_->end()) label = nameIndex(found->second);
+            if (label == 0 && m_roots) {
+                auto found = m_roots->find(node);
+                if (found != m_roots->end()) label = nameIndex(found->second);
             }
             if (node->kind != NodeKind::Pointer || guard > 1'000'000) break;
-            node = graph_.lookup(node->target);
+            node = m_graph.lookup(node->target);
         }
         return node;
     }
 
     void enter(const Node* node) {
-        const auto index = static_cast<std::uint32_t>(out_.nodes.size());
+        const auto index = static_cast<std::uint32_t>(m_out.nodes.size());
         if (!node) {
-            out_.nodes.push_back({SnapKind::Free, unknownName(), 0, -1, index + 1});
+            m_out.nodes.push_back({SnapKind::Free, unknownName(), 0, -1, index + 1});
             return;
         }
-        if (out_.nodes.size() >= maxNodes_) {
-            const std::int64_t size = std::max<std::int64_t>(graph_.size(node), 1);
-            leftOut_ += size - 1;
+        if (m_out.nodes.size() >= m_maxNodes) {
+            const std::int64_t size = std::max<std::int64_t>(m_graph.size(node), 1);
+            m_leftOut += size - 1;
             const auto clamped = static_cast<std::int32_t>(
                 std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
-            out_.nodes.push_back({SnapKind::Elided, 0, 0, clamped, index + 1});
+            m_out.nodes.push_back({SnapKind::Elided, 0, 0, clamped, index + 1});
             return;
         }
         std::uint32_t label = 0;
         node = resolve(node, label);
         if (!node) {
-            out_.nodes.push_back({SnapKind::Free, unknownName(), label, -1, index + 1});
+            m_out.nodes.push_back({SnapKind::Free, unknownName(), label, -1, index + 1});
             return;
         }
         switch (node->kind) {
         case NodeKind::Abstraction: {
-            out_.nodes.push_back({SnapKind::Abstraction, nameIndex(node->name), label, -1, 0});
-            binders_[node->name].push_back(index);
-            work_.push_back({node, index, true});
-            work_.push_back({node->left, 0, false});
+            m_out.nodes.push_back({SnapKind::Abstraction, nameIndex(node->name), label, -1, 0});
+            m_binders[node->name].push_back(index);
+            m_work.push_back({node, index, true});
+            m_work.push_back({node->left, 0, false});
             break;
         }
         case NodeKind::Combination:
-            out_.nodes.push_back({SnapKind::Application, 0, label, -1, 0});
-            work_.push_back({node, index, true});
-            work_.push_back({node->right, 0, false});
-            work_.push_back({node->left, 0, false});
+            m_out.nodes.push_back({SnapKind::Application, 0, label, -1, 0});
+            m_work.push_back({node, index, true});
+            m_work.push_back({node->right, 0, false});
+            m_work.push_back({node->left, 0, false});
             break;
         case NodeKind::Variable: {
-            auto bound = binders_.find(node->name);
+            auto bound = m_binders.find(node->name);
             const std::int32_t binder =
-                bound != binders_.end() && !bound->second.empty() ? static_cast<std::int32_t>(bound->second.back()) : -1;
-            out_.nodes.push_back({SnapKind::Variable, nameIndex(node->name), label, binder, index + 1});
+                bound != m_binders.end() && !bound->second.empty() ? static_cast<std::int32_t>(bound->second.back()) : -1;
+            m_out.nodes.push_back({SnapKind::Variable, nameIndex(node->name), label, binder, index + 1});
             break;
         }
         default:
-            out_.nodes.push_back({SnapKind::Free, nameIndex(node->name), label, -1, index + 1});
+            m_out.nodes.push_back({SnapKind::Free, nameIndex(node->name), label, -1, index + 1});
             break;
         }
     }
 
     void leave(std::uint32_t index, NameId name) {
-        SnapNode& n = out_.nodes[index];
-        n.end = static_cast<std::uint32_t>(out_.nodes.size());
+        SnapNode& n = m_out.nodes[index];
+        n.end = static_cast<std::uint32_t>(m_out.nodes.size());
         if (n.kind == SnapKind::Abstraction) {
-            auto& stack = binders_[name];
+            auto& stack = m_binders[name];
             if (!stack.empty()) stack.pop_back();
         }
     }
 
-    TermGraph& graph_;
-    std::size_t maxNodes_;
-    const DeclarationRoots* roots_;
-    TermSnapshot out_;
-    std::vector<Item> work_;
-    std::unordered_map<NameId, std::uint32_t> nameIndex_;
-    std::unordered_map<NameId, std::vector<std::uint32_t>> binders_;
-    std::int64_t leftOut_ = 0;
-    std::uint32_t unknown_ = 0;
+    TermGraph& m_graph;
+    std::size_t m_maxNodes;
+    const DeclarationRoots* m_roots;
+    TermSnapshot m_out;
+    std::vector<Item> m_work;
+    std::unordered_map<NameId, std::uint32_t> m_nameIndex;
+    std::unordered_map<NameId, std::vector<std::uint32_t>> m_binders;
+    std::int64_t m_leftOut = 0;
+    std::uint32_t m_unknown = 0;
 };
 
 }  // namespace

@@ -25,22 +25,22 @@ PassChart::PassChart(QWidget* parent) : QWidget(parent) {
 }
 
 void PassChart::setPasses(std::vector<PassPoint> passes) {
-    passes_ = std::move(passes);
+    m_passes = std::move(passes);
     update();
 }
 
 void PassChart::setSelected(int pass) {
-    selected_ = pass;
+    m_selected = pass;
     update();
 }
 
 QRectF PassChart::plotArea() const { return QRectF(46, 22, std::max(10, width() - 92), std::max(10, height() - 44)); }
 
 int PassChart::passAt(double x) const {
-    if (passes_.empty()) return -1;
+    if (m_passes.empty()) return -1;
     const QRectF area = plotArea();
-    const double slot = area.width() / static_cast<double>(passes_.size());
-    return std::clamp(static_cast<int>((x - area.left()) / slot), 0, static_cast<int>(passes_.size()) - 1);
+    const double slot = area.width() / static_cast<double>(m_passes.size());
+    return std::clamp(static_cast<int>((x - area.left()) / slot), 0, static_cast<int>(m_passes.size()) - 1);
 }
 
 void PassChart::mousePressEvent(QMouseEvent* event) {
@@ -61,31 +61,31 @@ void PassChart::paintEvent(QPaintEvent*) {
         const double y = area.top() + area.height() * i / 4;
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
-    if (passes_.empty()) {
+    if (m_passes.empty()) {
         p.setPen(QColor(0x80, 0x80, 0x80));
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No run recorded yet"));
         return;
     }
     std::int64_t maxSize = 1, maxReductions = 1;
-    for (const PassPoint& point : passes_) {
+    for (const PassPoint& point : m_passes) {
         maxSize = std::max(maxSize, point.termSize);
         maxReductions = std::max(maxReductions, point.reductions);
     }
-    const double slot = area.width() / static_cast<double>(passes_.size());
-    if (selected_ >= 0 && selected_ < static_cast<int>(passes_.size()))
-        p.fillRect(QRectF(area.left() + slot * selected_, area.top(), slot, area.height()), QColor(0xff, 0xf4, 0xc4));
+    const double slot = area.width() / static_cast<double>(m_passes.size());
+    if (m_selected >= 0 && m_selected < static_cast<int>(m_passes.size()))
+        p.fillRect(QRectF(area.left() + slot * m_selected, area.top(), slot, area.height()), QColor(0xff, 0xf4, 0xc4));
     p.setPen(Qt::NoPen);
     p.setBrush(kReductions);
-    for (std::size_t i = 0; i < passes_.size(); ++i) {
-        const double h = area.height() * static_cast<double>(passes_[i].reductions) / static_cast<double>(maxReductions);
+    for (std::size_t i = 0; i < m_passes.size(); ++i) {
+        const double h = area.height() * static_cast<double>(m_passes[i].reductions) / static_cast<double>(maxReductions);
         const double inset = std::min(slot * 0.18, 6.0);
         p.drawRoundedRect(QRectF(area.left() + slot * i + inset, area.bottom() - h, std::max(1.0, slot - 2 * inset), h),
                           2, 2);
     }
     QPainterPath line;
-    for (std::size_t i = 0; i < passes_.size(); ++i) {
+    for (std::size_t i = 0; i < m_passes.size(); ++i) {
         const QPointF point(area.left() + slot * (i + 0.5),
-                            area.bottom() - area.height() * static_cast<double>(passes_[i].termSize) / maxSize);
+                            area.bottom() - area.height() * static_cast<double>(m_passes[i].termSize) / maxSize);
         if (i == 0)
             line.moveTo(point);
         else
@@ -94,11 +94,11 @@ void PassChart::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kSize, 2.2));
     p.drawPath(line);
-    if (passes_.size() <= 60) {
+    if (m_passes.size() <= 60) {
         p.setBrush(Qt::white);
-        for (std::size_t i = 0; i < passes_.size(); ++i)
+        for (std::size_t i = 0; i < m_passes.size(); ++i)
             p.drawEllipse(QPointF(area.left() + slot * (i + 0.5),
-                                  area.bottom() - area.height() * static_cast<double>(passes_[i].termSize) / maxSize),
+                                  area.bottom() - area.height() * static_cast<double>(m_passes[i].termSize) / maxSize),
                           2.8, 2.8);
     }
     // Axes: size on the left, reductions on the right, passes below.
@@ -111,7 +111,7 @@ void PassChart::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(width() - 128, 2, 120, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25ae reductions"));
     p.setPen(QColor(0x60, 0x66, 0x70));
     p.drawText(QRectF(area.left(), area.bottom() + 3, area.width(), 16), Qt::AlignCenter,
-               QStringLiteral("pass 1 \u2013 %1").arg(passes_.size()));
+               QStringLiteral("pass 1 \u2013 %1").arg(m_passes.size()));
 }
 
 }  // namespace qel::explorer

@@ -31,8 +31,8 @@ private:
     QRectF plotArea() const;
     int passAt(double x) const;
 
-    std::vector<PassPoint> passes_;
-    int selected_ = -1;
+    std::vector<PassPoint> m_passes;
+    int m_selected = -1;
 };
 
 }  // namespace qel::explorer

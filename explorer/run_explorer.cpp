@@ -129,8 +129,8 @@ QString decodedLineTip(const std::string& line) {
 }
 
 CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
-    : QDockWidget(QStringLiteral("Run Explorer"), frame), frame_(frame),
-      stepping_(std::make_shared<std::atomic<bool>>(false)) {
+    : QDockWidget(QStringLiteral("Run Explorer"), frame), m_frame(frame),
+      m_stepping(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("RunExplorer"));
     setAllowedAreas(Qt::AllDockWidgetAreas);
     auto* body = new QWidget(this);
@@ -138,17 +138,17 @@ CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
     layout->setContentsMargins(4, 2, 4, 4);
     layout->setSpacing(4);
     buildToolBar();
-    layout->addWidget(bar_);
-    pages_ = new QTabWidget(body);
-    pages_->setDocumentMode(true);
-    pages_->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
-    pages_->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
-    layout->addWidget(pages_, 1);
-    status_ = new QLabel(body);
-    status_->setObjectName(QStringLiteral("ExplorerStatus"));
-    status_->setWordWrap(true);
-    status_->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
-    layout->addWidget(status_);
+    layout->addWidget(m_bar);
+    m_pages = new QTabWidget(body);
+    m_pages->setDocumentMode(true);
+    m_pages->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
+    m_pages->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
+    layout->addWidget(m_pages, 1);
+    m_status = new QLabel(body);
+    m_status->setObjectName(QStringLiteral("ExplorerStatus"));
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
+    layout->addWidget(m_status);
     setWidget(body);
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
     toggleViewAction()->setIcon(explorerIcon());
@@ -156,7 +156,7 @@ CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
     toggleViewAction()->setStatusTip(QStringLiteral("Show or hide the run explorer: passes, reductions and term pictures"));
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         // A closed explorer steps no run: a paused run then goes on when resumed.
-        if (!visible && isHidden()) stepping_->store(false);
+        if (!visible && isHidden()) m_stepping->store(false);
         updateActions();
     });
     auto* timer = new QTimer(this);
@@ -169,74 +169,74 @@ CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
 CRunExplorer::~CRunExplorer() = default;
 
 void CRunExplorer::buildToolBar() {
-    bar_ = new QToolBar(this);
-    bar_->setIconSize(QSize(16, 16));
-    bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    stepAction_ = bar_->addAction(QStringLiteral("Step pass"), this, [this] { stepPass(); });
-    stepAction_->setToolTip(QStringLiteral("Run the program to the end of its next pass, then pause"));
-    runAction_ = bar_->addAction(QStringLiteral("Run to end"), this, [this] { runToEnd(); });
-    runAction_->setToolTip(QStringLiteral("Let the run finish (starts it when none is going on)"));
-    bar_->addSeparator();
-    backAction_ = bar_->addAction(QStringLiteral("\u25c0"), this, [this] { back(); });
-    backAction_->setToolTip(QStringLiteral("Back to the previous recorded pass or reduction (Alt+Left)"));
-    backAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    forwardAction_ = bar_->addAction(QStringLiteral("\u25b6"), this, [this] { forward(); });
-    forwardAction_->setToolTip(QStringLiteral("Forward to the next recorded pass or reduction (Alt+Right)"));
-    forwardAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
-    bar_->addSeparator();
+    m_bar = new QToolBar(this);
+    m_bar->setIconSize(QSize(16, 16));
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_stepAction = m_bar->addAction(QStringLiteral("Step pass"), this, [this] { stepPass(); });
+    m_stepAction->setToolTip(QStringLiteral("Run the program to the end of its next pass, then pause"));
+    m_runAction = m_bar->addAction(QStringLiteral("Run to end"), this, [this] { runToEnd(); });
+    m_runAction->setToolTip(QStringLiteral("Let the run finish (starts it when none is going on)"));
+    m_bar->addSeparator();
+    m_backAction = m_bar->addAction(QStringLiteral("\u25c0"), this, [this] { back(); });
+    m_backAction->setToolTip(QStringLiteral("Back to the previous recorded pass or reduction (Alt+Left)"));
+    m_backAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_forwardAction = m_bar->addAction(QStringLiteral("\u25b6"), this, [this] { forward(); });
+    m_forwardAction->setToolTip(QStringLiteral("Forward to the next recorded pass or reduction (Alt+Right)"));
+    m_forwardAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_bar->addSeparator();
     auto* kinds = new QActionGroup(this);
-    treeAction_ = bar_->addAction(QStringLiteral("Tree"));
-    diagramAction_ = bar_->addAction(QStringLiteral("Diagram"));
-    for (QAction* a : {treeAction_, diagramAction_}) {
+    m_treeAction = m_bar->addAction(QStringLiteral("Tree"));
+    m_diagramAction = m_bar->addAction(QStringLiteral("Diagram"));
+    for (QAction* a : {m_treeAction, m_diagramAction}) {
         a->setCheckable(true);
         kinds->addAction(a);
     }
-    treeAction_->setChecked(true);
+    m_treeAction->setChecked(true);
     connect(kinds, &QActionGroup::triggered, this, [this](QAction* a) {
-        picture_->setKind(a == treeAction_ ? PictureKind::Tree : PictureKind::Diagram);
+        m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram);
     });
-    namesAction_ = bar_->addAction(QStringLiteral("Names"));
-    namesAction_->setCheckable(true);
-    namesAction_->setChecked(true);
-    namesAction_->setToolTip(QStringLiteral("Show subterms equal to declarations by their names"));
-    connect(namesAction_, &QAction::toggled, this, [this] { showSelection(); });
-    redexAction_ = bar_->addAction(QStringLiteral("Redex"));
-    redexAction_->setCheckable(true);
-    redexAction_->setToolTip(QStringLiteral("Draw a reduction's redex instead of its result"));
-    connect(redexAction_, &QAction::toggled, this, [this](bool on) {
-        showRedex_ = on;
+    m_namesAction = m_bar->addAction(QStringLiteral("Names"));
+    m_namesAction->setCheckable(true);
+    m_namesAction->setChecked(true);
+    m_namesAction->setToolTip(QStringLiteral("Show subterms equal to declarations by their names"));
+    connect(m_namesAction, &QAction::toggled, this, [this] { showSelection(); });
+    m_redexAction = m_bar->addAction(QStringLiteral("Redex"));
+    m_redexAction->setCheckable(true);
+    m_redexAction->setToolTip(QStringLiteral("Draw a reduction's redex instead of its result"));
+    connect(m_redexAction, &QAction::toggled, this, [this](bool on) {
+        m_showRedex = on;
         showSelection();
     });
-    bar_->addSeparator();
-    bar_->addAction(QStringLiteral("Fit"), this, [this] { picture_->fitToView(); });
-    bar_->addAction(QStringLiteral("Export\u2026"), this, [this] { exportPicture(); });
+    m_bar->addSeparator();
+    m_bar->addAction(QStringLiteral("Fit"), this, [this] { m_picture->fitToView(); });
+    m_bar->addAction(QStringLiteral("Export\u2026"), this, [this] { exportPicture(); });
 }
 
 QWidget* CRunExplorer::buildRunPage() {
     auto* split = new QSplitter(Qt::Horizontal);
     auto* left = new QSplitter(Qt::Vertical, split);
-    passes_ = new QTreeWidget(left);
-    passes_->setObjectName(QStringLiteral("PassList"));
-    passes_->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Steps"), QStringLiteral("Reductions"),
+    m_passes = new QTreeWidget(left);
+    m_passes->setObjectName(QStringLiteral("PassList"));
+    m_passes->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Steps"), QStringLiteral("Reductions"),
                               QStringLiteral("Size")});
-    passes_->setRootIsDecorated(true);
-    passes_->setUniformRowHeights(true);
-    passes_->setAlternatingRowColors(true);
-    passes_->header()->setStretchLastSection(false);
-    passes_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c) passes_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    connect(passes_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { fillReductions(item); });
-    connect(passes_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    m_passes->setRootIsDecorated(true);
+    m_passes->setUniformRowHeights(true);
+    m_passes->setAlternatingRowColors(true);
+    m_passes->header()->setStretchLastSection(false);
+    m_passes->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c) m_passes->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    connect(m_passes, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { fillReductions(item); });
+    connect(m_passes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!item) return;
         Selection s{item->data(0, kKindRole).toInt(), static_cast<std::size_t>(item->data(0, kIndexRole).toULongLong())};
-        if (s.kind != selection_.kind || s.index != selection_.index) {
-            followLatest_ = false;
-            selection_ = s;
+        if (s.kind != m_selection.kind || s.index != m_selection.index) {
+            m_followLatest = false;
+            m_selection = s;
             showSelection();
         }
     });
-    chart_ = new PassChart(left);
-    connect(chart_, &PassChart::passClicked, this, [this](int pass) { selectPass(pass); });
+    m_chart = new PassChart(left);
+    connect(m_chart, &PassChart::passClicked, this, [this](int pass) { selectPass(pass); });
     left->setStretchFactor(0, 3);
     left->setStretchFactor(1, 1);
 
@@ -246,66 +246,66 @@ QWidget* CRunExplorer::buildRunPage() {
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(2);
     auto* headingRow = new QHBoxLayout;
-    heading_ = new QLabel(textPane);
-    heading_->setObjectName(QStringLiteral("TermHeading"));
-    heading_->setTextFormat(Qt::RichText);
-    heading_->setStyleSheet(QStringLiteral("padding:2px"));
-    value_ = new QLabel(textPane);
-    value_->setObjectName(QStringLiteral("DecodedValue"));
-    value_->setStyleSheet(QStringLiteral(
+    m_heading = new QLabel(textPane);
+    m_heading->setObjectName(QStringLiteral("TermHeading"));
+    m_heading->setTextFormat(Qt::RichText);
+    m_heading->setStyleSheet(QStringLiteral("padding:2px"));
+    m_value = new QLabel(textPane);
+    m_value->setObjectName(QStringLiteral("DecodedValue"));
+    m_value->setStyleSheet(QStringLiteral(
         "color:#1b5e20; background:#e3f3e6; border:1px solid #a5d6a7; border-radius:8px; padding:1px 8px; "
         "font-weight:600"));
-    headingRow->addWidget(heading_, 1);
-    headingRow->addWidget(value_);
+    headingRow->addWidget(m_heading, 1);
+    headingRow->addWidget(m_value);
     textLayout->addLayout(headingRow);
-    text_ = new QTextBrowser(textPane);
-    text_->setObjectName(QStringLiteral("TermText"));
-    text_->setOpenLinks(false);
+    m_text = new QTextBrowser(textPane);
+    m_text->setObjectName(QStringLiteral("TermText"));
+    m_text->setOpenLinks(false);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(10);
-    text_->setFont(mono);
-    textLayout->addWidget(text_, 1);
-    picture_ = new TermPicture(right);
-    connect(picture_, &TermPicture::openedOrClosed, this, [this] { showSelection(); });
+    m_text->setFont(mono);
+    textLayout->addWidget(m_text, 1);
+    m_picture = new TermPicture(right);
+    connect(m_picture, &TermPicture::openedOrClosed, this, [this] { showSelection(); });
     right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 3);
     right->setSizes({170, 510});
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     split->setSizes({310, 470});
-    passes_->setMinimumWidth(230);
+    m_passes->setMinimumWidth(230);
     return split;
 }
 
 QWidget* CRunExplorer::buildComparePage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    compareButton_ = new QPushButton(QStringLiteral("Compare normal and applicative order"), page);
-    compareButton_->setObjectName(QStringLiteral("CompareButton"));
-    connect(compareButton_, &QPushButton::clicked, this, [this] { compareStrategies(); });
-    compareNote_ = new QLabel(QStringLiteral("Runs the workspace's program under both strategies, quietly: nothing "
+    m_compareButton = new QPushButton(QStringLiteral("Compare normal and applicative order"), page);
+    m_compareButton->setObjectName(QStringLiteral("CompareButton"));
+    connect(m_compareButton, &QPushButton::clicked, this, [this] { compareStrategies(); });
+    m_compareNote = new QLabel(QStringLiteral("Runs the workspace's program under both strategies, quietly: nothing "
                                              "goes to the console or the output file.  The step limit and the "
                                              "object budget of the settings hold for each run."),
                               page);
-    compareNote_->setWordWrap(true);
-    compareNote_->setStyleSheet(QStringLiteral("color:#555c66"));
-    comparison_ = new QTableWidget(7, 2, page);
-    comparison_->setObjectName(QStringLiteral("ComparisonTable"));
-    comparison_->setHorizontalHeaderLabels({QStringLiteral("Normal order"), QStringLiteral("Applicative order")});
-    comparison_->setVerticalHeaderLabels({QStringLiteral("Outcome"), QStringLiteral("Steps"), QStringLiteral("Reductions"),
+    m_compareNote->setWordWrap(true);
+    m_compareNote->setStyleSheet(QStringLiteral("color:#555c66"));
+    m_comparison = new QTableWidget(7, 2, page);
+    m_comparison->setObjectName(QStringLiteral("ComparisonTable"));
+    m_comparison->setHorizontalHeaderLabels({QStringLiteral("Normal order"), QStringLiteral("Applicative order")});
+    m_comparison->setVerticalHeaderLabels({QStringLiteral("Outcome"), QStringLiteral("Steps"), QStringLiteral("Reductions"),
                                           QStringLiteral("Objects"), QStringLiteral("Time"), QStringLiteral("Value"),
                                           QStringLiteral("Result")});
-    comparison_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    comparison_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    comparison_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    comparison_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    compareNote_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    comparison_->setWordWrap(true);
-    layout->addWidget(compareButton_, 0, Qt::AlignLeft);
-    layout->addWidget(compareNote_);
-    layout->addWidget(comparison_);
+    m_comparison->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_comparison->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_comparison->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_comparison->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_compareNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_comparison->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_comparison->setWordWrap(true);
+    layout->addWidget(m_compareButton, 0, Qt::AlignLeft);
+    layout->addWidget(m_compareNote);
+    layout->addWidget(m_comparison);
     layout->addStretch(1);
     return page;
 }
@@ -313,8 +313,8 @@ QWidget* CRunExplorer::buildComparePage() {
 // ---- following the workspace and its runs ----
 
 void CRunExplorer::followWorkspace(CProject* project) {
-    if (project == project_.data()) return;
-    project_ = project;
+    if (project == m_project.data()) return;
+    m_project = project;
     if (CProjectBuild* build = buildOf(project)) {
         QPointer<CRunExplorer> self(this);
         build->SetRunObserver([self, project]() -> std::shared_ptr<RunHost> {
@@ -322,17 +322,17 @@ void CRunExplorer::followWorkspace(CProject* project) {
             if (!self || !self->isVisible()) return nullptr;
             return self->startRecording(project);
         });
-        if (watched_.insert(project).second)
+        if (m_watched.insert(project).second)
             connect(project, &QObject::destroyed, this, [this, project] {
-                recorders_.erase(project);
-                watched_.erase(project);
+                m_recorders.erase(project);
+                m_watched.erase(project);
             });
     }
-    auto found = recorders_.find(project);
-    recorder_ = found != recorders_.end() ? found->second : nullptr;
-    selection_ = {};
-    redex_.reset();
-    passes_->clear();
+    auto found = m_recorders.find(project);
+    m_recorder = found != m_recorders.end() ? found->second : nullptr;
+    m_selection = {};
+    m_redex.reset();
+    m_passes->clear();
     refresh();
 }
 
@@ -347,93 +347,93 @@ std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
     };
     CProjectBuild* build = buildOf(project);
     std::function<void()> pause = build ? build->PauseHandle() : std::function<void()>();
-    recorder->betweenPasses = [stepping = stepping_, pause](const engine::PassMark&) {
+    recorder->betweenPasses = [stepping = m_stepping, pause](const engine::PassMark&) {
         if (stepping->load() && pause) pause();
     };
-    recorders_[project] = recorder;
-    if (project == project_.data()) {
-        recorder_ = recorder;
-        followLatest_ = true;
-        selection_ = {};
-        redex_.reset();
-        passes_->clear();
+    m_recorders[project] = recorder;
+    if (project == m_project.data()) {
+        m_recorder = recorder;
+        m_followLatest = true;
+        m_selection = {};
+        m_redex.reset();
+        m_passes->clear();
         scheduleRefresh();
     }
     return recorder;
 }
 
 void CRunExplorer::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
     QTimer::singleShot(60, this, [this] {
-        refreshQueued_ = false;
+        m_refreshQueued = false;
         refresh();
     });
 }
 
 void CRunExplorer::refresh() {
-    rec_ = recorder_ ? recorder_->recording() : Recording{};
+    m_rec = m_recorder ? m_recorder->recording() : Recording{};
     rebuildList();
     std::vector<PassPoint> points;
-    for (const PassRecord& pass : rec_.passes)
+    for (const PassRecord& pass : m_rec.passes)
         if (pass.ended) points.push_back({pass.termSize, pass.end.reductions - pass.start.reductions});
-    chart_->setPasses(std::move(points));
+    m_chart->setPasses(std::move(points));
     std::size_t ended = 0;
-    while (ended < rec_.passes.size() && rec_.passes[ended].ended) ++ended;
-    if ((selection_.kind < 0 || followLatest_) && ended > 0) {
-        if (selection_.kind != 1 || selection_.index != ended - 1) select({1, ended - 1});
-    } else if (selection_.kind < 0 && rec_.program) {
+    while (ended < m_rec.passes.size() && m_rec.passes[ended].ended) ++ended;
+    if ((m_selection.kind < 0 || m_followLatest) && ended > 0) {
+        if (m_selection.kind != 1 || m_selection.index != ended - 1) select({1, ended - 1});
+    } else if (m_selection.kind < 0 && m_rec.program) {
         select({0, 0});
     }
     QString status;
-    if (!recorder_) {
+    if (!m_recorder) {
         status = QStringLiteral("No run recorded for this workspace yet: \u201cStep pass\u201d or Execute (F5) "
                                 "records one while the explorer is open.");
     } else {
-        const std::int64_t reductions = rec_.passes.empty() ? 0 : rec_.passes.back().end.reductions;
+        const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
-                     .arg(rec_.normalOrder ? QStringLiteral("Normal order") : QStringLiteral("Applicative order"))
-                     .arg(rec_.passes.size())
+                     .arg(m_rec.normalOrder ? QStringLiteral("Normal order") : QStringLiteral("Applicative order"))
+                     .arg(m_rec.passes.size())
                      .arg(number(reductions))
-                     .arg(number(static_cast<std::int64_t>(rec_.reductions.size())))
-                     .arg(static_cast<double>(rec_.bytesKept) / (1 << 20), 0, 'f', 1);
-        if (rec_.running) {
+                     .arg(number(static_cast<std::int64_t>(m_rec.reductions.size())))
+                     .arg(static_cast<double>(m_rec.bytesKept) / (1 << 20), 0, 'f', 1);
+        if (m_rec.running) {
             CProjectBuild* build = buildOf(project());
             status += build && build->IsPaused() ? QStringLiteral(" \u00b7 paused between passes")
                                                  : QStringLiteral(" \u00b7 running");
-        } else if (rec_.outcome) {
-            switch (*rec_.outcome) {
+        } else if (m_rec.outcome) {
+            switch (*m_rec.outcome) {
             case RunOutcome::Finished: status += QStringLiteral(" \u00b7 finished"); break;
             case RunOutcome::BrokenOff: status += QStringLiteral(" \u00b7 broken off"); break;
             case RunOutcome::Failed: status += QStringLiteral(" \u00b7 failed"); break;
             case RunOutcome::NotRun: status += QStringLiteral(" \u00b7 not run"); break;
             }
         }
-        if (!rec_.stoppedKeeping.empty())
+        if (!m_rec.stoppedKeeping.empty())
             status += QStringLiteral("<br><span style=\"color:#a15c00\">%1</span>")
-                          .arg(QString::fromStdString(rec_.stoppedKeeping).toHtmlEscaped());
+                          .arg(QString::fromStdString(m_rec.stoppedKeeping).toHtmlEscaped());
     }
-    status_->setText(status);
+    m_status->setText(status);
     updateActions();
 }
 
 void CRunExplorer::rebuildList() {
-    if (!rec_.program && rec_.passes.empty()) {
-        passes_->clear();
+    if (!m_rec.program && m_rec.passes.empty()) {
+        m_passes->clear();
         return;
     }
-    if (passes_->topLevelItemCount() == 0) {
-        auto* program = new QTreeWidgetItem(passes_, {QStringLiteral("Program"), QString(), QString(),
-                                                      rec_.program ? number(rec_.program->fullSize) : QString()});
+    if (m_passes->topLevelItemCount() == 0) {
+        auto* program = new QTreeWidgetItem(m_passes, {QStringLiteral("Program"), QString(), QString(),
+                                                      m_rec.program ? number(m_rec.program->fullSize) : QString()});
         program->setData(0, kKindRole, 0);
         program->setData(0, kIndexRole, 0);
     }
     // A pass is listed once it has ended (a paused run holds at the start of the next).
-    for (std::size_t i = 0; i < rec_.passes.size() && rec_.passes[i].ended; ++i) {
-        const PassRecord& pass = rec_.passes[i];
-        QTreeWidgetItem* item = passes_->topLevelItem(static_cast<int>(i + 1));
+    for (std::size_t i = 0; i < m_rec.passes.size() && m_rec.passes[i].ended; ++i) {
+        const PassRecord& pass = m_rec.passes[i];
+        QTreeWidgetItem* item = m_passes->topLevelItem(static_cast<int>(i + 1));
         if (!item) {
-            item = new QTreeWidgetItem(passes_);
+            item = new QTreeWidgetItem(m_passes);
             item->setData(0, kKindRole, 1);
             item->setData(0, kIndexRole, static_cast<qulonglong>(i));
         }
@@ -453,15 +453,15 @@ void CRunExplorer::rebuildList() {
 void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
     if (passItem->data(0, kKindRole).toInt() != 1 || passItem->data(0, kFilledRole).toBool()) return;
     const std::size_t index = passItem->data(0, kIndexRole).toULongLong();
-    if (index >= rec_.passes.size() || !rec_.passes[index].ended) return;
+    if (index >= m_rec.passes.size() || !m_rec.passes[index].ended) return;
     passItem->setData(0, kFilledRole, true);
-    const PassRecord& pass = rec_.passes[index];
+    const PassRecord& pass = m_rec.passes[index];
     QList<QTreeWidgetItem*> children;
     // A long pass lists its first reductions; Back and Forward reach the rest.
     constexpr std::size_t kMostListed = 2000;
     const std::size_t listed = std::min(pass.reductionsKept, kMostListed);
     for (std::size_t r = pass.firstReduction; r < pass.firstReduction + listed; ++r) {
-        const ReductionRecord& red = rec_.reductions[r];
+        const ReductionRecord& red = m_rec.reductions[r];
         TextOptions options;
         options.showRenaming = false;
         const std::string redex = renderText(applied(*red.abstraction, *red.argument), options).text;
@@ -491,9 +491,9 @@ void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
 
 std::vector<CRunExplorer::Selection> CRunExplorer::sequence() const {
     std::vector<Selection> order;
-    if (rec_.program) order.push_back({0, 0});
-    for (std::size_t p = 0; p < rec_.passes.size(); ++p) {
-        const PassRecord& pass = rec_.passes[p];
+    if (m_rec.program) order.push_back({0, 0});
+    for (std::size_t p = 0; p < m_rec.passes.size(); ++p) {
+        const PassRecord& pass = m_rec.passes[p];
         for (std::size_t r = 0; r < pass.reductionsKept; ++r) order.push_back({2, pass.firstReduction + r});
         if (pass.ended) order.push_back({1, p});
     }
@@ -501,15 +501,15 @@ std::vector<CRunExplorer::Selection> CRunExplorer::sequence() const {
 }
 
 void CRunExplorer::select(Selection s) {
-    selection_ = s;
+    m_selection = s;
     QTreeWidgetItem* item = nullptr;
-    if (s.kind == 0) item = passes_->topLevelItem(0);
-    if (s.kind == 1) item = passes_->topLevelItem(static_cast<int>(s.index + 1));
+    if (s.kind == 0) item = m_passes->topLevelItem(0);
+    if (s.kind == 1) item = m_passes->topLevelItem(static_cast<int>(s.index + 1));
     if (s.kind == 2) {
-        for (std::size_t p = 0; p < rec_.passes.size() && !item; ++p) {
-            const PassRecord& pass = rec_.passes[p];
+        for (std::size_t p = 0; p < m_rec.passes.size() && !item; ++p) {
+            const PassRecord& pass = m_rec.passes[p];
             if (s.index < pass.firstReduction || s.index >= pass.firstReduction + pass.reductionsKept) continue;
-            QTreeWidgetItem* parent = passes_->topLevelItem(static_cast<int>(p + 1));
+            QTreeWidgetItem* parent = m_passes->topLevelItem(static_cast<int>(p + 1));
             if (!parent) break;
             fillReductions(parent);
             parent->setExpanded(true);
@@ -517,30 +517,30 @@ void CRunExplorer::select(Selection s) {
         }
     }
     if (item) {
-        const QSignalBlocker block(passes_);
-        passes_->setCurrentItem(item);
-        passes_->scrollToItem(item);
+        const QSignalBlocker block(m_passes);
+        m_passes->setCurrentItem(item);
+        m_passes->scrollToItem(item);
     }
     showSelection();
 }
 
 void CRunExplorer::selectPass(int pass) {
-    followLatest_ = false;
-    if (pass >= 0 && static_cast<std::size_t>(pass) < rec_.passes.size()) select({1, static_cast<std::size_t>(pass)});
+    m_followLatest = false;
+    if (pass >= 0 && static_cast<std::size_t>(pass) < m_rec.passes.size()) select({1, static_cast<std::size_t>(pass)});
 }
 
 void CRunExplorer::back() {
-    followLatest_ = false;
+    m_followLatest = false;
     const std::vector<Selection> order = sequence();
     for (std::size_t i = 1; i < order.size(); ++i)
-        if (order[i].kind == selection_.kind && order[i].index == selection_.index) return select(order[i - 1]);
+        if (order[i].kind == m_selection.kind && order[i].index == m_selection.index) return select(order[i - 1]);
 }
 
 void CRunExplorer::forward() {
-    followLatest_ = false;
+    m_followLatest = false;
     const std::vector<Selection> order = sequence();
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
-        if (order[i].kind == selection_.kind && order[i].index == selection_.index) return select(order[i + 1]);
+        if (order[i].kind == m_selection.kind && order[i].index == m_selection.index) return select(order[i + 1]);
 }
 
 void CRunExplorer::showSelection() {
@@ -550,25 +550,25 @@ void CRunExplorer::showSelection() {
     std::set<std::uint32_t> pictureOpened;
     QString heading, html;
     TextOptions options;
-    options.useNames = namesAction_->isChecked();
-    auto named = [&](const TermSnapshot& term) { return markNames(term, rec_.declarations); };
-    chart_->setSelected(selection_.kind == 1 ? static_cast<int>(selection_.index) : -1);
-    value_->hide();
+    options.useNames = m_namesAction->isChecked();
+    auto named = [&](const TermSnapshot& term) { return markNames(term, m_rec.declarations); };
+    m_chart->setSelected(m_selection.kind == 1 ? static_cast<int>(m_selection.index) : -1);
+    m_value->hide();
     auto showValue = [&](const TermSnapshot& term) {
         if (const std::optional<std::string> value = decode(term)) {
-            value_->setText(QStringLiteral("= ") + QString::fromStdString(*value));
-            value_->show();
+            m_value->setText(QStringLiteral("= ") + QString::fromStdString(*value));
+            m_value->show();
         }
     };
-    if (selection_.kind == 0 && rec_.program) {
-        shown = rec_.program;
+    if (m_selection.kind == 0 && m_rec.program) {
+        shown = m_rec.program;
         heading = headingHtml(QStringLiteral("Program"), QStringLiteral("%1 nodes \u00b7 before the first pass").arg(number(shown->fullSize)));
         const std::vector<std::string> names = named(*shown);
         options.names = &names;
-        if (picture_->term() == shown) options.expanded = &picture_->opened();
+        if (m_picture->term() == shown) options.expanded = &m_picture->opened();
         html = termHtml(*shown, options, {});
-    } else if (selection_.kind == 1 && selection_.index < rec_.passes.size()) {
-        const PassRecord& pass = rec_.passes[selection_.index];
+    } else if (m_selection.kind == 1 && m_selection.index < m_rec.passes.size()) {
+        const PassRecord& pass = m_rec.passes[m_selection.index];
         shown = pass.term;
         heading = headingHtml(
             QStringLiteral("Pass %1 %2").arg(pass.start.pass).arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
@@ -580,25 +580,25 @@ void CRunExplorer::showSelection() {
             const std::vector<std::string> names = named(*shown);
             options.names = &names;
             // Subterms opened in the picture are written out in the text too.
-            if (picture_->term() == shown) options.expanded = &picture_->opened();
+            if (m_picture->term() == shown) options.expanded = &m_picture->opened();
             html = termHtml(*shown, options, {});
             showValue(*shown);
         } else {
             html = QStringLiteral("<i>This pass's term was not kept.</i>");
         }
-    } else if (selection_.kind == 2 && selection_.index < rec_.reductions.size()) {
-        const ReductionRecord& red = rec_.reductions[selection_.index];
+    } else if (m_selection.kind == 2 && m_selection.index < m_rec.reductions.size()) {
+        const ReductionRecord& red = m_rec.reductions[m_selection.index];
         heading = headingHtml(QStringLiteral("Reduction %1").arg(number(red.mark.reduction)),
                               QStringLiteral("step %1 \u00b7 pass %2 \u00b7 the argument in yellow, where it goes in "
                                              "orange")
                                   .arg(number(red.mark.step))
                                   .arg(red.mark.pass));
         // One redex term per reduction, so that the picture keeps what was opened in it.
-        if (redexOf_ != selection_.index || !redex_) {
-            redex_ = std::make_shared<TermSnapshot>(applied(*red.abstraction, *red.argument));
-            redexOf_ = selection_.index;
+        if (m_redexOf != m_selection.index || !m_redex) {
+            m_redex = std::make_shared<TermSnapshot>(applied(*red.abstraction, *red.argument));
+            m_redexOf = m_selection.index;
         }
-        const TermSnapshot& redex = *redex_;
+        const TermSnapshot& redex = *m_redex;
         // The abstraction is written out: its bound variables show where the argument goes.
         const std::set<std::uint32_t> abstractionOpen{1};
         std::set<std::uint32_t> bound;
@@ -619,8 +619,8 @@ void CRunExplorer::showSelection() {
                QStringLiteral("</p><p style=\"margin:0; color:#6b7280\">Result</p><p style=\"margin:0\">") +
                termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}) + QStringLiteral("</p>");
         showValue(*red.result);
-        if (showRedex_) {
-            shown = redex_;
+        if (m_showRedex) {
+            shown = m_redex;
             pictureOpened = abstractionOpen;
             pictureMarks = argument;
             pictureMarks.insert(bound.begin(), bound.end());
@@ -631,12 +631,12 @@ void CRunExplorer::showSelection() {
     } else {
         heading = headingHtml(QStringLiteral("Nothing recorded yet"), QStringLiteral("Step pass or Execute (F5) records a run"));
     }
-    heading_->setText(heading);
-    text_->setHtml(QStringLiteral("<div style=\"font-family:'DejaVu Sans Mono',monospace\">") + html +
+    m_heading->setText(heading);
+    m_text->setHtml(QStringLiteral("<div style=\"font-family:'DejaVu Sans Mono',monospace\">") + html +
                    QStringLiteral("</div>"));
     std::vector<std::string> pictureNames;
     if (shown && options.useNames) pictureNames = named(*shown);
-    picture_->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
+    m_picture->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
     updateActions();
 }
 
@@ -644,14 +644,14 @@ void CRunExplorer::updateActions() {
     CProjectBuild* build = buildOf(project());
     const bool paused = build && build->IsPaused();
     const bool busy = build && build->Interpreter() && !paused;
-    stepAction_->setEnabled(build && !busy && isVisible());
-    runAction_->setEnabled(build && !busy && isVisible());
+    m_stepAction->setEnabled(build && !busy && isVisible());
+    m_runAction->setEnabled(build && !busy && isVisible());
     const std::vector<Selection> order = sequence();
-    const bool atStart = order.empty() || (order.front().kind == selection_.kind && order.front().index == selection_.index);
-    const bool atEnd = order.empty() || (order.back().kind == selection_.kind && order.back().index == selection_.index);
-    backAction_->setEnabled(!atStart);
-    forwardAction_->setEnabled(!atEnd);
-    compareButton_->setEnabled(build != nullptr && compareButton_->property("busy").toBool() == false);
+    const bool atStart = order.empty() || (order.front().kind == m_selection.kind && order.front().index == m_selection.index);
+    const bool atEnd = order.empty() || (order.back().kind == m_selection.kind && order.back().index == m_selection.index);
+    m_backAction->setEnabled(!atStart);
+    m_forwardAction->setEnabled(!atEnd);
+    m_compareButton->setEnabled(build != nullptr && m_compareButton->property("busy").toBool() == false);
 }
 
 // ---- stepping ----
@@ -659,7 +659,7 @@ void CRunExplorer::updateActions() {
 void CRunExplorer::stepPass() {
     CProjectBuild* build = buildOf(project());
     if (!build) return;
-    stepping_->store(true);
+    m_stepping->store(true);
     if (build->IsPaused())
         project()->OnCommand(res::ID_PAUSE);  // resumes to the next pass's end
     else if (!build->Interpreter())
@@ -670,7 +670,7 @@ void CRunExplorer::stepPass() {
 void CRunExplorer::runToEnd() {
     CProjectBuild* build = buildOf(project());
     if (!build) return;
-    stepping_->store(false);
+    m_stepping->store(false);
     if (build->IsPaused())
         project()->OnCommand(res::ID_PAUSE);
     else if (!build->Interpreter())
@@ -692,8 +692,8 @@ void CRunExplorer::exportPicture() {
     if (!chosen || chosen->isEmpty()) return;
     const QString path = withDefaultExtension(*chosen, request.defaultExtension);
     const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    const bool written = png ? picture_->exportPng(path) : picture_->exportSvg(path);
-    status_->setText(written ? QStringLiteral("Picture written to %1").arg(QFileInfo(path).fileName())
+    const bool written = png ? m_picture->exportPng(path) : m_picture->exportSvg(path);
+    m_status->setText(written ? QStringLiteral("Picture written to %1").arg(QFileInfo(path).fileName())
                              : QStringLiteral("The picture could not be written to %1").arg(path));
 }
 
@@ -701,13 +701,13 @@ void CRunExplorer::compareStrategies() {
     CProjectBuild* build = buildOf(project());
     const QString path = build ? build->CompiledProgramPath() : QString();
     if (path.isEmpty()) {
-        compareNote_->setText(QStringLiteral("Open a lambda program (.lcp) of the workspace in the editor and compile "
+        m_compareNote->setText(QStringLiteral("Open a lambda program (.lcp) of the workspace in the editor and compile "
                                              "it first."));
         return;
     }
-    compareButton_->setProperty("busy", true);
-    compareButton_->setEnabled(false);
-    compareNote_->setText(QStringLiteral("Running %1 under both strategies\u2026").arg(QFileInfo(path).fileName()));
+    m_compareButton->setProperty("busy", true);
+    m_compareButton->setEnabled(false);
+    m_compareNote->setText(QStringLiteral("Running %1 under both strategies\u2026").arg(QFileInfo(path).fileName()));
     QPointer<CRunExplorer> self(this);
     const std::string file = path.toStdString();
     try {
@@ -722,13 +722,13 @@ void CRunExplorer::compareStrategies() {
             },
             {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
     } catch (...) {
-        compareButton_->setProperty("busy", false);
-        compareNote_->setText(QStringLiteral("The comparison could not be started."));
+        m_compareButton->setProperty("busy", false);
+        m_compareNote->setText(QStringLiteral("The comparison could not be started."));
     }
 }
 
 void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyResult& applicative) {
-    compareButton_->setProperty("busy", false);
+    m_compareButton->setProperty("busy", false);
     updateActions();
     auto outcome = [](const StrategyResult& r) -> QString {
         if (!r.failure.empty()) return QString::fromStdString(r.failure).simplified();
@@ -758,7 +758,7 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
             auto* item = new QTableWidgetItem(cells[row]);
             item->setToolTip(cells[row].left(2000));
             if (row >= 1 && row <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            comparison_->setItem(row, column, item);
+            m_comparison->setItem(row, column, item);
         }
         ++column;
     }
@@ -771,13 +771,13 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
     for (int row = 1; row <= 4; ++row) {
         const auto [a, b] = rows[row - 1];
         if (a == b) continue;
-        QTableWidgetItem* less = comparison_->item(row, a < b ? 0 : 1);
+        QTableWidgetItem* less = m_comparison->item(row, a < b ? 0 : 1);
         QFont bold = less->font();
         bold.setBold(true);
         less->setFont(bold);
         less->setForeground(QColor(0x1b, 0x5e, 0x20));
     }
-    compareNote_->setText(QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
+    m_compareNote->setText(QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
                                          "the settings; time counts the passes alone."));
     emit comparisonFinished();
 }

@@ -49,10 +49,10 @@ public:
     void followWorkspace(CProject* project);
 
     // For tests and the screenshot: what is shown now.
-    TermPicture* picture() const { return picture_; }
-    QTreeWidget* passList() const { return passes_; }
-    QTabWidget* pages() const { return pages_; }
-    const Recording& shownRecording() const { return rec_; }
+    TermPicture* picture() const { return m_picture; }
+    QTreeWidget* passList() const { return m_passes; }
+    QTabWidget* pages() const { return m_pages; }
+    const Recording& shownRecording() const { return m_rec; }
     void stepPass();
     void runToEnd();
     void back();
@@ -83,42 +83,42 @@ private:
     void updateActions();
     void exportPicture();
     void showComparison(const StrategyResult& normal, const StrategyResult& applicative);
-    CProject* project() const { return project_.data(); }
+    CProject* project() const { return m_project.data(); }
 
-    CMDIFrameWnd* frame_;
-    QPointer<CProject> project_;
-    std::map<CProject*, std::shared_ptr<RunRecorder>> recorders_;
-    std::set<CProject*> watched_;
-    std::shared_ptr<RunRecorder> recorder_;
-    std::shared_ptr<std::atomic<bool>> stepping_;
-    Recording rec_;
-    Selection selection_;
-    bool refreshQueued_ = false;
-    bool showRedex_ = false;
-    std::shared_ptr<const TermSnapshot> redex_;  // of the reduction redexOf_
-    std::size_t redexOf_ = 0;
-    bool followLatest_ = true;  // the newest pass is selected until the user picks another
+    CMDIFrameWnd* m_frame;
+    QPointer<CProject> m_project;
+    std::map<CProject*, std::shared_ptr<RunRecorder>> m_recorders;
+    std::set<CProject*> m_watched;
+    std::shared_ptr<RunRecorder> m_recorder;
+    std::shared_ptr<std::atomic<bool>> m_stepping;
+    Recording m_rec;
+    Selection m_selection;
+    bool m_refreshQueued = false;
+    bool m_showRedex = false;
+    std::shared_ptr<const TermSnapshot> m_redex;  // of the reduction m_redexOf
+    std::size_t m_redexOf = 0;
+    bool m_followLatest = true;  // the newest pass is selected until the user picks another
 
-    QToolBar* bar_ = nullptr;
-    QAction* stepAction_ = nullptr;
-    QAction* runAction_ = nullptr;
-    QAction* backAction_ = nullptr;
-    QAction* forwardAction_ = nullptr;
-    QAction* treeAction_ = nullptr;
-    QAction* diagramAction_ = nullptr;
-    QAction* namesAction_ = nullptr;
-    QAction* redexAction_ = nullptr;
-    QTabWidget* pages_ = nullptr;
-    QTreeWidget* passes_ = nullptr;
-    PassChart* chart_ = nullptr;
-    QLabel* heading_ = nullptr;
-    QLabel* value_ = nullptr;
-    QTextBrowser* text_ = nullptr;
-    TermPicture* picture_ = nullptr;
-    QLabel* status_ = nullptr;
-    QPushButton* compareButton_ = nullptr;
-    QTableWidget* comparison_ = nullptr;
-    QLabel* compareNote_ = nullptr;
+    QToolBar* m_bar = nullptr;
+    QAction* m_stepAction = nullptr;
+    QAction* m_runAction = nullptr;
+    QAction* m_backAction = nullptr;
+    QAction* m_forwardAction = nullptr;
+    QAction* m_treeAction = nullptr;
+    QAction* m_diagramAction = nullptr;
+    QAction* m_namesAction = nullptr;
+    QAction* m_redexAction = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QTreeWidget* m_passes = nullptr;
+    PassChart* m_chart = nullptr;
+    QLabel* m_heading = nullptr;
+    QLabel* m_value = nullptr;
+    QTextBrowser* m_text = nullptr;
+    TermPicture* m_picture = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_compareButton = nullptr;
+    QTableWidget* m_comparison = nullptr;
+    QLabel* m_compareNote = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the

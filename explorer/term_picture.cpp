@@ -71,93 +71,93 @@ TermPicture::TermPicture(QWidget* parent) : QWidget(parent) {
 
 void TermPicture::setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
                           std::set<std::uint32_t> marked, std::set<std::uint32_t> opened) {
-    const bool same = term_ == term;
-    term_ = std::move(term);
-    names_ = std::move(names);
-    marked_ = std::move(marked);
+    const bool same = m_term == term;
+    m_term = std::move(term);
+    m_names = std::move(names);
+    m_marked = std::move(marked);
     if (!same) {
-        expanded_ = std::move(opened);
-        fitPending_ = true;
+        m_expanded = std::move(opened);
+        m_fitPending = true;
     }
     relayout();
 }
 
 void TermPicture::setKind(PictureKind kind) {
-    if (kind_ == kind) return;
-    kind_ = kind;
-    fitPending_ = true;
+    if (m_kind == kind) return;
+    m_kind = kind;
+    m_fitPending = true;
     relayout();
 }
 
 void TermPicture::setShowRenaming(bool on) {
-    showRenaming_ = on;
+    m_showRenaming = on;
     relayout();
 }
 
 void TermPicture::relayout() {
-    tree_ = {};
-    diagram_ = {};
-    if (term_) {
+    m_tree = {};
+    m_diagram = {};
+    if (m_term) {
         LayoutOptions options;
-        options.names = names_.size() == term_->nodes.size() ? &names_ : nullptr;
-        options.expanded = &expanded_;
-        options.showRenaming = showRenaming_;
-        if (kind_ == PictureKind::Tree)
-            tree_ = layoutTree(*term_, options);
+        options.names = m_names.size() == m_term->nodes.size() ? &m_names : nullptr;
+        options.expanded = &m_expanded;
+        options.showRenaming = m_showRenaming;
+        if (m_kind == PictureKind::Tree)
+            m_tree = layoutTree(*m_term, options);
         else
-            diagram_ = layoutDiagram(*term_, options);
+            m_diagram = layoutDiagram(*m_term, options);
     }
-    if (fitPending_ && width() > 0) fitToView();
+    if (m_fitPending && width() > 0) fitToView();
     update();
 }
 
 QSizeF TermPicture::sceneSize() const {
-    if (kind_ == PictureKind::Tree)
-        return {2 * kMargin + tree_.width * kSlot, 2 * kMargin + tree_.height * kLevel};
-    return {2 * kMargin + diagram_.width * kColumn, 2 * kMargin + diagram_.height * kColumn};
+    if (m_kind == PictureKind::Tree)
+        return {2 * kMargin + m_tree.width * kSlot, 2 * kMargin + m_tree.height * kLevel};
+    return {2 * kMargin + m_diagram.width * kColumn, 2 * kMargin + m_diagram.height * kColumn};
 }
 
 int TermPicture::drawnNodes() const {
-    if (kind_ == PictureKind::Tree) return static_cast<int>(tree_.items.size());
-    return static_cast<int>(diagram_.bars.size() + diagram_.verticals.size() + diagram_.links.size());
+    if (m_kind == PictureKind::Tree) return static_cast<int>(m_tree.items.size());
+    return static_cast<int>(m_diagram.bars.size() + m_diagram.verticals.size() + m_diagram.links.size());
 }
 
 std::int64_t TermPicture::elidedNodes() const {
-    return kind_ == PictureKind::Tree ? tree_.elidedNodes : diagram_.elidedNodes;
+    return m_kind == PictureKind::Tree ? m_tree.elidedNodes : m_diagram.elidedNodes;
 }
 
 void TermPicture::fitToView() {
-    fitPending_ = false;
+    m_fitPending = false;
     const QSizeF scene = sceneSize();
     const double fit = std::min((width() - 8) / scene.width(), (height() - 30) / scene.height());
     // A large term is not shrunk past reading: its top is shown, the rest is
     // a pan away.
-    const double readable = kind_ == PictureKind::Tree ? 0.4 : 0.6;
+    const double readable = m_kind == PictureKind::Tree ? 0.4 : 0.6;
     if (fit >= readable) {
-        zoom_ = std::min(fit, 1.6);
-        pan_ = QPointF((width() - scene.width() * zoom_) / 2,
-                       std::max(4.0, (height() - 22 - scene.height() * zoom_) / 2));
+        m_zoom = std::min(fit, 1.6);
+        m_pan = QPointF((width() - scene.width() * m_zoom) / 2,
+                       std::max(4.0, (height() - 22 - scene.height() * m_zoom) / 2));
     } else {
-        zoom_ = readable;
-        const double rootX = kind_ == PictureKind::Tree && !tree_.items.empty() ? kMargin + tree_.items[0].x * kSlot
-                                                                                 : width() / (2 * zoom_);
-        pan_ = QPointF(std::min(4.0, width() / 2.0 - rootX * zoom_), 4);
+        m_zoom = readable;
+        const double rootX = m_kind == PictureKind::Tree && !m_tree.items.empty() ? kMargin + m_tree.items[0].x * kSlot
+                                                                                 : width() / (2 * m_zoom);
+        m_pan = QPointF(std::min(4.0, width() / 2.0 - rootX * m_zoom), 4);
     }
     update();
 }
 
 void TermPicture::zoomBy(double factor) {
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const double next = std::clamp(zoom_ * factor, 0.02, 8.0);
-    pan_ = centre - (centre - pan_) * (next / zoom_);
-    zoom_ = next;
+    const double next = std::clamp(m_zoom * factor, 0.02, 8.0);
+    m_pan = centre - (centre - m_pan) * (next / m_zoom);
+    m_zoom = next;
     update();
 }
 
-QTransform TermPicture::view() const { return QTransform::fromTranslate(pan_.x(), pan_.y()).scale(zoom_, zoom_); }
+QTransform TermPicture::view() const { return QTransform::fromTranslate(m_pan.x(), m_pan.y()).scale(m_zoom, m_zoom); }
 
 void TermPicture::resizeEvent(QResizeEvent*) {
-    if (fitPending_) fitToView();
+    if (m_fitPending) fitToView();
 }
 
 void TermPicture::paintEvent(QPaintEvent*) {
@@ -166,7 +166,7 @@ void TermPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kBackground);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!term_) {
+    if (!m_term) {
         p.setPen(QColor(0x80, 0x80, 0x80));
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Select a pass or a reduction to see its term."));
         return;
@@ -175,11 +175,11 @@ void TermPicture::paintEvent(QPaintEvent*) {
     p.setTransform(view());
     paintScene(p);
     p.restore();
-    lastDrawMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    QString note = QStringLiteral("%1 nodes").arg(term_->fullSize);
+    m_lastDrawMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    QString note = QStringLiteral("%1 nodes").arg(m_term->fullSize);
     if (const std::int64_t elided = elidedNodes(); elided > 0)
         note += QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
-    note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(lastDrawMs_, 0, 'f', 1).arg(qRound(zoom_ * 100));
+    note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(m_lastDrawMs, 0, 'f', 1).arg(qRound(m_zoom * 100));
     QFont font = pictureFont();
     font.setPixelSize(11);
     p.setFont(font);
@@ -190,7 +190,7 @@ void TermPicture::paintEvent(QPaintEvent*) {
 }
 
 void TermPicture::paintScene(QPainter& p) const {
-    if (kind_ == PictureKind::Tree)
+    if (m_kind == PictureKind::Tree)
         paintTree(p);
     else
         paintDiagram(p);
@@ -200,23 +200,23 @@ void TermPicture::paintTree(QPainter& p) const {
     const QFont font = pictureFont();
     const QFontMetricsF metrics(font);
     std::vector<QRectF> boxes;
-    boxes.reserve(tree_.items.size());
-    for (const TreeItem& item : tree_.items) boxes.push_back(treeBox(item, metrics));
+    boxes.reserve(m_tree.items.size());
+    for (const TreeItem& item : m_tree.items) boxes.push_back(treeBox(item, metrics));
     // Edges first, then the binder links, then the nodes over both.
     p.setPen(QPen(kEdge, 1.6));
-    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
-        const std::int32_t parent = tree_.items[i].parent;
+    for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
+        const std::int32_t parent = m_tree.items[i].parent;
         if (parent < 0) continue;
         const QRectF& from = boxes[static_cast<std::size_t>(parent)];
         p.drawLine(QPointF(from.center().x(), from.bottom()), QPointF(boxes[i].center().x(), boxes[i].top()));
     }
     // Dashes cost much more to draw than plain lines; a large tree gets fainter plain links.
-    const bool large = tree_.items.size() > 1500;
+    const bool large = m_tree.items.size() > 1500;
     QPen link(large ? QColor(0xd9, 0x7a, 0x00, 45) : kBinderLink, 1.1, large ? Qt::SolidLine : Qt::DashLine);
     p.setPen(link);
     p.setBrush(Qt::NoBrush);
-    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
-        const std::int32_t binder = tree_.items[i].binder;
+    for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
+        const std::int32_t binder = m_tree.items[i].binder;
         if (binder < 0) continue;
         const QRectF& b = boxes[static_cast<std::size_t>(binder)];
         const QPointF from(boxes[i].left(), boxes[i].center().y());
@@ -227,11 +227,11 @@ void TermPicture::paintTree(QPainter& p) const {
         p.drawPath(path);
     }
     p.setFont(font);
-    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
-        const TreeItem& item = tree_.items[i];
+    for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
+        const TreeItem& item = m_tree.items[i];
         const Style style = styleOf(item.kind);
         const QRectF& box = boxes[i];
-        if (marked_.count(item.node)) {
+        if (m_marked.count(item.node)) {
             p.setPen(Qt::NoPen);
             p.setBrush(kMarked);
             p.drawRoundedRect(box.adjusted(-5, -5, 5, 5), 12, 12);
@@ -252,18 +252,18 @@ void TermPicture::paintTree(QPainter& p) const {
 
 void TermPicture::paintDiagram(QPainter& p) const {
     auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
-    for (const DiagramLine& line : diagram_.links) {
-        p.setPen(QPen(marked_.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x8a, 0x92, 0x9c), 2.2,
+    for (const DiagramLine& line : m_diagram.links) {
+        p.setPen(QPen(m_marked.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x8a, 0x92, 0x9c), 2.2,
                       Qt::SolidLine, Qt::RoundCap));
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
-    for (const DiagramLine& line : diagram_.verticals) {
-        p.setPen(QPen(marked_.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x2b, 0x2f, 0x36), 2.2,
+    for (const DiagramLine& line : m_diagram.verticals) {
+        p.setPen(QPen(m_marked.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x2b, 0x2f, 0x36), 2.2,
                       Qt::SolidLine, Qt::FlatCap));
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
-    for (const DiagramLine& line : diagram_.bars) {
-        p.setPen(QPen(marked_.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x35, 0x62, 0xc9), 3.6,
+    for (const DiagramLine& line : m_diagram.bars) {
+        p.setPen(QPen(m_marked.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x35, 0x62, 0xc9), 3.6,
                       Qt::SolidLine, Qt::RoundCap));
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
@@ -271,21 +271,21 @@ void TermPicture::paintDiagram(QPainter& p) const {
     font.setPixelSize(9);
     p.setFont(font);
     // Binder names beside their bars while there are few enough to read.
-    if (diagram_.bars.size() <= 400) {
+    if (m_diagram.bars.size() <= 400) {
         p.setPen(QColor(0x35, 0x62, 0xc9));
-        for (std::size_t i = 0; i < diagram_.bars.size(); ++i) {
-            const QPointF left = at(diagram_.bars[i].x1, diagram_.bars[i].y1);
+        for (std::size_t i = 0; i < m_diagram.bars.size(); ++i) {
+            const QPointF left = at(m_diagram.bars[i].x1, m_diagram.bars[i].y1);
             p.drawText(QRectF(left.x() + 1, left.y() - 13, 3 * kColumn, 11), Qt::AlignLeft | Qt::AlignBottom,
-                       QString::fromStdString(diagram_.binderNames[i].second));
+                       QString::fromStdString(m_diagram.binderNames[i].second));
         }
     }
-    for (const DiagramBox& box : diagram_.boxes) {
+    for (const DiagramBox& box : m_diagram.boxes) {
         const Style style = styleOf(box.kind);
         const QRectF r(at(box.x, box.y), at(box.x + box.width, box.y + box.height));
         QPen border(style.border, 1.2);
         if (box.kind == ItemKind::Elided) border.setStyle(Qt::DashLine);
         p.setPen(border);
-        p.setBrush(marked_.count(box.node) ? kMarked : style.fill);
+        p.setBrush(m_marked.count(box.node) ? kMarked : style.fill);
         p.drawRoundedRect(r, 3, 3);
         p.setPen(style.text);
         p.drawText(r, Qt::AlignCenter, QString::fromStdString(box.text));
@@ -293,16 +293,16 @@ void TermPicture::paintDiagram(QPainter& p) const {
 }
 
 std::int64_t TermPicture::hitNode(QPointF s) const {
-    if (kind_ == PictureKind::Tree) {
+    if (m_kind == PictureKind::Tree) {
         const QFontMetricsF metrics(pictureFont());
-        for (const TreeItem& item : tree_.items)
+        for (const TreeItem& item : m_tree.items)
             if (treeBox(item, metrics).adjusted(-3, -3, 3, 3).contains(s)) return item.node;
         return -1;
     }
     auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
-    for (const DiagramBox& box : diagram_.boxes)
+    for (const DiagramBox& box : m_diagram.boxes)
         if (QRectF(at(box.x, box.y), at(box.x + box.width, box.y + box.height)).contains(s)) return box.node;
-    for (const DiagramLine& line : diagram_.bars)
+    for (const DiagramLine& line : m_diagram.bars)
         if (QRectF(at(line.x1, line.y1) - QPointF(0, 4), at(line.x2, line.y2) + QPointF(0, 4)).contains(s))
             return line.node;
     return -1;
@@ -310,7 +310,7 @@ std::int64_t TermPicture::hitNode(QPointF s) const {
 
 // A node's tooltip: its subterm in the notation, and its value when it has one.
 bool TermPicture::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !term_) return QWidget::event(event);
+    if (event->type() != QEvent::ToolTip || !m_term) return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const std::int64_t node = hitNode(view().inverted().map(QPointF(help->pos())));
     if (node < 0) {
@@ -319,15 +319,15 @@ bool TermPicture::event(QEvent* event) {
     }
     const auto n = static_cast<std::uint32_t>(node);
     TextOptions options;
-    options.showRenaming = showRenaming_;
-    options.names = names_.size() == term_->nodes.size() ? &names_ : nullptr;
-    options.expanded = &expanded_;
-    QString text = QString::fromStdString(renderText(*term_, options, n).text);
+    options.showRenaming = m_showRenaming;
+    options.names = m_names.size() == m_term->nodes.size() ? &m_names : nullptr;
+    options.expanded = &m_expanded;
+    QString text = QString::fromStdString(renderText(*m_term, options, n).text);
     if (text.size() > 400) text = text.left(399) + QChar(0x2026);
-    if (const std::optional<std::string> value = decode(*term_, n))
+    if (const std::optional<std::string> value = decode(*m_term, n))
         text += QStringLiteral("\n= ") + QString::fromStdString(*value);
-    if (options.names && !names_[n].empty())
-        text += expanded_.count(n) ? QStringLiteral("\n(click inside to close %1)").arg(QString::fromStdString(names_[n]))
+    if (options.names && !m_names[n].empty())
+        text += m_expanded.count(n) ? QStringLiteral("\n(click inside to close %1)").arg(QString::fromStdString(m_names[n]))
                                    : QStringLiteral("\n(click to open)");
     QToolTip::showText(help->globalPos(), text, this);
     return true;
@@ -336,44 +336,44 @@ bool TermPicture::event(QEvent* event) {
 void TermPicture::wheelEvent(QWheelEvent* event) {
     const double factor = std::pow(1.0015, event->angleDelta().y());
     const QPointF at = event->position();
-    const double next = std::clamp(zoom_ * factor, 0.02, 8.0);
-    pan_ = at - (at - pan_) * (next / zoom_);
-    zoom_ = next;
+    const double next = std::clamp(m_zoom * factor, 0.02, 8.0);
+    m_pan = at - (at - m_pan) * (next / m_zoom);
+    m_zoom = next;
     update();
 }
 
 void TermPicture::mousePressEvent(QMouseEvent* event) {
-    dragFrom_ = event->pos();
-    dragging_ = true;
-    moved_ = false;
+    m_dragFrom = event->pos();
+    m_dragging = true;
+    m_moved = false;
     setCursor(Qt::ClosedHandCursor);
 }
 
 void TermPicture::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) return;
-    const QPoint delta = event->pos() - dragFrom_;
-    if (delta.manhattanLength() > 2) moved_ = true;
-    pan_ += delta;
-    dragFrom_ = event->pos();
+    if (!m_dragging) return;
+    const QPoint delta = event->pos() - m_dragFrom;
+    if (delta.manhattanLength() > 2) m_moved = true;
+    m_pan += delta;
+    m_dragFrom = event->pos();
     update();
 }
 
 void TermPicture::mouseReleaseEvent(QMouseEvent* event) {
-    dragging_ = false;
+    m_dragging = false;
     setCursor(Qt::OpenHandCursor);
-    if (moved_ || !term_) return;
+    if (m_moved || !m_term) return;
     const std::int64_t node = hitNode(view().inverted().map(QPointF(event->pos())));
     if (node < 0) return;
     const auto n = static_cast<std::uint32_t>(node);
-    if (names_.size() == term_->nodes.size() && !names_[n].empty() && !expanded_.count(n)) {
-        expanded_.insert(n);
+    if (m_names.size() == m_term->nodes.size() && !m_names[n].empty() && !m_expanded.count(n)) {
+        m_expanded.insert(n);
     } else {
         // Closes the innermost opened subterm around the node.
         std::int64_t inner = -1;
-        for (std::uint32_t e : expanded_)
-            if (e <= n && n < term_->nodes[e].end) inner = std::max<std::int64_t>(inner, e);
+        for (std::uint32_t e : m_expanded)
+            if (e <= n && n < m_term->nodes[e].end) inner = std::max<std::int64_t>(inner, e);
         if (inner < 0) return;
-        expanded_.erase(static_cast<std::uint32_t>(inner));
+        m_expanded.erase(static_cast<std::uint32_t>(inner));
     }
     relayout();
     emit openedOrClosed();

@@ -30,7 +30,7 @@ public:
     void setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
                  std::set<std::uint32_t> marked = {}, std::set<std::uint32_t> opened = {});
     void setKind(PictureKind kind);
-    PictureKind kind() const { return kind_; }
+    PictureKind kind() const { return m_kind; }
     void setShowRenaming(bool on);
     void fitToView();
     void zoomBy(double factor);
@@ -41,13 +41,13 @@ public:
     // Nodes drawn, nodes elided and the last drawing's time in milliseconds.
     int drawnNodes() const;
     std::int64_t elidedNodes() const;
-    double lastDrawMs() const { return lastDrawMs_; }
+    double lastDrawMs() const { return m_lastDrawMs; }
     // Paints the picture at scale 1 into `painter` (export and benchmarks).
     void paintScene(QPainter& painter) const;
     QSizeF sceneSize() const;
     // The named subterms opened by clicks.
-    const std::set<std::uint32_t>& opened() const { return expanded_; }
-    const std::shared_ptr<const TermSnapshot>& term() const { return term_; }
+    const std::set<std::uint32_t>& opened() const { return m_expanded; }
+    const std::shared_ptr<const TermSnapshot>& term() const { return m_term; }
 
 signals:
     void openedOrClosed();
@@ -68,21 +68,21 @@ private:
     std::int64_t hitNode(QPointF scenePoint) const;
     QTransform view() const;
 
-    std::shared_ptr<const TermSnapshot> term_;
-    std::vector<std::string> names_;
-    std::set<std::uint32_t> marked_;
-    std::set<std::uint32_t> expanded_;
-    PictureKind kind_ = PictureKind::Tree;
-    bool showRenaming_ = false;
-    TreeLayout tree_;
-    DiagramLayout diagram_;
-    double zoom_ = 1;
-    QPointF pan_;
-    bool fitPending_ = true;
-    QPoint dragFrom_;
-    bool dragging_ = false;
-    bool moved_ = false;
-    mutable double lastDrawMs_ = 0;
+    std::shared_ptr<const TermSnapshot> m_term;
+    std::vector<std::string> m_names;
+    std::set<std::uint32_t> m_marked;
+    std::set<std::uint32_t> m_expanded;
+    PictureKind m_kind = PictureKind::Tree;
+    bool m_showRenaming = false;
+    TreeLayout m_tree;
+    DiagramLayout m_diagram;
+    double m_zoom = 1;
+    QPointF m_pan;
+    bool m_fitPending = true;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
+    bool m_moved = false;
+    mutable double m_lastDrawMs = 0;
 };
 
 }  // namespace qel::explorer

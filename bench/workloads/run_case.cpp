@@ -29,25 +29,25 @@ public:
 
 class BenchHost final : public RunHost {
 public:
-    explicit BenchHost(const CaseSettings& settings) : settings_(settings) {}
+    explicit BenchHost(const CaseSettings& settings) : m_settings(settings) {}
     CaptureConsole capture;
     RunConsole* console() override { return &capture; }
     std::int32_t readInt(const settings::Key& key) override {
         const std::string name = key.name;
-        if (name == settings::MaxSteps.name) return settings_.maxSteps;
-        if (name == settings::MaxObjects.name) return settings_.maxObjects;
-        if (name == settings::NormalOrder.name) return settings_.normalOrder ? 1 : 0;
-        if (name == settings::RetranslationNone.name) return settings_.retranslation == 0 ? 1 : 0;
-        if (name == settings::RetranslationLow.name) return settings_.retranslation == 1 ? 1 : 0;
-        if (name == settings::RetranslationDeep.name) return settings_.retranslation == 2 ? 1 : 0;
-        if (name == settings::DebugPrint.name) return settings_.debugPrint ? 1 : 0;
-        if (name == settings::ShowRenaming.name) return settings_.showRenaming ? 1 : 0;
+        if (name == settings::MaxSteps.name) return m_settings.maxSteps;
+        if (name == settings::MaxObjects.name) return m_settings.maxObjects;
+        if (name == settings::NormalOrder.name) return m_settings.normalOrder ? 1 : 0;
+        if (name == settings::RetranslationNone.name) return m_settings.retranslation == 0 ? 1 : 0;
+        if (name == settings::RetranslationLow.name) return m_settings.retranslation == 1 ? 1 : 0;
+        if (name == settings::RetranslationDeep.name) return m_settings.retranslation == 2 ? 1 : 0;
+        if (name == settings::DebugPrint.name) return m_settings.debugPrint ? 1 : 0;
+        if (name == settings::ShowRenaming.name) return m_settings.showRenaming ? 1 : 0;
         if (name == settings::OutputFile.name) return 0;
         return key.intDefault;
     }
     // A step limit of -1 stands for no limit at all.
     std::uint64_t readUnsigned64(const settings::Key& key) override {
-        if (std::string(key.name) == settings::MaxSteps.name && settings_.maxSteps == -1) return UINT64_MAX;
+        if (std::string(key.name) == settings::MaxSteps.name && m_settings.maxSteps == -1) return UINT64_MAX;
         return static_cast<std::uint32_t>(readInt(key));
     }
     void failure(Failure, std::string_view message) override {
@@ -56,7 +56,7 @@ public:
         capture.shown += "\n";
     }
     // An observed run also shows its counters at every pass's end.
-    bool observesReduction() override { return settings_.observe; }
+    bool observesReduction() override { return m_settings.observe; }
     void passEnded(const engine::PassMark& mark, engine::TermGraph&, const engine::Node*) override {
         capture.shown += "[pass " + std::to_string(mark.pass) + "] steps " + std::to_string(mark.steps) +
                          " reductions " + std::to_string(mark.reductions) + " objects " +
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    const CaseSettings& settings_;
+    const CaseSettings& m_settings;
 };
 
 // The banner's build stamp and the seconds figure depend on the moment.

@@ -9,11 +9,11 @@ using engine::TermSnapshot;
 
 class Decoder {
 public:
-    explicit Decoder(const TermSnapshot& term) : t_(term) {}
+    explicit Decoder(const TermSnapshot& term) : m_t(term) {}
 
     std::optional<std::string> value(std::uint32_t i, int depth = 0) {
         if (depth > kMaxDepth || !isAbstraction(i)) return std::nullopt;
-        const std::uint32_t inner = t_.body(i);
+        const std::uint32_t inner = m_t.body(i);
         if (isAbstraction(inner)) {
             if (auto n = numeral(i, inner)) return std::to_string(*n);
             if (auto b = boolean(i, inner)) return b;
@@ -25,12 +25,12 @@ public:
 private:
     static constexpr int kMaxDepth = 200;
 
-    bool isAbstraction(std::uint32_t i) const { return i < t_.nodes.size() && t_.nodes[i].kind == SnapKind::Abstraction; }
-    bool isApplication(std::uint32_t i) const { return t_.nodes[i].kind == SnapKind::Application; }
+    bool isAbstraction(std::uint32_t i) const { return i < m_t.nodes.size() && m_t.nodes[i].kind == SnapKind::Abstraction; }
+    bool isApplication(std::uint32_t i) const { return m_t.nodes[i].kind == SnapKind::Application; }
     bool isBoundTo(std::uint32_t i, std::uint32_t binder) const {
-        return t_.nodes[i].kind == SnapKind::Variable && t_.nodes[i].extra == static_cast<std::int32_t>(binder);
+        return m_t.nodes[i].kind == SnapKind::Variable && m_t.nodes[i].extra == static_cast<std::int32_t>(binder);
     }
-    std::string_view nameOf(std::uint32_t i) const { return shortName(t_.nameOf(t_.nodes[i].name)); }
+    std::string_view nameOf(std::uint32_t i) const { return shortName(m_t.nameOf(m_t.nodes[i].name)); }
     static std::string_view shortName(std::string_view name) {
         const std::size_t cut = name.find('_');
         return cut == std::string_view::npos || cut == 0 ? name : name.substr(0, cut);
@@ -39,11 +39,11 @@ private:
     // ~f x. f (f ... x)
     std::optional<long long> numeral(std::uint32_t f, std::uint32_t x) const {
         long long count = 0;
-        std::uint32_t i = t_.body(x);
+        std::uint32_t i = m_t.body(x);
         while (isApplication(i)) {
-            if (!isBoundTo(t_.left(i), f)) return std::nullopt;
+            if (!isBoundTo(m_t.left(i), f)) return std::nullopt;
             ++count;
-            i = t_.right(i);
+            i = m_t.right(i);
         }
         if (!isBoundTo(i, x)) return std::nullopt;
         if (count == 0 && emptyReadsAsOther(f, x)) return std::nullopt;
@@ -56,7 +56,7 @@ private:
     }
 
     std::optional<std::string> boolean(std::uint32_t a, std::uint32_t b) const {
-        const std::uint32_t body = t_.body(b);
+        const std::uint32_t body = m_t.body(b);
         if (isBoundTo(body, a)) return "true";
         if (isBoundTo(body, b) && nameOf(a) == "t" && nameOf(b) == "f") return "false";
         return std::nullopt;
@@ -65,17 +65,17 @@ private:
     // ~c n. c e1 (c e2 ... n)
     std::optional<std::string> list(std::uint32_t c, std::uint32_t n, int depth) {
         std::string out = "[";
-        std::uint32_t i = t_.body(n);
+        std::uint32_t i = m_t.body(n);
         bool first = true;
         while (isApplication(i)) {
-            const std::uint32_t head = t_.left(i);
-            if (!isApplication(head) || !isBoundTo(t_.left(head), c)) return std::nullopt;
-            auto element = value(t_.right(head), depth + 1);
+            const std::uint32_t head = m_t.left(i);
+            if (!isApplication(head) || !isBoundTo(m_t.left(head), c)) return std::nullopt;
+            auto element = value(m_t.right(head), depth + 1);
             if (!element) return std::nullopt;
             out += first ? "" : ", ";
             out += *element;
             first = false;
-            i = t_.right(i);
+            i = m_t.right(i);
         }
         if (!isBoundTo(i, n)) return std::nullopt;
         if (first && !(nameOf(c) == "c" && nameOf(n) == "n")) return std::nullopt;
@@ -84,18 +84,18 @@ private:
 
     // ~s. s a b
     std::optional<std::string> pair(std::uint32_t s, int depth) {
-        const std::uint32_t body = t_.body(s);
+        const std::uint32_t body = m_t.body(s);
         if (!isApplication(body)) return std::nullopt;
-        const std::uint32_t head = t_.left(body);
-        if (!isApplication(head) || !isBoundTo(t_.left(head), s)) return std::nullopt;
-        auto first = value(t_.right(head), depth + 1);
+        const std::uint32_t head = m_t.left(body);
+        if (!isApplication(head) || !isBoundTo(m_t.left(head), s)) return std::nullopt;
+        auto first = value(m_t.right(head), depth + 1);
         if (!first) return std::nullopt;
-        auto second = value(t_.right(body), depth + 1);
+        auto second = value(m_t.right(body), depth + 1);
         if (!second) return std::nullopt;
         return "(" + *first + ", " + *second + ")";
     }
 
-    const TermSnapshot& t_;
+    const TermSnapshot& m_t;
 };
 
 // A part that refers to a binder outside itself is no value of its own;

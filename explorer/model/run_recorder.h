@@ -59,7 +59,7 @@ struct Recording {
 
 class RunRecorder final : public RunHost {
 public:
-    explicit RunRecorder(RecordLimits limits = {}) : limits_(limits) {}
+    explicit RunRecorder(RecordLimits limits = {}) : m_limits(limits) {}
 
     // A copy of what is recorded so far (terms are shared, not copied).
     Recording recording() const;
@@ -84,13 +84,13 @@ private:
     void stopKeeping(std::string why);
     void firstPass(engine::TermGraph& graph, const engine::Node* term);
 
-    RecordLimits limits_;
-    mutable std::mutex mutex_;
-    Recording rec_;
-    engine::DeclarationRoots roots_;
-    bool keeping_ = true;
-    ReductionRecord pending_;
-    std::chrono::steady_clock::time_point started_;
+    RecordLimits m_limits;
+    mutable std::mutex m_mutex;
+    Recording m_rec;
+    engine::DeclarationRoots m_roots;
+    bool m_keeping = true;
+    ReductionRecord m_pending;
+    std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace qel::explorer

@@ -13,17 +13,17 @@ namespace {
 
 class QuietHost final : public RunHost {
 public:
-    QuietHost(bool normalOrder, const SettingReader& read) : normalOrder_(normalOrder), read_(read) {}
+    QuietHost(bool normalOrder, const SettingReader& read) : m_normalOrder(normalOrder), m_read(read) {}
 
     StrategyResult out;
 
     std::int32_t readInt(const settings::Key& key) override {
         auto is = [&key](const settings::Key& other) { return std::strcmp(key.name, other.name) == 0; };
-        if (is(settings::NormalOrder)) return normalOrder_ ? 1 : 0;
+        if (is(settings::NormalOrder)) return m_normalOrder ? 1 : 0;
         if (is(settings::OutputFile) || is(settings::DebugPrint) || is(settings::RetranslationLow) ||
             is(settings::RetranslationDeep))
             return 0;
-        return read_ ? read_(key) : key.intDefault;
+        return m_read ? m_read(key) : key.intDefault;
     }
     void failure(Failure, std::string_view message) override {
         if (out.failure.empty()) out.failure = std::string(message);
@@ -32,13 +32,13 @@ public:
     bool observesReduction() override { return true; }
     void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node*) override {
         if (mark.pass != 1) return;
-        started_ = std::chrono::steady_clock::now();
+        m_started = std::chrono::steady_clock::now();
         for (const engine::DeclarationEntry& entry : graph.declarations)
             out.declarations.push_back({std::string(graph.names.text(entry.name)),
                                         std::make_shared<TermSnapshot>(engine::snapshot(graph, entry.term, kMostNodes))});
     }
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
-        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         out.objects = mark.objects;
         if (mark.replaced) return;
         const engine::DeclarationRoots roots = engine::declarationRoots(graph);
@@ -48,9 +48,9 @@ public:
 
 private:
     static constexpr std::size_t kMostNodes = 20000;
-    bool normalOrder_;
-    const SettingReader& read_;
-    std::chrono::steady_clock::time_point started_;
+    bool m_normalOrder;
+    const SettingReader& m_read;
+    std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace

@@ -90,12 +90,12 @@ std::string boxText(const TermSnapshot& t, std::uint32_t i, const LayoutOptions&
 // parent, then summed from the root down.
 class TreeBuilder {
 public:
-    TreeBuilder(const TermSnapshot& t, const LayoutOptions& o) : t_(t), o_(o), v_(visibleParts(t, o)) {}
+    TreeBuilder(const TermSnapshot& t, const LayoutOptions& o) : m_t(t), m_o(o), m_v(visibleParts(t, o)) {}
 
     TreeLayout build() {
         TreeLayout out;
-        if (t_.empty()) return out;
-        out_ = &out;
+        if (m_t.empty()) return out;
+        m_out = &out;
         const Outline outline = place(0, -1, 0);
         double least = 0, most = 0;
         for (std::size_t d = 0; d < outline.left.size(); ++d) {
@@ -105,16 +105,16 @@ public:
         for (std::size_t k = 0; k < out.items.size(); ++k) {
             TreeItem& item = out.items[k];
             const double parentX = item.parent >= 0 ? out.items[static_cast<std::size_t>(item.parent)].x : -least;
-            item.x = parentX + offset_[k];
+            item.x = parentX + m_offset[k];
         }
         for (TreeItem& item : out.items) {
             if (item.kind != ItemKind::Variable) continue;
-            const std::int32_t binder = t_.nodes[item.node].extra;
-            auto found = itemOf_.find(binder);
-            if (binder >= 0 && found != itemOf_.end()) item.binder = found->second;
+            const std::int32_t binder = m_t.nodes[item.node].extra;
+            auto found = m_itemOf.find(binder);
+            if (binder >= 0 && found != m_itemOf.end()) item.binder = found->second;
         }
         out.width = std::max(1.0, most - least);
-        out.elidedNodes = v_.elided;
+        out.elidedNodes = m_v.elided;
         return out;
     }
 
@@ -133,41 +133,41 @@ private:
     // Lays out the subterm at `i`; items are added in prefix order, so an
     // item's parent always comes before it.
     Outline place(std::uint32_t i, std::int32_t parent, int depth) {
-        const auto index = static_cast<std::int32_t>(out_->items.size());
-        itemOf_[static_cast<std::int32_t>(i)] = index;
-        out_->items.push_back({i, ItemKind::Variable, 0, static_cast<double>(depth), {}, parent, -1});
-        offset_.push_back(0);
-        out_->height = std::max(out_->height, static_cast<double>(depth + 1));
-        const engine::SnapNode& n = t_.nodes[i];
+        const auto index = static_cast<std::int32_t>(m_out->items.size());
+        m_itemOf[static_cast<std::int32_t>(i)] = index;
+        m_out->items.push_back({i, ItemKind::Variable, 0, static_cast<double>(depth), {}, parent, -1});
+        m_offset.push_back(0);
+        m_out->height = std::max(m_out->height, static_cast<double>(depth + 1));
+        const engine::SnapNode& n = m_t.nodes[i];
         ItemKind kind = ItemKind::Variable;
         std::string text;
         Outline outline;
-        if (v_.shown[i] == Shown::Box) {
-            text = boxText(t_, i, o_, kind);
+        if (m_v.shown[i] == Shown::Box) {
+            text = boxText(m_t, i, m_o, kind);
         } else if (n.kind == SnapKind::Abstraction) {
             kind = ItemKind::Abstraction;
-            text = "\u03bb" + std::string(shownName(t_.nameOf(n.name), o_.showRenaming));
-            outline = place(t_.body(i), index, depth + 1);
+            text = "\u03bb" + std::string(shownName(m_t.nameOf(n.name), m_o.showRenaming));
+            outline = place(m_t.body(i), index, depth + 1);
         } else if (n.kind == SnapKind::Application) {
             kind = ItemKind::Application;
             text = "@";
-            const std::size_t leftItem = out_->items.size();
-            Outline left = place(t_.left(i), index, depth + 1);
-            const std::size_t rightItem = out_->items.size();
-            Outline right = place(t_.right(i), index, depth + 1);
+            const std::size_t leftItem = m_out->items.size();
+            Outline left = place(m_t.left(i), index, depth + 1);
+            const std::size_t rightItem = m_out->items.size();
+            Outline right = place(m_t.right(i), index, depth + 1);
             double shift = 0;
             for (std::size_t d = 0; d < std::min(left.left.size(), right.left.size()); ++d)
                 shift = std::max(shift, left.right[d] - right.left[d] + kGap);
-            offset_[leftItem] = -shift / 2;
-            offset_[rightItem] = shift / 2;
+            m_offset[leftItem] = -shift / 2;
+            m_offset[rightItem] = shift / 2;
             outline = merge(left, right, shift / 2);
         } else {
-            text = std::string(shownName(t_.nameOf(n.name), o_.showRenaming));
+            text = std::string(shownName(m_t.nameOf(n.name), m_o.showRenaming));
         }
         const double half = widthOf(kind, text) / 2;
         outline.left.insert(outline.left.begin(), -half);
         outline.right.insert(outline.right.begin(), half);
-        TreeItem& item = out_->items[static_cast<std::size_t>(index)];
+        TreeItem& item = m_out->items[static_cast<std::size_t>(index)];
         item.kind = kind;
         item.text = std::move(text);
         return outline;
@@ -186,28 +186,28 @@ private:
         return out;
     }
 
-    const TermSnapshot& t_;
-    const LayoutOptions& o_;
-    Visible v_;
-    TreeLayout* out_ = nullptr;
-    std::vector<double> offset_;  // per item: x relative to its parent
-    std::unordered_map<std::int32_t, std::int32_t> itemOf_;
+    const TermSnapshot& m_t;
+    const LayoutOptions& m_o;
+    Visible m_v;
+    TreeLayout* m_out = nullptr;
+    std::vector<double> m_offset;  // per item: x relative to its parent
+    std::unordered_map<std::int32_t, std::int32_t> m_itemOf;
 };
 
 class DiagramBuilder {
 public:
-    DiagramBuilder(const TermSnapshot& t, const LayoutOptions& o) : t_(t), o_(o), v_(visibleParts(t, o)) {}
+    DiagramBuilder(const TermSnapshot& t, const LayoutOptions& o) : m_t(t), m_o(o), m_v(visibleParts(t, o)) {}
 
     DiagramLayout build() {
         DiagramLayout out;
-        if (t_.empty()) return out;
-        out_ = &out;
+        if (m_t.empty()) return out;
+        m_out = &out;
         const Part root = draw(0, 0, 0);
         // The term's own line leaves the picture at the bottom.
         out.height = root.height + 1;
         out.verticals[root.line].y2 = out.height;
         out.width = root.width;
-        out.elidedNodes = v_.elided;
+        out.elidedNodes = m_v.elided;
         return out;
     }
 
@@ -219,49 +219,49 @@ private:
 
     // Draws the subterm at `i` with its top left corner at column `col`, row `row`.
     Part draw(std::uint32_t i, double col, double row) {
-        const engine::SnapNode& n = t_.nodes[i];
-        if (v_.shown[i] == Shown::Box) {
+        const engine::SnapNode& n = m_t.nodes[i];
+        if (m_v.shown[i] == Shown::Box) {
             ItemKind kind;
-            std::string text = boxText(t_, i, o_, kind);
+            std::string text = boxText(m_t, i, m_o, kind);
             const double width = kind == ItemKind::Free ? 1.0 : std::max(1.0, 0.34 * static_cast<double>(text.size()) + 0.4);
-            out_->boxes.push_back({col + 0.1, row + 0.15, width - 0.2, 0.7, std::move(text), i, kind});
-            out_->verticals.push_back({col + 0.5, row + 0.85, col + 0.5, row + 1, i});
-            return {width, 1, out_->verticals.size() - 1};
+            m_out->boxes.push_back({col + 0.1, row + 0.15, width - 0.2, 0.7, std::move(text), i, kind});
+            m_out->verticals.push_back({col + 0.5, row + 0.85, col + 0.5, row + 1, i});
+            return {width, 1, m_out->verticals.size() - 1};
         }
         switch (n.kind) {
         case SnapKind::Abstraction: {
-            rowOf_[static_cast<std::int32_t>(i)] = row;
-            const std::size_t bar = out_->bars.size();
-            out_->bars.push_back({col, row, col, row, i});
-            out_->binderNames.emplace_back(i, std::string(shownName(t_.nameOf(n.name), o_.showRenaming)));
-            const Part body = draw(t_.body(i), col, row + 1);
-            out_->bars[bar].x1 = col + 0.15;
-            out_->bars[bar].x2 = col + body.width - 0.15;
+            m_rowOf[static_cast<std::int32_t>(i)] = row;
+            const std::size_t bar = m_out->bars.size();
+            m_out->bars.push_back({col, row, col, row, i});
+            m_out->binderNames.emplace_back(i, std::string(shownName(m_t.nameOf(n.name), m_o.showRenaming)));
+            const Part body = draw(m_t.body(i), col, row + 1);
+            m_out->bars[bar].x1 = col + 0.15;
+            m_out->bars[bar].x2 = col + body.width - 0.15;
             return {body.width, body.height + 1, body.line};
         }
         case SnapKind::Application: {
-            const Part f = draw(t_.left(i), col, row);
-            const Part a = draw(t_.right(i), col + f.width, row);
+            const Part f = draw(m_t.left(i), col, row);
+            const Part a = draw(m_t.right(i), col + f.width, row);
             const double bottom = row + std::max(f.height, a.height);
-            out_->verticals[f.line].y2 = bottom + 0.5;
-            out_->verticals[a.line].y2 = bottom + 0.5;
-            out_->links.push_back({out_->verticals[f.line].x1, bottom + 0.5, out_->verticals[a.line].x1, bottom + 0.5, i});
+            m_out->verticals[f.line].y2 = bottom + 0.5;
+            m_out->verticals[a.line].y2 = bottom + 0.5;
+            m_out->links.push_back({m_out->verticals[f.line].x1, bottom + 0.5, m_out->verticals[a.line].x1, bottom + 0.5, i});
             return {f.width + a.width, bottom - row + 1, f.line};
         }
         default: {  // a variable: down from its binder's bar
-            auto binder = rowOf_.find(n.extra);
-            const double top = binder != rowOf_.end() ? binder->second : row - 0.5;
-            out_->verticals.push_back({col + 0.5, top, col + 0.5, row, i});
-            return {1, 0, out_->verticals.size() - 1};
+            auto binder = m_rowOf.find(n.extra);
+            const double top = binder != m_rowOf.end() ? binder->second : row - 0.5;
+            m_out->verticals.push_back({col + 0.5, top, col + 0.5, row, i});
+            return {1, 0, m_out->verticals.size() - 1};
         }
         }
     }
 
-    const TermSnapshot& t_;
-    const LayoutOptions& o_;
-    Visible v_;
-    DiagramLayout* out_ = nullptr;
-    std::unordered_map<std::int32_t, double> rowOf_;
+    const TermSnapshot& m_t;
+    const LayoutOptions& m_o;
+    Visible m_v;
+    DiagramLayout* m_out = nullptr;
+    std::unordered_map<std::int32_t, double> m_rowOf;
 };
 
 }  // namespace

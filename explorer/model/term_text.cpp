@@ -203,70 +203,70 @@ namespace {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : s_(text) {}
+    explicit Reader(std::string_view text) : m_s(text) {}
 
     std::optional<TermSnapshot> read() {
-        if (!term() || pos_ != s_.size()) return std::nullopt;
-        out_.fullSize = static_cast<std::int64_t>(out_.nodes.size());
-        return std::move(out_);
+        if (!term() || m_pos != m_s.size()) return std::nullopt;
+        m_out.fullSize = static_cast<std::int64_t>(m_out.nodes.size());
+        return std::move(m_out);
     }
 
 private:
     static bool nameChar(char c) { return c != '(' && c != ')' && c != '~' && c != '.' && c != ' ' && c != '\t'; }
 
     std::uint32_t intern(std::string_view name) {
-        auto [it, added] = index_.emplace(std::string(name), static_cast<std::uint32_t>(out_.names.size()));
-        if (added) out_.names.emplace_back(name);
+        auto [it, added] = m_index.emplace(std::string(name), static_cast<std::uint32_t>(m_out.names.size()));
+        if (added) m_out.names.emplace_back(name);
         return it->second;
     }
 
     bool name(std::string_view& got) {
-        const std::size_t start = pos_;
-        while (pos_ < s_.size() && nameChar(s_[pos_])) ++pos_;
-        got = s_.substr(start, pos_ - start);
+        const std::size_t start = m_pos;
+        while (m_pos < m_s.size() && nameChar(m_s[m_pos])) ++m_pos;
+        got = m_s.substr(start, m_pos - start);
         return !got.empty();
     }
 
     bool term() {
-        if (++depth_ > 20000) return false;
-        const auto index = static_cast<std::uint32_t>(out_.nodes.size());
+        if (++m_depth > 20000) return false;
+        const auto index = static_cast<std::uint32_t>(m_out.nodes.size());
         bool ok = false;
-        if (pos_ < s_.size() && s_[pos_] == '(') {
-            ++pos_;
-            if (pos_ < s_.size() && s_[pos_] == '~') {
-                ++pos_;
+        if (m_pos < m_s.size() && m_s[m_pos] == '(') {
+            ++m_pos;
+            if (m_pos < m_s.size() && m_s[m_pos] == '~') {
+                ++m_pos;
                 std::string_view bound;
-                if (!name(bound) || pos_ >= s_.size() || s_[pos_] != '.') return false;
-                ++pos_;
-                out_.nodes.push_back({SnapKind::Abstraction, intern(bound), 0, -1, 0});
-                scopes_[std::string(bound)].push_back(index);
+                if (!name(bound) || m_pos >= m_s.size() || m_s[m_pos] != '.') return false;
+                ++m_pos;
+                m_out.nodes.push_back({SnapKind::Abstraction, intern(bound), 0, -1, 0});
+                m_scopes[std::string(bound)].push_back(index);
                 ok = term();
-                scopes_[std::string(bound)].pop_back();
+                m_scopes[std::string(bound)].pop_back();
             } else {
-                out_.nodes.push_back({SnapKind::Application, 0, 0, -1, 0});
-                ok = term() && pos_ < s_.size() && s_[pos_++] == ' ' && term();
+                m_out.nodes.push_back({SnapKind::Application, 0, 0, -1, 0});
+                ok = term() && m_pos < m_s.size() && m_s[m_pos++] == ' ' && term();
             }
-            ok = ok && pos_ < s_.size() && s_[pos_++] == ')';
+            ok = ok && m_pos < m_s.size() && m_s[m_pos++] == ')';
         } else {
             std::string_view got;
             if (!name(got)) return false;
-            auto scope = scopes_.find(std::string(got));
-            const bool bound = scope != scopes_.end() && !scope->second.empty();
-            out_.nodes.push_back({bound ? SnapKind::Variable : SnapKind::Free, intern(got), 0,
+            auto scope = m_scopes.find(std::string(got));
+            const bool bound = scope != m_scopes.end() && !scope->second.empty();
+            m_out.nodes.push_back({bound ? SnapKind::Variable : SnapKind::Free, intern(got), 0,
                                   bound ? static_cast<std::int32_t>(scope->second.back()) : -1, 0});
             ok = true;
         }
-        out_.nodes[index].end = static_cast<std::uint32_t>(out_.nodes.size());
-        --depth_;
+        m_out.nodes[index].end = static_cast<std::uint32_t>(m_out.nodes.size());
+        --m_depth;
         return ok;
     }
 
-    std::string_view s_;
-    std::size_t pos_ = 0;
-    int depth_ = 0;
-    TermSnapshot out_;
-    std::unordered_map<std::string, std::uint32_t> index_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> scopes_;
+    std::string_view m_s;
+    std::size_t m_pos = 0;
+    int m_depth = 0;
+    TermSnapshot m_out;
+    std::unordered_map<std::string, std::uint32_t> m_index;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> m_scopes;
 };
 
 }  // namespace

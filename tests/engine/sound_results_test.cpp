@@ -198,17 +198,17 @@ TEST(HonestEndings, ARenderingStopsAtItsLimit) {
 // Collects what `print` writes and asks for a stop at the first block.
 class StoppingSink final : public engine::TextSink {
 public:
-    explicit StoppingSink(std::atomic<std::int32_t>& stop) : stop_(stop) {}
+    explicit StoppingSink(std::atomic<std::int32_t>& stop) : m_stop(stop) {}
     void formatted(std::string_view text) override { written += text; }
     void plain(std::string_view text) override {
         written += text;
-        stop_ = 1;
+        m_stop = 1;
     }
     void messageBox(std::string_view) override {}
     std::string written;
 
 private:
-    std::atomic<std::int32_t>& stop_;
+    std::atomic<std::int32_t>& m_stop;
 };
 
 TEST(HonestEndings, AStopDuringARenderingEndsIt) {

@@ -59,14 +59,14 @@ public:
 private:
     void record(bool formatted, std::string_view text) {
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             writes.push_back({formatted, std::string(text)});
             shown.append(text);
             if (outputOpen) outputText.append(text);
         }
         if (onWrite) onWrite(text);
     }
-    std::mutex mutex_;
+    std::mutex m_mutex;
 };
 
 class FakeHost final : public RunHost {

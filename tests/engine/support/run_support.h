@@ -38,24 +38,24 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         static std::atomic<int> serial{0};
-        path_ = std::filesystem::temp_directory_path() /
+        m_path = std::filesystem::temp_directory_path() /
                 ("qel-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(path_);
+        std::filesystem::create_directories(m_path);
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(m_path, ignored);
     }
     std::string write(const std::string& name, const std::string& contents) const {
-        std::filesystem::path file = path_ / name;
+        std::filesystem::path file = m_path / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << contents;
         return file.string();
     }
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
+    std::string path(const std::string& name) const { return (m_path / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 struct RunReport {

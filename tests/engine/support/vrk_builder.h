@@ -19,24 +19,24 @@ class VrkBuilder {
 public:
     VrkBuilder& declare(std::string name, std::string_view term) {
         std::string records;
-        int root = next_;
+        int root = m_next;
         write(term, records);
-        roots_[name] = root;
-        blocks_.push_back("@DEC " + name + "\n" + records);
+        m_roots[name] = root;
+        m_blocks.push_back("@DEC " + name + "\n" + records);
         return *this;
     }
     VrkBuilder& program(std::string_view term) {
-        program_.clear();
-        write(term, program_);
+        m_program.clear();
+        write(term, m_program);
         return *this;
     }
     // The file: header, declaration blocks, program block.
     std::string text() const {
-        std::string out = "@ADR " + std::to_string(next_ - 1) + "\n@DCL " + std::to_string(blocks_.size()) + "\n";
-        for (const std::string& block : blocks_) out += block;
-        return out + "@PRG\n" + program_;
+        std::string out = "@ADR " + std::to_string(m_next - 1) + "\n@DCL " + std::to_string(m_blocks.size()) + "\n";
+        for (const std::string& block : m_blocks) out += block;
+        return out + "@PRG\n" + m_program;
     }
-    int nodeCount() const { return next_ - 1; }
+    int nodeCount() const { return m_next - 1; }
 
 private:
     void write(std::string_view term, std::string& out) {
@@ -54,7 +54,7 @@ private:
     }
 
     void writeTerm(std::string_view term, std::size_t& pos, std::vector<std::string>& bound, std::string& out) {
-        const int number = next_++;
+        const int number = m_next++;
         const std::string head = std::to_string(number) + " #";
         if (term.compare(pos, 2, "(~") == 0) {
             pos += 2;
@@ -77,7 +77,7 @@ private:
         } else if (term[pos] == '$') {
             ++pos;
             std::string name(nameAt(term, pos));
-            out += head + "@PTR " + std::to_string(roots_.at(name)) + "\n";
+            out += head + "@PTR " + std::to_string(m_roots.at(name)) + "\n";
         } else {
             std::string name(nameAt(term, pos));
             if (name.empty()) throw std::invalid_argument("missing name");
@@ -92,10 +92,10 @@ private:
         ++pos;
     }
 
-    int next_ = 1;
-    std::map<std::string, int> roots_;
-    std::vector<std::string> blocks_;
-    std::string program_;
+    int m_next = 1;
+    std::map<std::string, int> m_roots;
+    std::vector<std::string> m_blocks;
+    std::string m_program;
 };
 
 }  // namespace qel::testing
