@@ -18,12 +18,13 @@ fs::path findStandardLibrary(const Options& options, const std::vector<fs::path>
     std::error_code ec;
     for (const auto* dirs : {&options.libraryDirs, &standardDirs})
         for (const fs::path& dir : *dirs)
-            if (fs::is_regular_file(dir / kStandardLibrary, ec)) return dir / kStandardLibrary;
+            if (fs::is_regular_file(dir / kStandardLibrary, ec))
+                return dir / kStandardLibrary;
     return {};
 }
 
-MemoryCompile compileTerm(const std::string& term, const std::vector<RootSource>& definitions,
-                          const Options& options, const std::vector<fs::path>& standardDirs) {
+MemoryCompile compileTerm(const std::string& term, const std::vector<RootSource>& definitions, const Options& options,
+                          const std::vector<fs::path>& standardDirs) {
     std::vector<RootSource> roots{RootSource{kTermName, term, RootSource::Role::Term}};
     if (definitions.empty()) {
         const fs::path library = findStandardLibrary(options, standardDirs);

@@ -26,8 +26,8 @@ struct MemoryCompile {
     int status = 0;                 // vrk's exit status for the same compile
     std::vector<Message> messages;  // errors and warnings, in the order reported
     std::vector<IncludeLink> includes;
-    std::string transcript;         // everything vrk would print
-    std::string compiled;           // the compiled program; empty unless one was made
+    std::string transcript;  // everything vrk would print
+    std::string compiled;    // the compiled program; empty unless one was made
 };
 
 // Compiles from `roots` (their display names name them in messages);
@@ -47,8 +47,8 @@ inline constexpr const char* kTermName = "term";
 // role is taken as Definitions: their own programs are left out), or with the
 // standard library std.lcl when none are given.  The term comes first in
 // reading order, so its messages come first too.
-MemoryCompile compileTerm(const std::string& term, const std::vector<RootSource>& definitions,
-                          const Options& options, const std::vector<std::filesystem::path>& standardDirs);
+MemoryCompile compileTerm(const std::string& term, const std::vector<RootSource>& definitions, const Options& options,
+                          const std::vector<std::filesystem::path>& standardDirs);
 
 // Where an include of "std.lcl" finds the standard library: the library
 // folders, then the installed standard library.  Empty when it is in neither.

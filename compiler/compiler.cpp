@@ -10,13 +10,13 @@
 
 #include <pthread.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace vrk {
 namespace fs = std::filesystem;
@@ -32,20 +32,23 @@ char s_temporaryPath[4096];
 volatile std::sig_atomic_t s_haveTemporary = 0;
 
 void removeTemporaryAndDie(int signal) {
-    if (s_haveTemporary) ::unlink(s_temporaryPath);
+    if (s_haveTemporary)
+        ::unlink(s_temporaryPath);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 void rememberTemporary(const std::string& path) {
     s_haveTemporary = 0;
-    if (path.empty() || path.size() >= sizeof s_temporaryPath) return;
+    if (path.empty() || path.size() >= sizeof s_temporaryPath)
+        return;
     std::memcpy(s_temporaryPath, path.c_str(), path.size() + 1);
     s_haveTemporary = 1;
 }
 
 void installSignalCleanup() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, removeTemporaryAndDie);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, removeTemporaryAndDie);
     // Past a file size limit a write then fails with EFBIG and the compile
     // reports it, instead of being killed with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -67,7 +70,8 @@ public:
     // given, else to its file beside the source.
     int execute(const std::vector<RootSource>& roots, std::string* compiledInto) {
         const std::string& source = m_options.source;
-        if (m_options.fcCode) m_diag.warning(source, {1, 1}, "FC code is not available; compiling as usual");
+        if (m_options.fcCode)
+            m_diag.warning(source, {1, 1}, "FC code is not available; compiling as usual");
         try {
             if (!loadRoots(roots, m_search, m_options.verbose, m_unit, m_diag)) {
                 summary("nothing written");
@@ -93,7 +97,8 @@ public:
         std::vector<IncludeLink> links;
         for (const IncludeSite& site : m_unit.includes)
             if (site.target >= 0)
-                links.push_back({m_unit.files[site.file].displayName, site.namePos, m_unit.files[site.target].displayName});
+                links.push_back(
+                    {m_unit.files[site.file].displayName, site.namePos, m_unit.files[site.target].displayName});
         return links;
     }
 
@@ -123,14 +128,16 @@ private:
         if (compiledInto) {
             compiledInto->clear();
         } else {
-            if (!file.open(output)) return cannotWrite(output, file.error());
+            if (!file.open(output))
+                return cannotWrite(output, file.error());
             rememberTemporary(file.temporaryPath());
         }
         m_out << "compiling " << m_options.source << ' ' << std::flush;
         bool written = writeProgram(
             m_unit, plan, m_options.optimize, [this](std::size_t) { m_out << '-' << std::flush; },
             [&](std::string_view piece) {
-                if (!compiledInto) return file.write(piece.data(), piece.size());
+                if (!compiledInto)
+                    return file.write(piece.data(), piece.size());
                 compiledInto->append(piece);
                 return true;
             });
@@ -139,7 +146,8 @@ private:
             written = written && file.commit();
             rememberTemporary({});
             file.discard();
-            if (!written) return cannotWrite(output, file.error());
+            if (!written)
+                return cannotWrite(output, file.error());
         }
         if (m_options.verbose) {
             for (std::size_t i = 0; i < m_unit.definitions.size(); ++i)
@@ -161,8 +169,10 @@ private:
     }
 
     void summary(const std::string& outcome) {
-        std::string line = m_options.source + ": " + plural(static_cast<std::int64_t>(m_unit.definitions.size()), "definition");
-        if (m_nodes > 0) line += ", " + plural(m_nodes, "node");
+        std::string line =
+            m_options.source + ": " + plural(static_cast<std::int64_t>(m_unit.definitions.size()), "definition");
+        if (m_nodes > 0)
+            line += ", " + plural(m_nodes, "node");
         line += ", " + plural(m_diag.warningCount(), "warning") + ", " + plural(m_diag.errorCount(), "error") + "; " +
                 outcome;
         m_diag.note(line);
@@ -189,7 +199,8 @@ std::vector<fs::path> standardLibraryDirs() {
     std::vector<fs::path> dirs;
     std::error_code ec;
     fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) dirs.push_back(executable.parent_path() / "lib");
+    if (!ec)
+        dirs.push_back(executable.parent_path() / "lib");
 #ifdef VRK_SOURCE_LIBRARY_DIR
     dirs.emplace_back(VRK_SOURCE_LIBRARY_DIR);
 #endif
@@ -220,8 +231,7 @@ void onCompileStack(const std::function<void()>& work) {
     };
     pthread_attr_t attributes;
     pthread_t thread;
-    bool started = pthread_attr_init(&attributes) == 0 &&
-                   pthread_attr_setstacksize(&attributes, kCompileStack) == 0 &&
+    bool started = pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, kCompileStack) == 0 &&
                    pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) == 0;
     pthread_attr_destroy(&attributes);
     // Without the large stack (a tight memory limit) the parser's guard still
@@ -247,7 +257,8 @@ MemoryCompile compileInMemory(const std::vector<RootSource>& roots, const Option
         try {
             std::ostringstream transcript;
             Options named = options;
-            if (!roots.empty()) named.source = roots.front().displayName;
+            if (!roots.empty())
+                named.source = roots.front().displayName;
             Run run(named, standardDirs, transcript);
             run.diagnostics().recordInto(&result.messages);
             result.status = run.execute(roots, &result.compiled);

@@ -13,7 +13,7 @@
 namespace vrk {
 
 enum ExitStatus : int {
-    kWritten = 0,       // also: a library checked without errors
+    kWritten = 0,  // also: a library checked without errors
     kSourceErrors = 1,
     kBadInvocation = 2,  // bad command line, unreadable source, unwritable output
 };

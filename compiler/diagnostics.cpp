@@ -9,7 +9,8 @@ void Diagnostics::writeMessage(const std::string& file, SourcePos pos, const cha
 
 void Diagnostics::error(const std::string& file, SourcePos pos, const std::string& text) {
     ++m_errors;
-    if (m_record) m_record->push_back({Message::Kind::Error, file, pos, text});
+    if (m_record)
+        m_record->push_back({Message::Kind::Error, file, pos, text});
     writeMessage(file, pos, "error", text);
     if (m_errors >= kMaxErrors) {
         note("too many errors, compilation stopped");
@@ -18,9 +19,11 @@ void Diagnostics::error(const std::string& file, SourcePos pos, const std::strin
 }
 
 void Diagnostics::warning(const std::string& file, SourcePos pos, const std::string& text) {
-    if (!m_showWarnings) return;
+    if (!m_showWarnings)
+        return;
     ++m_warnings;
-    if (m_record) m_record->push_back({Message::Kind::Warning, file, pos, text});
+    if (m_record)
+        m_record->push_back({Message::Kind::Warning, file, pos, text});
     writeMessage(file, pos, "warning", text);
 }
 

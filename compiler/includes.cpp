@@ -27,9 +27,15 @@ std::optional<std::string> readSource(const fs::path& path, std::string& reason)
     case files::ReadStatus::Ok: return std::move(file.bytes);
     case files::ReadStatus::NotFound: reason = "file not found"; break;
     case files::ReadStatus::NotRegular: reason = "cannot open the file: not a regular file"; break;
-    case files::ReadStatus::CannotOpen: reason = std::string("cannot open the file: ") + std::strerror(file.error); break;
-    case files::ReadStatus::TooLarge: reason = "file larger than " + std::to_string(kMaxSourceBytes >> 20) + " MB"; break;
-    case files::ReadStatus::ReadFailed: reason = std::string("cannot read the file: ") + std::strerror(file.error); break;
+    case files::ReadStatus::CannotOpen:
+        reason = std::string("cannot open the file: ") + std::strerror(file.error);
+        break;
+    case files::ReadStatus::TooLarge:
+        reason = "file larger than " + std::to_string(kMaxSourceBytes >> 20) + " MB";
+        break;
+    case files::ReadStatus::ReadFailed:
+        reason = std::string("cannot read the file: ") + std::strerror(file.error);
+        break;
     case files::ReadStatus::OutOfMemory: throw std::bad_alloc();
     }
     return std::nullopt;
@@ -54,7 +60,8 @@ public:
     bool loadRoot(const RootSource& root) {
         std::optional<std::string> text = root.text;
         std::string reason;
-        if (!text) text = readSource(root.displayName, reason);
+        if (!text)
+            text = readSource(root.displayName, reason);
         if (!text) {
             m_diag.error(root.displayName, {1, 1}, "cannot read the source file: " + reason);
             return false;
@@ -62,7 +69,8 @@ public:
         // A root that an earlier root already included is read only once.
         const fs::path identity = identityOf(root.displayName);
         for (const SourceFile& file : m_unit.files)
-            if (file.identity == identity) return true;
+            if (file.identity == identity)
+                return true;
         m_roles[static_cast<int>(m_unit.files.size())] = root.role;
         readFile(root.displayName, identity, std::move(*text), root.role == RootSource::Role::Term);
         return true;
@@ -89,9 +97,11 @@ private:
         const std::string name = m_unit.files[index].displayName;
         TokenStream tokens(*m_unit.files[index].text, name, m_diag);
         // A typed term is read as the term of a program item.
-        if (isTerm) tokens.startWith(Token{Tok::KwProgram, "program", {1, 1}});
+        if (isTerm)
+            tokens.startWith(Token{Tok::KwProgram, "program", {1, 1}});
         std::vector<FileItem> items = parse(tokens, name, m_unit.arena, m_diag);
-        for (FileItem& item : items) handleItem(index, item);
+        for (FileItem& item : items)
+            handleItem(index, item);
         m_reading.pop_back();
     }
 
@@ -114,7 +124,8 @@ private:
         } else if (role->second == RootSource::Role::Definitions) {
             return;
         } else if (file.isLibrary && role->second == RootSource::Role::Program) {
-            m_diag.error(file.displayName, item.pos, "a library may not contain a program; 'program' belongs in a .lcp file");
+            m_diag.error(file.displayName, item.pos,
+                         "a library may not contain a program; 'program' belongs in a .lcp file");
         } else {
             m_unit.programs.push_back({item.pos, fileIndex, item.root});
         }
@@ -129,7 +140,8 @@ private:
         }
         fs::path besideIncluder = fs::path(m_unit.files[fileIndex].displayName).parent_path() / requested;
         list.push_back({besideIncluder.generic_string(), besideIncluder});
-        for (const auto& dir : m_search.userDirs) list.push_back({(dir / requested).generic_string(), dir / requested});
+        for (const auto& dir : m_search.userDirs)
+            list.push_back({(dir / requested).generic_string(), dir / requested});
         for (const auto& dir : m_search.standardDirs)
             list.push_back({(dir / requested).generic_string(), dir / requested});
         return list;
@@ -153,15 +165,18 @@ private:
         }
         if (!found) {
             std::string looked;
-            for (const Candidate& place : places) looked += (looked.empty() ? "" : ", ") + place.displayName;
-            m_diag.error(includer, item.namePos, "include file \"" + item.name + "\" not found (looked for " + looked + ")");
+            for (const Candidate& place : places)
+                looked += (looked.empty() ? "" : ", ") + place.displayName;
+            m_diag.error(includer, item.namePos,
+                         "include file \"" + item.name + "\" not found (looked for " + looked + ")");
             return;
         }
         fs::path identity = identityOf(found->path);
         for (std::size_t i = 0; i < m_reading.size(); ++i) {
             if (m_unit.files[m_reading[i]].identity == identity) {
                 std::string chain;
-                for (std::size_t j = i; j < m_reading.size(); ++j) chain += m_unit.files[m_reading[j]].displayName + " -> ";
+                for (std::size_t j = i; j < m_reading.size(); ++j)
+                    chain += m_unit.files[m_reading[j]].displayName + " -> ";
                 m_diag.error(includer, item.namePos, "include cycle: " + chain + found->displayName);
                 return;
             }
@@ -170,7 +185,8 @@ private:
             const SourceFile& file = m_unit.files[i];
             if (file.identity == identity) {
                 m_unit.includes[site].target = static_cast<int>(i);
-                if (m_verbose) m_diag.note(includer + ": " + item.name + " was already included from " + file.displayName);
+                if (m_verbose)
+                    m_diag.note(includer + ": " + item.name + " was already included from " + file.displayName);
                 return;
             }
         }
@@ -180,7 +196,8 @@ private:
             m_diag.error(includer, item.namePos, "cannot read the include file " + found->displayName + ": " + reason);
             return;
         }
-        if (m_verbose) m_diag.note(includer + ": including " + found->displayName);
+        if (m_verbose)
+            m_diag.note(includer + ": including " + found->displayName);
         m_unit.includes[site].target = static_cast<int>(m_unit.files.size());
         readFile(found->displayName, identity, std::move(*text));
     }
@@ -189,7 +206,7 @@ private:
     bool m_verbose;
     CompileUnit& m_unit;
     Diagnostics& m_diag;
-    std::vector<int> m_reading;  // the include chain being read, outermost first
+    std::vector<int> m_reading;               // the include chain being read, outermost first
     std::map<int, RootSource::Role> m_roles;  // by file index; included files have none
 };
 
@@ -202,7 +219,8 @@ bool loadRoots(const std::vector<RootSource>& roots, const SearchPath& search, b
                Diagnostics& diagnostics) {
     Loader loader(search, verbose, unit, diagnostics);
     for (const RootSource& root : roots)
-        if (!loader.loadRoot(root)) return false;
+        if (!loader.loadRoot(root))
+            return false;
     return true;
 }
 

@@ -18,7 +18,7 @@
 namespace vrk {
 
 struct SourceFile {
-    std::string displayName;  // as given on the command line or as found
+    std::string displayName;         // as given on the command line or as found
     std::filesystem::path identity;  // canonical path: the same file is read once
     bool isLibrary = false;
     std::unique_ptr<std::string> text;  // tokens point into it
@@ -26,10 +26,10 @@ struct SourceFile {
 
 // An include as it stands in a file, and the file it found.
 struct IncludeSite {
-    int file = 0;        // the including file
-    SourcePos namePos;   // of the quoted file name
-    std::string name;    // as written
-    int target = -1;     // the file read for it; -1 when it was not found or not readable
+    int file = 0;       // the including file
+    SourcePos namePos;  // of the quoted file name
+    std::string name;   // as written
+    int target = -1;    // the file read for it; -1 when it was not found or not readable
 };
 
 struct CompileUnit {

@@ -14,12 +14,13 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 // Characters that can start a token or comment; a run of anything else is one
 // "unexpected character" error.
 bool startsToken(char c) {
-    return isLetter(c) || c == '_' || c == '~' || c == '\\' || c == '.' || c == '(' || c == ')' ||
-           c == '=' || c == ';' || c == '"' || c == '\'' || c == '/' || isBlank(c) || isLineEnd(c);
+    return isLetter(c) || c == '_' || c == '~' || c == '\\' || c == '.' || c == '(' || c == ')' || c == '=' ||
+           c == ';' || c == '"' || c == '\'' || c == '/' || isBlank(c) || isLineEnd(c);
 }
 
 std::string shown(char c) {
-    if (c >= 0x21 && c < 0x7F) return std::string("'") + c + "'";
+    if (c >= 0x21 && c < 0x7F)
+        return std::string("'") + c + "'";
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned char>(c));
     return buffer;
@@ -35,7 +36,8 @@ public:
     // Each call lexes exactly one token; after the last, End for good.
     Token next() {
         m_one.clear();
-        if (!skipSpaceAndComments()) return {Tok::End, {}, here()};
+        if (!skipSpaceAndComments())
+            return {Tok::End, {}, here()};
         lexOne(m_one);
         return m_one.back();
     }
@@ -46,14 +48,16 @@ private:
     bool atEnd() const { return m_i >= m_src.size(); }
 
     void newLine() {
-        if (m_src[m_i] == '\r' && peek(1) == '\n') ++m_i;
+        if (m_src[m_i] == '\r' && peek(1) == '\n')
+            ++m_i;
         ++m_i;
         ++m_line;
         m_lineStart = m_i;
     }
 
     void skipToLineEnd() {
-        while (!atEnd() && !isLineEnd(m_src[m_i])) ++m_i;
+        while (!atEnd() && !isLineEnd(m_src[m_i]))
+            ++m_i;
     }
 
     // Returns false at the end of the text.
@@ -68,8 +72,10 @@ private:
                 skipToLineEnd();
             } else if (c == '\'') {
                 ++m_i;
-                while (!atEnd() && !isLineEnd(m_src[m_i]) && m_src[m_i] != '\'') ++m_i;
-                if (!atEnd() && m_src[m_i] == '\'') ++m_i;
+                while (!atEnd() && !isLineEnd(m_src[m_i]) && m_src[m_i] != '\'')
+                    ++m_i;
+                if (!atEnd() && m_src[m_i] == '\'')
+                    ++m_i;
             } else {
                 return true;
             }
@@ -105,7 +111,8 @@ private:
 
     std::size_t nameLength() const {
         std::size_t n = 0;
-        while (m_i + n < m_src.size() && isNameChar(m_src[m_i + n])) ++n;
+        while (m_i + n < m_src.size() && isNameChar(m_src[m_i + n]))
+            ++n;
         return n;
     }
 
@@ -113,9 +120,12 @@ private:
         std::size_t n = nameLength();
         std::string_view word = m_src.substr(m_i, n);
         Tok kind = Tok::Variable;
-        if (word == "define") kind = Tok::KwDefine;
-        else if (word == "include") kind = Tok::KwInclude;
-        else if (word == "program") kind = Tok::KwProgram;
+        if (word == "define")
+            kind = Tok::KwDefine;
+        else if (word == "include")
+            kind = Tok::KwInclude;
+        else if (word == "program")
+            kind = Tok::KwProgram;
         else if (word.find('_') != std::string_view::npos) {
             m_diag.error(m_file, here(),
                          "'_' is not allowed in the variable name " + std::string(word) +
@@ -144,7 +154,8 @@ private:
         SourcePos start = here();
         std::size_t begin = m_i + 1;
         std::size_t end = begin;
-        while (end < m_src.size() && m_src[end] != '"' && !isLineEnd(m_src[end])) ++end;
+        while (end < m_src.size() && m_src[end] != '"' && !isLineEnd(m_src[end]))
+            ++end;
         tokens.push_back({Tok::String, m_src.substr(begin, end - begin), start});
         if (end < m_src.size() && m_src[end] == '"') {
             m_i = end + 1;
@@ -167,7 +178,8 @@ private:
         } else {
             // A lone "/" is unexpected too; "//" was taken as a comment before.
             ++m_i;
-            while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i])) ++m_i;
+            while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i]))
+                ++m_i;
             std::string hint;
             if (static_cast<unsigned char>(first) >= 0x80)
                 hint = " (names use the letters a to z and A to Z; a lambda is written ~ or \\)";
@@ -191,7 +203,8 @@ TokenStream::TokenStream(std::string_view source, const std::string& file, Diagn
 TokenStream::~TokenStream() = default;
 
 void TokenStream::advance() {
-    if (m_current.kind != Tok::End || m_next) m_previous = m_current;
+    if (m_current.kind != Tok::End || m_next)
+        m_previous = m_current;
     if (m_next) {
         m_current = *m_next;
         m_next.reset();
@@ -209,7 +222,8 @@ void TokenStream::startWith(const Token& token) {
 std::vector<Token> tokenize(std::string_view source, const std::string& file, Diagnostics& diagnostics) {
     std::vector<Token> tokens;
     TokenStream stream(source, file, diagnostics);
-    for (; stream.current().kind != Tok::End; stream.advance()) tokens.push_back(stream.current());
+    for (; stream.current().kind != Tok::End; stream.advance())
+        tokens.push_back(stream.current());
     tokens.push_back(stream.current());
     return tokens;
 }

@@ -27,8 +27,8 @@ enum class Tok {
     KwDefine,
     KwInclude,
     KwProgram,
-    String,     // a file name in double quotes; text holds it without the quotes
-    Invalid,    // text the lexer already reported as an error
+    String,   // a file name in double quotes; text holds it without the quotes
+    Invalid,  // text the lexer already reported as an error
     End,
 };
 
@@ -67,7 +67,6 @@ private:
     Token m_current;
     Token m_previous;
     std::optional<Token> m_next;  // the source's first token, after startWith
-
 };
 
 // Tokenizes `source` whole (for tests and tools); lexical errors are reported under `file` and the

@@ -17,8 +17,10 @@ void addDirs(const std::string& list, Options& options) {
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t end = list.find_first_of(":;", start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) options.libraryDirs.emplace_back(list.substr(start, end - start));
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            options.libraryDirs.emplace_back(list.substr(start, end - start));
         start = end + 1;
     }
 }
@@ -26,9 +28,11 @@ void addDirs(const std::string& list, Options& options) {
 // "/BOGUS" or "/nooptimise": a slash and letters only, and no such file.  A
 // source path given absolutely always has a further "/" or a "." in it.
 bool looksLikeSwitch(const std::string& argument) {
-    if (argument.size() < 2 || argument[0] != '/') return false;
+    if (argument.size() < 2 || argument[0] != '/')
+        return false;
     for (std::size_t i = 1; i < argument.size(); ++i)
-        if (!std::isalpha(static_cast<unsigned char>(argument[i]))) return false;
+        if (!std::isalpha(static_cast<unsigned char>(argument[i])))
+            return false;
     std::error_code ec;
     return !std::filesystem::exists(argument, ec);
 }
@@ -54,18 +58,27 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             result.action = CommandLine::Action::Version;
             return result;
         }
-        if (switchName == "/FC") options.fcCode = true;
-        else if (switchName == "/NOOPTIMIZE" || argument == "--no-optimize") options.optimize = false;
-        else if (switchName == "/VERBOSE" || argument == "--verbose") options.verbose = true;
-        else if (switchName == "/NOWARNINGS" || argument == "--no-warnings") options.warnings = false;
-        else if (switchName.rfind("/LIBPATH:", 0) == 0) addDirs(argument.substr(9), options);
-        else if (argument.rfind("--libpath=", 0) == 0) addDirs(argument.substr(10), options);
+        if (switchName == "/FC")
+            options.fcCode = true;
+        else if (switchName == "/NOOPTIMIZE" || argument == "--no-optimize")
+            options.optimize = false;
+        else if (switchName == "/VERBOSE" || argument == "--verbose")
+            options.verbose = true;
+        else if (switchName == "/NOWARNINGS" || argument == "--no-warnings")
+            options.warnings = false;
+        else if (switchName.rfind("/LIBPATH:", 0) == 0)
+            addDirs(argument.substr(9), options);
+        else if (argument.rfind("--libpath=", 0) == 0)
+            addDirs(argument.substr(10), options);
         else if (argument == "-o" || argument == "--output") {
-            if (i + 1 == arguments.size()) return fail(argument + " needs a file name");
+            if (i + 1 == arguments.size())
+                return fail(argument + " needs a file name");
             options.output = arguments[++i];
-        } else if (argument.rfind("--output=", 0) == 0) options.output = argument.substr(9);
+        } else if (argument.rfind("--output=", 0) == 0)
+            options.output = argument.substr(9);
         else if (argument == "--libpath") {
-            if (i + 1 == arguments.size()) return fail("--libpath needs a list of folders");
+            if (i + 1 == arguments.size())
+                return fail("--libpath needs a list of folders");
             addDirs(arguments[++i], options);
         } else if ((argument.size() > 1 && argument[0] == '-') || looksLikeSwitch(argument)) {
             return fail("unknown option " + argument);
@@ -75,7 +88,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.source = argument;
         }
     }
-    if (options.source.empty()) return fail("no source file given");
+    if (options.source.empty())
+        return fail("no source file given");
     return result;
 }
 

@@ -34,9 +34,7 @@ struct ItemAbandoned {};
 
 bool isKeyword(Tok kind) { return kind == Tok::KwDefine || kind == Tok::KwInclude || kind == Tok::KwProgram; }
 
-bool endsTerm(Tok kind) {
-    return isKeyword(kind) || kind == Tok::Semicolon || kind == Tok::RParen || kind == Tok::End;
-}
+bool endsTerm(Tok kind) { return isKeyword(kind) || kind == Tok::Semicolon || kind == Tok::RParen || kind == Tok::End; }
 
 class Parser {
 public:
@@ -86,7 +84,8 @@ private:
 
     // Reports an error at a token outside any item and skips to the next keyword.
     void fail(const Token& at, const std::string& text) {
-        if (at.kind != Tok::Invalid) m_diag.error(m_file, at.pos, text);
+        if (at.kind != Tok::Invalid)
+            m_diag.error(m_file, at.pos, text);
         advance();
         skipToKeyword();
     }
@@ -95,14 +94,16 @@ private:
     // text the lexer has already reported, a second message would only repeat
     // the first one in other words.
     [[noreturn]] void abandon(SourcePos pos, const std::string& text) {
-        if (current().kind != Tok::Invalid) m_diag.error(m_file, pos, text);
+        if (current().kind != Tok::Invalid)
+            m_diag.error(m_file, pos, text);
         throw ItemAbandoned{};
     }
 
     // " (the lambda begins at line L, column C)" when `found` stands on a later
     // line than the lambda, so that a message at the far end still names it.
     static std::string lambdaStart(const Token& lambda, const Token& found) {
-        if (found.pos.line == lambda.pos.line) return {};
+        if (found.pos.line == lambda.pos.line)
+            return {};
         return " (the lambda begins at line " + std::to_string(lambda.pos.line) + ", column " +
                std::to_string(lambda.pos.column) + ")";
     }
@@ -113,7 +114,8 @@ private:
     }
 
     void skipToKeyword() {
-        while (current().kind != Tok::End && !isKeyword(current().kind)) advance();
+        while (current().kind != Tok::End && !isKeyword(current().kind))
+            advance();
     }
 
     void parseItem(FileItem& item) {
@@ -122,19 +124,21 @@ private:
         if (keyword == Tok::KwInclude) {
             item.kind = FileItem::Kind::Include;
             if (current().kind != Tok::String)
-                abandon(current().pos, "expected a file name in double quotes after 'include', found " + shown(current()));
+                abandon(current().pos,
+                        "expected a file name in double quotes after 'include', found " + shown(current()));
             item.name = std::string(current().text);
             item.namePos = current().pos;
             advance();
         } else if (keyword == Tok::KwDefine) {
             item.kind = FileItem::Kind::Define;
             if (current().kind != Tok::DefName)
-                abandon(current().pos, "expected a definition name beginning with '_' after 'define', found " +
-                                           shown(current()));
+                abandon(current().pos,
+                        "expected a definition name beginning with '_' after 'define', found " + shown(current()));
             item.name = std::string(current().text);
             item.namePos = current().pos;
             advance();
-            if (current().kind == Tok::Equals) advance();
+            if (current().kind == Tok::Equals)
+                advance();
             item.root = parseTopTerm("missing term of the definition " + item.name);
         } else {
             item.kind = FileItem::Kind::Program;
@@ -142,7 +146,8 @@ private:
             item.root = parseTopTerm("missing program term after 'program'");
         }
         item.end = endOf(m_tokens.previous());
-        if (current().kind == Tok::Semicolon) advance();
+        if (current().kind == Tok::Semicolon)
+            advance();
         if (!isKeyword(current().kind) && current().kind != Tok::End) {
             if (current().kind == Tok::RParen)
                 abandon(current().pos, "unbalanced parenthesis: ')' without a matching '('");
@@ -151,7 +156,8 @@ private:
     }
 
     std::int32_t parseTopTerm(const std::string& missing) {
-        if (endsTerm(current().kind)) abandon(current().pos, missing);
+        if (endsTerm(current().kind))
+            abandon(current().pos, missing);
         m_depth = 0;
         return parseApplication();
     }
@@ -207,7 +213,8 @@ private:
         const Token open = current();
         enter(open);
         advance();
-        if (current().kind == Tok::RParen) abandon(current().pos, "missing term between '(' and ')'");
+        if (current().kind == Tok::RParen)
+            abandon(current().pos, "missing term between '(' and ')'");
         if (endsTerm(current().kind))
             abandon(open.pos, "unbalanced parenthesis: '(' is not closed before " + shown(current()));
         std::int32_t inner = parseApplication();
@@ -230,8 +237,10 @@ private:
         }
         if (binders.empty()) {
             if (current().kind == Tok::DefName)
-                abandon(current().pos, "a lambda binds variables, not the definition name " + std::string(current().text));
-            abandon(current().pos, "missing variable after '" + std::string(lambda.text) + "', found " + shown(current()));
+                abandon(current().pos,
+                        "a lambda binds variables, not the definition name " + std::string(current().text));
+            abandon(current().pos,
+                    "missing variable after '" + std::string(lambda.text) + "', found " + shown(current()));
         }
         if (current().kind != Tok::Dot)
             abandon(current().pos, "missing '.' after the variables of the lambda, found " + shown(current()) +

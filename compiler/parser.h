@@ -18,11 +18,11 @@ namespace vrk {
 
 struct FileItem {
     enum class Kind { Define, Include, Program } kind = Kind::Define;
-    SourcePos pos;         // of the keyword
-    std::string name;      // Define: the definition's name; Include: the file name
-    SourcePos namePos;     // of the name or file name
+    SourcePos pos;                // of the keyword
+    std::string name;             // Define: the definition's name; Include: the file name
+    SourcePos namePos;            // of the name or file name
     std::int32_t root = kNoTerm;  // Define, Program: the term, kNoTerm after errors
-    SourcePos end;         // just after the item's last token
+    SourcePos end;                // just after the item's last token
 };
 
 // Deepest nesting of parentheses and lambdas the parser accepts.

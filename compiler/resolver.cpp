@@ -22,10 +22,13 @@ public:
         m_uses.resize(m_unit.definitions.size());
         for (std::size_t i = 0; i < m_unit.definitions.size(); ++i)
             classifyNames(m_unit.definitions[i].root, m_unit.definitions[i].file, static_cast<int>(i));
-        for (const ProgramItem& program : m_unit.programs) classifyNames(program.root, program.file, -1);
+        for (const ProgramItem& program : m_unit.programs)
+            classifyNames(program.root, program.file, -1);
         findCycles();
-        for (const Definition& definition : m_unit.definitions) renameBinders(definition.root);
-        for (const ProgramItem& program : m_unit.programs) renameBinders(program.root);
+        for (const Definition& definition : m_unit.definitions)
+            renameBinders(definition.root);
+        for (const ProgramItem& program : m_unit.programs)
+            renameBinders(program.root);
     }
 
 private:
@@ -50,7 +53,8 @@ private:
     }
 
     void checkPrograms() {
-        if (m_unit.files.empty() || m_unit.files[0].isLibrary) return;
+        if (m_unit.files.empty() || m_unit.files[0].isLibrary)
+            return;
         if (m_unit.programs.empty()) {
             m_diag.error(fileName(0), {1, 1}, "no program: a .lcp file needs one 'program' with the term to evaluate");
             return;
@@ -68,7 +72,8 @@ private:
     // already reported) is decided at once instead of waiting on the stack, so
     // a long chain of applications keeps the stack short.
     void classifyNames(std::int32_t root, int file, int owner) {
-        if (root == kNoTerm) return;
+        if (root == kNoTerm)
+            return;
         std::unordered_map<NameId, int> bound;
         struct Frame {
             std::int32_t node;
@@ -103,7 +108,8 @@ private:
     }
 
     bool decidesQuietly(const TermNode& node, const std::unordered_map<NameId, int>& bound) const {
-        if (node.kind != TermKind::Name || m_unit.arena.nameOf(node)[0] == '_') return false;
+        if (node.kind != TermKind::Name || m_unit.arena.nameOf(node)[0] == '_')
+            return false;
         auto it = bound.find(node.name);
         return (it != bound.end() && it->second > 0) || m_freeNames.count(node.name);
     }
@@ -118,7 +124,8 @@ private:
             }
             node.kind = TermKind::Reference;
             node.definition = it->second;
-            if (owner >= 0) m_uses[owner].push_back({it->second, node.pos});
+            if (owner >= 0)
+                m_uses[owner].push_back({it->second, node.pos});
             return;
         }
         auto it = bound.find(node.name);
@@ -142,7 +149,8 @@ private:
         };
         std::vector<Frame> stack;
         for (std::size_t start = 0; start < m_unit.definitions.size(); ++start) {
-            if (state[start] != State::Unvisited) continue;
+            if (state[start] != State::Unvisited)
+                continue;
             stack.push_back({static_cast<int>(start), 0});
             state[start] = State::Open;
             while (!stack.empty()) {
@@ -166,9 +174,11 @@ private:
     template <class Stack>
     void reportCycle(const Stack& stack, const Use& closing) {
         std::size_t first = 0;
-        while (stack[first].definition != closing.target) ++first;
+        while (stack[first].definition != closing.target)
+            ++first;
         std::string chain;
-        for (std::size_t i = first; i < stack.size(); ++i) chain += m_unit.definitions[stack[i].definition].name + " -> ";
+        for (std::size_t i = first; i < stack.size(); ++i)
+            chain += m_unit.definitions[stack[i].definition].name + " -> ";
         chain += m_unit.definitions[closing.target].name;
         const Definition& user = m_unit.definitions[stack.back().definition];
         m_diag.error(fileName(user.file), closing.pos,
@@ -182,7 +192,8 @@ private:
     }
 
     void renameBinders(std::int32_t root) {
-        if (root == kNoTerm) return;
+        if (root == kNoTerm)
+            return;
         std::unordered_map<NameId, std::vector<NameId>> scope;
         struct Frame {
             std::int32_t node;
@@ -204,7 +215,8 @@ private:
             case TermKind::Abstraction: {
                 const NameId written = node.name;
                 auto& names = scope[written];
-                if (!names.empty() || m_freeNames.count(written)) node.name = freshName(written);
+                if (!names.empty() || m_freeNames.count(written))
+                    node.name = freshName(written);
                 names.push_back(node.name);
                 stack.push_back({frame.node, true, written});
                 stack.push_back({node.left, false, 0});

@@ -11,8 +11,10 @@ namespace {
 std::size_t lineStart(const std::string& text, int line) {
     std::size_t at = 0;
     for (int current = 1; current < line && at < text.size(); ++at) {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-        if (text[at] == '\n' || text[at] == '\r') ++current;
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        if (text[at] == '\n' || text[at] == '\r')
+            ++current;
     }
     return at;
 }
@@ -23,12 +25,15 @@ std::size_t lineEnd(const std::string& text, std::size_t from) {
 }
 
 std::string definitionText(const std::string& text, const Definition& definition) {
-    const std::size_t start = lineStart(text, definition.keywordPos.line) + std::size_t(definition.keywordPos.column - 1);
+    const std::size_t start =
+        lineStart(text, definition.keywordPos.line) + std::size_t(definition.keywordPos.column - 1);
     const std::size_t end = lineEnd(text, lineStart(text, definition.end.line));
-    if (start >= text.size() || end <= start) return {};
+    if (start >= text.size() || end <= start)
+        return {};
     std::string shown = text.substr(start, end - start);
     for (char& c : shown)
-        if (c == '\r') c = '\n';
+        if (c == '\r')
+            c = '\n';
     return shown;
 }
 
@@ -39,7 +44,8 @@ std::string lookedFor(const std::vector<Message>& messages, const IncludeSite& s
         if (message.file != file || message.pos.line != site.namePos.line || message.pos.column != site.namePos.column)
             continue;
         std::size_t at = message.text.find(marker);
-        if (at != std::string::npos) return message.text.substr(at + marker.size(), message.text.size() - at - marker.size() - 1);
+        if (at != std::string::npos)
+            return message.text.substr(at + marker.size(), message.text.size() - at - marker.size() - 1);
     }
     return {};
 }
@@ -61,13 +67,16 @@ SourceIndex indexSource(const std::string& path, const std::string& text, const 
     SourceIndex index;
     for (const Definition& definition : unit.definitions) {
         const SourceFile& file = unit.files[definition.file];
-        index.definitions.push_back({definition.name, file.displayName, definition.pos, definitionText(*file.text, definition)});
+        index.definitions.push_back(
+            {definition.name, file.displayName, definition.pos, definitionText(*file.text, definition)});
     }
     for (const IncludeSite& site : unit.includes) {
         const std::string& includer = unit.files[site.file].displayName;
         IncludeEntry entry{includer, site.namePos, site.name, {}, {}};
-        if (site.target >= 0) entry.target = unit.files[site.target].displayName;
-        else entry.lookedFor = lookedFor(messages, site, includer);
+        if (site.target >= 0)
+            entry.target = unit.files[site.target].displayName;
+        else
+            entry.lookedFor = lookedFor(messages, site, includer);
         index.includes.push_back(std::move(entry));
     }
     return index;
@@ -75,7 +84,8 @@ SourceIndex indexSource(const std::string& path, const std::string& text, const 
 
 const DefinitionSite* findDefinition(const SourceIndex& index, const std::string& name) {
     for (const DefinitionSite& site : index.definitions)
-        if (site.name == name) return &site;
+        if (site.name == name)
+            return &site;
     return nullptr;
 }
 

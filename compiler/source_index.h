@@ -15,16 +15,16 @@ namespace vrk {
 
 struct DefinitionSite {
     std::string name;
-    std::string file;     // as a compile names it
+    std::string file;  // as a compile names it
     SourcePos namePos;
-    std::string text;     // from "define" to the end of the line its term ends on
+    std::string text;  // from "define" to the end of the line its term ends on
 };
 
 struct IncludeEntry {
-    std::string file;     // the including file
+    std::string file;  // the including file
     SourcePos namePos;
-    std::string name;     // as written
-    std::string target;   // the file found; empty when none was
+    std::string name;       // as written
+    std::string target;     // the file found; empty when none was
     std::string lookedFor;  // the places a missing include was looked for
 };
 

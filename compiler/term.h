@@ -33,7 +33,8 @@ using NameId = std::uint32_t;
 class NameTable {
 public:
     NameId intern(std::string_view text) {
-        if (auto it = m_index.find(text); it != m_index.end()) return it->second;
+        if (auto it = m_index.find(text); it != m_index.end())
+            return it->second;
         const std::string& kept = m_texts.emplace_back(text);
         auto id = static_cast<NameId>(m_texts.size() - 1);
         m_index.emplace(kept, id);
@@ -46,7 +47,8 @@ public:
         return kRenamedFlag | static_cast<NameId>(m_renamed.size() - 1);
     }
     std::string text(NameId id) const {
-        if (!(id & kRenamedFlag)) return m_texts[id];
+        if (!(id & kRenamedFlag))
+            return m_texts[id];
         const Renamed& r = m_renamed[id & ~kRenamedFlag];
         return text(r.base) + "_" + std::to_string(r.number);
     }

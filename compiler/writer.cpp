@@ -45,12 +45,14 @@ std::vector<int> usedDefinitions(const TermArena& arena, std::int32_t root) {
     while (!stack.empty()) {
         const TermNode& node = arena[stack.back()];
         stack.pop_back();
-        if (node.kind == TermKind::Abstraction) stack.push_back(node.left);
+        if (node.kind == TermKind::Abstraction)
+            stack.push_back(node.left);
         if (node.kind == TermKind::Application) {
             stack.push_back(node.left);
             stack.push_back(node.right);
         }
-        if (node.kind == TermKind::Reference) used.push_back(node.definition);
+        if (node.kind == TermKind::Reference)
+            used.push_back(node.definition);
     }
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
@@ -63,7 +65,8 @@ std::vector<std::int64_t> expandedSizes(const CompileUnit& unit) {
     const std::size_t count = unit.definitions.size();
     std::vector<std::int64_t> size(count, -1);
     std::vector<std::vector<int>> uses(count);
-    for (std::size_t i = 0; i < count; ++i) uses[i] = usedDefinitions(unit.arena, unit.definitions[i].root);
+    for (std::size_t i = 0; i < count; ++i)
+        uses[i] = usedDefinitions(unit.arena, unit.definitions[i].root);
     auto sizeOf = [&](int definition) { return size[definition]; };
     for (std::size_t start = 0; start < count; ++start) {
         std::vector<std::pair<int, std::size_t>> stack{{static_cast<int>(start), 0}};
@@ -75,7 +78,8 @@ std::vector<std::int64_t> expandedSizes(const CompileUnit& unit) {
             }
             if (next < uses[definition].size()) {
                 int used = uses[definition][next++];
-                if (size[used] < 0) stack.push_back({used, 0});
+                if (size[used] < 0)
+                    stack.push_back({used, 0});
                 continue;
             }
             size[definition] = countNodes(unit.arena, unit.definitions[definition].root, sizeOf);
@@ -115,7 +119,8 @@ public:
         // In blocks: a deep term's stack grows without ever being copied.
         std::deque<Frame> stack{{root, 0, 0, Step::Open}};
         while (!stack.empty()) {
-            if (m_out.size() >= kPieceBytes && !flush()) return false;
+            if (m_out.size() >= kPieceBytes && !flush())
+                return false;
             Frame frame = stack.back();
             stack.pop_back();
             if (frame.step == Step::Close) {
@@ -206,7 +211,8 @@ NodePlan planNodes(const CompileUnit& unit, bool optimize) {
         auto copy = [&](int definition) { return plan.definitionNodes[definition]; };
         plan.programNodes = countNodes(unit.arena, unit.programs.at(0).root, copy);
     }
-    for (std::int64_t nodes : plan.definitionNodes) plan.totalNodes = saturatedAdd(plan.totalNodes, nodes);
+    for (std::int64_t nodes : plan.definitionNodes)
+        plan.totalNodes = saturatedAdd(plan.totalNodes, nodes);
     plan.totalNodes = saturatedAdd(plan.totalNodes, plan.programNodes);
     return plan;
 }
@@ -234,8 +240,10 @@ bool writeProgram(const CompileUnit& unit, const NodePlan& plan, bool optimize,
         out += "@DEC ";
         out += unit.definitions[i].name;
         out += '\n';
-        if (!writer.term(unit.definitions[i].root)) return false;
-        if (declarationWritten) declarationWritten(i);
+        if (!writer.term(unit.definitions[i].root))
+            return false;
+        if (declarationWritten)
+            declarationWritten(i);
     }
     out += "@PRG\n";
     return writer.term(unit.programs.at(0).root) && writer.flush();

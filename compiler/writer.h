@@ -33,7 +33,7 @@ inline constexpr std::int64_t kMaxNodes = 20'000'000;
 struct NodePlan {
     std::vector<std::int64_t> definitionNodes;  // per definition, as it will be written
     std::int64_t programNodes = 0;
-    std::int64_t totalNodes = 0;                // saturates above kMaxNodes
+    std::int64_t totalNodes = 0;  // saturates above kMaxNodes
 };
 
 // Counts the nodes that will be written; needs a unit without errors.

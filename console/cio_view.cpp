@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,8 +105,7 @@ std::shared_ptr<qel::ConsoleChannel> CIoView::MakeChannel() {
     }
 }
 
-CIoView::CIoView(QWidget* parent)
-    : QAbstractScrollArea(parent), channel(MakeChannel()), consoleFont(ConsoleFont()) {
+CIoView::CIoView(QWidget* parent) : QAbstractScrollArea(parent), channel(MakeChannel()), consoleFont(ConsoleFont()) {
     const QFontMetrics metrics(consoleFont);
     charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
     lineHeight = std::max(1, metrics.lineSpacing());
@@ -163,7 +162,8 @@ qel::ConsoleWorkspace* CIoView::Workspace() const {
 // Any thread, under the console's lock: post at most one refresh at a time.
 void CIoView::RequestRefresh() {
     if (!refreshPending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { OnRefreshRequested(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnRefreshRequested(); }, Qt::QueuedConnection);
 }
 
 void CIoView::OnRefreshRequested() {

@@ -104,12 +104,8 @@ void ConsoleText::PutChars(const char* text, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case 7:
-            ++bells;
-            break;
-        case 8:
-            Backspace();
-            break;
+        case 7: ++bells; break;
+        case 8: Backspace(); break;
         case 9: {
             const int spaces = tabWidth - column % tabWidth;
             EnsureRoom(spaces);
@@ -125,9 +121,7 @@ void ConsoleText::PutChars(const char* text, std::size_t n) {
             column = 0;
             eraseLimit = textLength;
             break;
-        case 27:
-            Escape();
-            break;
+        case 27: Escape(); break;
         default:
             if (c >= 28 && c <= 127)
                 PutPrintable(static_cast<char>(c));

@@ -13,8 +13,9 @@ bool isNameCharacter(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 0
 
 CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EvalLine"));
-    setPlaceholderText(tr("Evaluate a term with the definitions of the editor's file, e.g. _fact _3 (Return; Up and "
-                          "Down for earlier terms)"));
+    setPlaceholderText(
+        tr("Evaluate a term with the definitions of the editor's file, e.g. _fact _3 (Return; Up and "
+           "Down for earlier terms)"));
     setClearButtonEnabled(false);
     // Any edit of the line ends a walk through the history.
     connect(this, &QLineEdit::textEdited, this, [this] {

@@ -1,12 +1,12 @@
 #include "core/file_access.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qel::files {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 struct Descriptor {
     int fd = -1;
     ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
@@ -35,9 +36,11 @@ ReadStatus openChecked(const std::string& path, std::size_t maxBytes, Descriptor
         error = errno;
         return ReadStatus::CannotOpen;
     }
-    if (!S_ISREG(info.st_mode)) return ReadStatus::NotRegular;
+    if (!S_ISREG(info.st_mode))
+        return ReadStatus::NotRegular;
     size = info.st_size;
-    if (size < 0 || static_cast<std::size_t>(size) > maxBytes) return ReadStatus::TooLarge;
+    if (size < 0 || static_cast<std::size_t>(size) > maxBytes)
+        return ReadStatus::TooLarge;
     return ReadStatus::Ok;
 }
 
@@ -55,7 +58,8 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
     Descriptor file;
     off_t size = 0;
     result.status = openChecked(path, maxBytes, file, size, result.error);
-    if (result.status != ReadStatus::Ok) return result;
+    if (result.status != ReadStatus::Ok)
+        return result;
     try {
         // The size may change while reading; one byte more than allowed tells
         // that the file grew past the bound.
@@ -63,18 +67,21 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
         std::size_t filled = 0;
         for (;;) {
             if (filled == result.bytes.size()) {
-                if (filled >= maxBytes + 1) break;
+                if (filled >= maxBytes + 1)
+                    break;
                 result.bytes.resize(std::min(maxBytes + 1, filled + 65536));
             }
             ssize_t got = ::read(file.fd, result.bytes.data() + filled, result.bytes.size() - filled);
             if (got < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 result.error = errno;
                 result.status = ReadStatus::ReadFailed;
                 result.bytes.clear();
                 return result;
             }
-            if (got == 0) break;
+            if (got == 0)
+                break;
             filled += static_cast<std::size_t>(got);
         }
         result.bytes.resize(filled);
@@ -122,13 +129,15 @@ bool ReplacementFile::open(const std::string& target) {
 
 bool ReplacementFile::write(const char* data, std::size_t size) {
     if (m_fd < 0 || m_error != 0) {
-        if (m_error == 0) m_error = EBADF;
+        if (m_error == 0)
+            m_error = EBADF;
         return false;
     }
     while (size > 0) {
         ssize_t written = ::write(m_fd, data, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             m_error = errno;
             return false;
         }
@@ -140,14 +149,18 @@ bool ReplacementFile::write(const char* data, std::size_t size) {
 
 bool ReplacementFile::commit() {
     if (m_fd < 0 || m_error != 0) {
-        if (m_error == 0) m_error = EBADF;
+        if (m_error == 0)
+            m_error = EBADF;
         discard();
         return false;
     }
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) m_error = errno;
-    if (::close(m_fd) != 0 && m_error == 0) m_error = errno;
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        m_error = errno;
+    if (::close(m_fd) != 0 && m_error == 0)
+        m_error = errno;
     m_fd = -1;
-    if (m_error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) m_error = errno;
+    if (m_error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        m_error = errno;
     if (m_error != 0) {
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
@@ -158,15 +171,18 @@ bool ReplacementFile::commit() {
 }
 
 void ReplacementFile::discard() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
-    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
     m_temporary.clear();
 }
 
 int replaceFile(const std::string& target, const std::string& bytes) {
     ReplacementFile file;
-    if (!file.open(target) || !file.write(bytes) || !file.commit()) return file.error() ? file.error() : EIO;
+    if (!file.open(target) || !file.write(bytes) || !file.commit())
+        return file.error() ? file.error() : EIO;
     return 0;
 }
 

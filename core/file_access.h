@@ -18,11 +18,11 @@ namespace qel::files {
 
 enum class ReadStatus {
     Ok,
-    NotFound,     // nothing at the path
-    NotRegular,   // a folder, FIFO, device or socket
-    CannotOpen,   // exists but refused (permissions, ...)
-    TooLarge,     // larger than the caller's bound
-    ReadFailed,   // an error while reading
+    NotFound,    // nothing at the path
+    NotRegular,  // a folder, FIFO, device or socket
+    CannotOpen,  // exists but refused (permissions, ...)
+    TooLarge,    // larger than the caller's bound
+    ReadFailed,  // an error while reading
     OutOfMemory,
 };
 

@@ -63,10 +63,27 @@ inline constexpr const char* AutoLoadFileName = "AutoLoadFile";
 // Every fixed key, in table order (the per-workspace, recent-file and bar
 // values have variable sections and are not listed).
 inline constexpr std::array<Key, 21> allKeys = {
-    AutoLoadProjectOnStartup, ShowSplashScreen, PreviewPages,
-    FCCode, NoOptimizing, Silent, Verbose, NoWarnings, LibraryPath, SwapVrkToLcp, UseLastShownProgram,
-    DebugPrint, MaxSteps, MaxObjects, OutputFile, NormalOrder, ApplicativeOrder,
-    RetranslationNone, RetranslationLow, RetranslationDeep, ShowRenaming,
+    AutoLoadProjectOnStartup,
+    ShowSplashScreen,
+    PreviewPages,
+    FCCode,
+    NoOptimizing,
+    Silent,
+    Verbose,
+    NoWarnings,
+    LibraryPath,
+    SwapVrkToLcp,
+    UseLastShownProgram,
+    DebugPrint,
+    MaxSteps,
+    MaxObjects,
+    OutputFile,
+    NormalOrder,
+    ApplicativeOrder,
+    RetranslationNone,
+    RetranslationLow,
+    RetranslationDeep,
+    ShowRenaming,
 };
 
 // The retranslation depth is stored as three flags; wherever they are used they

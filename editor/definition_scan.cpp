@@ -18,9 +18,7 @@ bool isPrintable(QChar c) {
     return value >= 0x21 && value <= 0x7F;
 }
 
-bool isSeparator(QChar c) {
-    return QStringView(u"/ ()\"'\t").contains(c);
-}
+bool isSeparator(QChar c) { return QStringView(u"/ ()\"'\t").contains(c); }
 
 // The first visible character at or after `from`, or the text's end.  Only
 // such characters can end the gap between "define" and its name.

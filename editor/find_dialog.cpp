@@ -103,9 +103,7 @@ SearchRequest FindDialog::request() const {
             !m_bReplaceMode && m_pUp->isChecked()};
 }
 
-QString FindDialog::replacement() const {
-    return m_pReplaceEdit->text();
-}
+QString FindDialog::replacement() const { return m_pReplaceEdit->text(); }
 
 void FindDialog::updateButtons() {
     const bool any = !m_pFindEdit->text().isEmpty();

@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMouseEvent>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <cerrno>
 #include <new>
@@ -225,13 +225,9 @@ bool CInputWindow::CloseFile(const QString& path) {
     return true;
 }
 
-int CInputWindow::CaretLine() const {
-    return textCursor().blockNumber() + 1;
-}
+int CInputWindow::CaretLine() const { return textCursor().blockNumber() + 1; }
 
-int CInputWindow::CaretColumn() const {
-    return textCursor().positionInBlock() + 1;
-}
+int CInputWindow::CaretColumn() const { return textCursor().positionInBlock() + 1; }
 
 QString CInputWindow::LineColumnText() const {
     return QStringLiteral(" Ln %1, Col %2 ").arg(CaretLine()).arg(CaretColumn());

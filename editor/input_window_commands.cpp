@@ -12,8 +12,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QScreen>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextBlock>
 #include <memory>
 
@@ -185,7 +185,8 @@ void CInputWindow::printFile() {
     QPrinter& printer = *inUse.get();
     QPrintDialog dialog(&printer, this);
     {
-        const qel::PrintLayout layout(*document(), font(), &printer, headerText(), QString::fromLatin1(qel::kPrintFooter));
+        const qel::PrintLayout layout(*document(), font(), &printer, headerText(),
+                                      QString::fromLatin1(qel::kPrintFooter));
         dialog.setMinMax(1, layout.pageCount());
     }
     if (dialog.exec() != QDialog::Accepted)
@@ -208,7 +209,8 @@ void CInputWindow::previewFile() {
     bool firstPaint = true;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
         WaitCursor wait;
-        const qel::PrintLayout layout(*document(), font(), target, headerText(), QString::fromLatin1(qel::kPrintFooter));
+        const qel::PrintLayout layout(*document(), font(), target, headerText(),
+                                      QString::fromLatin1(qel::kPrintFooter));
         layout.print();
         if (firstPaint && pages) {
             // The preview opens on the page that holds the selection's start.

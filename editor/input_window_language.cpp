@@ -40,7 +40,8 @@ bool isSourceFile(const QString& path) {
 
 QString fromSourceBytes(const std::string& bytes) {
     const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    return text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size())) : text;
+    return text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
+                                                      : text;
 }
 
 QString definitionHint(const vrk::DefinitionSite& site) {
@@ -52,18 +53,21 @@ QString definitionHint(const vrk::DefinitionSite& site) {
 }  // namespace
 
 void CInputWindow::setUpLanguage() {
-    m_pLiveCheck = new qel::LiveChecker([this]() -> std::optional<qel::LiveChecker::Request> {
-        if (!isEnabled() || !isSourceFile(m_strFilePath))
-            return std::nullopt;
-        const std::string path = m_strFilePath.toStdString();
-        qel::LiveChecker::Request request{path, textBytes().toStdString(), vrk::Options{}, vrk::standardLibraryDirs()};
-        if (m_pHost) {
-            request.options = m_pHost->CompilerOptions(m_strFilePath);
-            request.standardDirs = m_pHost->StandardLibraryDirs();
-        }
-        request.options.source = path;
-        return request;
-    }, this);
+    m_pLiveCheck = new qel::LiveChecker(
+        [this]() -> std::optional<qel::LiveChecker::Request> {
+            if (!isEnabled() || !isSourceFile(m_strFilePath))
+                return std::nullopt;
+            const std::string path = m_strFilePath.toStdString();
+            qel::LiveChecker::Request request{path, textBytes().toStdString(), vrk::Options{},
+                                              vrk::standardLibraryDirs()};
+            if (m_pHost) {
+                request.options = m_pHost->CompilerOptions(m_strFilePath);
+                request.standardDirs = m_pHost->StandardLibraryDirs();
+            }
+            request.options.source = path;
+            return request;
+        },
+        this);
     connect(m_pLiveCheck, &qel::LiveChecker::checked, this, &CInputWindow::applyCheck);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         m_liveMarks.clear();
@@ -91,7 +95,7 @@ bool CInputWindow::IsLiveCheckCurrent() const { return m_pLiveCheck->IsCurrent()
 // Where a message about another file shows in this one: at the include
 // through which that file was read, directly or through further includes.
 static std::optional<vrk::IncludeLink> includeLeadingTo(const vrk::MemoryCompile& result, const std::string& file,
-                                                         const std::string& path) {
+                                                        const std::string& path) {
     std::string target = file;
     for (std::size_t guard = 0; guard <= result.includes.size(); ++guard) {
         const auto link = std::find_if(result.includes.begin(), result.includes.end(),
@@ -131,7 +135,8 @@ void CInputWindow::applyCheck(const vrk::MemoryCompile& result, const std::strin
             int end = index;
             while (end < line.size() && qel::isNameCharacter(line[end]))
                 ++end;
-            mark.length = here ? std::max(1, end - index) : std::max(1, int(line.indexOf(QLatin1Char('"'), index + 1)) - index + 1);
+            mark.length = here ? std::max(1, end - index)
+                               : std::max(1, int(line.indexOf(QLatin1Char('"'), index + 1)) - index + 1);
             mark.error = message.kind == vrk::Message::Kind::Error;
             mark.text = QString::fromStdString(text);
             mark.inIncludedFile = !here;
@@ -188,7 +193,8 @@ QList<QTextEdit::ExtraSelection> CInputWindow::languageSelections() const {
         QTextCursor window(document());
         const int start = std::max(0, at - kParenthesisWindow);
         window.setPosition(start);
-        window.setPosition(std::min(document()->characterCount() - 1, at + kParenthesisWindow), QTextCursor::KeepAnchor);
+        window.setPosition(std::min(document()->characterCount() - 1, at + kParenthesisWindow),
+                           QTextCursor::KeepAnchor);
         QString text = window.selectedText();
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         if (const std::optional<int> match = qel::matchingParenthesis(text, at - start)) {
@@ -253,7 +259,8 @@ bool CInputWindow::selectDefinition(const vrk::DefinitionSite& site) {
     const QTextBlock block = document()->findBlockByNumber(site.namePos.line - 1);
     if (!block.isValid())
         return false;
-    const int start = block.position() + qel::characterIndexOfByteColumn(block.text(), site.namePos.column, m_fileFormat);
+    const int start =
+        block.position() + qel::characterIndexOfByteColumn(block.text(), site.namePos.column, m_fileFormat);
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(start + int(QString::fromStdString(site.name).size()), QTextCursor::KeepAnchor);
@@ -280,8 +287,9 @@ bool CInputWindow::GoToDefinition(int position) {
         if (inBlock < start || inBlock > start + int(include.name.size()) + 2)
             continue;
         if (include.target.empty()) {
-            showNavigationMessage(QStringLiteral("Include file \"%1\" not found (looked for %2)")
-                                      .arg(QString::fromStdString(include.name), QString::fromStdString(include.lookedFor)));
+            showNavigationMessage(
+                QStringLiteral("Include file \"%1\" not found (looked for %2)")
+                    .arg(QString::fromStdString(include.name), QString::fromStdString(include.lookedFor)));
             return false;
         }
         const vrk::IncludeEntry found = include;
@@ -304,8 +312,9 @@ bool CInputWindow::GoToDefinition(int position) {
     for (const vrk::IncludeEntry& include : index.includes)
         if (include.target.empty())
             missing += QStringLiteral(" \"%1\"").arg(QString::fromStdString(include.name));
-    showNavigationMessage(missing.isEmpty() ? QStringLiteral("No definition of %1 found").arg(name)
-                                            : QStringLiteral("No definition of %1 found; not found:%2").arg(name, missing));
+    showNavigationMessage(missing.isEmpty()
+                              ? QStringLiteral("No definition of %1 found").arg(name)
+                              : QStringLiteral("No definition of %1 found; not found:%2").arg(name, missing));
     return false;
 }
 
@@ -328,7 +337,8 @@ bool CInputWindow::viewportEvent(QEvent* event) {
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped()), viewport());
+            QToolTip::showText(help->globalPos(), QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped()),
+                               viewport());
         return true;
     }
     return QPlainTextEdit::viewportEvent(event);
@@ -340,7 +350,8 @@ QList<QPair<QString, QString>> CInputWindow::CompletionsFor(const QString& prefi
     QList<QPair<QString, QString>> list;
     for (const vrk::DefinitionSite& site : sourceIndex().definitions) {
         const QString name = QString::fromStdString(site.name);
-        if (!name.startsWith(prefix) || std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == name; }))
+        if (!name.startsWith(prefix) ||
+            std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == name; }))
             continue;
         list.append({name, definitionHint(site)});
     }
@@ -463,8 +474,8 @@ void CInputWindow::GoToLinePrompt() {
     if (!isEnabled())
         return;
     bool ok = false;
-    const int line = QInputDialog::getInt(this, tr("Go to Line"), tr("Line (1 - %1):").arg(blockCount()), CaretLine(), 1,
-                                          blockCount(), 1, &ok);
+    const int line = QInputDialog::getInt(this, tr("Go to Line"), tr("Line (1 - %1):").arg(blockCount()), CaretLine(),
+                                          1, blockCount(), 1, &ok);
     if (ok)
         GotoLineColumn(line, 1);
 }
@@ -502,7 +513,8 @@ void CInputWindow::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     const int position = cursorForPosition(event->pos()).position();
     menu->addSeparator();
-    QAction* definition = menu->addAction(tr("Go to Definition\tF12"), this, [this, position] { GoToDefinition(position); });
+    QAction* definition =
+        menu->addAction(tr("Go to Definition\tF12"), this, [this, position] { GoToDefinition(position); });
     definition->setEnabled(isEnabled());
     menu->addAction(tr("Go to Line...\tCtrl+G"), this, &CInputWindow::GoToLinePrompt)->setEnabled(isEnabled());
     menu->addAction(tr("Comment/Uncomment Lines\tCtrl+/"), this, &CInputWindow::ToggleLineComments)

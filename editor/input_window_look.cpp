@@ -7,8 +7,8 @@
 
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QTextBlock>
+#include <QToolTip>
 
 class InputWindowLineNumbers final : public QWidget {
 public:
@@ -22,7 +22,8 @@ protected:
         if (event->type() != QEvent::ToolTip)
             return QWidget::event(event);
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = m_pEditor->lineMarkText(m_pEditor->cursorForPosition(QPoint(0, help->pos().y())).blockNumber() + 1);
+        const QString text =
+            m_pEditor->lineMarkText(m_pEditor->cursorForPosition(QPoint(0, help->pos().y())).blockNumber() + 1);
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -86,9 +87,7 @@ int CInputWindow::lineNumberWidth() const {
     return advance * std::max(3, digits) + advance + 8;
 }
 
-void CInputWindow::updateLineNumberMargin() {
-    setViewportMargins(lineNumberWidth(), 0, 0, 0);
-}
+void CInputWindow::updateLineNumberMargin() { setViewportMargins(lineNumberWidth(), 0, 0, 0); }
 
 void CInputWindow::updateLineNumberArea(const QRect& rect, int dy) {
     if (dy != 0)
@@ -115,7 +114,8 @@ void CInputWindow::changeEvent(QEvent* event) {
 
 void CInputWindow::paintLineNumbers(QPaintEvent* event) {
     QPainter painter(m_pLineNumbers);
-    painter.fillRect(event->rect(), isEnabled() ? kGutterBackground : palette().color(QPalette::Disabled, QPalette::Base));
+    painter.fillRect(event->rect(),
+                     isEnabled() ? kGutterBackground : palette().color(QPalette::Disabled, QPalette::Base));
     const int right = m_pLineNumbers->width() - 1;
     painter.setPen(kGutterRule);
     painter.drawLine(right, event->rect().top(), right, event->rect().bottom());

@@ -17,13 +17,9 @@ QTextCharFormat colourFormat(const char* colour, bool bold = false, bool italic 
     return format;
 }
 
-bool isWordChar(QChar c) {
-    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_');
-}
+bool isWordChar(QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_'); }
 
-bool isKeyword(QStringView word) {
-    return word == u"define" || word == u"include" || word == u"program";
-}
+bool isKeyword(QStringView word) { return word == u"define" || word == u"include" || word == u"program"; }
 
 }  // namespace
 

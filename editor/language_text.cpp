@@ -71,9 +71,7 @@ QString continuationIndent(const QString& previousLine) {
     return result;
 }
 
-bool isCommentedLine(const QString& line) {
-    return line.mid(indentationLength(line)).startsWith(QStringLiteral("//"));
-}
+bool isCommentedLine(const QString& line) { return line.mid(indentationLength(line)).startsWith(QStringLiteral("//")); }
 
 QString commentLine(const QString& line) { return QStringLiteral("// ") + line; }
 

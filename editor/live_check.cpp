@@ -34,7 +34,8 @@ void LiveChecker::CheckNow() {
     m_bChecking = true;
     QPointer<LiveChecker> self(this);
     QThreadPool::globalInstance()->start([self, generation, request = std::move(*request)] {
-        vrk::MemoryCompile result = vrk::checkSource(request.path, request.bytes, request.options, request.standardDirs);
+        vrk::MemoryCompile result =
+            vrk::checkSource(request.path, request.bytes, request.options, request.standardDirs);
         // The pointer is looked at on the user-interface thread only, where
         // the checker is destroyed.
         QCoreApplication* application = QCoreApplication::instance();

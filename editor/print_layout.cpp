@@ -23,8 +23,8 @@ QFont scalableFont(QFont font) {
 
 }  // namespace
 
-PrintLayout::PrintLayout(const QTextDocument& source, const QFont& bodyFont, QPagedPaintDevice* device,
-                         QString header, QString footer)
+PrintLayout::PrintLayout(const QTextDocument& source, const QFont& bodyFont, QPagedPaintDevice* device, QString header,
+                         QString footer)
     : m_pDevice(device), m_strHeader(std::move(header)), m_strFooter(std::move(footer)), m_pBody(source.clone()) {
     const QRect paintRect = device->pageLayout().paintRectPixels(device->logicalDpiX());
     m_pageArea = QRectF(0, 0, paintRect.width(), paintRect.height());
@@ -32,7 +32,8 @@ PrintLayout::PrintLayout(const QTextDocument& source, const QFont& bodyFont, QPa
     m_nLineHeight = QFontMetrics(m_headerFont, device).height();
     const int quarter = m_nLineHeight / 4;
     const double top = m_nLineHeight + 2 * quarter;
-    const double bottom = m_strFooter.isEmpty() ? m_pageArea.bottom() : m_pageArea.bottom() - m_nLineHeight - 2 * quarter;
+    const double bottom =
+        m_strFooter.isEmpty() ? m_pageArea.bottom() : m_pageArea.bottom() - m_nLineHeight - 2 * quarter;
     m_bodyArea = QRectF(0, top, m_pageArea.width(), std::max(1.0, bottom - top));
 
     const QFont font = scalableFont(bodyFont);
@@ -48,9 +49,7 @@ PrintLayout::PrintLayout(const QTextDocument& source, const QFont& bodyFont, QPa
 
 PrintLayout::~PrintLayout() = default;
 
-int PrintLayout::pageCount() const {
-    return std::max(1, m_pBody->pageCount());
-}
+int PrintLayout::pageCount() const { return std::max(1, m_pBody->pageCount()); }
 
 int PrintLayout::pageOfPosition(int position) const {
     const QTextBlock block = m_pBody->findBlock(std::clamp(position, 0, m_pBody->characterCount() - 1));

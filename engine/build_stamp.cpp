@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <mutex>
-#include <unistd.h>
 
 namespace qel {
 
@@ -30,9 +30,11 @@ std::function<void(const std::string&)>& boxCallback() {
 
 std::string buildStampOf(const std::string& path) {
     struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0) return kFallbackStamp;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return kFallbackStamp;
     std::tm local{};
-    if (!::localtime_r(&status.st_mtime, &local)) return kFallbackStamp;
+    if (!::localtime_r(&status.st_mtime, &local))
+        return kFallbackStamp;
     char text[32];
     std::size_t length = std::strftime(text, sizeof text, "%y%m%d%H%M", &local);
     return length ? std::string(text, length) : std::string(kFallbackStamp);
@@ -40,8 +42,10 @@ std::string buildStampOf(const std::string& path) {
 
 std::string buildStampPath(std::string_view commandLine) {
     std::size_t last = commandLine.rfind('"');
-    if (last == std::string_view::npos) return std::string(commandLine);
-    if (last < 1) return {};
+    if (last == std::string_view::npos)
+        return std::string(commandLine);
+    if (last < 1)
+        return {};
     return std::string(commandLine.substr(1, last - 1));
 }
 
@@ -50,7 +54,8 @@ std::string buildStamp() {
     // reliably here.
     char path[4096];
     ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return kFallbackStamp;
+    if (length <= 0)
+        return kFallbackStamp;
     return buildStampOf(std::string(path, static_cast<std::size_t>(length)));
 }
 

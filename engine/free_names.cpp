@@ -14,7 +14,8 @@ void FreeNameCollector::collectVariables(Node* node, FreeNames& out) {
     if (lasting && names.noVariables() && node && m_graph.isWorking(node) &&
         (node->kind == NodeKind::Abstraction || node->kind == NodeKind::Combination))
         node->mark = kLeavesNoVariableFree;
-    for (NameId v : names.variables()) out.addVariable(v);
+    for (NameId v : names.variables())
+        out.addVariable(v);
 }
 
 bool FreeNameCollector::leavesFreeLoaded(const Node* node, NameId name) {
@@ -27,7 +28,8 @@ bool FreeNameCollector::leavesFreeLoaded(const Node* node, NameId name) {
 const FreeNames& FreeNameCollector::pointerTargetNames(std::int32_t target) { return pointerNames(target).names; }
 
 FreeNameCollector::Remembered& FreeNameCollector::slot(std::vector<std::int32_t>& index, std::int32_t number) {
-    if (index.empty()) index.assign(static_cast<std::size_t>(m_graph.addressCount()) + 1, 0);
+    if (index.empty())
+        index.assign(static_cast<std::size_t>(m_graph.addressCount()) + 1, 0);
     std::int32_t& at = index[static_cast<std::size_t>(number)];
     if (at == 0) {
         m_remembered.emplace_back();
@@ -43,29 +45,33 @@ bool FreeNameCollector::walk(const Node* root, FreeNames& out, bool rememberLoad
     m_pending.push_back({root, scopeBase});
     auto bound = [this, scopeBase](NameId name, std::uint32_t depth) {
         for (std::uint32_t i = scopeBase; i < depth; ++i)
-            if (m_scope[i] == name) return true;
+            if (m_scope[i] == name)
+                return true;
         return false;
     };
     auto addInner = [&](const Remembered& inner, std::uint32_t depth) {
         lasting = lasting && inner.lasting;
         for (NameId v : inner.names.variables())
-            if (!bound(v, depth)) out.addVariable(v);
-        for (NameId f : inner.names.frees()) out.addFree(f);
+            if (!bound(v, depth))
+                out.addVariable(v);
+        for (NameId f : inner.names.frees())
+            out.addFree(f);
     };
     while (m_pending.size() > base) {
         auto [n, depth] = m_pending.back();
         m_pending.pop_back();
-        if (!n) continue;
+        if (!n)
+            continue;
         switch (n->kind) {
         case NodeKind::Variable:
-            if (!bound(n->name, depth)) out.addVariable(n->name);
+            if (!bound(n->name, depth))
+                out.addVariable(n->name);
             break;
-        case NodeKind::Free:
-            out.addFree(n->name);
-            break;
+        case NodeKind::Free: out.addFree(n->name); break;
         case NodeKind::Abstraction:
         case NodeKind::Combination:
-            if (trustMarks && n->mark == kLeavesNoVariableFree && m_graph.isWorking(n)) break;
+            if (trustMarks && n->mark == kLeavesNoVariableFree && m_graph.isWorking(n))
+                break;
             if (rememberLoaded && m_graph.isRegistered(n)) {
                 const Remembered& inner = loadedNames(n);  // may use the shared stacks above `m_pending`'s top
                 addInner(inner, depth);
@@ -80,11 +86,8 @@ bool FreeNameCollector::walk(const Node* root, FreeNames& out, bool rememberLoad
             m_scope.push_back(n->name);
             m_pending.push_back({n->left, depth + 1});
             break;
-        case NodeKind::Pointer:
-            addInner(pointerNames(n->target), depth);
-            break;
-        default:
-            break;
+        case NodeKind::Pointer: addInner(pointerNames(n->target), depth); break;
+        default: break;
         }
     }
     m_scope.resize(scopeBase);
@@ -95,7 +98,8 @@ bool FreeNameCollector::walk(const Node* root, FreeNames& out, bool rememberLoad
 // answer later.
 const FreeNameCollector::Remembered& FreeNameCollector::loadedNames(const Node* node) {
     Remembered* entry = &slot(m_byNode, node->number);
-    if (entry->lasting || entry->question == m_question) return *entry;
+    if (entry->lasting || entry->question == m_question)
+        return *entry;
     entry->question = m_question;
     FreeNames names;
     const std::size_t scopeSize = m_scope.size();
@@ -109,14 +113,15 @@ const FreeNameCollector::Remembered& FreeNameCollector::loadedNames(const Node* 
 
 const FreeNameCollector::Remembered& FreeNameCollector::pointerNames(std::int32_t target) {
     Remembered* entry = &slot(m_byTarget, target);
-    if (entry->lasting || entry->question == m_question) return *entry;
+    if (entry->lasting || entry->question == m_question)
+        return *entry;
     entry->question = m_question;
     const Node* value = m_followValues ? m_graph.valueOf(target) : nullptr;
     const Node* term = value ? value : m_graph.lookup(target);
     // A number receives a value only as a combination's, and only while the
     // program has declarations.
-    const bool settled = !m_followValues || value || !term || term->kind != NodeKind::Combination ||
-                         m_graph.declarationCount == 0;
+    const bool settled =
+        !m_followValues || value || !term || term->kind != NodeKind::Combination || m_graph.declarationCount == 0;
     FreeNames names;
     const std::size_t scopeSize = m_scope.size();
     const bool innerLasting = walk(term, names, true);

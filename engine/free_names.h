@@ -30,11 +30,13 @@ public:
 private:
     static bool contains(const std::vector<NameId>& names, NameId name) {
         for (NameId n : names)
-            if (n == name) return true;
+            if (n == name)
+                return true;
         return false;
     }
     static void addOnce(std::vector<NameId>& names, NameId name) {
-        if (!contains(names, name)) names.push_back(name);
+        if (!contains(names, name))
+            names.push_back(name);
     }
     std::vector<NameId> m_variables;
     std::vector<NameId> m_frees;

@@ -1,9 +1,9 @@
 #include "engine/interpreter.h"
 
+#include "core/file_kinds.h"
 #include "engine/build_stamp.h"
 #include "engine/loader.h"
 #include "engine/printing.h"
-#include "core/file_kinds.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -26,7 +26,8 @@ std::string format(const char* pattern, ...) {
     int length = std::vsnprintf(nullptr, 0, pattern, copy);
     va_end(copy);
     std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(out.data(), out.size() + 1, pattern, args);
+    if (length > 0)
+        std::vsnprintf(out.data(), out.size() + 1, pattern, args);
     va_end(args);
     return out;
 }
@@ -36,11 +37,13 @@ std::string format(const char* pattern, ...) {
 // ---- Console and busy tracking -------------------------------------------
 
 void CInterpreter::ConsoleSink::formatted(std::string_view text) {
-    if (RunConsole* console = m_host.console()) console->consolePrintf(text);
+    if (RunConsole* console = m_host.console())
+        console->consolePrintf(text);
 }
 
 void CInterpreter::ConsoleSink::plain(std::string_view text) {
-    if (RunConsole* console = m_host.console()) console->writeString(text);
+    if (RunConsole* console = m_host.console())
+        console->writeString(text);
 }
 
 void CInterpreter::ConsoleSink::messageBox(std::string_view text) { m_host.failure(Failure::IllegalEvaluation, text); }
@@ -87,8 +90,10 @@ void CInterpreter::readSettings() {
 }
 
 engine::RetranslationMode CInterpreter::retranslationMode() const {
-    if (RetranslationDeep) return engine::RetranslationMode::Deep;
-    if (RetranslationLow) return engine::RetranslationMode::Low;
+    if (RetranslationDeep)
+        return engine::RetranslationMode::Deep;
+    if (RetranslationLow)
+        return engine::RetranslationMode::Low;
     return engine::RetranslationMode::None;
 }
 
@@ -104,8 +109,10 @@ bool CInterpreter::InitInstance() {
         readSettings();
         writeBanner();
         engine::LoadResult result = engine::loadProgram(m_fileName, m_graph);
-        if (result.loaded && !m_exitForced) return true;
-        if (!result.message.empty()) m_host.failure(Failure::Load, result.message);
+        if (result.loaded && !m_exitForced)
+            return true;
+        if (!result.message.empty())
+            m_host.failure(Failure::Load, result.message);
     } catch (...) {
         // Nothing of the run has started; it simply does not take place.
     }
@@ -123,12 +130,14 @@ std::string CInterpreter::programName() const {
 }
 
 void CInterpreter::closeOutputFile() {
-    if (RunConsole* console = m_host.console()) console->closeOutputFile();
+    if (RunConsole* console = m_host.console())
+        console->closeOutputFile();
 }
 
 int CInterpreter::Run() {
     BusyScope busy(*this);
-    if (m_exitForced) return abandonRun();
+    if (m_exitForced)
+        return abandonRun();
     installTerminateHandler();
     // Until the run says otherwise, an end from outside breaks it off.
     m_outcome = Outcome::BrokenOff;
@@ -177,7 +186,8 @@ int CInterpreter::abandonRun() {
 // the run goes on without it.
 void CInterpreter::reportOutputFileError() {
     RunConsole* console = m_host.console();
-    if (!console) return;
+    if (!console)
+        return;
     std::string reason = console->takeOutputFileError();
     if (!reason.empty())
         m_sink.formatted(format("Can't write the output file %s: %s\n", outputFilePath().c_str(), reason.c_str()));
@@ -185,7 +195,8 @@ void CInterpreter::reportOutputFileError() {
 
 int CInterpreter::runProgram() {
     if (OutputFile) {
-        if (RunConsole* console = m_host.console()) console->openOutputFile(outputFilePath());
+        if (RunConsole* console = m_host.console())
+            console->openOutputFile(outputFilePath());
         reportOutputFileError();
     }
     m_sink.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
@@ -200,8 +211,10 @@ int CInterpreter::runProgram() {
     engine::Node* result = m_reducer.reduce(m_graph.programTerm, NormalOrder != 0);
     m_reducer.events = nullptr;
     std::time_t end = std::time(nullptr);
-    if (m_exitForced) return abandonRun();
-    if (DebugPrint) m_sink.formatted("DEBUG final result\n");
+    if (m_exitForced)
+        return abandonRun();
+    if (DebugPrint)
+        m_sink.formatted("DEBUG final result\n");
     engine::writeTermLine(m_graph, result, ShowRenaming != 0, m_sink);
 
     const std::uint64_t steps = m_reducer.stepCount;
@@ -210,21 +223,26 @@ int CInterpreter::runProgram() {
     engine::RetranslationMode mode = retranslationMode();
     if (mode != engine::RetranslationMode::None && m_graph.declarationCount >= 1 && !brokenOff())
         engine::retranslate(m_graph, m_reducer, result, mode, ShowRenaming != 0, m_sink);
-    if (m_exitForced) return abandonRun();
+    if (m_exitForced)
+        return abandonRun();
 
     auto seconds = static_cast<long>(end - start);
-    if (seconds == 0) seconds = 1;
-    if (m_reducer.stackExhausted()) m_sink.formatted(kTooDeepMessage);
-    if (m_control.maxObjectsReached) m_sink.formatted(format("Maximum objects reached: %d\n", m_control.maxObjects));
+    if (seconds == 0)
+        seconds = 1;
+    if (m_reducer.stackExhausted())
+        m_sink.formatted(kTooDeepMessage);
+    if (m_control.maxObjectsReached)
+        m_sink.formatted(format("Maximum objects reached: %d\n", m_control.maxObjects));
     m_graph.releaseTerm(result);
 
-    const Ending ending = !brokenOff() ? Ending::Finished
+    const Ending ending = !brokenOff()                ? Ending::Finished
                           : stopRequested.load() != 0 ? Ending::Stopped
                                                       : Ending::StepLimit;
     m_sink.formatted(statisticsLine(programName(), steps, reductions, static_cast<int>(seconds), ending));
     m_outcome = ending == Ending::Finished ? Outcome::Finished : Outcome::BrokenOff;
     closeOutputFile();
-    if (OutputFile) reportOutputFileError();  // a write that failed: the console only
+    if (OutputFile)
+        reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
 }
@@ -236,17 +254,16 @@ std::string CInterpreter::statisticsLine(const std::string& program, std::uint64
     case Ending::Finished:
         return format("%s - %llu step(s) - %llu reduction(s) - %d sec(s)\n", program.c_str(), s,
                       static_cast<unsigned long long>(reductions), seconds);
-    case Ending::Stopped:
-        return format("%s - %llu step(s) - %d sec(s) - break\n", program.c_str(), s, seconds);
-    case Ending::StepLimit:
-        break;
+    case Ending::Stopped: return format("%s - %llu step(s) - %d sec(s) - break\n", program.c_str(), s, seconds);
+    case Ending::StepLimit: break;
     }
     return format("%s - maximum %llu step(s) reached - break\n", program.c_str(), s);
 }
 
 int CInterpreter::ExitInstance() {
     std::lock_guard lock(m_exitMutex);
-    if (m_exited) return 0;
+    if (m_exited)
+        return 0;
     m_exited = true;
     installTerminateHandler();
     try {
@@ -267,11 +284,13 @@ bool CInterpreter::ForceExit() {
         std::unique_lock lock(m_busyMutex);
         // Called from within the run itself (a host callback): the run unwinds
         // and cleans up on its own.
-        if (m_busy > 0 && m_busyThread == std::this_thread::get_id()) return true;
+        if (m_busy > 0 && m_busyThread == std::this_thread::get_id())
+            return true;
         // A run held up where it looks at no stop request (a host call that
         // blocks, say) must not freeze the caller: after the wait the run is
         // left to unwind and clean up by itself when it can.
-        if (!m_busyEnded.wait_for(lock, kForceExitWait, [this] { return m_busy == 0; })) return false;
+        if (!m_busyEnded.wait_for(lock, kForceExitWait, [this] { return m_busy == 0; }))
+            return false;
     }
     ExitInstance();
     return true;

@@ -43,56 +43,73 @@ public:
     bool failed() const { return m_failed; }
 
     std::string_view upTo(std::size_t max, char stop) {
-        if (m_failed) return {};
+        if (m_failed)
+            return {};
         std::size_t start = m_pos;
-        while (m_pos < m_data.size() && m_pos - start < max && m_data[m_pos] != stop) ++m_pos;
-        if (m_pos == start && m_pos == m_data.size()) m_failed = true;
+        while (m_pos < m_data.size() && m_pos - start < max && m_data[m_pos] != stop)
+            ++m_pos;
+        if (m_pos == start && m_pos == m_data.size())
+            m_failed = true;
         return m_data.substr(start, m_pos - start);
     }
 
     std::int32_t integer() {
-        if (m_failed) return 0;
+        if (m_failed)
+            return 0;
         skipSpace();
         bool negative = false;
-        if (m_pos < m_data.size() && (m_data[m_pos] == '+' || m_data[m_pos] == '-')) negative = m_data[m_pos++] == '-';
+        if (m_pos < m_data.size() && (m_data[m_pos] == '+' || m_data[m_pos] == '-'))
+            negative = m_data[m_pos++] == '-';
         std::int64_t value = 0;
         std::size_t digits = 0;
         while (m_pos < m_data.size() && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
             value = value * 10 + (m_data[m_pos++] - '0');
-            if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return fail();
+            if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+                return fail();
             ++digits;
         }
-        if (digits == 0) return fail();
+        if (digits == 0)
+            return fail();
         value = negative ? -value : value;
-        if (value > std::numeric_limits<std::int32_t>::max()) return fail();
+        if (value > std::numeric_limits<std::int32_t>::max())
+            return fail();
         return static_cast<std::int32_t>(value);
     }
 
     char marker() {
-        if (m_failed) return 0;
+        if (m_failed)
+            return 0;
         skipSpace();
-        if (m_pos == m_data.size()) return static_cast<char>(fail());
+        if (m_pos == m_data.size())
+            return static_cast<char>(fail());
         return m_data[m_pos++];
     }
 
     std::string_view word() {
-        if (m_failed) return {};
+        if (m_failed)
+            return {};
         skipSpace();
         std::size_t start = m_pos;
-        while (m_pos < m_data.size() && !isSpace(m_data[m_pos])) ++m_pos;
-        if (m_pos == start) m_failed = true;
+        while (m_pos < m_data.size() && !isSpace(m_data[m_pos]))
+            ++m_pos;
+        if (m_pos == start)
+            m_failed = true;
         return m_data.substr(start, m_pos - start);
     }
 
     // White space skipped, then the rest of the line; the line end is consumed.
     std::string_view item() {
-        if (m_failed) return {};
+        if (m_failed)
+            return {};
         skipSpace();
         std::size_t start = m_pos;
-        while (m_pos < m_data.size() && m_data[m_pos] != '\n') ++m_pos;
+        while (m_pos < m_data.size() && m_data[m_pos] != '\n')
+            ++m_pos;
         std::string_view line = m_data.substr(start, m_pos - start);
-        if (m_pos < m_data.size()) ++m_pos;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (m_pos < m_data.size())
+            ++m_pos;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (line.empty() || line.size() > kMaxItem) {
             m_failed = true;
             return {};
@@ -102,13 +119,16 @@ public:
 
     // The rest of a header line: at most 49 characters and the line feed.
     void skipRestOfLine() {
-        if (m_failed) return;
+        if (m_failed)
+            return;
         for (int count = 0; m_pos < m_data.size() && count < 50; ++count)
-            if (m_data[m_pos++] == '\n') break;
+            if (m_data[m_pos++] == '\n')
+                break;
     }
 
     void skipSpace() {
-        while (m_pos < m_data.size() && isSpace(m_data[m_pos])) ++m_pos;
+        while (m_pos < m_data.size() && isSpace(m_data[m_pos]))
+            ++m_pos;
     }
 
 private:
@@ -126,13 +146,16 @@ private:
 // first non-digit; no digits give 0.  Out-of-range values name no node.
 std::int32_t targetNumber(std::string_view name) {
     std::size_t i = 0;
-    while (i < name.size() && isSpace(name[i])) ++i;
+    while (i < name.size() && isSpace(name[i]))
+        ++i;
     bool negative = false;
-    if (i < name.size() && (name[i] == '+' || name[i] == '-')) negative = name[i++] == '-';
+    if (i < name.size() && (name[i] == '+' || name[i] == '-'))
+        negative = name[i++] == '-';
     std::int64_t value = 0;
     for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
         value = value * 10 + (name[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max()) return -1;
+        if (value > std::numeric_limits<std::int32_t>::max())
+            return -1;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }
@@ -185,12 +208,18 @@ private:
         m_in.marker();
         std::string_view tag = m_in.upTo(4, '\n');
         NodeKind kind;
-        if (tag == "@COM") kind = NodeKind::Combination;
-        else if (tag == "@ABS") kind = NodeKind::Abstraction;
-        else if (tag == "@VAR") kind = NodeKind::Variable;
-        else if (tag == "@ANY" || tag == "@FRE") kind = NodeKind::Free;
-        else if (tag == "@PTR") kind = NodeKind::Pointer;
-        else throw FormatError{kWrongRecord};
+        if (tag == "@COM")
+            kind = NodeKind::Combination;
+        else if (tag == "@ABS")
+            kind = NodeKind::Abstraction;
+        else if (tag == "@VAR")
+            kind = NodeKind::Variable;
+        else if (tag == "@ANY" || tag == "@FRE")
+            kind = NodeKind::Free;
+        else if (tag == "@PTR")
+            kind = NodeKind::Pointer;
+        else
+            throw FormatError{kWrongRecord};
 
         Node* node = m_graph.createLoaded(kind, number);
         switch (kind) {
@@ -224,11 +253,14 @@ private:
 
 void loadInto(std::string_view contents, TermGraph& graph) {
     Reader in(contents);
-    if (!in.upTo(49, '@').empty()) throw FormatError{kWrongFormat};
-    if (in.upTo(49, ' ') != "@ADR") throw FormatError{kWrongFormat};
+    if (!in.upTo(49, '@').empty())
+        throw FormatError{kWrongFormat};
+    if (in.upTo(49, ' ') != "@ADR")
+        throw FormatError{kWrongFormat};
     std::int32_t addressCount = in.integer();
     std::size_t addressCeiling = std::max(contents.size(), kSmallFileAddresses);
-    if (addressCount < 0 || static_cast<std::size_t>(addressCount) > addressCeiling) throw FormatError{kWrongRecord};
+    if (addressCount < 0 || static_cast<std::size_t>(addressCount) > addressCeiling)
+        throw FormatError{kWrongRecord};
     graph.createTables(addressCount);
     in.skipRestOfLine();
 
@@ -236,7 +268,8 @@ void loadInto(std::string_view contents, TermGraph& graph) {
     std::int32_t declarationCount = in.integer();
     // A count larger than the blocks that follow ends at the first missing
     // block with the block message; only the reservation below is bounded.
-    if (declarationCount < 0) throw FormatError{kWrongRecord};
+    if (declarationCount < 0)
+        throw FormatError{kWrongRecord};
     graph.declarationCount = declarationCount;
     graph.declarations.reserve(std::min<std::size_t>(declarationCount, contents.size() / 8));
     in.skipRestOfLine();
@@ -245,15 +278,18 @@ void loadInto(std::string_view contents, TermGraph& graph) {
     for (std::int32_t i = 0; i < declarationCount; ++i) {
         std::string_view tag = in.upTo(4, ' ');
         std::string_view name = in.word();
-        if (tag != "@DEC") throw FormatError{kWrongFormat};
+        if (tag != "@DEC")
+            throw FormatError{kWrongFormat};
         DeclarationEntry& entry = graph.declarations.emplace_back();
         entry.name = graph.names.intern(name);
         entry.term = terms.readTerm();
     }
-    if (in.word() != "@PRG") throw FormatError{kWrongFormat};
+    if (in.word() != "@PRG")
+        throw FormatError{kWrongFormat};
     graph.programTerm = terms.readTerm();
 
-    if (in.failed() || !graph.checkLoadedGraph()) throw FormatError{kWrongRecord};
+    if (in.failed() || !graph.checkLoadedGraph())
+        throw FormatError{kWrongRecord};
 }
 
 }  // namespace
@@ -272,8 +308,10 @@ LoadResult loadProgramText(std::string_view contents, TermGraph& graph) {
 }
 
 LoadResult loadProgram(const std::string& path, TermGraph& graph) {
-    if (path.empty()) return {false, {}};
-    if (!file_kinds::nameContains(path, file_kinds::kCompiledProgram)) return {false, "No vrk Program"};
+    if (path.empty())
+        return {false, {}};
+    if (!file_kinds::nameContains(path, file_kinds::kCompiledProgram))
+        return {false, "No vrk Program"};
 
     files::ReadResult file = files::readRegularFile(path, kMaxProgramBytes);
     switch (file.status) {

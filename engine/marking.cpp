@@ -19,7 +19,9 @@ struct Shape {
 };
 
 struct ShapeHash {
-    std::size_t operator()(const Shape& s) const { return static_cast<std::size_t>(s.hash ^ (s.size * 0x9E3779B97F4A7C15ull)); }
+    std::size_t operator()(const Shape& s) const {
+        return static_cast<std::size_t>(s.hash ^ (s.size * 0x9E3779B97F4A7C15ull));
+    }
 };
 
 constexpr std::int64_t kSizeCap = std::int64_t(1) << 60;
@@ -35,12 +37,14 @@ enum : std::uint64_t { kAbstraction = 1, kCombination = 2, kVariable = 3, kFree 
 Shape leaf(std::uint64_t tag) { return {1, mix(tag, tag)}; }
 
 Shape abstraction(Shape body) {
-    if (!body.matchable()) return kUnmatchable;
+    if (!body.matchable())
+        return kUnmatchable;
     return {std::min(body.size + 1, kSizeCap), mix(kAbstraction, body.hash)};
 }
 
 Shape combination(Shape left, Shape right) {
-    if (!left.matchable() || !right.matchable()) return kUnmatchable;
+    if (!left.matchable() || !right.matchable())
+        return kUnmatchable;
     return {std::min(left.size + right.size + 1, kSizeCap), mix(mix(kCombination, left.hash), right.hash)};
 }
 
@@ -57,13 +61,15 @@ Shape shapeOf(const Node* root, std::unordered_map<const Node*, Shape>& memo, Ch
     while (!stack.empty()) {
         Frame frame = stack.back();
         stack.pop_back();
-        if (memo.count(frame.node)) continue;
+        if (memo.count(frame.node))
+            continue;
         const Node* kids[2] = {nullptr, nullptr};
         int count = children(frame.node, kids);
         if (!frame.expanded) {
             stack.push_back({frame.node, true});
             for (int i = 0; i < count; ++i)
-                if (!memo.count(kids[i])) stack.push_back({kids[i], false});
+                if (!memo.count(kids[i]))
+                    stack.push_back({kids[i], false});
             continue;
         }
         memo[frame.node] = combine(frame.node, kids, memo);
@@ -86,7 +92,8 @@ public:
             }
         });
         for (const auto& [node, shape] : m_shapes)
-            if (shape.matchable()) m_byShape[shape].push_back(const_cast<Node*>(node));
+            if (shape.matchable())
+                m_byShape[shape].push_back(const_cast<Node*>(node));
     }
 
     std::size_t size() const { return m_shapes.size(); }
@@ -123,18 +130,21 @@ public:
     explicit ModelShapes(const TermGraph& graph) : m_graph(graph) {}
 
     Shape of(const Node* model) {
-        if (!model) return kUnmatchable;
-        return shapeOf(model, m_shapes, [this](const Node* n, const Node** kids) { return children(n, kids); },
-                       [](const Node* n, const Node* const* kids, const auto& memo) {
-                           switch (n->kind) {
-                           case NodeKind::Abstraction: return kids[0] ? abstraction(memo.at(kids[0])) : kUnmatchable;
-                           case NodeKind::Combination: return kids[1] ? combination(memo.at(kids[0]), memo.at(kids[1])) : kUnmatchable;
-                           case NodeKind::Variable: return leaf(kVariable);
-                           case NodeKind::Free: return leaf(kFree);
-                           case NodeKind::Pointer: return kids[0] ? memo.at(kids[0]) : kUnmatchable;
-                           default: return kUnmatchable;
-                           }
-                       });
+        if (!model)
+            return kUnmatchable;
+        return shapeOf(
+            model, m_shapes, [this](const Node* n, const Node** kids) { return children(n, kids); },
+            [](const Node* n, const Node* const* kids, const auto& memo) {
+                switch (n->kind) {
+                case NodeKind::Abstraction: return kids[0] ? abstraction(memo.at(kids[0])) : kUnmatchable;
+                case NodeKind::Combination:
+                    return kids[1] ? combination(memo.at(kids[0]), memo.at(kids[1])) : kUnmatchable;
+                case NodeKind::Variable: return leaf(kVariable);
+                case NodeKind::Free: return leaf(kFree);
+                case NodeKind::Pointer: return kids[0] ? memo.at(kids[0]) : kUnmatchable;
+                default: return kUnmatchable;
+                }
+            });
     }
 
     // The node at the end of a pointer chain, found once per chain.
@@ -148,16 +158,15 @@ public:
             chain.push_back(n);
             n = m_graph.lookup(n->target);
         }
-        for (const Node* link : chain) m_targets[link] = n;
+        for (const Node* link : chain)
+            m_targets[link] = n;
         return n;
     }
 
 private:
     int children(const Node* n, const Node** kids) {
         switch (n->kind) {
-        case NodeKind::Abstraction:
-            kids[0] = n->left;
-            return n->left ? 1 : 0;
+        case NodeKind::Abstraction: kids[0] = n->left; return n->left ? 1 : 0;
         case NodeKind::Combination:
             kids[0] = n->left;
             kids[1] = n->right;
@@ -166,7 +175,8 @@ private:
             // Only an abstraction or a variable at the chain's end can be
             // taken for the pointer; anything else equals nothing.
             const Node* end = finalTarget(n);
-            if (!end || (end->kind != NodeKind::Abstraction && end->kind != NodeKind::Variable)) return 0;
+            if (!end || (end->kind != NodeKind::Abstraction && end->kind != NodeKind::Variable))
+                return 0;
             kids[0] = m_graph.lookup(n->target);
             return kids[0] ? 1 : 0;
         }
@@ -227,12 +237,8 @@ public:
                     case NodeKind::Variable:
                         answer = end(f.b) && end(f.b)->kind == NodeKind::Variable && f.a->name == f.b->name;
                         break;
-                    case NodeKind::Free:
-                        answer = f.b->kind == NodeKind::Free && f.a->name == f.b->name;
-                        break;
-                    default:
-                        answer = false;
-                        break;
+                    case NodeKind::Free: answer = f.b->kind == NodeKind::Free && f.a->name == f.b->name; break;
+                    default: answer = false; break;
                     }
                 }
             } else if (f.a->kind == NodeKind::Abstraction) {
@@ -250,7 +256,8 @@ public:
                 stack.push_back({childA, childB, nullptr, 0});
                 continue;
             }
-            if (m_equal.size() < m_memoLimit) m_equal.emplace(std::make_pair(f.a, f.b), answer);
+            if (m_equal.size() < m_memoLimit)
+                m_equal.emplace(std::make_pair(f.a, f.b), answer);
             stack.pop_back();
         }
         return answer;
@@ -275,7 +282,8 @@ private:
                 expanded = true;
                 const Node* kids[2] = {n->left, n->kind == NodeKind::Combination ? n->right : nullptr};
                 for (const Node* kid : kids)
-                    if (inner(kid) && !m_free.count({kid, name})) stack.push_back({kid, false});
+                    if (inner(kid) && !m_free.count({kid, name}))
+                        stack.push_back({kid, false});
                 continue;
             }
             bool answer = false;
@@ -283,7 +291,8 @@ private:
                 answer = n->name != name && freeIn(n->left, name);
             else
                 answer = freeIn(n->left, name) || freeIn(n->right, name);
-            if (m_free.size() >= m_memoLimit) return occursFreePlain(root, name);
+            if (m_free.size() >= m_memoLimit)
+                return occursFreePlain(root, name);
             m_free.emplace(std::make_pair(n, name), answer);
             stack.pop_back();
         }
@@ -296,8 +305,10 @@ private:
 
     // The answer for a leaf, or the one kept for an inner node.
     bool freeIn(const Node* n, NameId name) const {
-        if (!n) return false;
-        if (inner(n)) return m_free.at({n, name});
+        if (!n)
+            return false;
+        if (inner(n))
+            return m_free.at({n, name});
         return n->kind == NodeKind::Variable && n->name == name;
     }
 
@@ -306,20 +317,22 @@ private:
         while (!stack.empty()) {
             const Node* n = stack.back();
             stack.pop_back();
-            if (!n) continue;
+            if (!n)
+                continue;
             switch (n->kind) {
             case NodeKind::Variable:
-                if (n->name == name) return true;
+                if (n->name == name)
+                    return true;
                 break;
             case NodeKind::Abstraction:
-                if (n->name != name) stack.push_back(n->left);
+                if (n->name != name)
+                    stack.push_back(n->left);
                 break;
             case NodeKind::Combination:
                 stack.push_back(n->left);
                 stack.push_back(n->right);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         return false;
@@ -340,26 +353,32 @@ private:
 }  // namespace
 
 bool markAllDeclarations(TermGraph& graph, Node* result, const std::function<bool()>& stopped) {
-    if (!result) return true;
+    if (!result)
+        return true;
     ResultIndex index(result);
     ModelShapes models(graph);
     Confirmer confirm(models, std::max<std::size_t>(std::size_t(1) << 16, 4 * index.size()));
     constexpr int kStopCheckInterval = 1024;
     int sinceCheck = 0;
     for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it) {
-        if (stopped()) return false;
+        if (stopped())
+            return false;
         const Node* model = it->normalForm ? it->normalForm : it->term;
         const std::vector<Node*>* nodes = index.candidates(models.of(model));
-        if (!nodes) continue;
+        if (!nodes)
+            continue;
         for (Node* n : *nodes) {
             if (++sinceCheck == kStopCheckInterval) {
                 sinceCheck = 0;
-                if (stopped()) return false;
+                if (stopped())
+                    return false;
             }
             // An abstraction keeps a label it already has; the others take the
             // label of every match.
-            if (n->kind == NodeKind::Abstraction && n->label != 0) continue;
-            if (confirm.equal(n, model)) n->label = it->name;
+            if (n->kind == NodeKind::Abstraction && n->label != 0)
+                continue;
+            if (confirm.equal(n, model))
+                n->label = it->name;
         }
     }
     return true;

@@ -29,7 +29,8 @@ public:
         if (m_graph.names.shortText(abstraction->name).size() == m_graph.names.text(abstraction->name).size())
             return false;
         auto [it, fresh] = m_decided.try_emplace(abstraction, false);
-        if (fresh) it->second = bodyShowsAlike(abstraction);
+        if (fresh)
+            it->second = bodyShowsAlike(abstraction);
         return it->second;
     }
 
@@ -49,19 +50,23 @@ private:
         std::vector<Pending> stack{{abstraction->left, 0}};
         auto bound = [&](NameId name, std::size_t depth) {
             for (std::size_t i = 0; i < depth; ++i)
-                if (scope[i] == name) return true;
+                if (scope[i] == name)
+                    return true;
             return false;
         };
         while (!stack.empty()) {
             auto [n, depth] = stack.back();
             stack.pop_back();
-            if (!n) continue;
+            if (!n)
+                continue;
             switch (n->kind) {
             case NodeKind::Variable:
-                if (alike(n->name) && !bound(n->name, depth)) return true;
+                if (alike(n->name) && !bound(n->name, depth))
+                    return true;
                 break;
             case NodeKind::Free:
-                if (freeAlike(n->name)) return true;
+                if (freeAlike(n->name))
+                    return true;
                 break;
             case NodeKind::Abstraction:
                 scope.resize(depth);
@@ -75,13 +80,14 @@ private:
             case NodeKind::Pointer: {
                 const FreeNames& inner = m_pointers.pointerTargetNames(n->target);
                 for (NameId v : inner.variables())
-                    if (alike(v) && !bound(v, depth)) return true;
+                    if (alike(v) && !bound(v, depth))
+                        return true;
                 for (NameId f : inner.frees())
-                    if (freeAlike(f)) return true;
+                    if (freeAlike(f))
+                        return true;
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
         return false;
@@ -105,9 +111,11 @@ public:
     }
     // An occurrence shows whole when its innermost binder does.
     bool showsWhole(NameId name) const {
-        if (m_wholeCount == 0) return false;
+        if (m_wholeCount == 0)
+            return false;
         for (auto it = m_binders.rbegin(); it != m_binders.rend(); ++it)
-            if (it->name == name) return it->whole;
+            if (it->name == name)
+                return it->whole;
         return false;
     }
 
@@ -129,9 +137,11 @@ public:
     // The part of `piece` that may still be written; sets `cut` when that is not all of it.
     std::string_view admit(std::string_view piece) {
         if (cut || ++m_pieces % 4096 == 0) {
-            if (!m_stopAtStart && m_graph.stopRequested()) cut = true;
+            if (!m_stopAtStart && m_graph.stopRequested())
+                cut = true;
         }
-        if (cut) return {};
+        if (cut)
+            return {};
         std::size_t room = kRenderLimit - m_written;
         if (piece.size() > room) {
             cut = true;
@@ -158,7 +168,8 @@ bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool co
     BinderPath path;
     auto put = [&](std::string_view piece) {
         std::string_view admitted = budget.admit(piece);
-        if (!admitted.empty()) emit(admitted);
+        if (!admitted.empty())
+            emit(admitted);
     };
     std::vector<std::uintptr_t> stack;
     stack.push_back(entry(root));
@@ -166,7 +177,8 @@ bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool co
         std::uintptr_t top = stack.back();
         stack.pop_back();
         if (top == kClose || top == kLeave) {
-            if (top == kLeave) path.leave();
+            if (top == kLeave)
+                path.leave();
             put(")");
             continue;
         }
@@ -175,7 +187,8 @@ bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool co
             continue;
         }
         const Node* n = reinterpret_cast<const Node*>(top);
-        if (!n) continue;
+        if (!n)
+            continue;
         if (n->kind == NodeKind::Pointer) {
             stack.push_back(entry(graph.lookup(n->target)));
             continue;
@@ -202,15 +215,12 @@ bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool co
             stack.push_back(kBlank);
             stack.push_back(entry(n->left));
             break;
-        case NodeKind::Variable:
-            put(graph.names.shown(n->name, showRenaming || path.showsWhole(n->name)));
-            break;
-        default:
-            put(graph.names.shown(n->name, showRenaming));
-            break;
+        case NodeKind::Variable: put(graph.names.shown(n->name, showRenaming || path.showsWhole(n->name))); break;
+        default: put(graph.names.shown(n->name, showRenaming)); break;
         }
     }
-    if (budget.cut) emit("...");
+    if (budget.cut)
+        emit("...");
     return budget.cut;
 }
 
@@ -223,7 +233,8 @@ bool appendText(const TermGraph& graph, const Node* node, bool showRenaming, std
 std::string text(const TermGraph& graph, const Node* node, bool showRenaming, bool* cut) {
     std::string out;
     bool wasCut = appendText(graph, node, showRenaming, out);
-    if (cut) *cut = wasCut;
+    if (cut)
+        *cut = wasCut;
     return out;
 }
 
@@ -239,7 +250,8 @@ bool print(const TermGraph& graph, const Node* node, bool showRenaming, TextSink
             block.clear();
         }
     });
-    if (!block.empty()) sink.plain(block);
+    if (!block.empty())
+        sink.plain(block);
     return cut;
 }
 
@@ -247,7 +259,8 @@ void writeTermLine(const TermGraph& graph, const Node* node, bool showRenaming, 
     bool cut = false;
     sink.plain(text(graph, node, showRenaming, &cut));
     sink.formatted("\n");
-    if (cut) sink.formatted(kTooLargeNote);
+    if (cut)
+        sink.formatted(kTooLargeNote);
 }
 
 }  // namespace qel::engine

@@ -90,10 +90,14 @@ void Reducer::writeDebugTerm(const char* label, const Node* node) {
 // returned as it stands.  Also the place where a pause holds the run and where
 // the stack guard turns excessive depth into a stop.
 bool Reducer::stopsAtPrologue(Node* argument) {
-    if (m_stackLimit != 0 && frameAddress() < m_stackLimit) onStackExhausted();
-    if (pauseGate) pauseGate->check(m_control.stopRequested);
-    if (!limitReached()) return false;
-    if (argument) m_graph.releaseTerm(argument);
+    if (m_stackLimit != 0 && frameAddress() < m_stackLimit)
+        onStackExhausted();
+    if (pauseGate)
+        pauseGate->check(m_control.stopRequested);
+    if (!limitReached())
+        return false;
+    if (argument)
+        m_graph.releaseTerm(argument);
     return true;
 }
 
@@ -116,17 +120,20 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
 }
 
 Node* Reducer::useArgument(Node* argument) {
-    if (argument != m_takeable) return m_graph.copy(argument);
+    if (argument != m_takeable)
+        return m_graph.copy(argument);
     m_takeable = nullptr;
     m_argumentTaken = true;
     m_takenNodes = m_graph.countsEveryObject() ? m_graph.workingNodeCount(argument) : 0;
-    if (m_takenNodes != 0) m_graph.countObjects(m_takenNodes);
+    if (m_takenNodes != 0)
+        m_graph.countObjects(m_takenNodes);
     return argument;
 }
 
 void Reducer::releaseArgument(Node* argument) {
     m_takeable = nullptr;
-    if (!m_argumentTaken) return m_graph.releaseTerm(argument);
+    if (!m_argumentTaken)
+        return m_graph.releaseTerm(argument);
     m_argumentTaken = false;
     m_graph.uncountObjects(m_takenNodes);
 }
@@ -136,10 +143,12 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
     debugStep();
     debugTerm("abstr.:", abstraction);
     Node* target = abstraction;
-    if (m_graph.isRegistered(abstraction)) target = m_graph.createWorking(abstraction);
+    if (m_graph.isRegistered(abstraction))
+        target = m_graph.createWorking(abstraction);
     Node* body = Normal ? evalNormal(abstraction->left, nullptr) : evalApplicative(abstraction->left, nullptr);
     target->left = body;
-    if (!kFastPaths) return target;
+    if (!kFastPaths)
+        return target;
     if (Normal)
         notePass(target, 1, target, body);
     else
@@ -196,10 +205,12 @@ void Reducer::noteCombinationPass(Node* combination) {
 bool Reducer::skipPass(Node* node) {
     const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
     const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
-    if (steps > limit || limit - steps < node->passSteps) return false;
+    if (steps > limit || limit - steps < node->passSteps)
+        return false;
     stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
     Node* end = node->passEnd;
-    if (end == nullptr) return true;
+    if (end == nullptr)
+        return true;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
     child = evalPartNormal(child);
     notePass(node, node->passSteps, end, child);
@@ -208,7 +219,8 @@ bool Reducer::skipPass(Node* node) {
 
 Node* Reducer::finish(Node* combination, Node* result) {
     m_graph.memoize(combination->number, result);
-    if (m_graph.isWorking(combination)) m_graph.destroyWorking(combination);
+    if (m_graph.isWorking(combination))
+        m_graph.destroyWorking(combination);
     return result;
 }
 
@@ -219,15 +231,19 @@ Node* Reducer::combinationNormal(Node* combination) {
     debugStep();
     debugTerm("combi.:", combination);
     Node* left = combination->left;
-    if (m_graph.isAbstraction(left)) return finish(combination, evalNormal(left, combination->right));
+    if (m_graph.isAbstraction(left))
+        return finish(combination, evalNormal(left, combination->right));
     Node* f = evalPartNormal(left);
-    if (m_graph.isAbstraction(f)) return finish(combination, evalNormal(f, combination->right));
+    if (m_graph.isAbstraction(f))
+        return finish(combination, evalNormal(f, combination->right));
     Node* g = evalPartNormal(f);
-    if (m_graph.isAbstraction(g)) return finish(combination, evalNormal(g, combination->right));
+    if (m_graph.isAbstraction(g))
+        return finish(combination, evalNormal(g, combination->right));
     if (m_graph.isWorking(combination)) {
         combination->right = evalPartNormal(combination->right);
         combination->left = g;
-        if (kFastPaths) noteCombinationPass(combination);
+        if (kFastPaths)
+            noteCombinationPass(combination);
         return combination;
     }
     Node* a = evalPartNormal(combination->right);
@@ -235,7 +251,8 @@ Node* Reducer::combinationNormal(Node* combination) {
     made->left = g;
     made->right = a;
     m_graph.memoize(combination->number, made);
-    if (kFastPaths) noteCombinationPass(made);
+    if (kFastPaths)
+        noteCombinationPass(made);
     return made;
 }
 
@@ -254,7 +271,8 @@ Node* Reducer::combinationApplicative(Node* combination) {
     if (m_graph.isWorking(combination)) {
         combination->left = f;
         combination->right = a;
-        if (kFastPaths) forgetPass(combination);
+        if (kFastPaths)
+            forgetPass(combination);
         return combination;
     }
     Node* made = m_graph.createWorking(combination);
@@ -266,16 +284,14 @@ Node* Reducer::combinationApplicative(Node* combination) {
 
 Node* Reducer::evalNormal(Node* node, Node* argument) {
     switch (node->kind) {
-    case NodeKind::Free:
-        return node;
-    case NodeKind::Base:
-        m_sink.messageBox("Illegal Evaluation");
-        return node;
-    default:
-        break;
+    case NodeKind::Free: return node;
+    case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
+    default: break;
     }
-    if (kFastPaths && m_graph.isWorking(node)) forgetSummary(node);
-    if (stopsAtPrologue(argument)) return node;
+    if (kFastPaths && m_graph.isWorking(node))
+        forgetSummary(node);
+    if (stopsAtPrologue(argument))
+        return node;
     if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && m_graph.isWorking(node) &&
         skipPass(node))
         return node;
@@ -283,41 +299,35 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     case NodeKind::Abstraction:
         countStep();
         return argument ? betaReduce(node, argument) : evalUnderAbstraction<true>(node);
-    case NodeKind::Combination:
-        countStep();
-        return combinationNormal(node);
+    case NodeKind::Combination: countStep(); return combinationNormal(node);
     case NodeKind::Pointer:
-        if (Node* value = m_graph.valueOf(node->target)) return evalNormal(m_graph.copy(value), argument);
+        if (Node* value = m_graph.valueOf(node->target))
+            return evalNormal(m_graph.copy(value), argument);
         return evalNormal(m_graph.lookup(node->target), argument);
-    default:
-        return node;  // a variable
+    default: return node;  // a variable
     }
 }
 
 Node* Reducer::evalApplicative(Node* node, Node* argument) {
     switch (node->kind) {
-    case NodeKind::Free:
-        return node;
-    case NodeKind::Base:
-        m_sink.messageBox("Illegal Evaluation");
-        return node;
-    default:
-        break;
+    case NodeKind::Free: return node;
+    case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
+    default: break;
     }
-    if (kFastPaths && m_graph.isWorking(node)) forgetSummary(node);
-    if (stopsAtPrologue(argument)) return node;
+    if (kFastPaths && m_graph.isWorking(node))
+        forgetSummary(node);
+    if (stopsAtPrologue(argument))
+        return node;
     switch (node->kind) {
     case NodeKind::Abstraction:
         countStep();
         return argument ? betaReduce(node, argument) : evalUnderAbstraction<false>(node);
-    case NodeKind::Combination:
-        countStep();
-        return combinationApplicative(node);
+    case NodeKind::Combination: countStep(); return combinationApplicative(node);
     case NodeKind::Pointer:
-        if (Node* value = m_graph.valueOf(node->target)) return m_graph.copy(value);
+        if (Node* value = m_graph.valueOf(node->target))
+            return m_graph.copy(value);
         return evalApplicative(m_graph.lookup(node->target), argument);
-    default:
-        return node;
+    default: return node;
     }
 }
 
@@ -330,9 +340,11 @@ void Reducer::summarise(Node* made) {
     std::uint8_t count = 0;
     NameId names[kMostFree];
     auto addName = [&](NameId name) {
-        if (count == kManyFree) return;
+        if (count == kManyFree)
+            return;
         for (std::uint8_t i = 0; i < count; ++i)
-            if (names[i] == name) return;
+            if (names[i] == name)
+                return;
         if (count == kMostFree)
             count = kManyFree;
         else
@@ -342,10 +354,10 @@ void Reducer::summarise(Node* made) {
     auto addPart = [&](const Node* part, NameId boundHere) {
         switch (part->kind) {
         case NodeKind::Variable:
-            if (part->name != boundHere) addName(part->name);
+            if (part->name != boundHere)
+                addName(part->name);
             return true;
-        case NodeKind::Free:
-            return true;
+        case NodeKind::Free: return true;
         case NodeKind::Pointer: {
             // A closed abstraction never receives a value: the pointer stays.
             const Node* target = m_graph.lookup(part->target);
@@ -353,14 +365,16 @@ void Reducer::summarise(Node* made) {
         }
         default:
             constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-            if ((part->summary & kNeeded) != kNeeded || m_graph.isRegistered(part)) return false;
+            if ((part->summary & kNeeded) != kNeeded || m_graph.isRegistered(part))
+                return false;
             flags |= part->summary & kSummaryAbstraction;
             if (part->freeCount == kManyFree) {
                 count = kManyFree;
                 return true;
             }
             for (std::uint8_t i = 0; i < part->freeCount; ++i)
-                if (part->freeNames[i] != boundHere) addName(part->freeNames[i]);
+                if (part->freeNames[i] != boundHere)
+                    addName(part->freeNames[i]);
             return true;
         }
     };
@@ -378,26 +392,32 @@ void Reducer::summarise(Node* made) {
     }
     made->summary = kSummaryValid | flags;
     made->freeCount = count;
-    for (std::uint8_t i = 0; i < count && count != kManyFree; ++i) made->freeNames[i] = names[i];
+    for (std::uint8_t i = 0; i < count && count != kManyFree; ++i)
+        made->freeNames[i] = names[i];
 }
 
 // The Variables a built, not yet evaluated argument leaves free, from its
 // summary; false when the summary does not tell them.
 bool Reducer::summarisedVariables(const Node* argument, FreeNames& out) const {
     constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-    if (argument->kind != NodeKind::Abstraction && argument->kind != NodeKind::Combination) return false;
+    if (argument->kind != NodeKind::Abstraction && argument->kind != NodeKind::Combination)
+        return false;
     if (!m_graph.isWorking(argument) || (argument->summary & kNeeded) != kNeeded || argument->freeCount == kManyFree)
         return false;
-    for (std::uint8_t i = 0; i < argument->freeCount; ++i) out.addVariable(argument->freeNames[i]);
+    for (std::uint8_t i = 0; i < argument->freeCount; ++i)
+        out.addVariable(argument->freeNames[i]);
     return true;
 }
 
 bool Reducer::unchangedBySubstitution(const Node* node, NameId bound) const {
     constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-    if ((node->summary & kNeeded) != kNeeded || node->freeCount == kManyFree) return false;
+    if ((node->summary & kNeeded) != kNeeded || node->freeCount == kManyFree)
+        return false;
     for (std::uint8_t i = 0; i < node->freeCount; ++i)
-        if (node->freeNames[i] == bound) return false;
-    if (!m_graph.countsEveryObject()) return true;
+        if (node->freeNames[i] == bound)
+            return false;
+    if (!m_graph.countsEveryObject())
+        return true;
     return (node->summary & kSummaryAbstraction) == 0 && node->kind == NodeKind::Combination;
 }
 
@@ -411,29 +431,33 @@ bool Reducer::occursFree(Node* node, NameId bound) {
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (!n) continue;
+        if (!n)
+            continue;
         switch (n->kind) {
         case NodeKind::Variable:
-            if (n->name == bound) return true;
+            if (n->name == bound)
+                return true;
             break;
         case NodeKind::Abstraction:
-            if (n->name != bound) stack.push_back(n->left);
+            if (n->name != bound)
+                stack.push_back(n->left);
             break;
         case NodeKind::Combination:
             stack.push_back(n->right);
             stack.push_back(n->left);
             break;
         case NodeKind::Pointer:
-            if (kFastPaths && m_graph.isClosedTarget(n->target)) break;
-            if (n->mark == stamp) break;
+            if (kFastPaths && m_graph.isClosedTarget(n->target))
+                break;
+            if (n->mark == stamp)
+                break;
             n->mark = stamp;
             if (Node* value = m_graph.valueOf(n->target))
                 stack.push_back(value);
             else
                 stack.push_back(m_graph.lookup(n->target));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;
@@ -452,12 +476,14 @@ Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
 bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
     if (!replacement.namesKnown) {
         const Node* body = abstraction->left;
-        if (m_graph.isRegistered(body) && !m_freeNames.leavesFreeLoaded(body, replacement.bound)) return false;
+        if (m_graph.isRegistered(body) && !m_freeNames.leavesFreeLoaded(body, replacement.bound))
+            return false;
         if (!(kFastPaths && summarisedVariables(replacement.argument, replacement.argumentNames)))
             m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
         replacement.namesKnown = true;
     }
-    if (!replacement.argumentNames.hasVariable(abstraction->name)) return false;
+    if (!replacement.argumentNames.hasVariable(abstraction->name))
+        return false;
     return occursFree(abstraction->left, replacement.bound);
 }
 
@@ -468,10 +494,12 @@ NameId Reducer::freshName(NameId name, const FreeNames& argumentNames, const Nod
     FreeNames avoid = argumentNames;
     m_freeNames.collect(body, avoid);
     std::string base(m_graph.names.shortText(name));
-    if (base.empty()) base = "v";
+    if (base.empty())
+        base = "v";
     for (std::uint64_t i = 1;; ++i) {
         NameId candidate = m_graph.names.intern(base + std::to_string(i));
-        if (!avoid.hasAny(candidate)) return candidate;
+        if (!avoid.hasAny(candidate))
+            return candidate;
     }
 }
 
@@ -494,8 +522,10 @@ Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, N
 Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacement) {
     const std::int32_t number = occurrence->number;
     const NameId label = occurrence->label;
-    if (m_graph.isWorking(occurrence)) m_graph.destroyWorking(occurrence);
-    if (!replacement.argument) return m_graph.createVariable(replacement.renamedTo, number, label);
+    if (m_graph.isWorking(occurrence))
+        m_graph.destroyWorking(occurrence);
+    if (!replacement.argument)
+        return m_graph.createVariable(replacement.renamedTo, number, label);
     changed = 1;
     return useArgument(replacement.argument);
 }
@@ -522,7 +552,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     // under a budget it is a tree of combinations, whose rebuild would have
     // held one node more at its peak.
     auto keepsAsItIs = [&](Node* n) {
-        if (!m_graph.isWorking(n) || !unchangedBySubstitution(n, bound)) return false;
+        if (!m_graph.isWorking(n) || !unchangedBySubstitution(n, bound))
+            return false;
         if (m_graph.countsEveryObject()) {
             m_graph.countObjects(1);
             m_graph.uncountObjects(1);
@@ -535,13 +566,15 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     // replacement first and destroy it after: it is reused instead, counted
     // as the replacement from the one moment to the other.
     auto rebuildInPlace = [&](Node* n) {
-        if (m_graph.countsEveryObject()) m_graph.countObjects(1);
+        if (m_graph.countsEveryObject())
+            m_graph.countObjects(1);
         n->passSteps = 0;
         n->passEnd = nullptr;
         return n;
     };
     auto rebuiltInPlace = [&] {
-        if (m_graph.countsEveryObject()) m_graph.uncountObjects(1);
+        if (m_graph.countsEveryObject())
+            m_graph.uncountObjects(1);
     };
     while (stack.size() > base) {
         SubstFrame& f = stack.back();
@@ -559,7 +592,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                     stack.pop_back();
                     break;
                 }
-                if (kFastPaths && keepsAsItIs(n)) break;
+                if (kFastPaths && keepsAsItIs(n))
+                    break;
                 if (captures(n, replacement)) {
                     Node* renamedBody = nullptr;
                     Node* made = renameBinder(n, replacement, renamedBody);  // may grow the stack
@@ -575,7 +609,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                 break;
             }
             case NodeKind::Combination:
-                if (kFastPaths && keepsAsItIs(n)) break;
+                if (kFastPaths && keepsAsItIs(n))
+                    break;
                 f.stage = CombinationRight;
                 descend(n->right);
                 break;
@@ -615,7 +650,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
         case AbstractionBody: {
             Node* made = f.made;
             made->left = result;
-            if (kFastPaths) summarise(made);
+            if (kFastPaths)
+                summarise(made);
             if (made == n) {
                 rebuiltInPlace();
             } else if (m_graph.isWorking(n)) {
@@ -637,7 +673,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
             made->left = result;
             made->right = f.rightResult;
-            if (kFastPaths) summarise(made);
+            if (kFastPaths)
+                summarise(made);
             if (inPlace) {
                 rebuiltInPlace();
             } else if (m_graph.isWorking(n)) {
@@ -656,7 +693,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
 // ---- Driver --------------------------------------------------------------
 
 Node* Reducer::reduce(Node* term, bool normalOrder) {
-    if (events) return observedReduce(term, normalOrder);
+    if (events)
+        return observedReduce(term, normalOrder);
     changed = 1;
     while (changed) {
         changed = 0;
@@ -699,7 +737,8 @@ Node* Reducer::observedReduce(Node* term, bool normalOrder) {
         }
     } watch(*this);
     auto mark = [this](bool replaced) {
-        return PassMark{m_pass, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount), counted(m_graph.objectCount), replaced};
+        return PassMark{m_pass, counted(stepCount.load(std::memory_order_relaxed)), counted(reductionCount),
+                        counted(m_graph.objectCount), replaced};
     };
     changed = 1;
     while (changed) {

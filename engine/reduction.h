@@ -29,7 +29,8 @@ public:
     bool isSuspended() const { return m_requested.load(std::memory_order_relaxed); }
     // Called by the reduction at every step; cheap while nothing is asked.
     void check(const std::atomic<std::int32_t>& stopRequested) {
-        if (m_requested.load(std::memory_order_relaxed)) waitWhileSuspended(stopRequested);
+        if (m_requested.load(std::memory_order_relaxed))
+            waitWhileSuspended(stopRequested);
     }
 
 private:
@@ -112,13 +113,16 @@ private:
     // The trace's pieces; the test of `debugPrint` stays inline, since the
     // trace is off in almost every run.
     void debugStep() {
-        if (debugPrint) writeDebugStep();
+        if (debugPrint)
+            writeDebugStep();
     }
     void debugReduction() {
-        if (debugPrint) writeDebugReduction();
+        if (debugPrint)
+            writeDebugReduction();
     }
     void debugTerm(const char* label, const Node* node) {
-        if (debugPrint) writeDebugTerm(label, node);
+        if (debugPrint)
+            writeDebugTerm(label, node);
     }
     // The first occurrence that a substitution replaces takes a working
     // argument itself and later ones copy it, so the argument is not copied
@@ -136,9 +140,7 @@ private:
     bool skipPass(Node* node);
     void notePass(Node* top, std::uint64_t steps, Node* end, const Node* child);
     void noteCombinationPass(Node* combination);
-    static bool isLeaf(const Node* node) {
-        return node->kind == NodeKind::Variable || node->kind == NodeKind::Free;
-    }
+    static bool isLeaf(const Node* node) { return node->kind == NodeKind::Variable || node->kind == NodeKind::Free; }
     static void forgetPass(Node* node) { node->passSteps = 0; }
 
     // Substitution leaves a built, not yet evaluated subterm as it is when the
@@ -158,11 +160,13 @@ private:
     // free variable evaluates to itself and counts nothing, so it is not
     // called at all.
     Node* evalPartNormal(Node* part) {
-        if (kFastPaths && (part->kind == NodeKind::Variable || part->kind == NodeKind::Free)) return part;
+        if (kFastPaths && (part->kind == NodeKind::Variable || part->kind == NodeKind::Free))
+            return part;
         return evalNormal(part, nullptr);
     }
     Node* evalPartApplicative(Node* part) {
-        if (kFastPaths && (part->kind == NodeKind::Variable || part->kind == NodeKind::Free)) return part;
+        if (kFastPaths && (part->kind == NodeKind::Variable || part->kind == NodeKind::Free))
+            return part;
         return evalApplicative(part, nullptr);
     }
     void onStackExhausted();

@@ -18,7 +18,8 @@ constexpr std::size_t kUnbound = static_cast<std::size_t>(-1);
 
 std::size_t bindingPlace(const std::vector<NameId>& binders, std::size_t depth, NameId name) {
     for (std::size_t i = depth; i > 0; --i)
-        if (binders[i - 1] == name) return depth - i;
+        if (binders[i - 1] == name)
+            return depth - i;
     return kUnbound;
 }
 
@@ -36,11 +37,13 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other) {
     while (!stack.empty()) {
         auto [a, b, depth] = stack.back();
         stack.pop_back();
-        if (!a || !b) return false;
+        if (!a || !b)
+            return false;
         switch (a->kind) {
         case NodeKind::Abstraction:
             // A pointer answers for its target; bound names are not compared.
-            if (!graph.isAbstraction(b)) return false;
+            if (!graph.isAbstraction(b))
+                return false;
             b = graph.resolve(b);
             bindersA.resize(depth);
             bindersB.resize(depth);
@@ -49,18 +52,22 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other) {
             stack.push_back({a->left, b->left, depth + 1});
             break;
         case NodeKind::Combination:
-            if (b->kind != NodeKind::Combination) return false;
+            if (b->kind != NodeKind::Combination)
+                return false;
             stack.push_back({a->left, b->left, depth});
             stack.push_back({a->right, b->right, depth});
             break;
         case NodeKind::Variable:
             // Compared with the other node's own name (a pointer's is its
             // digits), and bound alike: by paired abstractions or by none.
-            if (!graph.isVariable(b) || a->name != b->name) return false;
-            if (bindingPlace(bindersA, depth, a->name) != bindingPlace(bindersB, depth, b->name)) return false;
+            if (!graph.isVariable(b) || a->name != b->name)
+                return false;
+            if (bindingPlace(bindersA, depth, a->name) != bindingPlace(bindersB, depth, b->name))
+                return false;
             break;
         case NodeKind::Free:
-            if (b->kind != NodeKind::Free || a->name != b->name) return false;
+            if (b->kind != NodeKind::Free || a->name != b->name)
+                return false;
             break;
         default:  // Base and Pointer never equal anything
             return false;
@@ -78,7 +85,8 @@ bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry
     stack.push_back(root);
     while (!stack.empty()) {
         // A stop requested during the walk ends it.
-        if (++visited % 1024 == 0 && !stoppedBefore && graph.stopRequested()) break;
+        if (++visited % 1024 == 0 && !stoppedBefore && graph.stopRequested())
+            break;
         Node* n = stack.back();
         stack.pop_back();
         switch (n->kind) {
@@ -108,8 +116,7 @@ bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry
                 matched = true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return matched;
@@ -142,14 +149,16 @@ void retranslate(TermGraph& graph, Reducer& reducer, Node* result, Retranslation
     const DeclarationEntry* firstCut = nullptr;
     if (mode == RetranslationMode::Deep)
         for (DeclarationEntry& entry : graph.declarations)
-            if (!normalise(graph, reducer, entry) && !firstCut) firstCut = &entry;
+            if (!normalise(graph, reducer, entry) && !firstCut)
+                firstCut = &entry;
     // A stop asked for while marking ends the marking; one that came before
     // (the object budget spent while normalising) leaves it to finish.
     const bool stoppedBefore = graph.stopRequested();
     markAllDeclarations(graph, result, [&] { return !stoppedBefore && graph.stopRequested(); });
     const bool cut = print(graph, result, showRenaming, sink);
     sink.formatted("\n");
-    if (cut) sink.formatted(kTooLargeNote);
+    if (cut)
+        sink.formatted(kTooLargeNote);
     if (firstCut) {
         sink.formatted("Retranslation: step limit reached; " + std::string(graph.names.text(firstCut->name)) +
                        " and later declarations were compared unreduced.\n");

@@ -60,9 +60,7 @@ public:
     virtual std::int32_t readInt(const settings::Key& key) { return key.intDefault; }
     // Reads an unsigned 64-bit setting (the step limit).  A host whose store
     // holds 32-bit values only gives the unsigned value of the 32-bit one.
-    virtual std::uint64_t readUnsigned64(const settings::Key& key) {
-        return static_cast<std::uint32_t>(readInt(key));
-    }
+    virtual std::uint64_t readUnsigned64(const settings::Key& key) { return static_cast<std::uint32_t>(readInt(key)); }
     // Reduction is about to begin: the time for the wait cursor and the run
     // indicator.
     virtual void runStarted() {}

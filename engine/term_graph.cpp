@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::int64_t kSizeCeiling = std::int64_t{1} << 62;
 
-std::int64_t addSizes(std::int64_t a, std::int64_t b) {
-    return (a >= kSizeCeiling - b) ? kSizeCeiling : a + b;
-}
+std::int64_t addSizes(std::int64_t a, std::int64_t b) { return (a >= kSizeCeiling - b) ? kSizeCeiling : a + b; }
 
 }  // namespace
 
@@ -24,7 +22,8 @@ NameTable::NameTable() {
 }
 
 NameId NameTable::intern(std::string_view text) {
-    if (auto it = m_index.find(text); it != m_index.end()) return it->second;
+    if (auto it = m_index.find(text); it != m_index.end())
+        return it->second;
     const std::string& stored = m_storage.emplace_back(text);
     std::string_view view{stored};
     std::size_t cut = view.find('_');
@@ -35,8 +34,10 @@ NameId NameTable::intern(std::string_view text) {
 }
 
 std::size_t NameTable::bytesUsed() const {
-    std::size_t bytes = m_entries.capacity() * sizeof(Entry) + m_index.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(NameId));
-    for (const std::string& s : m_storage) bytes += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
+    std::size_t bytes = m_entries.capacity() * sizeof(Entry) +
+                        m_index.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(NameId));
+    for (const std::string& s : m_storage)
+        bytes += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
     return bytes;
 }
 
@@ -80,7 +81,8 @@ void TermGraph::createTables(std::int32_t count) {
     // Zeroed memory is a table of empty slots; the system maps it lazily.
     auto slots = static_cast<std::size_t>(count);
     Node* storage = static_cast<Node*>(std::calloc(slots == 0 ? 1 : slots, sizeof(Node)));
-    if (!storage) throw std::bad_alloc();
+    if (!storage)
+        throw std::bad_alloc();
     m_loadedStorage.reset(storage);
     m_loaded = storage;
     m_valuePages.clear();
@@ -91,15 +93,18 @@ void TermGraph::createTables(std::int32_t count) {
 Node*& TermGraph::valueSlot(std::int32_t number) {
     auto index = static_cast<std::uint32_t>(number - 1);
     std::unique_ptr<Node*[]>& page = m_valuePages[index >> kValuePageBits];
-    if (!page) page = std::make_unique<Node*[]>(std::size_t{1} << kValuePageBits);
+    if (!page)
+        page = std::make_unique<Node*[]>(std::size_t{1} << kValuePageBits);
     return page[index & kValuePageMask];
 }
 
 void TermGraph::accountUnreadValue(std::int32_t number, const Node* node) {
     std::uint8_t& state = m_pointerTargets[static_cast<std::size_t>(number - 1)];
-    if (state != 0) return;
+    if (state != 0)
+        return;
     state = 2;
-    if (countsEveryObject()) countObjects(workingNodeCount(node));
+    if (countsEveryObject())
+        countObjects(workingNodeCount(node));
 }
 
 std::uint32_t TermGraph::workingNodeCount(const Node* node) {
@@ -107,13 +112,16 @@ std::uint32_t TermGraph::workingNodeCount(const Node* node) {
     std::uint32_t count = 0;
     std::vector<const Node*>& stack = m_countStack;
     stack.clear();
-    if (counts(node)) stack.push_back(node);
+    if (counts(node))
+        stack.push_back(node);
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
         ++count;
-        if (n->kind == NodeKind::Combination && counts(n->right)) stack.push_back(n->right);
-        if (counts(n->left)) stack.push_back(n->left);
+        if (n->kind == NodeKind::Combination && counts(n->right))
+            stack.push_back(n->right);
+        if (counts(n->left))
+            stack.push_back(n->left);
     }
     return count;
 }
@@ -131,11 +139,13 @@ bool TermGraph::isClosedTerm(const Node* root) {
         Frame f = stack.back();
         stack.pop_back();
         const Node* n = f.node;
-        if (!n) return false;
+        if (!n)
+            return false;
         bound.resize(f.bound);
         switch (n->kind) {
         case NodeKind::Variable:
-            if (std::find(bound.begin(), bound.end(), n->name) == bound.end()) return false;
+            if (std::find(bound.begin(), bound.end(), n->name) == bound.end())
+                return false;
             break;
         case NodeKind::Abstraction:
             bound.push_back(n->name);
@@ -146,10 +156,10 @@ bool TermGraph::isClosedTerm(const Node* root) {
             stack.push_back({n->left, f.bound});
             break;
         case NodeKind::Pointer:
-            if (!isClosedTarget(n->target)) return false;
+            if (!isClosedTarget(n->target))
+                return false;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -183,12 +193,13 @@ Node* TermGraph::copy(Node* node) {
     // Working nodes are abstractions, combinations and the Variables a
     // renaming makes; every other node is registered.
     auto needsCopy = [this](const Node* n) { return n && isWorking(n); };
-    if (!needsCopy(node)) return node;
+    if (!needsCopy(node))
+        return node;
     auto clone = [this](const Node* from) {
         Node* n = m_pool.allocate();
         *n = *from;
         n->passEnd = nullptr;  // it would lead into the original
-        n->passSteps = 0;  // the summary holds for the copy as well
+        n->passSteps = 0;      // the summary holds for the copy as well
         nodeCreated();
         return n;
     };
@@ -216,14 +227,16 @@ Node* TermGraph::copy(Node* node) {
 }
 
 void TermGraph::release(Node* node) {
-    if (!node || isRegistered(node)) return;
+    if (!node || isRegistered(node))
+        return;
     std::vector<Node*>& stack = m_releaseStack;
     stack.clear();
     stack.push_back(node);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (n->kind == NodeKind::Combination && n->right && isWorking(n->right)) stack.push_back(n->right);
+        if (n->kind == NodeKind::Combination && n->right && isWorking(n->right))
+            stack.push_back(n->right);
         if ((n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && n->left && isWorking(n->left))
             stack.push_back(n->left);
         destroyWorking(n);
@@ -238,12 +251,11 @@ std::int64_t TermGraph::size(const Node* node) {
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
-        if (!n) continue;
+        if (!n)
+            continue;
         total = addSizes(total, 1);
         switch (n->kind) {
-        case NodeKind::Abstraction:
-            stack.push_back(n->left);
-            break;
+        case NodeKind::Abstraction: stack.push_back(n->left); break;
         case NodeKind::Combination:
             stack.push_back(n->left);
             stack.push_back(n->right);
@@ -254,22 +266,24 @@ std::int64_t TermGraph::size(const Node* node) {
             else
                 stack.push_back(lookup(n->target));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return total;
 }
 
 bool TermGraph::checkLoadedGraph() {
-    if (m_unsound) return false;
+    if (m_unsound)
+        return false;
     constexpr std::uint16_t kColour = 3, kGrey = 1, kBlack = 2, kTarget = 4;
     m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
     for (std::int32_t i = 0; i < m_addressCount; ++i) {
         Node* n = &m_loaded[i];
-        if (!n->occupied || n->kind != NodeKind::Pointer) continue;
+        if (!n->occupied || n->kind != NodeKind::Pointer)
+            continue;
         Node* target = lookup(n->target);
-        if (!target) return false;
+        if (!target)
+            return false;
         target->mark |= kTarget;
         m_pointerTargets[static_cast<std::size_t>(n->target - 1)] = 1;
     }
@@ -291,14 +305,16 @@ bool TermGraph::checkLoadedGraph() {
         }
     };
     auto walk = [&](Node* root) {
-        if (!root || (root->mark & kColour) == kBlack) return true;
+        if (!root || (root->mark & kColour) == kBlack)
+            return true;
         root->mark |= kGrey;
         stack.push_back({root, 1, 0});
         while (!stack.empty()) {
             Frame& f = stack.back();
             if (Node* child = childOf(f.node, f.next++)) {
                 std::uint16_t colour = child->mark & kColour;
-                if (colour == kGrey) return false;
+                if (colour == kGrey)
+                    return false;
                 if (colour == kBlack) {
                     f.size = addSizes(f.size, m_targetSizes[child->number]);
                 } else {
@@ -310,22 +326,27 @@ bool TermGraph::checkLoadedGraph() {
             Node* done = f.node;
             std::int64_t size = f.size;
             done->mark = static_cast<std::uint16_t>((done->mark & ~kColour) | kBlack);
-            if (done->mark & kTarget) m_targetSizes[done->number] = size;
+            if (done->mark & kTarget)
+                m_targetSizes[done->number] = size;
             stack.pop_back();
-            if (!stack.empty()) stack.back().size = addSizes(stack.back().size, size);
+            if (!stack.empty())
+                stack.back().size = addSizes(stack.back().size, size);
         }
         return true;
     };
     bool acyclic = true;
-    for (const DeclarationEntry& entry : declarations) acyclic = acyclic && walk(entry.term);
+    for (const DeclarationEntry& entry : declarations)
+        acyclic = acyclic && walk(entry.term);
     acyclic = acyclic && walk(programTerm);
-    for (std::int32_t i = 0; i < m_addressCount; ++i) m_loaded[i].mark = 0;
+    for (std::int32_t i = 0; i < m_addressCount; ++i)
+        m_loaded[i].mark = 0;
     return acyclic;
 }
 
 std::uint16_t TermGraph::newStamp() {
     if (++m_stamp == 0) {
-        for (std::int32_t i = 0; i < m_addressCount; ++i) m_loaded[i].mark = 0;
+        for (std::int32_t i = 0; i < m_addressCount; ++i)
+            m_loaded[i].mark = 0;
         m_stamp = 1;
     }
     return m_stamp;
@@ -334,11 +355,13 @@ std::uint16_t TermGraph::newStamp() {
 void TermGraph::clear() {
     releaseTerm(programTerm);
     programTerm = nullptr;
-    for (DeclarationEntry& entry : declarations) releaseTerm(entry.normalForm);
+    for (DeclarationEntry& entry : declarations)
+        releaseTerm(entry.normalForm);
     declarations.clear();
     for (std::unique_ptr<Node*[]>& page : m_valuePages)
         if (page)
-            for (std::size_t i = 0; i <= kValuePageMask; ++i) releaseTerm(page[i]);
+            for (std::size_t i = 0; i <= kValuePageMask; ++i)
+                releaseTerm(page[i]);
     m_valuePages.clear();
     m_valuePages.shrink_to_fit();
     m_pool.clear();
@@ -355,11 +378,11 @@ void TermGraph::clear() {
 
 std::size_t TermGraph::bytesInUse() const {
     std::size_t pagesInUse = 0;
-    for (const std::unique_ptr<Node*[]>& page : m_valuePages) pagesInUse += page ? 1 : 0;
+    for (const std::unique_ptr<Node*[]>& page : m_valuePages)
+        pagesInUse += page ? 1 : 0;
     return m_pool.bytesReserved() + static_cast<std::size_t>(m_addressCount) * sizeof(Node) +
            m_valuePages.capacity() * sizeof(m_valuePages[0]) + pagesInUse * (sizeof(Node*) << kValuePageBits) +
-           declarations.capacity() * sizeof(DeclarationEntry) +
-           names.bytesUsed();
+           declarations.capacity() * sizeof(DeclarationEntry) + names.bytesUsed();
 }
 
 }  // namespace qel::engine

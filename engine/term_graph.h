@@ -53,9 +53,9 @@ struct Node {
 static_assert(sizeof(Node) == 64, "a node fills one cache line");
 
 // `Node::summary` flags.
-inline constexpr std::uint8_t kSummaryValid = 1;    // built and not evaluated since
-inline constexpr std::uint8_t kSummaryNeutral = 2;  // only working nodes, variables, free variables and
-                                                    // pointers to closed abstractions
+inline constexpr std::uint8_t kSummaryValid = 1;        // built and not evaluated since
+inline constexpr std::uint8_t kSummaryNeutral = 2;      // only working nodes, variables, free variables and
+                                                        // pointers to closed abstractions
 inline constexpr std::uint8_t kSummaryAbstraction = 4;  // holds an abstraction
 inline constexpr std::uint8_t kMostFree = 4;
 inline constexpr std::uint8_t kManyFree = 0xff;
@@ -108,8 +108,8 @@ private:
 // What the run really allocated, apart from `objectCount`, which also counts
 // the nodes that a fast path accounts for without building them.
 struct NodeStatistics {
-    std::int64_t created = 0;   // nodes built
-    std::int64_t live = 0;      // nodes built and not yet destroyed
+    std::int64_t created = 0;  // nodes built
+    std::int64_t live = 0;     // nodes built and not yet destroyed
     std::int64_t peakLive = 0;
     std::uint32_t peakObjects = 0;  // the highest `objectCount` reached
 };
@@ -148,24 +148,29 @@ public:
     std::int32_t addressCount() const { return m_addressCount; }
 
     Node* lookup(std::int32_t number) const {
-        if (number < 1 || number > m_addressCount) return nullptr;
+        if (number < 1 || number > m_addressCount)
+            return nullptr;
         Node* slot = &m_loaded[number - 1];
         return slot->occupied ? slot : nullptr;
     }
     bool isRegistered(const Node* node) const { return node >= m_loaded && node < m_loaded + m_addressCount; }
     bool isWorking(const Node* node) const { return !isRegistered(node); }
     Node* valueOf(std::int32_t number) const {
-        if (number < 1 || number > m_addressCount) return nullptr;
+        if (number < 1 || number > m_addressCount)
+            return nullptr;
         auto index = static_cast<std::uint32_t>(number - 1);
         const Node* const* page = m_valuePages[index >> kValuePageBits].get();
         return page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
     }
     // Remembers a copy of `node` as the value of `number`; a filled slot stays.
     void memoize(std::int32_t number, Node* node) {
-        if (declarationCount == 0 || number < 1 || number > m_addressCount) return;
-        if (kFastPaths && !isPointerTarget(number)) return accountUnreadValue(number, node);
+        if (declarationCount == 0 || number < 1 || number > m_addressCount)
+            return;
+        if (kFastPaths && !isPointerTarget(number))
+            return accountUnreadValue(number, node);
         Node*& slot = valueSlot(number);
-        if (slot == nullptr) slot = copy(node);
+        if (slot == nullptr)
+            slot = copy(node);
     }
     // Only pointers read the value table; known once the loaded graph is checked.
     bool isPointerTarget(std::int32_t number) const {
@@ -183,9 +188,11 @@ public:
     // then have none either (evaluation never frees a variable), so no
     // substitution can change it.
     bool isClosedTarget(std::int32_t number) {
-        if (!m_targetsKnown || number < 1 || number > m_addressCount) return false;
+        if (!m_targetsKnown || number < 1 || number > m_addressCount)
+            return false;
         std::uint8_t& state = m_closedTargets[static_cast<std::size_t>(number - 1)];
-        if (state == 0) state = isClosedTerm(lookup(number)) ? 1 : 2;
+        if (state == 0)
+            state = isClosedTerm(lookup(number)) ? 1 : 2;
         return state == 1;
     }
     // The number of nodes that `copy` of `node` would build.
@@ -235,7 +242,8 @@ public:
 
     void nodeCreated() {
         ++statistics.created;
-        if (++statistics.live > statistics.peakLive) statistics.peakLive = statistics.live;
+        if (++statistics.live > statistics.peakLive)
+            statistics.peakLive = statistics.live;
         countObjects(1);
     }
     void nodeDestroyed() {
@@ -247,7 +255,8 @@ public:
     void countObjects(std::uint32_t nodes) {
         auto count = static_cast<std::uint32_t>(objectCount) + nodes;
         objectCount = static_cast<std::int32_t>(count);
-        if (count > statistics.peakObjects) statistics.peakObjects = count;
+        if (count > statistics.peakObjects)
+            statistics.peakObjects = count;
         if (count > static_cast<std::uint32_t>(m_control.maxObjects)) {
             m_control.maxSteps.store(0, std::memory_order_relaxed);
             m_control.maxObjectsReached = 1;
@@ -263,7 +272,8 @@ public:
 
     // Follows pointers until a node that is not one (or none).
     const Node* resolve(const Node* node) const {
-        while (node && node->kind == NodeKind::Pointer) node = lookup(node->target);
+        while (node && node->kind == NodeKind::Pointer)
+            node = lookup(node->target);
         return node;
     }
     bool isAbstraction(const Node* node) const {
@@ -280,7 +290,8 @@ public:
     // Disposes of a working subtree; stops at registered nodes.
     void release(Node* node);
     void releaseTerm(Node* node) {
-        if (node && isWorking(node)) release(node);
+        if (node && isWorking(node))
+            release(node);
     }
     // Node count of the term with every pointer counted and followed.
     std::int64_t size(const Node* node);

@@ -7,14 +7,16 @@ namespace qel::engine {
 
 std::size_t TermSnapshot::bytes() const {
     std::size_t total = sizeof(TermSnapshot) + nodes.capacity() * sizeof(SnapNode);
-    for (const std::string& name : names) total += sizeof(std::string) + name.capacity();
+    for (const std::string& name : names)
+        total += sizeof(std::string) + name.capacity();
     return total;
 }
 
 DeclarationRoots declarationRoots(const TermGraph& graph) {
     DeclarationRoots roots;
     for (const DeclarationEntry& entry : graph.declarations)
-        if (entry.term) roots.emplace(entry.term, entry.name);
+        if (entry.term)
+            roots.emplace(entry.term, entry.name);
     return roots;
 }
 
@@ -48,7 +50,8 @@ private:
 
     std::uint32_t nameIndex(NameId id) {
         auto [it, added] = m_nameIndex.emplace(id, static_cast<std::uint32_t>(m_out.names.size()));
-        if (added) m_out.names.emplace_back(m_graph.names.text(id));
+        if (added)
+            m_out.names.emplace_back(m_graph.names.text(id));
         return it->second;
     }
 
@@ -66,9 +69,11 @@ private:
         for (int guard = 0; node; ++guard) {
             if (label == 0 && m_roots) {
                 auto found = m_roots->find(node);
-                if (found != m_roots->end()) label = nameIndex(found->second);
+                if (found != m_roots->end())
+                    label = nameIndex(found->second);
             }
-            if (node->kind != NodeKind::Pointer || guard > 1'000'000) break;
+            if (node->kind != NodeKind::Pointer || guard > 1'000'000)
+                break;
             node = m_graph.lookup(node->target);
         }
         return node;
@@ -83,8 +88,8 @@ private:
         if (m_out.nodes.size() >= m_maxNodes) {
             const std::int64_t size = std::max<std::int64_t>(m_graph.size(node), 1);
             m_leftOut += size - 1;
-            const auto clamped = static_cast<std::int32_t>(
-                std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+            const auto clamped =
+                static_cast<std::int32_t>(std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
             m_out.nodes.push_back({SnapKind::Elided, 0, 0, clamped, index + 1});
             return;
         }
@@ -110,14 +115,13 @@ private:
             break;
         case NodeKind::Variable: {
             auto bound = m_binders.find(node->name);
-            const std::int32_t binder =
-                bound != m_binders.end() && !bound->second.empty() ? static_cast<std::int32_t>(bound->second.back()) : -1;
+            const std::int32_t binder = bound != m_binders.end() && !bound->second.empty()
+                                            ? static_cast<std::int32_t>(bound->second.back())
+                                            : -1;
             m_out.nodes.push_back({SnapKind::Variable, nameIndex(node->name), label, binder, index + 1});
             break;
         }
-        default:
-            m_out.nodes.push_back({SnapKind::Free, nameIndex(node->name), label, -1, index + 1});
-            break;
+        default: m_out.nodes.push_back({SnapKind::Free, nameIndex(node->name), label, -1, index + 1}); break;
         }
     }
 
@@ -126,7 +130,8 @@ private:
         n.end = static_cast<std::uint32_t>(m_out.nodes.size());
         if (n.kind == SnapKind::Abstraction) {
             auto& stack = m_binders[name];
-            if (!stack.empty()) stack.pop_back();
+            if (!stack.empty())
+                stack.pop_back();
         }
     }
 

@@ -32,7 +32,7 @@ struct SnapNode {
 struct TermSnapshot {
     std::vector<SnapNode> nodes;
     std::vector<std::string> names{std::string()};  // names[0] is empty
-    std::int64_t fullSize = 0;                       // nodes of the whole term, pointers followed
+    std::int64_t fullSize = 0;                      // nodes of the whole term, pointers followed
 
     bool empty() const { return nodes.empty(); }
     bool elided() const { return fullSize > static_cast<std::int64_t>(nodes.size()); }

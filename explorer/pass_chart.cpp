@@ -12,8 +12,10 @@ const QColor kSize(0x35, 0x62, 0xc9);
 const QColor kReductions(0xf0, 0xa2, 0x3b);
 
 QString compact(std::int64_t value) {
-    if (value >= 10'000'000) return QStringLiteral("%1M").arg(value / 1'000'000);
-    if (value >= 10'000) return QStringLiteral("%1k").arg(value / 1000);
+    if (value >= 10'000'000)
+        return QStringLiteral("%1M").arg(value / 1'000'000);
+    if (value >= 10'000)
+        return QStringLiteral("%1k").arg(value / 1000);
     return QString::number(value);
 }
 }  // namespace
@@ -21,7 +23,8 @@ QString compact(std::int64_t value) {
 PassChart::PassChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PassChart"));
     setMinimumHeight(110);
-    setToolTip(QStringLiteral("Term size after each pass (line) and reductions in it (bars); click a pass to select it"));
+    setToolTip(
+        QStringLiteral("Term size after each pass (line) and reductions in it (bars); click a pass to select it"));
 }
 
 void PassChart::setPasses(std::vector<PassPoint> passes) {
@@ -37,7 +40,8 @@ void PassChart::setSelected(int pass) {
 QRectF PassChart::plotArea() const { return QRectF(46, 22, std::max(10, width() - 92), std::max(10, height() - 44)); }
 
 int PassChart::passAt(double x) const {
-    if (m_passes.empty()) return -1;
+    if (m_passes.empty())
+        return -1;
     const QRectF area = plotArea();
     const double slot = area.width() / static_cast<double>(m_passes.size());
     return std::clamp(static_cast<int>((x - area.left()) / slot), 0, static_cast<int>(m_passes.size()) - 1);
@@ -45,7 +49,8 @@ int PassChart::passAt(double x) const {
 
 void PassChart::mousePressEvent(QMouseEvent* event) {
     const int pass = passAt(event->position().x());
-    if (pass >= 0) emit passClicked(pass);
+    if (pass >= 0)
+        emit passClicked(pass);
 }
 
 void PassChart::paintEvent(QPaintEvent*) {
@@ -77,7 +82,8 @@ void PassChart::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(kReductions);
     for (std::size_t i = 0; i < m_passes.size(); ++i) {
-        const double h = area.height() * static_cast<double>(m_passes[i].reductions) / static_cast<double>(maxReductions);
+        const double h =
+            area.height() * static_cast<double>(m_passes[i].reductions) / static_cast<double>(maxReductions);
         const double inset = std::min(slot * 0.18, 6.0);
         p.drawRoundedRect(QRectF(area.left() + slot * i + inset, area.bottom() - h, std::max(1.0, slot - 2 * inset), h),
                           2, 2);
@@ -104,11 +110,14 @@ void PassChart::paintEvent(QPaintEvent*) {
     // Axes: size on the left, reductions on the right, passes below.
     p.setPen(kSize);
     p.drawText(QRectF(0, area.top() - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, compact(maxSize));
-    p.drawText(QRectF(0, area.bottom() - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
+    p.drawText(QRectF(0, area.bottom() - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("0"));
     p.drawText(QRectF(8, 2, 120, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2014 term size"));
     p.setPen(QColor(0xc0, 0x72, 0x10));
-    p.drawText(QRectF(area.right() + 6, area.top() - 7, 40, 14), Qt::AlignLeft | Qt::AlignVCenter, compact(maxReductions));
-    p.drawText(QRectF(width() - 128, 2, 120, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25ae reductions"));
+    p.drawText(QRectF(area.right() + 6, area.top() - 7, 40, 14), Qt::AlignLeft | Qt::AlignVCenter,
+               compact(maxReductions));
+    p.drawText(QRectF(width() - 128, 2, 120, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("\u25ae reductions"));
     p.setPen(QColor(0x60, 0x66, 0x70));
     p.drawText(QRectF(area.left(), area.bottom() + 3, area.width(), 16), Qt::AlignCenter,
                QStringLiteral("pass 1 \u2013 %1").arg(m_passes.size()));

@@ -1,7 +1,7 @@
 #include "explorer/run_explorer.h"
 
-#include "runs/project_build.h"
 #include "console/cio_view.h"
+#include "engine/interpreter.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
 #include "explorer/term_picture.h"
@@ -10,8 +10,8 @@
 #include "platform/settings_store.h"
 #include "platform/win_app.h"
 #include "platform/worker_thread.h"
-#include "engine/interpreter.h"
 #include "resources/resource_ids.h"
+#include "runs/project_build.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -49,7 +49,8 @@ QString number(std::int64_t value) { return QLocale(QLocale::English).toString(s
 
 QString shortened(const std::string& text) {
     QString out = QString::fromStdString(text);
-    if (out.size() > kShortText) out = out.left(kShortText - 1) + QChar(0x2026);
+    if (out.size() > kShortText)
+        out = out.left(kShortText - 1) + QChar(0x2026);
     return out;
 }
 
@@ -63,7 +64,8 @@ QString termHtml(const TermSnapshot& term, const TextOptions& options,
     for (const auto& [nodes, tint] : marks)
         for (std::uint32_t node : nodes) {
             const auto [begin, end] = rendered.spans[node];
-            for (std::uint32_t k = begin; k < end && k < colour.size(); ++k) colour[k] = tint;
+            for (std::uint32_t k = begin; k < end && k < colour.size(); ++k)
+                colour[k] = tint;
         }
     if (options.useNames && options.names)
         for (std::size_t i = 0; i < term.nodes.size(); ++i) {
@@ -71,16 +73,20 @@ QString termHtml(const TermSnapshot& term, const TextOptions& options,
             if (!(*options.names)[i].empty() && !(options.expanded && options.expanded->count(i)) && end > begin &&
                 end - begin == (*options.names)[i].size() &&
                 rendered.text.compare(begin, end - begin, (*options.names)[i]) == 0)
-                for (std::uint32_t k = begin; k < end; ++k) named[k] = true;
+                for (std::uint32_t k = begin; k < end; ++k)
+                    named[k] = true;
         }
     QString html;
     std::size_t k = 0;
     while (k < rendered.text.size()) {
         std::size_t next = k + 1;
-        while (next < rendered.text.size() && colour[next] == colour[k] && named[next] == named[k]) ++next;
+        while (next < rendered.text.size() && colour[next] == colour[k] && named[next] == named[k])
+            ++next;
         QString piece = QString::fromUtf8(rendered.text.data() + k, static_cast<qsizetype>(next - k)).toHtmlEscaped();
-        if (named[k]) piece = QStringLiteral("<b style=\"color:%1\">%2</b>").arg(QLatin1String(kNameColour), piece);
-        if (colour[k]) piece = QStringLiteral("<span style=\"background:%1\">%2</span>").arg(QLatin1String(colour[k]), piece);
+        if (named[k])
+            piece = QStringLiteral("<b style=\"color:%1\">%2</b>").arg(QLatin1String(kNameColour), piece);
+        if (colour[k])
+            piece = QStringLiteral("<span style=\"background:%1\">%2</span>").arg(QLatin1String(colour[k]), piece);
         html += piece;
         k = next;
     }
@@ -123,13 +129,15 @@ CProjectBuild* buildOf(CProject* project) {
 
 QString decodedLineTip(const std::string& line) {
     const std::optional<TermSnapshot> term = parseTerm(line);
-    if (!term) return {};
+    if (!term)
+        return {};
     const std::optional<std::string> value = decode(*term);
     return value ? QStringLiteral("= ") + QString::fromStdString(*value) : QString();
 }
 
 CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
-    : QDockWidget(QStringLiteral("Run Explorer"), frame), m_frame(frame),
+    : QDockWidget(QStringLiteral("Run Explorer"), frame),
+      m_frame(frame),
       m_stepping(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("RunExplorer"));
     setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -153,10 +161,12 @@ CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
     toggleViewAction()->setIcon(explorerIcon());
     toggleViewAction()->setToolTip(QStringLiteral("Show or hide the run explorer"));
-    toggleViewAction()->setStatusTip(QStringLiteral("Show or hide the run explorer: passes, reductions and term pictures"));
+    toggleViewAction()->setStatusTip(
+        QStringLiteral("Show or hide the run explorer: passes, reductions and term pictures"));
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         // A closed explorer steps no run: a paused run then goes on when resumed.
-        if (!visible && isHidden()) m_stepping->store(false);
+        if (!visible && isHidden())
+            m_stepping->store(false);
         updateActions();
     });
     auto* timer = new QTimer(this);
@@ -192,9 +202,8 @@ void CRunExplorer::buildToolBar() {
         kinds->addAction(a);
     }
     m_treeAction->setChecked(true);
-    connect(kinds, &QActionGroup::triggered, this, [this](QAction* a) {
-        m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram);
-    });
+    connect(kinds, &QActionGroup::triggered, this,
+            [this](QAction* a) { m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram); });
     m_namesAction = m_bar->addAction(QStringLiteral("Names"));
     m_namesAction->setCheckable(true);
     m_namesAction->setChecked(true);
@@ -217,18 +226,21 @@ QWidget* CRunExplorer::buildRunPage() {
     auto* left = new QSplitter(Qt::Vertical, split);
     m_passes = new QTreeWidget(left);
     m_passes->setObjectName(QStringLiteral("PassList"));
-    m_passes->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Steps"), QStringLiteral("Reductions"),
-                              QStringLiteral("Size")});
+    m_passes->setHeaderLabels(
+        {QStringLiteral("Pass"), QStringLiteral("Steps"), QStringLiteral("Reductions"), QStringLiteral("Size")});
     m_passes->setRootIsDecorated(true);
     m_passes->setUniformRowHeights(true);
     m_passes->setAlternatingRowColors(true);
     m_passes->header()->setStretchLastSection(false);
     m_passes->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c) m_passes->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c = 1; c < 4; ++c)
+        m_passes->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     connect(m_passes, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { fillReductions(item); });
     connect(m_passes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!item) return;
-        Selection s{item->data(0, kKindRole).toInt(), static_cast<std::size_t>(item->data(0, kIndexRole).toULongLong())};
+        if (!item)
+            return;
+        Selection s{item->data(0, kKindRole).toInt(),
+                    static_cast<std::size_t>(item->data(0, kIndexRole).toULongLong())};
         if (s.kind != m_selection.kind || s.index != m_selection.index) {
             m_followLatest = false;
             m_selection = s;
@@ -285,17 +297,17 @@ QWidget* CRunExplorer::buildComparePage() {
     m_compareButton->setObjectName(QStringLiteral("CompareButton"));
     connect(m_compareButton, &QPushButton::clicked, this, [this] { compareStrategies(); });
     m_compareNote = new QLabel(QStringLiteral("Runs the workspace's program under both strategies, quietly: nothing "
-                                             "goes to the console or the output file.  The step limit and the "
-                                             "object budget of the settings hold for each run."),
-                              page);
+                                              "goes to the console or the output file.  The step limit and the "
+                                              "object budget of the settings hold for each run."),
+                               page);
     m_compareNote->setWordWrap(true);
     m_compareNote->setStyleSheet(QStringLiteral("color:#555c66"));
     m_comparison = new QTableWidget(7, 2, page);
     m_comparison->setObjectName(QStringLiteral("ComparisonTable"));
     m_comparison->setHorizontalHeaderLabels({QStringLiteral("Normal order"), QStringLiteral("Applicative order")});
-    m_comparison->setVerticalHeaderLabels({QStringLiteral("Outcome"), QStringLiteral("Steps"), QStringLiteral("Reductions"),
-                                          QStringLiteral("Objects"), QStringLiteral("Time"), QStringLiteral("Value"),
-                                          QStringLiteral("Result")});
+    m_comparison->setVerticalHeaderLabels({QStringLiteral("Outcome"), QStringLiteral("Steps"),
+                                           QStringLiteral("Reductions"), QStringLiteral("Objects"),
+                                           QStringLiteral("Time"), QStringLiteral("Value"), QStringLiteral("Result")});
     m_comparison->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_comparison->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_comparison->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
@@ -313,13 +325,15 @@ QWidget* CRunExplorer::buildComparePage() {
 // ---- following the workspace and its runs ----
 
 void CRunExplorer::followWorkspace(CProject* project) {
-    if (project == m_project.data()) return;
+    if (project == m_project.data())
+        return;
     m_project = project;
     if (CProjectBuild* build = buildOf(project)) {
         QPointer<CRunExplorer> self(this);
         build->SetRunObserver([self, project]() -> std::shared_ptr<RunHost> {
             // With the explorer closed runs are not observed at all.
-            if (!self || !self->isVisible()) return nullptr;
+            if (!self || !self->isVisible())
+                return nullptr;
             return self->startRecording(project);
         });
         if (m_watched.insert(project).second)
@@ -342,13 +356,15 @@ std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
     QPointer<CRunExplorer> self(this);
     recorder->changed = [self] {
         onUiThread([self] {
-            if (self) self->scheduleRefresh();
+            if (self)
+                self->scheduleRefresh();
         });
     };
     CProjectBuild* build = buildOf(project);
     std::function<void()> pause = build ? build->PauseHandle() : std::function<void()>();
     recorder->betweenPasses = [stepping = m_stepping, pause](const engine::PassMark&) {
-        if (stepping->load() && pause) pause();
+        if (stepping->load() && pause)
+            pause();
     };
     m_recorders[project] = recorder;
     if (project == m_project.data()) {
@@ -363,7 +379,8 @@ std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
 }
 
 void CRunExplorer::scheduleRefresh() {
-    if (m_refreshQueued) return;
+    if (m_refreshQueued)
+        return;
     m_refreshQueued = true;
     QTimer::singleShot(60, this, [this] {
         m_refreshQueued = false;
@@ -376,19 +393,23 @@ void CRunExplorer::refresh() {
     rebuildList();
     std::vector<PassPoint> points;
     for (const PassRecord& pass : m_rec.passes)
-        if (pass.ended) points.push_back({pass.termSize, pass.end.reductions - pass.start.reductions});
+        if (pass.ended)
+            points.push_back({pass.termSize, pass.end.reductions - pass.start.reductions});
     m_chart->setPasses(std::move(points));
     std::size_t ended = 0;
-    while (ended < m_rec.passes.size() && m_rec.passes[ended].ended) ++ended;
+    while (ended < m_rec.passes.size() && m_rec.passes[ended].ended)
+        ++ended;
     if ((m_selection.kind < 0 || m_followLatest) && ended > 0) {
-        if (m_selection.kind != 1 || m_selection.index != ended - 1) select({1, ended - 1});
+        if (m_selection.kind != 1 || m_selection.index != ended - 1)
+            select({1, ended - 1});
     } else if (m_selection.kind < 0 && m_rec.program) {
         select({0, 0});
     }
     QString status;
     if (!m_recorder) {
-        status = QStringLiteral("No run recorded for this workspace yet: \u201cStep pass\u201d or Execute (F5) "
-                                "records one while the explorer is open.");
+        status = QStringLiteral(
+            "No run recorded for this workspace yet: \u201cStep pass\u201d or Execute (F5) "
+            "records one while the explorer is open.");
     } else {
         const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
@@ -424,7 +445,7 @@ void CRunExplorer::rebuildList() {
     }
     if (m_passes->topLevelItemCount() == 0) {
         auto* program = new QTreeWidgetItem(m_passes, {QStringLiteral("Program"), QString(), QString(),
-                                                      m_rec.program ? number(m_rec.program->fullSize) : QString()});
+                                                       m_rec.program ? number(m_rec.program->fullSize) : QString()});
         program->setData(0, kKindRole, 0);
         program->setData(0, kIndexRole, 0);
     }
@@ -438,22 +459,28 @@ void CRunExplorer::rebuildList() {
             item->setData(0, kIndexRole, static_cast<qulonglong>(i));
         }
         const bool last = pass.ended && !pass.end.replaced;
-        item->setText(0, QStringLiteral("Pass %1%2").arg(pass.start.pass).arg(last ? QStringLiteral(" \u2013 result") : QString()));
+        item->setText(0, QStringLiteral("Pass %1%2")
+                             .arg(pass.start.pass)
+                             .arg(last ? QStringLiteral(" \u2013 result") : QString()));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
         item->setText(2, pass.ended ? number(pass.end.reductions - pass.start.reductions) : QString());
         item->setText(3, pass.ended ? number(pass.termSize) : QString());
-        for (int c = 1; c < 4; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        for (int c = 1; c < 4; ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         const bool hasReductions = pass.ended && pass.reductionsKept > 0;
         item->setChildIndicatorPolicy(hasReductions ? QTreeWidgetItem::ShowIndicator
                                                     : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        if (pass.ended && item->data(0, kFilledRole).toBool() == false && item->isExpanded()) fillReductions(item);
+        if (pass.ended && item->data(0, kFilledRole).toBool() == false && item->isExpanded())
+            fillReductions(item);
     }
 }
 
 void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
-    if (passItem->data(0, kKindRole).toInt() != 1 || passItem->data(0, kFilledRole).toBool()) return;
+    if (passItem->data(0, kKindRole).toInt() != 1 || passItem->data(0, kFilledRole).toBool())
+        return;
     const std::size_t index = passItem->data(0, kIndexRole).toULongLong();
-    if (index >= m_rec.passes.size() || !m_rec.passes[index].ended) return;
+    if (index >= m_rec.passes.size() || !m_rec.passes[index].ended)
+        return;
     passItem->setData(0, kFilledRole, true);
     const PassRecord& pass = m_rec.passes[index];
     QList<QTreeWidgetItem*> children;
@@ -466,19 +493,19 @@ void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
         options.showRenaming = false;
         const std::string redex = renderText(applied(*red.abstraction, *red.argument), options).text;
         const std::string result = renderText(*red.result, options).text;
-        auto* child = new QTreeWidgetItem({QStringLiteral("#%1  %2 \u2192 %3")
-                                               .arg(red.mark.reduction)
-                                               .arg(shortened(redex), shortened(result)),
-                                           number(red.mark.step), QString(), number(red.result->fullSize)});
+        auto* child = new QTreeWidgetItem(
+            {QStringLiteral("#%1  %2 \u2192 %3").arg(red.mark.reduction).arg(shortened(redex), shortened(result)),
+             number(red.mark.step), QString(), number(red.result->fullSize)});
         child->setData(0, kKindRole, 2);
         child->setData(0, kIndexRole, static_cast<qulonglong>(r));
         child->setToolTip(0, QString::fromStdString(redex + "  \u2192  " + result).left(2000));
-        for (int c = 1; c < 4; ++c) child->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        for (int c = 1; c < 4; ++c)
+            child->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         children << child;
     }
     if (listed < pass.reductionsKept) {
-        auto* more = new QTreeWidgetItem(
-            {QStringLiteral("\u2026 %1 more reductions").arg(number(static_cast<std::int64_t>(pass.reductionsKept - listed)))});
+        auto* more = new QTreeWidgetItem({QStringLiteral("\u2026 %1 more reductions")
+                                              .arg(number(static_cast<std::int64_t>(pass.reductionsKept - listed)))});
         more->setData(0, kKindRole, 1);
         more->setData(0, kIndexRole, static_cast<qulonglong>(index));
         more->setForeground(0, QColor(0x6b, 0x72, 0x80));
@@ -491,11 +518,14 @@ void CRunExplorer::fillReductions(QTreeWidgetItem* passItem) {
 
 std::vector<CRunExplorer::Selection> CRunExplorer::sequence() const {
     std::vector<Selection> order;
-    if (m_rec.program) order.push_back({0, 0});
+    if (m_rec.program)
+        order.push_back({0, 0});
     for (std::size_t p = 0; p < m_rec.passes.size(); ++p) {
         const PassRecord& pass = m_rec.passes[p];
-        for (std::size_t r = 0; r < pass.reductionsKept; ++r) order.push_back({2, pass.firstReduction + r});
-        if (pass.ended) order.push_back({1, p});
+        for (std::size_t r = 0; r < pass.reductionsKept; ++r)
+            order.push_back({2, pass.firstReduction + r});
+        if (pass.ended)
+            order.push_back({1, p});
     }
     return order;
 }
@@ -503,14 +533,18 @@ std::vector<CRunExplorer::Selection> CRunExplorer::sequence() const {
 void CRunExplorer::select(Selection s) {
     m_selection = s;
     QTreeWidgetItem* item = nullptr;
-    if (s.kind == 0) item = m_passes->topLevelItem(0);
-    if (s.kind == 1) item = m_passes->topLevelItem(static_cast<int>(s.index + 1));
+    if (s.kind == 0)
+        item = m_passes->topLevelItem(0);
+    if (s.kind == 1)
+        item = m_passes->topLevelItem(static_cast<int>(s.index + 1));
     if (s.kind == 2) {
         for (std::size_t p = 0; p < m_rec.passes.size() && !item; ++p) {
             const PassRecord& pass = m_rec.passes[p];
-            if (s.index < pass.firstReduction || s.index >= pass.firstReduction + pass.reductionsKept) continue;
+            if (s.index < pass.firstReduction || s.index >= pass.firstReduction + pass.reductionsKept)
+                continue;
             QTreeWidgetItem* parent = m_passes->topLevelItem(static_cast<int>(p + 1));
-            if (!parent) break;
+            if (!parent)
+                break;
             fillReductions(parent);
             parent->setExpanded(true);
             item = parent->child(static_cast<int>(s.index - pass.firstReduction));
@@ -526,21 +560,24 @@ void CRunExplorer::select(Selection s) {
 
 void CRunExplorer::selectPass(int pass) {
     m_followLatest = false;
-    if (pass >= 0 && static_cast<std::size_t>(pass) < m_rec.passes.size()) select({1, static_cast<std::size_t>(pass)});
+    if (pass >= 0 && static_cast<std::size_t>(pass) < m_rec.passes.size())
+        select({1, static_cast<std::size_t>(pass)});
 }
 
 void CRunExplorer::back() {
     m_followLatest = false;
     const std::vector<Selection> order = sequence();
     for (std::size_t i = 1; i < order.size(); ++i)
-        if (order[i].kind == m_selection.kind && order[i].index == m_selection.index) return select(order[i - 1]);
+        if (order[i].kind == m_selection.kind && order[i].index == m_selection.index)
+            return select(order[i - 1]);
 }
 
 void CRunExplorer::forward() {
     m_followLatest = false;
     const std::vector<Selection> order = sequence();
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
-        if (order[i].kind == m_selection.kind && order[i].index == m_selection.index) return select(order[i + 1]);
+        if (order[i].kind == m_selection.kind && order[i].index == m_selection.index)
+            return select(order[i + 1]);
 }
 
 void CRunExplorer::showSelection() {
@@ -562,25 +599,29 @@ void CRunExplorer::showSelection() {
     };
     if (m_selection.kind == 0 && m_rec.program) {
         shown = m_rec.program;
-        heading = headingHtml(QStringLiteral("Program"), QStringLiteral("%1 nodes \u00b7 before the first pass").arg(number(shown->fullSize)));
+        heading = headingHtml(QStringLiteral("Program"),
+                              QStringLiteral("%1 nodes \u00b7 before the first pass").arg(number(shown->fullSize)));
         const std::vector<std::string> names = named(*shown);
         options.names = &names;
-        if (m_picture->term() == shown) options.expanded = &m_picture->opened();
+        if (m_picture->term() == shown)
+            options.expanded = &m_picture->opened();
         html = termHtml(*shown, options, {});
     } else if (m_selection.kind == 1 && m_selection.index < m_rec.passes.size()) {
         const PassRecord& pass = m_rec.passes[m_selection.index];
         shown = pass.term;
-        heading = headingHtml(
-            QStringLiteral("Pass %1 %2").arg(pass.start.pass).arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
-                                                                                   : QStringLiteral("\u2013 the run's result")),
-            QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
-                .arg(number(pass.start.steps + 1), number(pass.end.steps),
-                     number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
+        heading = headingHtml(QStringLiteral("Pass %1 %2")
+                                  .arg(pass.start.pass)
+                                  .arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
+                                                         : QStringLiteral("\u2013 the run's result")),
+                              QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
+                                  .arg(number(pass.start.steps + 1), number(pass.end.steps),
+                                       number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
         if (shown) {
             const std::vector<std::string> names = named(*shown);
             options.names = &names;
             // Subterms opened in the picture are written out in the text too.
-            if (m_picture->term() == shown) options.expanded = &m_picture->opened();
+            if (m_picture->term() == shown)
+                options.expanded = &m_picture->opened();
             html = termHtml(*shown, options, {});
             showValue(*shown);
         } else {
@@ -602,9 +643,11 @@ void CRunExplorer::showSelection() {
         // The abstraction is written out: its bound variables show where the argument goes.
         const std::set<std::uint32_t> abstractionOpen{1};
         std::set<std::uint32_t> bound;
-        for (std::uint32_t i : boundOccurrences(*red.abstraction)) bound.insert(i + 1);
+        for (std::uint32_t i : boundOccurrences(*red.abstraction))
+            bound.insert(i + 1);
         std::set<std::uint32_t> argument;
-        for (std::uint32_t i = redex.right(0); i < redex.nodes[0].end; ++i) argument.insert(i);
+        for (std::uint32_t i = redex.right(0); i < redex.nodes[0].end; ++i)
+            argument.insert(i);
         const std::set<std::uint32_t> copies = substitutedCopies(*red.abstraction, *red.result);
         const std::vector<std::string> redexNames = named(redex);
         const std::vector<std::string> resultNames = named(*red.result);
@@ -629,13 +672,15 @@ void CRunExplorer::showSelection() {
             pictureMarks = copies;
         }
     } else {
-        heading = headingHtml(QStringLiteral("Nothing recorded yet"), QStringLiteral("Step pass or Execute (F5) records a run"));
+        heading = headingHtml(QStringLiteral("Nothing recorded yet"),
+                              QStringLiteral("Step pass or Execute (F5) records a run"));
     }
     m_heading->setText(heading);
     m_text->setHtml(QStringLiteral("<div style=\"font-family:'DejaVu Sans Mono',monospace\">") + html +
-                   QStringLiteral("</div>"));
+                    QStringLiteral("</div>"));
     std::vector<std::string> pictureNames;
-    if (shown && options.useNames) pictureNames = named(*shown);
+    if (shown && options.useNames)
+        pictureNames = named(*shown);
     m_picture->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
     updateActions();
 }
@@ -647,8 +692,10 @@ void CRunExplorer::updateActions() {
     m_stepAction->setEnabled(build && !busy && isVisible());
     m_runAction->setEnabled(build && !busy && isVisible());
     const std::vector<Selection> order = sequence();
-    const bool atStart = order.empty() || (order.front().kind == m_selection.kind && order.front().index == m_selection.index);
-    const bool atEnd = order.empty() || (order.back().kind == m_selection.kind && order.back().index == m_selection.index);
+    const bool atStart =
+        order.empty() || (order.front().kind == m_selection.kind && order.front().index == m_selection.index);
+    const bool atEnd =
+        order.empty() || (order.back().kind == m_selection.kind && order.back().index == m_selection.index);
     m_backAction->setEnabled(!atStart);
     m_forwardAction->setEnabled(!atEnd);
     m_compareButton->setEnabled(build != nullptr && m_compareButton->property("busy").toBool() == false);
@@ -658,7 +705,8 @@ void CRunExplorer::updateActions() {
 
 void CRunExplorer::stepPass() {
     CProjectBuild* build = buildOf(project());
-    if (!build) return;
+    if (!build)
+        return;
     m_stepping->store(true);
     if (build->IsPaused())
         project()->OnCommand(res::ID_PAUSE);  // resumes to the next pass's end
@@ -669,7 +717,8 @@ void CRunExplorer::stepPass() {
 
 void CRunExplorer::runToEnd() {
     CProjectBuild* build = buildOf(project());
-    if (!build) return;
+    if (!build)
+        return;
     m_stepping->store(false);
     if (build->IsPaused())
         project()->OnCommand(res::ID_PAUSE);
@@ -689,20 +738,22 @@ void CRunExplorer::exportPicture() {
     request.save = true;
     request.proposedName = QStringLiteral("term.svg");
     const std::optional<QString> chosen = chooseFile(request, this);
-    if (!chosen || chosen->isEmpty()) return;
+    if (!chosen || chosen->isEmpty())
+        return;
     const QString path = withDefaultExtension(*chosen, request.defaultExtension);
     const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
     const bool written = png ? m_picture->exportPng(path) : m_picture->exportSvg(path);
     m_status->setText(written ? QStringLiteral("Picture written to %1").arg(QFileInfo(path).fileName())
-                             : QStringLiteral("The picture could not be written to %1").arg(path));
+                              : QStringLiteral("The picture could not be written to %1").arg(path));
 }
 
 void CRunExplorer::compareStrategies() {
     CProjectBuild* build = buildOf(project());
     const QString path = build ? build->CompiledProgramPath() : QString();
     if (path.isEmpty()) {
-        m_compareNote->setText(QStringLiteral("Open a lambda program (.lcp) of the workspace in the editor and compile "
-                                             "it first."));
+        m_compareNote->setText(
+            QStringLiteral("Open a lambda program (.lcp) of the workspace in the editor and compile "
+                           "it first."));
         return;
     }
     m_compareButton->setProperty("busy", true);
@@ -717,7 +768,8 @@ void CRunExplorer::compareStrategies() {
                 auto normal = std::make_shared<StrategyResult>(runStrategy(file, true, read));
                 auto applicative = std::make_shared<StrategyResult>(runStrategy(file, false, read));
                 onUiThread([self, normal, applicative] {
-                    if (self) self->showComparison(*normal, *applicative);
+                    if (self)
+                        self->showComparison(*normal, *applicative);
                 });
             },
             {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
@@ -731,7 +783,8 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
     m_compareButton->setProperty("busy", false);
     updateActions();
     auto outcome = [](const StrategyResult& r) -> QString {
-        if (!r.failure.empty()) return QString::fromStdString(r.failure).simplified();
+        if (!r.failure.empty())
+            return QString::fromStdString(r.failure).simplified();
         switch (r.outcome) {
         case RunOutcome::Finished: return QStringLiteral("finished");
         case RunOutcome::BrokenOff: return QStringLiteral("broken off at a limit");
@@ -749,7 +802,10 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
             options.names = &names;
             result = renderText(*r->result, options).text;
         }
-        const QStringList cells = {outcome(*r), number(r->steps), number(r->reductions), number(r->objects),
+        const QStringList cells = {outcome(*r),
+                                   number(r->steps),
+                                   number(r->reductions),
+                                   number(r->objects),
                                    r->seconds < 1 ? QStringLiteral("%1 ms").arg(r->seconds * 1000, 0, 'f', 2)
                                                   : QStringLiteral("%1 s").arg(r->seconds, 0, 'f', 2),
                                    r->value ? QString::fromStdString(*r->value) : QStringLiteral("\u2013"),
@@ -757,28 +813,31 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
         for (int row = 0; row < cells.size(); ++row) {
             auto* item = new QTableWidgetItem(cells[row]);
             item->setToolTip(cells[row].left(2000));
-            if (row >= 1 && row <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (row >= 1 && row <= 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_comparison->setItem(row, column, item);
         }
         ++column;
     }
     // The smaller count of each row stands out.
-    const std::pair<double, double> rows[] = {
-        {static_cast<double>(normal.steps), static_cast<double>(applicative.steps)},
-        {static_cast<double>(normal.reductions), static_cast<double>(applicative.reductions)},
-        {static_cast<double>(normal.objects), static_cast<double>(applicative.objects)},
-        {normal.seconds, applicative.seconds}};
+    const std::pair<double, double> rows[] =
+        {{static_cast<double>(normal.steps), static_cast<double>(applicative.steps)},
+         {static_cast<double>(normal.reductions), static_cast<double>(applicative.reductions)},
+         {static_cast<double>(normal.objects), static_cast<double>(applicative.objects)},
+         {normal.seconds, applicative.seconds}};
     for (int row = 1; row <= 4; ++row) {
         const auto [a, b] = rows[row - 1];
-        if (a == b) continue;
+        if (a == b)
+            continue;
         QTableWidgetItem* less = m_comparison->item(row, a < b ? 0 : 1);
         QFont bold = less->font();
         bold.setBold(true);
         less->setFont(bold);
         less->setForeground(QColor(0x1b, 0x5e, 0x20));
     }
-    m_compareNote->setText(QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
-                                         "the settings; time counts the passes alone."));
+    m_compareNote->setText(
+        QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
+                       "the settings; time counts the passes alone."));
     emit comparisonFinished();
 }
 
@@ -799,7 +858,8 @@ CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewM
         bar->addAction(toggle);
     }
     QObject::connect(frame, &CMDIFrameWnd::activeChildChanged, explorer, [frame, explorer] {
-        if (auto* project = dynamic_cast<CProject*>(frame->GetActiveDocument())) explorer->followWorkspace(project);
+        if (auto* project = dynamic_cast<CProject*>(frame->GetActiveDocument()))
+            explorer->followWorkspace(project);
     });
     QObject::connect(explorer, &QDockWidget::visibilityChanged, explorer, [frame, explorer](bool visible) {
         // A first showing without a saved place gets half the window.

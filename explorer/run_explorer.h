@@ -18,8 +18,8 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 class CMDIFrameWnd;
 

@@ -4,12 +4,12 @@
 
 #include <QElapsedTimer>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,8 @@ const QColor kBackground(0xfd, 0xfd, 0xfe);
 
 QRectF treeBox(const TreeItem& item, const QFontMetricsF& metrics) {
     const QPointF centre(kMargin + item.x * kSlot, kMargin + item.y * kLevel + 16);
-    if (item.kind == ItemKind::Application) return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
+    if (item.kind == ItemKind::Application)
+        return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
     const double width = std::max(30.0, metrics.horizontalAdvance(QString::fromStdString(item.text)) + 18);
     return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
 }
@@ -83,7 +84,8 @@ void TermPicture::setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<
 }
 
 void TermPicture::setKind(PictureKind kind) {
-    if (m_kind == kind) return;
+    if (m_kind == kind)
+        return;
     m_kind = kind;
     m_fitPending = true;
     relayout();
@@ -107,7 +109,8 @@ void TermPicture::relayout() {
         else
             m_diagram = layoutDiagram(*m_term, options);
     }
-    if (m_fitPending && width() > 0) fitToView();
+    if (m_fitPending && width() > 0)
+        fitToView();
     update();
 }
 
@@ -118,7 +121,8 @@ QSizeF TermPicture::sceneSize() const {
 }
 
 int TermPicture::drawnNodes() const {
-    if (m_kind == PictureKind::Tree) return static_cast<int>(m_tree.items.size());
+    if (m_kind == PictureKind::Tree)
+        return static_cast<int>(m_tree.items.size());
     return static_cast<int>(m_diagram.bars.size() + m_diagram.verticals.size() + m_diagram.links.size());
 }
 
@@ -136,11 +140,11 @@ void TermPicture::fitToView() {
     if (fit >= readable) {
         m_zoom = std::min(fit, 1.6);
         m_pan = QPointF((width() - scene.width() * m_zoom) / 2,
-                       std::max(4.0, (height() - 22 - scene.height() * m_zoom) / 2));
+                        std::max(4.0, (height() - 22 - scene.height() * m_zoom) / 2));
     } else {
         m_zoom = readable;
         const double rootX = m_kind == PictureKind::Tree && !m_tree.items.empty() ? kMargin + m_tree.items[0].x * kSlot
-                                                                                 : width() / (2 * m_zoom);
+                                                                                  : width() / (2 * m_zoom);
         m_pan = QPointF(std::min(4.0, width() / 2.0 - rootX * m_zoom), 4);
     }
     update();
@@ -157,7 +161,8 @@ void TermPicture::zoomBy(double factor) {
 QTransform TermPicture::view() const { return QTransform::fromTranslate(m_pan.x(), m_pan.y()).scale(m_zoom, m_zoom); }
 
 void TermPicture::resizeEvent(QResizeEvent*) {
-    if (m_fitPending) fitToView();
+    if (m_fitPending)
+        fitToView();
 }
 
 void TermPicture::paintEvent(QPaintEvent*) {
@@ -201,12 +206,14 @@ void TermPicture::paintTree(QPainter& p) const {
     const QFontMetricsF metrics(font);
     std::vector<QRectF> boxes;
     boxes.reserve(m_tree.items.size());
-    for (const TreeItem& item : m_tree.items) boxes.push_back(treeBox(item, metrics));
+    for (const TreeItem& item : m_tree.items)
+        boxes.push_back(treeBox(item, metrics));
     // Edges first, then the binder links, then the nodes over both.
     p.setPen(QPen(kEdge, 1.6));
     for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
         const std::int32_t parent = m_tree.items[i].parent;
-        if (parent < 0) continue;
+        if (parent < 0)
+            continue;
         const QRectF& from = boxes[static_cast<std::size_t>(parent)];
         p.drawLine(QPointF(from.center().x(), from.bottom()), QPointF(boxes[i].center().x(), boxes[i].top()));
     }
@@ -217,7 +224,8 @@ void TermPicture::paintTree(QPainter& p) const {
     p.setBrush(Qt::NoBrush);
     for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
         const std::int32_t binder = m_tree.items[i].binder;
-        if (binder < 0) continue;
+        if (binder < 0)
+            continue;
         const QRectF& b = boxes[static_cast<std::size_t>(binder)];
         const QPointF from(boxes[i].left(), boxes[i].center().y());
         const QPointF to(b.left(), b.center().y());
@@ -237,7 +245,8 @@ void TermPicture::paintTree(QPainter& p) const {
             p.drawRoundedRect(box.adjusted(-5, -5, 5, 5), 12, 12);
         }
         QPen border(style.border, item.kind == ItemKind::Named ? 1.8 : 1.3);
-        if (item.kind == ItemKind::Elided) border.setStyle(Qt::DashLine);
+        if (item.kind == ItemKind::Elided)
+            border.setStyle(Qt::DashLine);
         p.setPen(border);
         p.setBrush(style.fill);
         if (item.kind == ItemKind::Application)
@@ -283,7 +292,8 @@ void TermPicture::paintDiagram(QPainter& p) const {
         const Style style = styleOf(box.kind);
         const QRectF r(at(box.x, box.y), at(box.x + box.width, box.y + box.height));
         QPen border(style.border, 1.2);
-        if (box.kind == ItemKind::Elided) border.setStyle(Qt::DashLine);
+        if (box.kind == ItemKind::Elided)
+            border.setStyle(Qt::DashLine);
         p.setPen(border);
         p.setBrush(m_marked.count(box.node) ? kMarked : style.fill);
         p.drawRoundedRect(r, 3, 3);
@@ -296,12 +306,14 @@ std::int64_t TermPicture::hitNode(QPointF s) const {
     if (m_kind == PictureKind::Tree) {
         const QFontMetricsF metrics(pictureFont());
         for (const TreeItem& item : m_tree.items)
-            if (treeBox(item, metrics).adjusted(-3, -3, 3, 3).contains(s)) return item.node;
+            if (treeBox(item, metrics).adjusted(-3, -3, 3, 3).contains(s))
+                return item.node;
         return -1;
     }
     auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
     for (const DiagramBox& box : m_diagram.boxes)
-        if (QRectF(at(box.x, box.y), at(box.x + box.width, box.y + box.height)).contains(s)) return box.node;
+        if (QRectF(at(box.x, box.y), at(box.x + box.width, box.y + box.height)).contains(s))
+            return box.node;
     for (const DiagramLine& line : m_diagram.bars)
         if (QRectF(at(line.x1, line.y1) - QPointF(0, 4), at(line.x2, line.y2) + QPointF(0, 4)).contains(s))
             return line.node;
@@ -310,7 +322,8 @@ std::int64_t TermPicture::hitNode(QPointF s) const {
 
 // A node's tooltip: its subterm in the notation, and its value when it has one.
 bool TermPicture::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !m_term) return QWidget::event(event);
+    if (event->type() != QEvent::ToolTip || !m_term)
+        return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const std::int64_t node = hitNode(view().inverted().map(QPointF(help->pos())));
     if (node < 0) {
@@ -323,12 +336,14 @@ bool TermPicture::event(QEvent* event) {
     options.names = m_names.size() == m_term->nodes.size() ? &m_names : nullptr;
     options.expanded = &m_expanded;
     QString text = QString::fromStdString(renderText(*m_term, options, n).text);
-    if (text.size() > 400) text = text.left(399) + QChar(0x2026);
+    if (text.size() > 400)
+        text = text.left(399) + QChar(0x2026);
     if (const std::optional<std::string> value = decode(*m_term, n))
         text += QStringLiteral("\n= ") + QString::fromStdString(*value);
     if (options.names && !m_names[n].empty())
-        text += m_expanded.count(n) ? QStringLiteral("\n(click inside to close %1)").arg(QString::fromStdString(m_names[n]))
-                                   : QStringLiteral("\n(click to open)");
+        text += m_expanded.count(n)
+                    ? QStringLiteral("\n(click inside to close %1)").arg(QString::fromStdString(m_names[n]))
+                    : QStringLiteral("\n(click to open)");
     QToolTip::showText(help->globalPos(), text, this);
     return true;
 }
@@ -350,9 +365,11 @@ void TermPicture::mousePressEvent(QMouseEvent* event) {
 }
 
 void TermPicture::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging) return;
+    if (!m_dragging)
+        return;
     const QPoint delta = event->pos() - m_dragFrom;
-    if (delta.manhattanLength() > 2) m_moved = true;
+    if (delta.manhattanLength() > 2)
+        m_moved = true;
     m_pan += delta;
     m_dragFrom = event->pos();
     update();
@@ -361,9 +378,11 @@ void TermPicture::mouseMoveEvent(QMouseEvent* event) {
 void TermPicture::mouseReleaseEvent(QMouseEvent* event) {
     m_dragging = false;
     setCursor(Qt::OpenHandCursor);
-    if (m_moved || !m_term) return;
+    if (m_moved || !m_term)
+        return;
     const std::int64_t node = hitNode(view().inverted().map(QPointF(event->pos())));
-    if (node < 0) return;
+    if (node < 0)
+        return;
     const auto n = static_cast<std::uint32_t>(node);
     if (m_names.size() == m_term->nodes.size() && !m_names[n].empty() && !m_expanded.count(n)) {
         m_expanded.insert(n);
@@ -371,8 +390,10 @@ void TermPicture::mouseReleaseEvent(QMouseEvent* event) {
         // Closes the innermost opened subterm around the node.
         std::int64_t inner = -1;
         for (std::uint32_t e : m_expanded)
-            if (e <= n && n < m_term->nodes[e].end) inner = std::max<std::int64_t>(inner, e);
-        if (inner < 0) return;
+            if (e <= n && n < m_term->nodes[e].end)
+                inner = std::max<std::int64_t>(inner, e);
+        if (inner < 0)
+            return;
         m_expanded.erase(static_cast<std::uint32_t>(inner));
     }
     relayout();
@@ -387,7 +408,8 @@ bool TermPicture::exportSvg(const QString& path) const {
     svg.setViewBox(QRectF(QPointF(0, 0), size));
     svg.setTitle(QStringLiteral("Term picture"));
     QPainter p;
-    if (!p.begin(&svg)) return false;
+    if (!p.begin(&svg))
+        return false;
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     paintScene(p);
@@ -398,7 +420,8 @@ bool TermPicture::exportPng(const QString& path) const {
     const QSizeF size = sceneSize();
     const double scale = std::min(2.0, 16000.0 / std::max(size.width(), size.height()));
     QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return false;
+    if (image.isNull())
+        return false;
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

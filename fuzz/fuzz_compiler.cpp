@@ -52,15 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.optimize = size % 2 == 0;
     std::ostringstream messages;
     const int status = vrk::compile(options, {QEL_FUZZ_LIBRARY_DIR}, messages);
-    if (status < 0 || status > 2) std::abort();
-    if (status != vrk::kWritten || !fs::exists(output)) return 0;
+    if (status < 0 || status > 2)
+        std::abort();
+    if (status != vrk::kWritten || !fs::exists(output))
+        return 0;
 
     std::atomic<std::uint64_t> maxSteps{0};
     std::atomic<std::int32_t> stop{0};
     engine::RunControl control{maxSteps, stop};
     control.maxObjects = -1;
     engine::TermGraph graph{control};
-    if (!engine::loadProgramText(readAll(output), graph).loaded) std::abort();
+    if (!engine::loadProgramText(readAll(output), graph).loaded)
+        std::abort();
     graph.clear();
     return 0;
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::TermGraph graph{control};
     engine::LoadResult result = engine::loadProgramText(contents, graph);
     if (!result.loaded) {
-        if (!messages.count(result.message)) std::abort();
+        if (!messages.count(result.message))
+            std::abort();
         return 0;
     }
     engine::NullSink sink;
@@ -35,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Node* r = reducer.reduce(graph.programTerm, normalOrder);
     engine::text(graph, r, size % 3 == 0);
     if (graph.declarationCount > 0 && stop == 0)
-        engine::retranslate(graph, reducer, r, size % 5 == 0 ? engine::RetranslationMode::Deep
-                                                              : engine::RetranslationMode::Low,
-                            false, sink);
+        engine::retranslate(graph, reducer, r,
+                            size % 5 == 0 ? engine::RetranslationMode::Deep : engine::RetranslationMode::Low, false,
+                            sink);
     graph.releaseTerm(r);
     graph.clear();
     return 0;

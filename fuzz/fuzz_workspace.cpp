@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string written = qel::workspace::writeWorkspace(read);
-    if (!(qel::workspace::readWorkspace(written) == read)) std::abort();
+    if (!(qel::workspace::readWorkspace(written) == read))
+        std::abort();
     return 0;
 }

@@ -13,7 +13,10 @@ public:
     virtual ~CCmdUI() = default;
     virtual void Enable(bool on = true) { m_bEnabled = on; }
     virtual void SetCheck(int check = 1) { m_nCheck = check; }
-    virtual void SetText(const QString& text) { m_strText = text; m_bTextSet = true; }
+    virtual void SetText(const QString& text) {
+        m_strText = text;
+        m_bTextSet = true;
+    }
 
     int m_nID;
     bool m_bEnabled = true;

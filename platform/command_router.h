@@ -23,8 +23,7 @@ class CFunctionTarget final : public CCmdTarget {
 public:
     using Handler = std::function<bool(int)>;
     using Updater = std::function<bool(CCmdUI&)>;
-    CFunctionTarget(Handler handler, Updater updater)
-        : m_handler(std::move(handler)), m_updater(std::move(updater)) {}
+    CFunctionTarget(Handler handler, Updater updater) : m_handler(std::move(handler)), m_updater(std::move(updater)) {}
     bool OnCommand(int id) override { return m_handler && m_handler(id); }
     bool OnUpdateCommand(CCmdUI& ui) override { return m_updater && m_updater(ui); }
 

@@ -19,8 +19,7 @@ bool samePath(const QString& a, const QString& b) {
 }
 }  // namespace
 
-CDocTemplate::CDocTemplate(int resourceId, QString documentString, DocumentFactory makeDocument,
-                           FrameFactory makeFrame)
+CDocTemplate::CDocTemplate(int resourceId, QString documentString, DocumentFactory makeDocument, FrameFactory makeFrame)
     : m_nResourceId(resourceId),
       m_strDocString(std::move(documentString)),
       m_makeDocument(std::move(makeDocument)),

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScreen>
-#include <QTreeView>
 #include <QStringList>
+#include <QTreeView>
 
 namespace qel {
 namespace {

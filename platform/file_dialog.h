@@ -12,13 +12,13 @@ namespace qel {
 
 struct FileDialogRequest {
     QString title;
-    QString filter;            // "Description (*.ext)|*.ext||" form
-    QString defaultExtension;  // appended to a name typed without extension; may be empty
-    bool fileMustExist = true;  // false: a missing file may be named
+    QString filter;               // "Description (*.ext)|*.ext||" form
+    QString defaultExtension;     // appended to a name typed without extension; may be empty
+    bool fileMustExist = true;    // false: a missing file may be named
     bool promptToCreate = false;  // ask before naming a missing file
-    QString folder;             // where the dialog starts; empty: the current folder
-    bool save = false;          // a dialog of the kind that saves files
-    QString proposedName;       // file name shown at the start; may be empty
+    QString folder;               // where the dialog starts; empty: the current folder
+    bool save = false;            // a dialog of the kind that saves files
+    QString proposedName;         // file name shown at the start; may be empty
 };
 
 // Shows the dialog; returns the chosen full path, or nothing for Cancel.

@@ -20,10 +20,8 @@ bool changesCommandState(QEvent::Type type) {
     case QEvent::FocusIn:
     case QEvent::WindowActivate:
     case QEvent::Drop:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
+    case QEvent::Wheel: return true;
+    default: return false;
     }
 }
 }  // namespace

@@ -1,8 +1,8 @@
 #include "platform/lock_keys.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/XKBlib.h>
+#include <QGuiApplication>
 
 namespace qel {
 

@@ -80,7 +80,8 @@ MessageResult showMessage(const Message& message, QWidget* parent) {
     if (QThread::currentThread() == app->thread())
         return showBox(message, parent);
     MessageResult result = MessageResult::Ok;
-    QMetaObject::invokeMethod(app, [&] { result = showBox(message, nullptr); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = showBox(message, nullptr); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

@@ -8,11 +8,11 @@
 // process is reaped exactly once and signalled at most once, so a pid that
 // the system has handed on to another process is never touched.
 
+#include <sys/types.h>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace qel {
@@ -23,7 +23,7 @@ public:
     struct StartResult {
         std::unique_ptr<ChildProcess> process;  // null on failure
         StartFailure failure = StartFailure::None;
-        int error = 0;                          // errno of the failure
+        int error = 0;  // errno of the failure
     };
     enum class ReadStatus { Data, Nothing, EndOfOutput };
 

@@ -30,8 +30,10 @@ void CPropertyPage::SetModified(bool changed) {
 }
 
 CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent)
-    : QDialog(parent), m_pTabs(new QTabWidget(this)),
-      m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this)) {
+    : QDialog(parent),
+      m_pTabs(new QTabWidget(this)),
+      m_pButtons(
+          new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this)) {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pTabs);
@@ -49,8 +51,8 @@ QPushButton* CPropertySheet::applyButton() const { return m_pButtons->button(QDi
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
     m_pages.push_back(page);
-    page->setMinimumSize(page->minimumSize().expandedTo(
-        dialogUnitsToPixels(page->fontMetrics(), kPageWidthUnits, kPageHeightUnits)));
+    page->setMinimumSize(
+        page->minimumSize().expandedTo(dialogUnitsToPixels(page->fontMetrics(), kPageWidthUnits, kPageHeightUnits)));
     m_pTabs->addTab(page, page->caption());
     connect(page, &CPropertyPage::modifiedChanged, this, &CPropertySheet::updateApply);
 }

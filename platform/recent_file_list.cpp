@@ -74,8 +74,8 @@ QString abbreviatePath(const QString& path, int maxChars) {
         return name;
     const QString head = parts.takeFirst();
     while (!parts.isEmpty()) {
-        const QString candidate = head + QStringLiteral("/.../") + parts.join(QLatin1Char('/')) +
-                                  QLatin1Char('/') + name;
+        const QString candidate =
+            head + QStringLiteral("/.../") + parts.join(QLatin1Char('/')) + QLatin1Char('/') + name;
         if (candidate.size() <= maxChars)
             return candidate;
         parts.removeFirst();

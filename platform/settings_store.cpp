@@ -25,8 +25,7 @@ QString keyPath(std::string_view section, std::string_view name) {
 }
 
 QSettings store() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRVA"),
-                     QStringLiteral("Qelwright"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRVA"), QStringLiteral("Qelwright"));
 }
 
 // Larger than any store this program writes.

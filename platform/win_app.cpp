@@ -153,9 +153,7 @@ void CWinApp::ShowLastError() {
     qel::showMessage(message);
 }
 
-QString CWinApp::GetBuildStamp() const {
-    return qel::fileBuildStamp(QCoreApplication::applicationFilePath());
-}
+QString CWinApp::GetBuildStamp() const { return qel::fileBuildStamp(QCoreApplication::applicationFilePath()); }
 
 namespace qel {
 

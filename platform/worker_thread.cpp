@@ -1,12 +1,12 @@
 #include "platform/worker_thread.h"
 
-#include <QThread>
-#include <cstdio>
 #include <pthread.h>
-#include <new>
-#include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QThread>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
 
 namespace qel {
 

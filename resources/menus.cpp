@@ -103,7 +103,9 @@ const std::vector<Popup>& barMenu() {
 const std::vector<Popup>& treeMenu() {
     static const std::vector<Popup> popups = {
         {"Tree",
-         {{ID_EDIT_CUT, "Cut"}, {ID_INSERT_PROGRAM, "Insert Program"}, {ID_INSERT_FILE, "Insert File into Project..."}}},
+         {{ID_EDIT_CUT, "Cut"},
+          {ID_INSERT_PROGRAM, "Insert Program"},
+          {ID_INSERT_FILE, "Insert File into Project..."}}},
     };
     return popups;
 }
@@ -123,23 +125,35 @@ const std::vector<Popup>& menu(int id) {
 
 const std::vector<Accelerator>& accelerators() {
     static const std::vector<Accelerator> table = {
-        {"Ctrl+A", ID_EDIT_SELECT_ALL},  {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+N", ID_EDITOR_NEW},
-        {"Ctrl+O", ID_EDITOR_OPEN},      {"Ctrl+P", ID_PRINT},           {"Ctrl+S", ID_SAVE_WORKSPACE},
-        {"Ctrl+V", ID_EDIT_PASTE},       {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
-        {"F1", ID_HELP},                 {"Shift+F1", ID_CONTEXT_HELP},  {"F3", ID_EDIT_FIND_NEXT},
-        {"F5", ID_EXECUTE},              {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},
-        {"F7", ID_COMPILE},              {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
-        {"Ctrl+W", ID_OPEN_WORKSPACE},   {"Ctrl+X", ID_EDIT_CUT},        {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+A", ID_EDIT_SELECT_ALL},
+        {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+N", ID_EDITOR_NEW},
+        {"Ctrl+O", ID_EDITOR_OPEN},
+        {"Ctrl+P", ID_PRINT},
+        {"Ctrl+S", ID_SAVE_WORKSPACE},
+        {"Ctrl+V", ID_EDIT_PASTE},
+        {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Shift+Del", ID_EDIT_CUT},
+        {"F1", ID_HELP},
+        {"Shift+F1", ID_CONTEXT_HELP},
+        {"F3", ID_EDIT_FIND_NEXT},
+        {"F5", ID_EXECUTE},
+        {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},
+        {"F7", ID_COMPILE},
+        {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Shift+Ins", ID_EDIT_PASTE},
+        {"Ctrl+W", ID_OPEN_WORKSPACE},
+        {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+Z", ID_EDIT_UNDO},
     };
     return table;
 }
 
 const std::vector<int>& toolbar(int id) {
     static const std::vector<int> standard = {
-        ID_NEW_WORKSPACE, ID_OPEN_WORKSPACE, ID_SAVE_WORKSPACE, 0,
-        ID_EDITOR_NEW,    ID_EDITOR_OPEN,    ID_EDITOR_SAVE,    0,
-        ID_EDIT_CUT,      ID_EDIT_COPY,      ID_EDIT_PASTE,     0,
-        ID_PRINT,         ID_ABOUT,          ID_CONTEXT_HELP,
+        ID_NEW_WORKSPACE, ID_OPEN_WORKSPACE, ID_SAVE_WORKSPACE, 0, ID_EDITOR_NEW, ID_EDITOR_OPEN, ID_EDITOR_SAVE,  0,
+        ID_EDIT_CUT,      ID_EDIT_COPY,      ID_EDIT_PASTE,     0, ID_PRINT,      ID_ABOUT,       ID_CONTEXT_HELP,
     };
     static const std::vector<int> build = {ID_COMPILE, 0, ID_EXECUTE, ID_PAUSE, ID_STOP, 0, ID_BUILD_SETTINGS};
     static const std::vector<int> none;

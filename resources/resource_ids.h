@@ -70,10 +70,10 @@ inline constexpr int ID_DEFAULT_HELP = 57671;
 inline constexpr int ID_RUNNING_INDICATOR = 61449;
 
 // Strings.
-inline constexpr int IDS_APP_TITLE = 57344;       // "Qelwright"
-inline constexpr int IDS_IDLE_MESSAGE = 57345;    // "Ready..."
-inline constexpr int IDS_DEFAULT_STAMP = 61447;   // "0.1b"
-inline constexpr int IDS_MEMORY_FORMAT = 105;     // "%lu KB"
+inline constexpr int IDS_APP_TITLE = 57344;      // "Qelwright"
+inline constexpr int IDS_IDLE_MESSAGE = 57345;   // "Ready..."
+inline constexpr int IDS_DEFAULT_STAMP = 61447;  // "0.1b"
+inline constexpr int IDS_MEMORY_FORMAT = 105;    // "%lu KB"
 inline constexpr int IDS_DISK_FORMAT = 106;
 inline constexpr int IDS_DISK_UNAVAILABLE = 107;  // "Unavailable"
 inline constexpr int IDS_WORKSPACE_PROPERTIES = 108;
@@ -81,14 +81,14 @@ inline constexpr int IDS_BUILD_SETTINGS = 113;
 inline constexpr int IDS_WORKSPACE_DOCUMENT = 129;  // the workspace template's document string
 
 // Status bar panes: identifiers (index in the bar in the comment).
-inline constexpr int ID_PANE_MESSAGE = 0;      // 0
-inline constexpr int ID_PANE_LINE_COL = 111;   // 1 "Line & Col"
-inline constexpr int ID_PANE_STRATEGY = 121;   // 2 "Strategy"
-inline constexpr int ID_PANE_CAPS = 59137;     // 3 "CAP"
-inline constexpr int ID_PANE_NUM = 59138;      // 4 "NUM"
-inline constexpr int ID_PANE_SCROLL = 59139;   // 5 "SCRL"
-inline constexpr int ID_PANE_DATE = 102;       // 6 "Date"
-inline constexpr int ID_PANE_TIME = 103;       // 7 "Time"
+inline constexpr int ID_PANE_MESSAGE = 0;     // 0
+inline constexpr int ID_PANE_LINE_COL = 111;  // 1 "Line & Col"
+inline constexpr int ID_PANE_STRATEGY = 121;  // 2 "Strategy"
+inline constexpr int ID_PANE_CAPS = 59137;    // 3 "CAP"
+inline constexpr int ID_PANE_NUM = 59138;     // 4 "NUM"
+inline constexpr int ID_PANE_SCROLL = 59139;  // 5 "SCRL"
+inline constexpr int ID_PANE_DATE = 102;      // 6 "Date"
+inline constexpr int ID_PANE_TIME = 103;      // 7 "Time"
 inline constexpr int PANE_MESSAGE = 0;
 inline constexpr int PANE_LINE_COL = 1;
 inline constexpr int PANE_STRATEGY = 2;
@@ -100,10 +100,10 @@ inline constexpr int PANE_TIME = 7;
 inline constexpr int PANE_COUNT = 8;
 
 // Menus, accelerator table and toolbars.
-inline constexpr int IDR_MAINFRAME = 128;     // menu without workspace, accelerators, icon, toolbar
-inline constexpr int IDR_WORKSPACE = 129;     // menu while a workspace is active
-inline constexpr int IDR_BAR_MENU = 149;      // context menu of the bars
-inline constexpr int IDR_TREE_MENU = 165;     // context menu of the workspace tree
+inline constexpr int IDR_MAINFRAME = 128;  // menu without workspace, accelerators, icon, toolbar
+inline constexpr int IDR_WORKSPACE = 129;  // menu while a workspace is active
+inline constexpr int IDR_BAR_MENU = 149;   // context menu of the bars
+inline constexpr int IDR_TREE_MENU = 165;  // context menu of the workspace tree
 inline constexpr int IDR_BUILD_BAR = 147;
 
 // Child identifiers of the main frame's bars.
@@ -127,7 +127,7 @@ inline constexpr int IDI_DEFINITION = 150;
 inline constexpr int IDI_RUN_IDLE = 156;
 inline constexpr int IDI_RUN_FIRST_FRAME = 157;  // 157 .. 164
 inline constexpr int IDI_RUN_PAUSED = 165;
-inline constexpr int IDB_SPLASH = 104;           // 520 x 317
+inline constexpr int IDB_SPLASH = 104;  // 520 x 317
 inline constexpr int SPLASH_WIDTH = 520;
 inline constexpr int SPLASH_HEIGHT = 317;
 inline constexpr int SPLASH_MS = 2100;

@@ -20,9 +20,15 @@ void withIndicator(Call call) {
 }
 }  // namespace
 
-void runIndicatorStart() { withIndicator([](CRunIndicator& bar) { bar.Start(); }); }
-void runIndicatorStop() { withIndicator([](CRunIndicator& bar) { bar.Stop(); }); }
-void runIndicatorPause() { withIndicator([](CRunIndicator& bar) { bar.Pause(); }); }
+void runIndicatorStart() {
+    withIndicator([](CRunIndicator& bar) { bar.Start(); });
+}
+void runIndicatorStop() {
+    withIndicator([](CRunIndicator& bar) { bar.Stop(); });
+}
+void runIndicatorPause() {
+    withIndicator([](CRunIndicator& bar) { bar.Pause(); });
+}
 
 void runIndicatorRestIf(std::function<bool()> nothingRuns) {
     withIndicator([nothingRuns = std::move(nothingRuns)](CRunIndicator& bar) {

@@ -2,10 +2,10 @@
 
 #include "platform/settings_store.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace qel {
 namespace {

@@ -23,7 +23,7 @@ struct CompilerSettings {
 CompilerSettings readCompilerSettings();
 
 struct CompilerCommand {
-    std::string program;            // full path of vrk
+    std::string program;  // full path of vrk
     std::vector<std::string> arguments;
     // When no vrk was found: where it was looked for, as one line for the
     // user ("beside qel in /opt/q, and on PATH (/usr/bin:/bin)"); `program`

@@ -31,8 +31,7 @@ void CPollingThread::Start() {
     auto self = shared_from_this();
     runs::addThread(self);
     try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); },
-                                       {0, ThreadPriority::AboveNormal});
+        m_thread = WorkerThread::start([self] { self->ThreadMain(); }, {0, ThreadPriority::AboveNormal});
     } catch (...) {
         runs::removeThread(this);
         throw;

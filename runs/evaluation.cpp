@@ -1,9 +1,9 @@
 #include "runs/evaluation.h"
 
-#include "runs/memory_compile.h"
-#include "runs/project_build.h"
 #include "core/file_kinds.h"
 #include "core/run_console.h"
+#include "runs/memory_compile.h"
+#include "runs/project_build.h"
 
 #include <cctype>
 #include <memory>
@@ -75,7 +75,8 @@ std::string evaluationMessages(const std::string& term, const vrk::MemoryCompile
     for (const vrk::Message& message : result.messages) {
         if (!isAboutTerm(message))
             continue;
-        const std::size_t column = std::size_t(charactersBefore(term, std::size_t(std::max(1, message.pos.column) - 1)));
+        const std::size_t column =
+            std::size_t(charactersBefore(term, std::size_t(std::max(1, message.pos.column) - 1)));
         if (carets.size() <= column)
             carets.resize(column + 1, ' ');
         carets[column] = '^';
@@ -110,7 +111,8 @@ EvaluationOutcome evaluateTerm(CProjectBuild& build, RunConsole* console, const 
     std::string warnings;
     for (const vrk::Message& message : result.messages)
         warnings += messageLine(message);
-    outcome.started = build.StartExecution(compiled, [folder] {}, warnings);
+    outcome.started = build.StartExecution(
+        compiled, [folder] {}, warnings);
     return outcome;
 }
 

@@ -26,8 +26,7 @@ void InterpreterRun::Start(std::size_t stackBytes) {
     m_interpreter.setStackBytes(stackBytes);
     runs::addThread(self);
     try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); },
-                                       {stackBytes, ThreadPriority::BelowNormal});
+        m_thread = WorkerThread::start([self] { self->ThreadMain(); }, {stackBytes, ThreadPriority::BelowNormal});
     } catch (...) {
         runs::removeThread(this);
         throw;

@@ -20,9 +20,7 @@ namespace qel {
 class BuildConsole;
 class WorkerThread;
 
-class InterpreterRun final : public KillableRun,
-                             public RunHost,
-                             public std::enable_shared_from_this<InterpreterRun> {
+class InterpreterRun final : public KillableRun, public RunHost, public std::enable_shared_from_this<InterpreterRun> {
 public:
     struct Links {
         std::shared_ptr<BuildConsole> console;  // null: output is dropped
@@ -73,8 +71,8 @@ public:
     bool observesReduction() override;
     void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override;
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override;
-    void reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph,
-                          const engine::Node* abstraction, const engine::Node* argument) override;
+    void reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph, const engine::Node* abstraction,
+                          const engine::Node* argument) override;
     void reductionEnded(const engine::ReductionMark& mark, engine::TermGraph& graph,
                         const engine::Node* result) override;
 

@@ -1,7 +1,7 @@
 #include "runs/memory_compile.h"
 
-#include "runs/compiler_command.h"
 #include "compiler/compiler.h"
+#include "runs/compiler_command.h"
 
 #include <QDir>
 #include <QFile>

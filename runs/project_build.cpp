@@ -52,7 +52,7 @@ public:
         std::shared_ptr<qel::InterpreterRun> interpreter;
         bool interpreterRunning = false;  // executing and not paused
         bool interpreterPaused = false;
-        int compiles = 0;                 // compiles (not builds) in progress
+        int compiles = 0;  // compiles (not builds) in progress
         bool running() const { return compiles > 0 || (interpreter && interpreterRunning); }
         bool paused() const { return interpreter && interpreterPaused; }
     };
@@ -111,8 +111,7 @@ private:
     State m_state;
 };
 
-CProjectBuild::CProjectBuild(CProject& project)
-    : m_project(project), m_book(std::make_shared<RunBook>(&project)) {}
+CProjectBuild::CProjectBuild(CProject& project) : m_project(project), m_book(std::make_shared<RunBook>(&project)) {}
 
 CProjectBuild::~CProjectBuild() { m_book->Detach(); }
 
@@ -279,15 +278,16 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
     if (!preamble.empty() && m_project.m_pConsoleView)
         m_project.m_pConsoleView->consolePrintf(preamble);
     std::weak_ptr<RunBook> book = m_book;
-    auto run = std::make_shared<qel::InterpreterRun>(
-        compiledPath, qel::InterpreterRun::Links{WorkerConsole(),
-                                                 [book, afterEnd](const qel::InterpreterRun* ended) {
-                                                     if (auto live = book.lock())
-                                                         live->ExecutionEnded(ended);
-                                                     if (afterEnd)
-                                                         afterEnd();
-                                                 },
-                                                 m_observer ? m_observer() : nullptr});
+    auto run = std::make_shared<qel::InterpreterRun>(compiledPath,
+                                                     qel::InterpreterRun::Links{WorkerConsole(),
+                                                                                [book, afterEnd](
+                                                                                    const qel::InterpreterRun* ended) {
+                                                                                    if (auto live = book.lock())
+                                                                                        live->ExecutionEnded(ended);
+                                                                                    if (afterEnd)
+                                                                                        afterEnd();
+                                                                                },
+                                                                                m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;
@@ -388,8 +388,7 @@ QString CProjectBuild::StaleNote(const QString& compiledPath) const {
     if (!compiled.isFile() || !program.isFile())
         return {};
     const auto before = m_compiledBefore.find(source);
-    if (before != m_compiledBefore.end() && m_book->Get().compiles == 0 &&
-        compiled.lastModified() == before->second)
+    if (before != m_compiledBefore.end() && m_book->Get().compiles == 0 && compiled.lastModified() == before->second)
         return QStringLiteral("The last compile of %1 failed: %2 is from an earlier one.\n")
             .arg(program.fileName(), compiled.fileName());
     if (compiled.lastModified() < program.lastModified())

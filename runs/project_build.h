@@ -20,8 +20,8 @@
 
 #include <QDateTime>
 #include <QString>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace qel {

@@ -5,9 +5,7 @@
 #include <QLabel>
 #include <QThread>
 
-CRunIndicatorBar::CRunIndicatorBar(QWidget* parent)
-    : QToolBar(parent)
-{
+CRunIndicatorBar::CRunIndicatorBar(QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("RunIndicatorBar"));
     setWindowTitle(QStringLiteral("Run-Icon"));
     setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
@@ -22,8 +20,7 @@ CRunIndicatorBar::CRunIndicatorBar(QWidget* parent)
 
 CRunIndicatorBar::~CRunIndicatorBar() = default;
 
-void CRunIndicatorBar::Setup()
-{
+void CRunIndicatorBar::Setup() {
     if (m_wndIcon)
         return;
     setMinimumHeight(kBarHeight);
@@ -41,8 +38,7 @@ void CRunIndicatorBar::Setup()
 }
 
 template <typename Change>
-void CRunIndicatorBar::change(Change&& apply)
-{
+void CRunIndicatorBar::change(Change&& apply) {
     {
         std::lock_guard lock(m_mutex);
         apply(m_state);
@@ -50,47 +46,53 @@ void CRunIndicatorBar::change(Change&& apply)
     requestRefresh();
 }
 
-void CRunIndicatorBar::Start() { change([](qel::RunIndicatorState& s) { s.Start(); }); }
-void CRunIndicatorBar::Stop() { change([](qel::RunIndicatorState& s) { s.Stop(); }); }
-void CRunIndicatorBar::Pause() { change([](qel::RunIndicatorState& s) { s.Pause(); }); }
+void CRunIndicatorBar::Start() {
+    change([](qel::RunIndicatorState& s) { s.Start(); });
+}
+void CRunIndicatorBar::Stop() {
+    change([](qel::RunIndicatorState& s) { s.Stop(); });
+}
+void CRunIndicatorBar::Pause() {
+    change([](qel::RunIndicatorState& s) { s.Pause(); });
+}
 
-void CRunIndicatorBar::Sync(bool running, bool paused)
-{
+void CRunIndicatorBar::Sync(bool running, bool paused) {
     change([=](qel::RunIndicatorState& s) { s.Sync(running, paused); });
 }
 
-void CRunIndicatorBar::Rest() { change([](qel::RunIndicatorState& s) { s.Rest(); }); }
+void CRunIndicatorBar::Rest() {
+    change([](qel::RunIndicatorState& s) { s.Rest(); });
+}
 
-int CRunIndicatorBar::shownIcon() const
-{
+int CRunIndicatorBar::shownIcon() const {
     std::lock_guard lock(m_mutex);
     return m_state.shownIcon();
 }
 
-int CRunIndicatorBar::users() const
-{
+int CRunIndicatorBar::users() const {
     std::lock_guard lock(m_mutex);
     return m_state.users();
 }
 
 // Widgets and timers live on the bar's thread.  Calls from other threads are
 // folded into one queued refresh, which reads whatever the state is by then.
-void CRunIndicatorBar::requestRefresh()
-{
+void CRunIndicatorBar::requestRefresh() {
     if (QThread::currentThread() == thread()) {
         refresh();
         return;
     }
     if (m_bRefreshQueued.exchange(true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_bRefreshQueued = false;
-        refresh();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bRefreshQueued = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
-void CRunIndicatorBar::refresh()
-{
+void CRunIndicatorBar::refresh() {
     int icon;
     bool clock;
     {
@@ -111,7 +113,6 @@ void CRunIndicatorBar::refresh()
     m_nDisplayedIcon = icon;
 }
 
-void CRunIndicatorBar::onFrameTimer()
-{
+void CRunIndicatorBar::onFrameTimer() {
     change([](qel::RunIndicatorState& s) { s.Tick(); });
 }

@@ -2,15 +2,13 @@
 
 namespace qel {
 
-void RunIndicatorState::Setup()
-{
+void RunIndicatorState::Setup() {
     m_bSetUp = true;
     m_bClockRunning = false;
     m_nShownIcon = kIdleIcon;
 }
 
-void RunIndicatorState::ShowNextFrame()
-{
+void RunIndicatorState::ShowNextFrame() {
     m_nFrame %= m_nFrames;
     m_nShownIcon = kFirstFrameIcon + m_nFrame;
     ++m_nFrame;
@@ -18,16 +16,14 @@ void RunIndicatorState::ShowNextFrame()
 
 // A clock that starts shows its first frame at once, as a woken animation
 // loop would; starting a running clock changes nothing.
-void RunIndicatorState::ResumeClock()
-{
+void RunIndicatorState::ResumeClock() {
     if (m_bClockRunning)
         return;
     m_bClockRunning = true;
     Tick();
 }
 
-void RunIndicatorState::Tick()
-{
+void RunIndicatorState::Tick() {
     if (!m_bClockRunning)
         return;
     if (m_bAnimating) {
@@ -41,8 +37,7 @@ void RunIndicatorState::Tick()
     m_bClockRunning = false;
 }
 
-void RunIndicatorState::ShowFrame(int n)
-{
+void RunIndicatorState::ShowFrame(int n) {
     if (n < 0) {
         m_nFrame = 0;
         m_nShownIcon = kIdleIcon;
@@ -53,8 +48,7 @@ void RunIndicatorState::ShowFrame(int n)
     }
 }
 
-void RunIndicatorState::Start()
-{
+void RunIndicatorState::Start() {
     if (!m_bSetUp)
         return;
     ++m_nUsers;
@@ -65,8 +59,7 @@ void RunIndicatorState::Start()
     }
 }
 
-void RunIndicatorState::Stop()
-{
+void RunIndicatorState::Stop() {
     if (!m_bSetUp)
         return;
     --m_nUsers;
@@ -80,8 +73,7 @@ void RunIndicatorState::Stop()
     m_nShownIcon = kIdleIcon;
 }
 
-void RunIndicatorState::Pause()
-{
+void RunIndicatorState::Pause() {
     if (!m_bSetUp)
         return;
     --m_nUsers;
@@ -93,8 +85,7 @@ void RunIndicatorState::Pause()
     }
 }
 
-void RunIndicatorState::Rest()
-{
+void RunIndicatorState::Rest() {
     if (!m_bSetUp)
         return;
     m_nUsers = 0;
@@ -105,8 +96,7 @@ void RunIndicatorState::Rest()
     m_nShownIcon = kIdleIcon;
 }
 
-void RunIndicatorState::Sync(bool running, bool paused)
-{
+void RunIndicatorState::Sync(bool running, bool paused) {
     if (!m_bSetUp)
         return;
     if (running && paused) {

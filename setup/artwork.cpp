@@ -27,12 +27,8 @@ QIcon setupIcon() {
     return icon;
 }
 
-QPixmap setupPicture() {
-    return render(QStringLiteral(":/setup/picture.svg"), QSize(162, 202));
-}
+QPixmap setupPicture() { return render(QStringLiteral(":/setup/picture.svg"), QSize(162, 202)); }
 
-QPixmap iconPixmap(int size) {
-    return render(QStringLiteral(":/setup/icon.svg"), QSize(size, size));
-}
+QPixmap iconPixmap(int size) { return render(QStringLiteral(":/setup/icon.svg"), QSize(size, size)); }
 
 }  // namespace setup

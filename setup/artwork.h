@@ -7,8 +7,8 @@
 
 namespace setup {
 
-QIcon setupIcon();            // the environment's icon, for the windows
-QPixmap setupPicture();       // the picture beside the options, 162 x 202
+QIcon setupIcon();             // the environment's icon, for the windows
+QPixmap setupPicture();        // the picture beside the options, 162 x 202
 QPixmap iconPixmap(int size);  // the icon at one size, for the about box
 
 }  // namespace setup

@@ -12,9 +12,7 @@ CopyReport failure(const fs::path& path, const std::error_code& error) {
     return {false, path.string() + ": " + error.message()};
 }
 
-CopyReport failure(const fs::path& path, const char* reason) {
-    return {false, path.string() + ": " + reason};
-}
+CopyReport failure(const fs::path& path, const char* reason) { return {false, path.string() + ": " + reason}; }
 
 // The destination folder itself may be reached through links the user chose;
 // it is created with its parents when missing.
@@ -106,8 +104,7 @@ CopyReport copyEntries(const fs::path& source, const fs::path& destination, bool
         return listed;
     for (const SourceEntry& entry : entries) {
         const fs::path target = destination / entry.relative;
-        CopyReport step = entry.isFolder ? ensureInnerFolder(target)
-                                         : copyOneFile(source / entry.relative, target);
+        CopyReport step = entry.isFolder ? ensureInnerFolder(target) : copyOneFile(source / entry.relative, target);
         if (!step.ok)
             return step;
     }
@@ -116,9 +113,7 @@ CopyReport copyEntries(const fs::path& source, const fs::path& destination, bool
 
 // "/a/b/" and "/a/b" name the same folder; relative paths and parent folders
 // are only right for the second form.
-fs::path folderPath(const fs::path& path) {
-    return path.has_filename() ? path : path.parent_path();
-}
+fs::path folderPath(const fs::path& path) { return path.has_filename() ? path : path.parent_path(); }
 
 }  // namespace
 

@@ -20,12 +20,10 @@ struct CopyReport {
 
 // The regular files directly inside source (not its subfolders) into
 // destination, which is created when missing.
-CopyReport copyFolderFiles(const std::filesystem::path& source,
-                           const std::filesystem::path& destination);
+CopyReport copyFolderFiles(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // The folder source with all its subfolders into destination.  A missing
 // source is a failure.
-CopyReport copyFolderTree(const std::filesystem::path& source,
-                          const std::filesystem::path& destination);
+CopyReport copyFolderTree(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 }  // namespace setup

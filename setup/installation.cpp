@@ -44,9 +44,7 @@ bool copied(Copy copy) {
 
 }  // namespace
 
-std::string programFileName(PathStyle style) {
-    return style == PathStyle::Windows ? "qel.exe" : "qel";
-}
+std::string programFileName(PathStyle style) { return style == PathStyle::Windows ? "qel.exe" : "qel"; }
 
 InstallOutcome runInstallation(const InstallRequest& request, const MessageSink& show) {
     const PathCheck check = checkInstallPath(request.path, request.style);
@@ -75,8 +73,8 @@ InstallOutcome runInstallation(const InstallRequest& request, const MessageSink&
     }
     InstallOutcome outcome{true, check.path, programOk && examplesOk, {}};
     if (outcome.succeeded)
-        outcome.closing = {"Installation successful. To start QEL run '" +
-                               programFileName(request.style) + "'-file from directory: " + check.path,
+        outcome.closing = {"Installation successful. To start QEL run '" + programFileName(request.style) +
+                               "'-file from directory: " + check.path,
                            MessageIcon::None};
     else
         outcome.closing = {"Installation aborted.", MessageIcon::Stop};

@@ -22,7 +22,7 @@ struct SetupMessage {
 using MessageSink = std::function<void(const SetupMessage&)>;
 
 struct InstallRequest {
-    std::string path;                  // as typed by the user
+    std::string path;  // as typed by the user
     bool programFiles = true;
     bool exampleFiles = true;
     std::filesystem::path sourceFolder;  // the folder the environment is installed from

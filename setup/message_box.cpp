@@ -37,14 +37,12 @@ void showSetupMessage(const SetupMessage& message, QWidget* parent) {
         messageHandler()(message);
         return;
     }
-    QMessageBox box(boxIcon(message.icon), QString::fromLatin1(kSetupCaption),
-                    QString::fromStdString(message.text), QMessageBox::Ok, parent);
+    QMessageBox box(boxIcon(message.icon), QString::fromLatin1(kSetupCaption), QString::fromStdString(message.text),
+                    QMessageBox::Ok, parent);
     ArrowCursorWhileShown cursor;
     box.exec();
 }
 
-void setSetupMessageHandler(MessageSink handler) {
-    messageHandler() = std::move(handler);
-}
+void setSetupMessageHandler(MessageSink handler) { messageHandler() = std::move(handler); }
 
 }  // namespace setup

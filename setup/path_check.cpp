@@ -26,13 +26,9 @@ PathCheck accepted(std::string path) {
     return check;
 }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool contains(std::string_view text, std::string_view what) {
-    return text.find(what) != std::string_view::npos;
-}
+bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 
 // A drive letter and colon, or two backslashes and "server\share" after them.
 // Returns an empty detail and true when the head and rest fit together.
@@ -68,9 +64,7 @@ PathCheck checkWindowsPath(std::string path) {
 
 // "." and ".." would let the folder named differ from the folder written to,
 // so every component must be a plain name.
-bool hasDotComponent(std::string_view path) {
-    return contains(path, "/./") || contains(path, "/../");
-}
+bool hasDotComponent(std::string_view path) { return contains(path, "/./") || contains(path, "/../"); }
 
 PathCheck checkPosixPath(std::string path) {
     if (!path.ends_with('/'))

@@ -37,8 +37,7 @@ QLabel* wrappedLabel(const QString& text) {
 
 CSetupDlg::CSetupDlg(std::filesystem::path sourceFolder, QWidget* parent)
     : QDialog(parent),
-      m_strPath(QString::fromStdString(
-          defaultInstallPath(nativePathStyle(), QDir::homePath().toStdString()))),
+      m_strPath(QString::fromStdString(defaultInstallPath(nativePathStyle(), QDir::homePath().toStdString()))),
       m_hIcon(setupIcon()),
       m_sourceFolder(std::move(sourceFolder)) {
     setWindowTitle(QString::fromLatin1(kSetupCaption));
@@ -91,14 +90,13 @@ QLayout* CSetupDlg::createOptions() {
 QWidget* CSetupDlg::createLicence() {
     auto* box = new QGroupBox(tr("Licence agreement"));
     auto* notices = new QVBoxLayout(box);
-    notices->addWidget(wrappedLabel(
-        tr("Qelwright is protected by copyright. Copying or distributing it, in whole or in "
-           "part, without the permission of its makers is not allowed.")));
-    notices->addWidget(wrappedLabel(
-        tr("You may install Qelwright and use it for study, teaching and research.")));
-    notices->addWidget(wrappedLabel(
-        tr("Qelwright is provided as it is, without any warranty. Its makers are not liable "
-           "for any damage that results from its use.")));
+    notices->addWidget(
+        wrappedLabel(tr("Qelwright is protected by copyright. Copying or distributing it, in whole or in "
+                        "part, without the permission of its makers is not allowed.")));
+    notices->addWidget(wrappedLabel(tr("You may install Qelwright and use it for study, teaching and research.")));
+    notices->addWidget(
+        wrappedLabel(tr("Qelwright is provided as it is, without any warranty. Its makers are not liable "
+                        "for any damage that results from its use.")));
     return box;
 }
 

@@ -5,6 +5,7 @@
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
+#include <unistd.h>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QVBoxLayout>
-#include <unistd.h>
 
 namespace qel {
 
@@ -56,8 +56,9 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     m_pBuild = new QLabel(QStringLiteral("Build:"));
     m_pBuild->setObjectName(QStringLiteral("Control%1").arg(qel::res::IDC_ABOUT_BUILD));
     m_pBuild->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* authors = new QLabel(QStringLiteral("Written by the Qelwright developers\n"
-                                              "Artwork drawn for Qelwright"));
+    auto* authors =
+        new QLabel(QStringLiteral("Written by the Qelwright developers\n"
+                                  "Artwork drawn for Qelwright"));
     auto* copyright = new QLabel(QStringLiteral("Copyright \u00a9 2026 The Qelwright developers"));
     QFont smaller = copyright->font();
     smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
@@ -102,12 +103,13 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
 void CAboutBox::OnInitDialog() {
     const auto memory = qel::physicalMemoryBytes();
     m_pMemory->setText(memory ? qel::memoryText(*memory) : qel::res::loadString(qel::res::IDS_DISK_UNAVAILABLE));
-    const QString stamp = CWinApp::instance() ? CWinApp::instance()->GetBuildStamp()
-                                              : qel::res::loadString(qel::res::IDS_DEFAULT_STAMP);
+    const QString stamp =
+        CWinApp::instance() ? CWinApp::instance()->GetBuildStamp() : qel::res::loadString(qel::res::IDS_DEFAULT_STAMP);
     m_pBuild->setText(QStringLiteral("Build: ") + stamp);
     QStorageInfo storage(QDir::currentPath());
     const bool known = storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0;
-    m_pDisk->setText(qel::diskText(known ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(storage.bytesAvailable()))
-                                         : std::nullopt,
-                                   storage.rootPath()));
+    m_pDisk->setText(
+        qel::diskText(known ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(storage.bytesAvailable()))
+                            : std::nullopt,
+                      storage.rootPath()));
 }

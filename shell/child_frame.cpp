@@ -56,15 +56,15 @@ bool CChildFrame::OnCreateClient(CDocument* document) {
         return false;
     }
 
-    m_views.tree->setWhatsThis(QStringLiteral(
-        "The workspace tree: programs with their input, translation and output files, libraries and "
-        "descriptions. Double-click a file to edit it; right-click for Cut and the Insert commands."));
-    m_views.editor->setWhatsThis(QStringLiteral(
-        "The editor: the file opened from the tree. It is saved when it loses the focus, before a "
-        "compile (F7) and before a run (F5)."));
-    m_views.console->setWhatsThis(QStringLiteral(
-        "The console: what the compiler and the interpreter write. Double-click a compiler message to "
-        "go to its line in the editor."));
+    m_views.tree->setWhatsThis(
+        QStringLiteral("The workspace tree: programs with their input, translation and output files, libraries and "
+                       "descriptions. Double-click a file to edit it; right-click for Cut and the Insert commands."));
+    m_views.editor->setWhatsThis(
+        QStringLiteral("The editor: the file opened from the tree. It is saved when it loses the focus, before a "
+                       "compile (F7) and before a run (F5)."));
+    m_views.console->setWhatsThis(
+        QStringLiteral("The console: what the compiler and the interpreter write. Double-click a compiler message to "
+                       "go to its line in the editor."));
     m_views.tree->setMinimumWidth(kTreeMinimum);
     m_pInnerSplitter->setMinimumWidth(kRightMinimum);
     m_views.editor->setMinimumHeight(kEditorMinimum);

@@ -26,10 +26,9 @@ class EvalLineLink final : public QObject {
 public:
     EvalLineLink(CEvalLine* line, CBuildProject* project, CInputWindow* editor)
         : QObject(line), m_pLine(line), m_pProject(project), m_pEditor(editor) {
-        line->SetHistoryStore({[this] { return qel::settings::readString(Section(), kHistoryValue, ""); },
-                               [this](const std::string& text) {
-                                   qel::settings::writeString(Section(), kHistoryValue, text);
-                               }});
+        line->SetHistoryStore(
+            {[this] { return qel::settings::readString(Section(), kHistoryValue, ""); },
+             [this](const std::string& text) { qel::settings::writeString(Section(), kHistoryValue, text); }});
         connect(line, &CEvalLine::evaluateRequested, this, &EvalLineLink::Evaluate);
         line->SetCompletions([this](const QString& prefix) { return Completions(prefix); });
         line->installEventFilter(this);
@@ -84,8 +83,7 @@ private:
         if (!m_pProject->m_pConsoleView)
             m_pProject->OnViewActivated(CProject::kConsoleView);
         const std::string text = term.toStdString();
-        const qel::EvaluationOutcome outcome =
-            qel::evaluateTerm(build, m_pProject->m_pConsoleView, text, Sources());
+        const qel::EvaluationOutcome outcome = qel::evaluateTerm(build, m_pProject->m_pConsoleView, text, Sources());
         if (outcome.started) {
             const bool focused = m_pLine->hasFocus();
             m_pLine->setEnabled(false);

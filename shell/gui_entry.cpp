@@ -27,9 +27,8 @@ public:
 };
 
 void installTerminateHandler() {
-    qel::setTerminateBox([](const std::string& text) {
-        qel::showMessage(QString::fromStdString(text), qel::MessageIcon::Error);
-    });
+    qel::setTerminateBox(
+        [](const std::string& text) { qel::showMessage(QString::fromStdString(text), qel::MessageIcon::Error); });
     qel::installTerminateHandler();
 }
 
@@ -80,9 +79,10 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
 
 int runGui(int argc, char** argv) {
     if (!haveWindowSystem(argc, argv)) {
-        std::fputs("qel: no display to open windows on; qel --execute FILE runs a program without windows "
-                   "(see qel --help)\n",
-                   stderr);
+        std::fputs(
+            "qel: no display to open windows on; qel --execute FILE runs a program without windows "
+            "(see qel --help)\n",
+            stderr);
         return 1;
     }
     const std::unique_ptr<QApplication> application = openDisplay(argc, argv);

@@ -14,29 +14,29 @@
 #include "workspace/project.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFile>
-#include <QScreen>
-#include <QTextBrowser>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QDir>
-#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
-#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
 #include <QStyle>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWhatsThis>
 #include <map>
 
@@ -47,9 +47,7 @@ namespace {
 constexpr int kRecentShown = CRecentFileList::kMaxEntries;
 const char* const kBarSection = "Settings\\Bars\\Summary";
 
-QIcon commandIcon(int id) {
-    return qel::icons::forCommand(id);
-}
+QIcon commandIcon(int id) { return qel::icons::forCommand(id); }
 
 }  // namespace
 

@@ -31,10 +31,11 @@ using namespace qel::res;
 
 namespace qel {
 QString exitPromptText(int processes, int threads) {
-    return QStringLiteral("There are still some Threads/Process runing.\n"
-                          "Process : %1\n"
-                          "Thread(s): %2\n"
-                          "Do you want to kill them?")
+    return QStringLiteral(
+               "There are still some Threads/Process runing.\n"
+               "Process : %1\n"
+               "Thread(s): %2\n"
+               "Do you want to kill them?")
         .arg(processes)
         .arg(threads);
 }
@@ -100,22 +101,22 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
         [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
     m_pDocManager = new CDocManager(std::move(workspaceTemplate), m_pMainFrame.get());
     m_pMainFrame->SetDocManager(m_pDocManager);
-    m_pWorkspaceCommands = std::make_unique<CWorkspaceCommands>(
-        m_pDocManager, m_pMainFrame.get(), [this] { m_pMainFrame->StatusBar()->UpdateStrategyPane(); });
+    m_pWorkspaceCommands = std::make_unique<CWorkspaceCommands>(m_pDocManager, m_pMainFrame.get(), [this] {
+        m_pMainFrame->StatusBar()->UpdateStrategyPane();
+    });
     m_pMainFrame->SetDocumentCommandTarget(m_pWorkspaceCommands.get());
     CDocument::SetPathNotice([](const QString& path) {
         recentFileList().Add(path);
         recentFileList().Write();
     });
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_pMainFrame.get(),
-                     [this](QSessionManager& manager) {
-                         if (!manager.allowsInteraction())
-                             return;
-                         const bool ok = QueryEndSession();
-                         manager.release();
-                         if (!ok)
-                             manager.cancel();
-                     });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_pMainFrame.get(), [this](QSessionManager& manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool ok = QueryEndSession();
+        manager.release();
+        if (!ok)
+            manager.cancel();
+    });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(),
                      [this](const QStringList& paths) {
                          for (const QString& path : paths)

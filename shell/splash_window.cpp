@@ -19,10 +19,8 @@ bool endsSplash(QEvent::Type type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-        return true;
-    default:
-        return false;
+    case QEvent::NonClientAreaMouseButtonDblClick: return true;
+    default: return false;
     }
 }
 }  // namespace

@@ -25,8 +25,8 @@ QString currentStrategyText() {
 
 QString datePaneText(const QDate& date) {
     static const char* const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return QStringLiteral("%1, %2")
-        .arg(QLatin1String(weekdays[date.dayOfWeek() - 1]), date.toString(QStringLiteral("dd.MM.yyyy")));
+    return QStringLiteral("%1, %2").arg(QLatin1String(weekdays[date.dayOfWeek() - 1]),
+                                        date.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 QString timePaneText(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }

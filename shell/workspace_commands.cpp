@@ -4,9 +4,9 @@
 #include "platform/frame.h"
 #include "resources/resource_ids.h"
 
-#include "workspace/project.h"
-#include "workspace/dialogs/settings_sheets.h"
 #include "workspace/dialogs/file_commands.h"
+#include "workspace/dialogs/settings_sheets.h"
+#include "workspace/project.h"
 
 using namespace qel::res;
 

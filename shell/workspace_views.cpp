@@ -86,9 +86,7 @@ public:
     }
     void UpdateDefinitions(const std::optional<QStringList>& names) override { m_pProject->UpdateDefinitions(names); }
     void SetMessagePaneText(const QString& text) override { qel::setStatusPaneText(qel::res::PANE_MESSAGE, text); }
-    void SetLineColumnPaneText(const QString& text) override {
-        qel::setStatusPaneText(qel::res::PANE_LINE_COL, text);
-    }
+    void SetLineColumnPaneText(const QString& text) override { qel::setStatusPaneText(qel::res::PANE_LINE_COL, text); }
     void ActivateEditorPane() override {
         if (m_pEditor && m_pFrame)
             m_pFrame->SetActiveView(m_pEditor.data());

@@ -34,8 +34,7 @@ void showFileMessage(const QString& text) { qel::showMessage(text, qel::MessageI
 std::unique_ptr<CProjectFileList> newWorkspaceList() {
     auto list = std::make_unique<CProjectFileList>();
     list->push_back(std::make_unique<CProjectFile>(QStringLiteral("Project"), QString(), EntryKind::Root));
-    list->push_back(
-        std::make_unique<CProjectFile>(QStringLiteral("Libraries"), QString(), EntryKind::LibraryCategory));
+    list->push_back(std::make_unique<CProjectFile>(QStringLiteral("Libraries"), QString(), EntryKind::LibraryCategory));
     list->push_back(
         std::make_unique<CProjectFile>(QStringLiteral("Descriptions"), QString(), EntryKind::DescriptionCategory));
     return list;
@@ -96,8 +95,7 @@ bool CProject::LoadWorkspaceFile(const QString& path) {
             list->reserve(data.entries.size());
             const QString folder = folderOf(path);
             for (auto& record : data.entries) {
-                list->push_back(
-                    CProjectFile::fromBytes(record.kind, std::move(record.name), std::move(record.path)));
+                list->push_back(CProjectFile::fromBytes(record.kind, std::move(record.name), std::move(record.path)));
                 list->back()->ResolveAgainst(folder);
             }
         }
@@ -159,8 +157,8 @@ std::string CProject::SaveWorkspaceBytes(const QString& path) const {
         data.entries.reserve(m_pFileList->size());
         for (const auto& entry : *m_pFileList) {
             const bool keepStored = sameFolder && !entry->GetStoredPath().empty();
-            data.entries.push_back({entry->GetKind(), entry->GetNameBytes(),
-                                    keepStored ? entry->GetStoredPath() : entry->GetPathBytes()});
+            data.entries.push_back(
+                {entry->GetKind(), entry->GetNameBytes(), keepStored ? entry->GetStoredPath() : entry->GetPathBytes()});
         }
     }
     return qel::workspace::writeWorkspace(data);

@@ -35,9 +35,7 @@ std::vector<TreePlacement> placeTreeItems(std::span<const std::int32_t> kinds) {
             last.programGroup = index;
             break;
         case EntryKind::LibraryFile:
-        case EntryKind::DescriptionFile:
-            p = {last.category, TreePicture::File};
-            break;
+        case EntryKind::DescriptionFile: p = {last.category, TreePicture::File}; break;
         case EntryKind::InputCategory:
         case EntryKind::TranslationCategory:
         case EntryKind::OutputCategory:
@@ -46,12 +44,8 @@ std::vector<TreePlacement> placeTreeItems(std::span<const std::int32_t> kinds) {
             break;
         case EntryKind::InputFile:
         case EntryKind::TranslationFile:
-        case EntryKind::RunOutputFile:
-            p = {last.programCategory, TreePicture::File};
-            break;
-        default:
-            p = {TreePlacement::kNoItem, TreePicture::File};
-            break;
+        case EntryKind::RunOutputFile: p = {last.programCategory, TreePicture::File}; break;
+        default: p = {TreePlacement::kNoItem, TreePicture::File}; break;
         }
         placements.push_back(p);
     }

@@ -23,7 +23,8 @@ std::string generatedSource(int definitions) {
         const std::string n = std::to_string(i);
         const std::string a = "_d" + std::to_string(i - 1);
         const std::string b = "_d" + std::to_string(i / 2);
-        text += "define _d" + n + " = ~f x y. f (" + a + " f x) (~z. z y (" + b + " z)) ((~w. w w) y x) 'a note on the line'\n";
+        text += "define _d" + n + " = ~f x y. f (" + a + " f x) (~z. z y (" + b +
+                " z)) ((~w. w w) y x) 'a note on the line'\n";
     }
     text += "program _d" + std::to_string(definitions - 1) + " (~a. a)\n";
     return text;
@@ -64,7 +65,8 @@ void BM_Compile100kDefinitions(benchmark::State& state) {
     for (auto _ : state) {
         std::ostringstream out;
         int status = vrk::compile(options, {}, out);
-        if (status != 0) state.SkipWithError(out.str().substr(0, 300).c_str());
+        if (status != 0)
+            state.SkipWithError(out.str().substr(0, 300).c_str());
     }
     state.counters["source_MB"] = static_cast<double>(program().bytes()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program().bytes()));

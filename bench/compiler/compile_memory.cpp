@@ -24,13 +24,15 @@ namespace {
 
 std::string chain(std::size_t bytes) {
     std::string s = "program";
-    while (s.size() < bytes) s += " x";
+    while (s.size() < bytes)
+        s += " x";
     return s + "\n";
 }
 
 std::string binders(std::size_t bytes) {
     std::string s = "program ~";
-    while (s.size() < bytes) s += "a ";
+    while (s.size() < bytes)
+        s += "a ";
     return s + ".a\n";
 }
 
@@ -38,7 +40,8 @@ std::string mixture(std::size_t bytes) {
     static const char* parts[] = {" x", " (~y.y x)", " _i", " (a b)", " (~u v.u)"};
     std::mt19937 random(1);
     std::string s = "define _i = ~x.x\nprogram x";
-    while (s.size() < bytes) s += parts[random() % 5];
+    while (s.size() < bytes)
+        s += parts[random() % 5];
     return s + "\n";
 }
 
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
         within = within && peak >= 0 && ratio < 40;
     }
     fs::remove_all(folder);
-    std::printf("%s\n", within ? "every shape under 40 bytes per source byte" : "OVER the target of 40 bytes per source byte");
+    std::printf("%s\n",
+                within ? "every shape under 40 bytes per source byte" : "OVER the target of 40 bytes per source byte");
     return within ? 0 : 1;
 }

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     while (settle.elapsed() < 200)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QPointF at(40, CIoView::kTopMargin + 2 * view.LineHeight() + view.LineHeight() / 2);
-    QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &click);
     settle.restart();
     while (settle.elapsed() < 100)

@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     if (!options.shots.isEmpty()) {
         QDir().mkpath(options.shots);
         QObject::connect(&shooter, &QTimer::timeout, [&] {
-            view.grab().save(QDir(options.shots).filePath(QStringLiteral("frame-%1.png").arg(shot++, 2, 10, QLatin1Char('0'))));
+            view.grab().save(
+                QDir(options.shots).filePath(QStringLiteral("frame-%1.png").arg(shot++, 2, 10, QLatin1Char('0'))));
         });
         shooter.start(250);
     }
@@ -172,8 +173,9 @@ int main(int argc, char** argv) {
     std::printf("%.1f MB in %zu writes (%s): last write painted after %.3f s, worker finished after %.3f s\n",
                 static_cast<double>(target) / 1e6, writes, options.chunks ? "64 KB chunks" : "one line each",
                 static_cast<double>(reached) / 1000.0, static_cast<double>(workerTime.load()) / 1000.0);
-    std::printf("frames painted meanwhile: %d, longest gap between frames: %lld ms, longest event-loop stall: %lld ms\n",
-                watch.frames, static_cast<long long>(watch.longestGap), static_cast<long long>(longestStall));
+    std::printf(
+        "frames painted meanwhile: %d, longest gap between frames: %lld ms, longest event-loop stall: %lld ms\n",
+        watch.frames, static_cast<long long>(watch.longestGap), static_cast<long long>(longestStall));
     const bool met = reached >= 0 && reached < 2000;
     std::printf("target (under 2 s): %s\n", met ? "met" : "missed");
     return met ? 0 : 1;

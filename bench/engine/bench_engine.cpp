@@ -37,7 +37,8 @@ struct Engine {
     Engine(const std::string& vrk, std::int64_t limit) : maxSteps(static_cast<std::uint64_t>(limit)) {
         control.maxObjects = -1;
         engine::LoadResult r = engine::loadProgramText(vrk, graph);
-        if (!r.loaded) std::fprintf(stderr, "load failed: %s\n", r.message.c_str());
+        if (!r.loaded)
+            std::fprintf(stderr, "load failed: %s\n", r.message.c_str());
     }
 };
 
@@ -46,7 +47,8 @@ struct Engine {
 // names could be captured.
 std::string numeral(int n, const std::string& f, const std::string& x) {
     std::string body = x;
-    for (int i = 0; i < n; ++i) body = "(" + f + " " + body + ")";
+    for (int i = 0; i < n; ++i)
+        body = "(" + f + " " + body + ")";
     return "(~" + f + ".(~" + x + "." + body + "))";
 }
 
@@ -131,8 +133,8 @@ std::string largeFile(int nodes) {
     int next = 1;
     out += "@ADR " + std::to_string(nodes) + "\n@DCL 1\n@DEC Two\n";
     const int two = next;
-    for (const char* line : {" #@ABS f\n.\n", " #@ABS x\n.\n", " #@COM (\n", " #@VAR f\n", " #@COM (\n", " #@VAR f\n",
-                             " #@VAR x\n"})
+    for (const char* line :
+         {" #@ABS f\n.\n", " #@ABS x\n.\n", " #@COM (\n", " #@VAR f\n", " #@COM (\n", " #@VAR f\n", " #@VAR x\n"})
         out += std::to_string(next++) + line;
     out += ")\n)\n)\n)\n";
     out += "@PRG\n";
@@ -153,8 +155,10 @@ std::string largeFile(int nodes) {
         pending.pop_back();
         if (size == 1) {
             const char* kinds[] = {" #@VAR f\n", " #@VAR x\n", " #@ANY y\n"};
-            if (leaf % 4 == 3) out += std::to_string(next++) + " #@PTR " + std::to_string(two) + "\n";
-            else out += std::to_string(next++) + kinds[leaf % 3];
+            if (leaf % 4 == 3)
+                out += std::to_string(next++) + " #@PTR " + std::to_string(two) + "\n";
+            else
+                out += std::to_string(next++) + kinds[leaf % 3];
             ++leaf;
             while (!closers.empty() && --closers.back() == 0) {
                 out += ")\n";
@@ -191,7 +195,8 @@ void BM_LoadMillionNodes(benchmark::State& state) {
         engine::TermGraph graph{control};
         control.maxObjects = -1;
         engine::LoadResult result = engine::loadProgram(path.string(), graph);
-        if (!result.loaded) state.SkipWithError(("load failed: " + result.message).c_str());
+        if (!result.loaded)
+            state.SkipWithError(("load failed: " + result.message).c_str());
         bytes = graph.bytesInUse();
         count = graph.objectCount;
         state.PauseTiming();

@@ -30,7 +30,8 @@ std::string chainedProgram(int n) {
     std::string text = "@ADR " + std::to_string(n + 6) + "\n@DCL " + std::to_string(n + 1) + "\n";
     text += "@DEC D0\n1 #@ABS x\n.\n2 #@VAR x\n)\n";
     for (int k = 1; k <= n; ++k)
-        text += "@DEC D" + std::to_string(k) + "\n" + std::to_string(k + 2) + " #@PTR " + std::to_string(k == 1 ? 1 : k + 1) + "\n";
+        text += "@DEC D" + std::to_string(k) + "\n" + std::to_string(k + 2) + " #@PTR " +
+                std::to_string(k == 1 ? 1 : k + 1) + "\n";
     const int p = n + 3;
     text += "@PRG\n" + std::to_string(p) + " #@ABS y\n.\n" + std::to_string(p + 1) + " #@ABS x\n.\n" +
             std::to_string(p + 2) + " #@VAR x\n)\n)\n";
@@ -45,9 +46,11 @@ std::string nestedProgram(int n) {
         text += "@DEC D" + std::to_string(k) + "\n" + std::to_string(2 * k + 1) + " #@ABS y\n.\n" +
                 std::to_string(2 * k + 2) + " #@PTR " + std::to_string(2 * k - 1) + "\n)\n";
     text += "@PRG\n";
-    for (int k = 0; k < n; ++k) text += std::to_string(p + k) + " #@ABS y\n.\n";
+    for (int k = 0; k < n; ++k)
+        text += std::to_string(p + k) + " #@ABS y\n.\n";
     text += std::to_string(p + n) + " #@ABS x\n.\n" + std::to_string(p + n + 1) + " #@VAR x\n)\n";
-    for (int k = 0; k < n; ++k) text += ")\n";
+    for (int k = 0; k < n; ++k)
+        text += ")\n";
     return text;
 }
 
@@ -74,7 +77,8 @@ double markOnce(const std::string& text, bool oneByOne) {
 
 double median(const std::string& text, bool oneByOne, int runs) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(markOnce(text, oneByOne));
+    for (int i = 0; i < runs; ++i)
+        times.push_back(markOnce(text, oneByOne));
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -83,19 +87,21 @@ double median(const std::string& text, bool oneByOne, int runs) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {10000, 40000, 1000000};
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10000, 40000, 1000000};
     std::printf("%8s %10s %14s %14s %10s\n", "chain", "decls", "one by one s", "all at once s", "ratio");
     for (const bool nested : {false, true})
-    for (int n : sizes) {
-        const std::string text = nested ? nestedProgram(n) : chainedProgram(n);
-        const char* kind = nested ? "nested" : "links";
-        double index = median(text, false, 3);
-        if (n <= 40000) {
-            double walk = median(text, true, 1);
-            std::printf("%8s %10d %14.3f %14.3f %10.1f\n", kind, n, walk, index, walk / index);
-        } else {
-            std::printf("%8s %10d %14s %14.3f %10s\n", kind, n, "(skipped)", index, "-");
+        for (int n : sizes) {
+            const std::string text = nested ? nestedProgram(n) : chainedProgram(n);
+            const char* kind = nested ? "nested" : "links";
+            double index = median(text, false, 3);
+            if (n <= 40000) {
+                double walk = median(text, true, 1);
+                std::printf("%8s %10d %14.3f %14.3f %10.1f\n", kind, n, walk, index, walk / index);
+            } else {
+                std::printf("%8s %10d %14s %14.3f %10s\n", kind, n, "(skipped)", index, "-");
+            }
         }
-    }
 }

@@ -8,10 +8,10 @@
 #include "explorer/model/term_text.h"
 #include "explorer/term_picture.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ using qel::explorer::TermPicture;
 // The Church numeral n: 2n + 2 nodes.
 std::string numeral(int n) {
     std::string body = "x";
-    for (int i = 0; i < n; ++i) body = "(f " + body + ")";
+    for (int i = 0; i < n; ++i)
+        body = "(f " + body + ")";
     return "(~f.(~x." + body + "))";
 }
 
@@ -29,7 +30,8 @@ std::string numeral(int n) {
 std::string balanced(int depth) {
     std::string leaves[] = {"a", "b", "c"};
     std::function<std::string(int, int&)> build = [&](int d, int& k) -> std::string {
-        if (d == 0) return leaves[k++ % 3];
+        if (d == 0)
+            return leaves[k++ % 3];
         std::string left = build(d - 1, k);
         return "(" + left + " " + build(d - 1, k) + ")";
     };
@@ -96,7 +98,8 @@ BENCHMARK(BM_DiagramBalanced260kElided)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -17,12 +17,15 @@ namespace {
 // geometric run, `linear` even steps, and the neighbours of the end.
 std::set<std::uint32_t> pointsUpTo(std::uint32_t whole, int linear) {
     std::set<std::uint32_t> points;
-    for (std::uint32_t p = 0; p <= std::min<std::uint32_t>(whole, 12); ++p) points.insert(p);
-    for (double p = 13; p < whole; p *= 1.7) points.insert(static_cast<std::uint32_t>(p));
+    for (std::uint32_t p = 0; p <= std::min<std::uint32_t>(whole, 12); ++p)
+        points.insert(p);
+    for (double p = 13; p < whole; p *= 1.7)
+        points.insert(static_cast<std::uint32_t>(p));
     for (int k = 1; k < linear; ++k)
         points.insert(static_cast<std::uint32_t>(static_cast<double>(whole) * k / linear));
     for (std::uint32_t p : {whole - 1, whole, whole + 1})
-        if (p <= whole + 1) points.insert(p);
+        if (p <= whole + 1)
+            points.insert(p);
     return points;
 }
 
@@ -30,7 +33,8 @@ std::string readAll(FILE* stream) {
     std::string out;
     char buffer[1 << 16];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        out.append(buffer, n);
     return out;
 }
 
@@ -40,9 +44,11 @@ std::vector<std::string> readEmitted(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t lineEnd = text.find('\n', at);
-        if (lineEnd == std::string::npos) break;
+        if (lineEnd == std::string::npos)
+            break;
         unsigned long length = 0;
-        if (std::sscanf(text.c_str() + at, "#case %lu", &length) != 1) break;
+        if (std::sscanf(text.c_str() + at, "#case %lu", &length) != 1)
+            break;
         blocks.push_back(text.substr(lineEnd + 1, length));
         at = lineEnd + 1 + length;
     }
@@ -52,7 +58,8 @@ std::vector<std::string> readEmitted(const std::string& text) {
 void reportDifference(const std::string& label, const CaseSettings& c, const std::string& fast,
                       const std::string& plain) {
     std::size_t at = 0;
-    while (at < fast.size() && at < plain.size() && fast[at] == plain[at]) ++at;
+    while (at < fast.size() && at < plain.size() && fast[at] == plain[at])
+        ++at;
     std::size_t from = at > 200 ? at - 200 : 0;
     std::cerr << "DIFFERENT: " << label << " case " << c.encode() << " at byte " << at << "\n--- fast:\n"
               << fast.substr(from, 400) << "\n--- plain:\n"
@@ -92,7 +99,8 @@ std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runS
     }
     std::uint32_t peak = wholeRun.peakObjects;
     for (std::uint32_t p : pointsUpTo(peak, linearPoints)) {
-        if (p + 2 < loadedObjects) continue;  // the load alone trips these
+        if (p + 2 < loadedObjects)
+            continue;  // the load alone trips these
         CaseSettings c;
         c.maxObjects = static_cast<std::int32_t>(p);
         cases.push_back(c);
@@ -145,7 +153,8 @@ bool checkProgram(const std::string& label, const std::string& vrkPath, const st
     std::vector<CaseSettings> cases = casesFor(whole, runSteps, loaded, normalOrderOnly, linearPoints);
 
     std::string command = "'" + plainProgram + "' --emit '" + vrkPath + "'";
-    for (const CaseSettings& c : cases) command += " " + c.encode();
+    for (const CaseSettings& c : cases)
+        command += " " + c.encode();
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) {
         std::cerr << "cannot run " << plainProgram << "\n";
@@ -155,7 +164,8 @@ bool checkProgram(const std::string& label, const std::string& vrkPath, const st
     std::string plainText;
     std::thread reader([&] { plainText = readAll(pipe.get()); });
     std::vector<std::string> fast;
-    for (const CaseSettings& c : cases) fast.push_back(runCase(vrkPath, c).comparable());
+    for (const CaseSettings& c : cases)
+        fast.push_back(runCase(vrkPath, c).comparable());
     reader.join();
     std::vector<std::string> plain = readEmitted(plainText);
     if (plain.size() != cases.size()) {
@@ -165,7 +175,9 @@ bool checkProgram(const std::string& label, const std::string& vrkPath, const st
     }
     // Where the stack guard stops a run depends on the frames' sizes, which
     // differ from build to build; both builds stopping that way agree.
-    auto tooDeep = [](const std::string& shown) { return shown.find(CInterpreter::kTooDeepMessage) != std::string::npos; };
+    auto tooDeep = [](const std::string& shown) {
+        return shown.find(CInterpreter::kTooDeepMessage) != std::string::npos;
+    };
     for (std::size_t i = 0; i < cases.size(); ++i)
         if (fast[i] != plain[i] && !(tooDeep(fast[i]) && tooDeep(plain[i]))) {
             reportDifference(label, cases[i], fast[i], plain[i]);

@@ -4,7 +4,8 @@
 //       the table: per workload the median time of N runs (each in a process
 //       of its own), steps, reductions, nodes created, peak live nodes and
 //       peak resident memory
-//   bench_workloads --check PLAIN [--quick] [--filter TEXT] [--skip TEXT] [--jobs N] [--points N] [FILE.vrk|FILE.lcp ...]
+//   bench_workloads --check PLAIN [--quick] [--filter TEXT] [--skip TEXT] [--jobs N] [--points N] [FILE.vrk|FILE.lcp
+//   ...]
 //       runs every workload (and each FILE) under many step limits and object
 //       budgets here and in PLAIN, the same program built on the plain engine,
 //       and compares every text and count; exit status 1 on a difference
@@ -25,8 +26,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ struct TimedRun {
 TimedRun timedChild(const std::string& self, const std::string& path) {
     TimedRun run;
     int channel[2];
-    if (pipe(channel) != 0) return run;
+    if (pipe(channel) != 0)
+        return run;
     pid_t child = fork();
     if (child == 0) {
         dup2(channel[1], STDOUT_FILENO);
@@ -85,11 +87,13 @@ TimedRun timedChild(const std::string& self, const std::string& path) {
     std::string text;
     char buffer[512];
     ssize_t n;
-    while ((n = read(channel[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
     close(channel[0]);
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
     run.maxRssKiB = usage.ru_maxrss;
     run.ok = std::sscanf(text.c_str(), "%lf %lld %lld %lld %lld", &run.seconds, &run.steps, &run.reductions,
                          &run.created, &run.peakLive) == 5;
@@ -104,22 +108,25 @@ std::filesystem::path scratchFolder() {
 }
 
 bool selected(const Arguments& a, const std::string& name) {
-    if (!a.skip.empty() && name.find(a.skip) != std::string::npos) return false;
+    if (!a.skip.empty() && name.find(a.skip) != std::string::npos)
+        return false;
     return a.filter.empty() || name.find(a.filter) != std::string::npos;
 }
 
 int table(const Arguments& a, const std::string& self) {
     std::filesystem::path folder = scratchFolder();
-    std::printf("%-14s %10s %13s %11s %13s %11s %9s\n", "workload", "median ms", "steps", "reductions",
-                "nodes built", "peak live", "peak MiB");
+    std::printf("%-14s %10s %13s %11s %13s %11s %9s\n", "workload", "median ms", "steps", "reductions", "nodes built",
+                "peak live", "peak MiB");
     int failures = 0;
     for (const Workload& w : workloads(a.sizes)) {
-        if (!selected(a, w.name)) continue;
+        if (!selected(a, w.name))
+            continue;
         std::filesystem::path vrk = compileWorkload(folder, w.name, w.source);
         std::vector<TimedRun> runs;
         for (int i = 0; i < a.repeat && !vrk.empty(); ++i) {
             TimedRun r = timedChild(self, vrk.string());
-            if (!r.ok) break;
+            if (!r.ok)
+                break;
             runs.push_back(r);
         }
         if (runs.empty()) {
@@ -130,7 +137,8 @@ int table(const Arguments& a, const std::string& self) {
         std::sort(runs.begin(), runs.end(), [](const TimedRun& x, const TimedRun& y) { return x.seconds < y.seconds; });
         const TimedRun& m = runs[runs.size() / 2];
         long peakRss = 0;
-        for (const TimedRun& r : runs) peakRss = std::max(peakRss, r.maxRssKiB);
+        for (const TimedRun& r : runs)
+            peakRss = std::max(peakRss, r.maxRssKiB);
         std::printf("%-14s %10.1f %13lld %11lld %13lld %11lld %9.1f\n", w.name.c_str(), m.seconds * 1000, m.steps,
                     m.reductions, m.created, m.peakLive, static_cast<double>(peakRss) / 1024.0);
         std::fflush(stdout);
@@ -155,7 +163,8 @@ int check(const Arguments& a) {
     for (const Workload& w : workloads(a.sizes))
         if (selected(a, w.name)) {
             std::filesystem::path vrk = compileWorkload(folder, w.name, w.source);
-            if (vrk.empty()) return 2;
+            if (vrk.empty())
+                return 2;
             items.push_back({w.name, vrk.string(), w.normalOrderOnly});
         }
     for (const std::string& file : a.files) {
@@ -166,7 +175,8 @@ int check(const Arguments& a) {
             std::ifstream in(copy);
             std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             path = compileWorkload(folder, copy.stem().string(), source);
-            if (path.empty()) return 2;
+            if (path.empty())
+                return 2;
         }
         // Recursion through _Y may never end in applicative order; bound it by steps.
         items.push_back({std::filesystem::path(file).filename().string(), path.string(), true});
@@ -178,12 +188,15 @@ int check(const Arguments& a) {
         pid_t child = wait(&status);
         if (child > 0) {
             --running;
-            if (WIFSIGNALED(status)) std::fprintf(stderr, "a check (process %d) ended by signal %d\n", child, WTERMSIG(status));
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+            if (WIFSIGNALED(status))
+                std::fprintf(stderr, "a check (process %d) ended by signal %d\n", child, WTERMSIG(status));
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++failures;
         }
     };
     for (const CheckItem& item : items) {
-        while (running >= a.jobs) reap();
+        while (running >= a.jobs)
+            reap();
         std::fflush(stdout);
         pid_t child = fork();
         if (child == 0) {
@@ -191,18 +204,20 @@ int check(const Arguments& a) {
             std::fflush(stdout);
             _exit(same ? 0 : 1);
         }
-        if (child < 0) return 2;
+        if (child < 0)
+            return 2;
         ++running;
     }
-    while (running > 0) reap();
+    while (running > 0)
+        reap();
     std::filesystem::remove_all(folder);
-    std::printf("%s: %zu programs, %d with differences\n", failures == 0 ? "PASSED" : "FAILED", items.size(),
-                failures);
+    std::printf("%s: %zu programs, %d with differences\n", failures == 0 ? "PASSED" : "FAILED", items.size(), failures);
     return failures == 0 ? 0 : 1;
 }
 
 int emit(int argc, char** argv) {
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     std::vector<CaseSettings> cases;
     for (int i = 3; i < argc; ++i) {
         CaseSettings c;
@@ -219,8 +234,10 @@ int emit(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--emit") == 0) return emit(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "--one") == 0) return runOne(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "--emit") == 0)
+        return emit(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(argv[2]);
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -34,20 +34,30 @@ public:
     RunConsole* console() override { return &capture; }
     std::int32_t readInt(const settings::Key& key) override {
         const std::string name = key.name;
-        if (name == settings::MaxSteps.name) return m_settings.maxSteps;
-        if (name == settings::MaxObjects.name) return m_settings.maxObjects;
-        if (name == settings::NormalOrder.name) return m_settings.normalOrder ? 1 : 0;
-        if (name == settings::RetranslationNone.name) return m_settings.retranslation == 0 ? 1 : 0;
-        if (name == settings::RetranslationLow.name) return m_settings.retranslation == 1 ? 1 : 0;
-        if (name == settings::RetranslationDeep.name) return m_settings.retranslation == 2 ? 1 : 0;
-        if (name == settings::DebugPrint.name) return m_settings.debugPrint ? 1 : 0;
-        if (name == settings::ShowRenaming.name) return m_settings.showRenaming ? 1 : 0;
-        if (name == settings::OutputFile.name) return 0;
+        if (name == settings::MaxSteps.name)
+            return m_settings.maxSteps;
+        if (name == settings::MaxObjects.name)
+            return m_settings.maxObjects;
+        if (name == settings::NormalOrder.name)
+            return m_settings.normalOrder ? 1 : 0;
+        if (name == settings::RetranslationNone.name)
+            return m_settings.retranslation == 0 ? 1 : 0;
+        if (name == settings::RetranslationLow.name)
+            return m_settings.retranslation == 1 ? 1 : 0;
+        if (name == settings::RetranslationDeep.name)
+            return m_settings.retranslation == 2 ? 1 : 0;
+        if (name == settings::DebugPrint.name)
+            return m_settings.debugPrint ? 1 : 0;
+        if (name == settings::ShowRenaming.name)
+            return m_settings.showRenaming ? 1 : 0;
+        if (name == settings::OutputFile.name)
+            return 0;
         return key.intDefault;
     }
     // A step limit of -1 stands for no limit at all.
     std::uint64_t readUnsigned64(const settings::Key& key) override {
-        if (std::string(key.name) == settings::MaxSteps.name && m_settings.maxSteps == -1) return UINT64_MAX;
+        if (std::string(key.name) == settings::MaxSteps.name && m_settings.maxSteps == -1)
+            return UINT64_MAX;
         return static_cast<std::uint32_t>(readInt(key));
     }
     void failure(Failure, std::string_view message) override {
@@ -59,8 +69,8 @@ public:
     bool observesReduction() override { return m_settings.observe; }
     void passEnded(const engine::PassMark& mark, engine::TermGraph&, const engine::Node*) override {
         capture.shown += "[pass " + std::to_string(mark.pass) + "] steps " + std::to_string(mark.steps) +
-                         " reductions " + std::to_string(mark.reductions) + " objects " +
-                         std::to_string(mark.objects) + (mark.replaced ? " replaced\n" : "\n");
+                         " reductions " + std::to_string(mark.reductions) + " objects " + std::to_string(mark.objects) +
+                         (mark.replaced ? " replaced\n" : "\n");
     }
 
 private:
@@ -72,7 +82,8 @@ std::string withoutBannerAndSeconds(const std::string& shown) {
     std::size_t cut = 0;
     for (int line = 0; line < 2 && cut != std::string::npos; ++line) {
         cut = shown.find('\n', cut);
-        if (cut != std::string::npos) ++cut;
+        if (cut != std::string::npos)
+            ++cut;
     }
     std::string rest = cut == std::string::npos ? std::string() : shown.substr(cut);
     static const std::regex seconds(" - [0-9]+ sec\\(s\\)");
@@ -107,7 +118,8 @@ bool CaseSettings::decode(const std::string& text, CaseSettings& out) {
 
 std::string CaseResult::comparable() const {
     std::string counts = "steps " + std::to_string(steps) + " reductions " + std::to_string(reductions);
-    if (budgetFinite) counts += " peak objects " + std::to_string(peakObjects);
+    if (budgetFinite)
+        counts += " peak objects " + std::to_string(peakObjects);
     return shown + counts + "\n";
 }
 

@@ -13,7 +13,8 @@ namespace {
 // A numeral written out: ~f x. f (f ... (f x)).
 std::string numeral(int n) {
     std::string body = "x";
-    for (int i = 0; i < n; ++i) body = "(f " + body + ")";
+    for (int i = 0; i < n; ++i)
+        body = "(f " + body + ")";
     return "~f x. " + body;
 }
 
@@ -21,7 +22,8 @@ std::string numeral(int n) {
 // ~c n. c e1 (c e2 (... n)).  Every ((c e) rest) node has a number of its own.
 std::string listLiteral(int length) {
     std::string body = "n";
-    for (int i = length; i >= 1; --i) body = "(c _" + std::to_string((i - 1) % 3 + 1) + " " + body + ")";
+    for (int i = length; i >= 1; --i)
+        body = "(c _" + std::to_string((i - 1) % 3 + 1) + " " + body + ")";
     return "~c n. " + body;
 }
 
@@ -31,9 +33,7 @@ std::string program(const std::string& definitions, const std::string& term) {
 
 std::string define(const std::string& name, const std::string& term) { return "define " + name + " = " + term + "\n"; }
 
-Workload power(int n) {
-    return {"exp2^" + std::to_string(n), program(define("_n", numeral(n)), "_exp _2 _n")};
-}
+Workload power(int n) { return {"exp2^" + std::to_string(n), program(define("_n", numeral(n)), "_exp _2 _n")}; }
 
 Workload product(int a, int b) {
     return {"mul" + std::to_string(a) + "x" + std::to_string(b),
@@ -42,8 +42,7 @@ Workload product(int a, int b) {
 
 Workload factorialY(int n) {
     return {"factY" + std::to_string(n),
-            program(define("_n", numeral(n)) +
-                        define("_fact", "_Y (~self n. _iszero n _1 (_mul n (self (_pred n))))"),
+            program(define("_n", numeral(n)) + define("_fact", "_Y (~self n. _iszero n _1 (_mul n (self (_pred n))))"),
                     "_fact _n"),
             true};
 }
@@ -94,23 +93,34 @@ Workload listReverse(int length) {
 std::vector<Workload> workloads(SizeSet sizes) {
     const bool full = sizes == SizeSet::Full;
     std::vector<Workload> all;
-    for (int n : full ? std::vector{10, 12, 14} : std::vector{4, 7}) all.push_back(power(n));
-    for (int n : full ? std::vector{100, 200, 300} : std::vector{12, 30}) all.push_back(product(n, n));
-    for (int n : full ? std::vector{3, 4, 5} : std::vector{2, 3}) all.push_back(factorialY(n));
-    for (int n : full ? std::vector{5, 6, 7} : std::vector{3, 5}) all.push_back(factorialPairs(n));
-    for (int n : full ? std::vector{6, 8, 10} : std::vector{3, 5}) all.push_back(fibonacciY(n));
-    for (int n : full ? std::vector{10, 15, 20} : std::vector{6, 12}) all.push_back(fibonacciPairs(n));
-    for (int n : full ? std::vector{3, 6, 9} : std::vector{2, 4}) all.push_back(ackermann(2, n));
-    for (int n : full ? std::vector{3, 5, 6} : std::vector{1, 2}) all.push_back(ackermann(3, n));
-    for (int n : full ? std::vector{1000, 3000, 9000} : std::vector{20, 60}) all.push_back(listSum(n));
-    for (int n : full ? std::vector{1000, 3000, 9000} : std::vector{20, 60}) all.push_back(listReverse(n));
+    for (int n : full ? std::vector{10, 12, 14} : std::vector{4, 7})
+        all.push_back(power(n));
+    for (int n : full ? std::vector{100, 200, 300} : std::vector{12, 30})
+        all.push_back(product(n, n));
+    for (int n : full ? std::vector{3, 4, 5} : std::vector{2, 3})
+        all.push_back(factorialY(n));
+    for (int n : full ? std::vector{5, 6, 7} : std::vector{3, 5})
+        all.push_back(factorialPairs(n));
+    for (int n : full ? std::vector{6, 8, 10} : std::vector{3, 5})
+        all.push_back(fibonacciY(n));
+    for (int n : full ? std::vector{10, 15, 20} : std::vector{6, 12})
+        all.push_back(fibonacciPairs(n));
+    for (int n : full ? std::vector{3, 6, 9} : std::vector{2, 4})
+        all.push_back(ackermann(2, n));
+    for (int n : full ? std::vector{3, 5, 6} : std::vector{1, 2})
+        all.push_back(ackermann(3, n));
+    for (int n : full ? std::vector{1000, 3000, 9000} : std::vector{20, 60})
+        all.push_back(listSum(n));
+    for (int n : full ? std::vector{1000, 3000, 9000} : std::vector{20, 60})
+        all.push_back(listReverse(n));
     return all;
 }
 
 std::filesystem::path compileWorkload(const std::filesystem::path& folder, const std::string& name,
                                       const std::string& source) {
     std::string file;
-    for (char c : name) file += (c == ',' || c == '^') ? '_' : c;
+    for (char c : name)
+        file += (c == ',' || c == '^') ? '_' : c;
     std::filesystem::path lcp = folder / (file + ".lcp");
     std::ofstream(lcp, std::ios::binary) << source;
     vrk::Options options;

@@ -9,8 +9,8 @@
 namespace qel::bench {
 
 struct Workload {
-    std::string name;    // family and size, e.g. "exp2^14"
-    std::string source;  // the lambda program (.lcp)
+    std::string name;              // family and size, e.g. "exp2^14"
+    std::string source;            // the lambda program (.lcp)
     bool normalOrderOnly = false;  // recursion through _Y does not end in applicative order
 };
 

@@ -12,12 +12,16 @@ public:
     explicit Decoder(const TermSnapshot& term) : m_t(term) {}
 
     std::optional<std::string> value(std::uint32_t i, int depth = 0) {
-        if (depth > kMaxDepth || !isAbstraction(i)) return std::nullopt;
+        if (depth > kMaxDepth || !isAbstraction(i))
+            return std::nullopt;
         const std::uint32_t inner = m_t.body(i);
         if (isAbstraction(inner)) {
-            if (auto n = numeral(i, inner)) return std::to_string(*n);
-            if (auto b = boolean(i, inner)) return b;
-            if (auto l = list(i, inner, depth)) return l;
+            if (auto n = numeral(i, inner))
+                return std::to_string(*n);
+            if (auto b = boolean(i, inner))
+                return b;
+            if (auto l = list(i, inner, depth))
+                return l;
         }
         return pair(i, depth);
     }
@@ -25,7 +29,9 @@ public:
 private:
     static constexpr int kMaxDepth = 200;
 
-    bool isAbstraction(std::uint32_t i) const { return i < m_t.nodes.size() && m_t.nodes[i].kind == SnapKind::Abstraction; }
+    bool isAbstraction(std::uint32_t i) const {
+        return i < m_t.nodes.size() && m_t.nodes[i].kind == SnapKind::Abstraction;
+    }
     bool isApplication(std::uint32_t i) const { return m_t.nodes[i].kind == SnapKind::Application; }
     bool isBoundTo(std::uint32_t i, std::uint32_t binder) const {
         return m_t.nodes[i].kind == SnapKind::Variable && m_t.nodes[i].extra == static_cast<std::int32_t>(binder);
@@ -41,12 +47,15 @@ private:
         long long count = 0;
         std::uint32_t i = m_t.body(x);
         while (isApplication(i)) {
-            if (!isBoundTo(m_t.left(i), f)) return std::nullopt;
+            if (!isBoundTo(m_t.left(i), f))
+                return std::nullopt;
             ++count;
             i = m_t.right(i);
         }
-        if (!isBoundTo(i, x)) return std::nullopt;
-        if (count == 0 && emptyReadsAsOther(f, x)) return std::nullopt;
+        if (!isBoundTo(i, x))
+            return std::nullopt;
+        if (count == 0 && emptyReadsAsOther(f, x))
+            return std::nullopt;
         return count;
     }
 
@@ -57,8 +66,10 @@ private:
 
     std::optional<std::string> boolean(std::uint32_t a, std::uint32_t b) const {
         const std::uint32_t body = m_t.body(b);
-        if (isBoundTo(body, a)) return "true";
-        if (isBoundTo(body, b) && nameOf(a) == "t" && nameOf(b) == "f") return "false";
+        if (isBoundTo(body, a))
+            return "true";
+        if (isBoundTo(body, b) && nameOf(a) == "t" && nameOf(b) == "f")
+            return "false";
         return std::nullopt;
     }
 
@@ -69,29 +80,37 @@ private:
         bool first = true;
         while (isApplication(i)) {
             const std::uint32_t head = m_t.left(i);
-            if (!isApplication(head) || !isBoundTo(m_t.left(head), c)) return std::nullopt;
+            if (!isApplication(head) || !isBoundTo(m_t.left(head), c))
+                return std::nullopt;
             auto element = value(m_t.right(head), depth + 1);
-            if (!element) return std::nullopt;
+            if (!element)
+                return std::nullopt;
             out += first ? "" : ", ";
             out += *element;
             first = false;
             i = m_t.right(i);
         }
-        if (!isBoundTo(i, n)) return std::nullopt;
-        if (first && !(nameOf(c) == "c" && nameOf(n) == "n")) return std::nullopt;
+        if (!isBoundTo(i, n))
+            return std::nullopt;
+        if (first && !(nameOf(c) == "c" && nameOf(n) == "n"))
+            return std::nullopt;
         return out + "]";
     }
 
     // ~s. s a b
     std::optional<std::string> pair(std::uint32_t s, int depth) {
         const std::uint32_t body = m_t.body(s);
-        if (!isApplication(body)) return std::nullopt;
+        if (!isApplication(body))
+            return std::nullopt;
         const std::uint32_t head = m_t.left(body);
-        if (!isApplication(head) || !isBoundTo(m_t.left(head), s)) return std::nullopt;
+        if (!isApplication(head) || !isBoundTo(m_t.left(head), s))
+            return std::nullopt;
         auto first = value(m_t.right(head), depth + 1);
-        if (!first) return std::nullopt;
+        if (!first)
+            return std::nullopt;
         auto second = value(m_t.right(body), depth + 1);
-        if (!second) return std::nullopt;
+        if (!second)
+            return std::nullopt;
         return "(" + *first + ", " + *second + ")";
     }
 
@@ -104,8 +123,10 @@ bool closedBelow(const TermSnapshot& term, std::uint32_t root) {
     const std::uint32_t end = term.nodes[root].end;
     for (std::uint32_t i = root; i < end; ++i) {
         const engine::SnapNode& n = term.nodes[i];
-        if (n.kind == SnapKind::Elided || n.kind == SnapKind::Free) return false;
-        if (n.kind == SnapKind::Variable && (n.extra < static_cast<std::int32_t>(root))) return false;
+        if (n.kind == SnapKind::Elided || n.kind == SnapKind::Free)
+            return false;
+        if (n.kind == SnapKind::Variable && (n.extra < static_cast<std::int32_t>(root)))
+            return false;
     }
     return true;
 }
@@ -113,7 +134,8 @@ bool closedBelow(const TermSnapshot& term, std::uint32_t root) {
 }  // namespace
 
 std::optional<std::string> decode(const engine::TermSnapshot& term, std::uint32_t root) {
-    if (root >= term.nodes.size() || !closedBelow(term, root)) return std::nullopt;
+    if (root >= term.nodes.size() || !closedBelow(term, root))
+        return std::nullopt;
     return Decoder(term).value(root);
 }
 

@@ -15,7 +15,8 @@ void RunRecorder::setNormalOrder(bool normal) {
 }
 
 TermPtr RunRecorder::keep(engine::TermGraph& graph, const engine::Node* node, std::size_t maxNodes) {
-    if (!m_keeping) return nullptr;
+    if (!m_keeping)
+        return nullptr;
     auto term = std::make_shared<TermSnapshot>(engine::snapshot(graph, node, maxNodes, &m_roots));
     const std::size_t bytes = term->bytes();
     if (m_rec.bytesKept + bytes > m_limits.bytes) {
@@ -31,7 +32,8 @@ TermPtr RunRecorder::keep(engine::TermGraph& graph, const engine::Node* node, st
 
 void RunRecorder::stopKeeping(std::string why) {
     m_keeping = false;
-    if (m_rec.stoppedKeeping.empty()) m_rec.stoppedKeeping = std::move(why);
+    if (m_rec.stoppedKeeping.empty())
+        m_rec.stoppedKeeping = std::move(why);
 }
 
 void RunRecorder::firstPass(engine::TermGraph& graph, const engine::Node* term) {
@@ -49,7 +51,8 @@ void RunRecorder::firstPass(engine::TermGraph& graph, const engine::Node* term) 
 
 void RunRecorder::passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) {
     std::lock_guard lock(m_mutex);
-    if (mark.pass == 1) firstPass(graph, term);
+    if (mark.pass == 1)
+        firstPass(graph, term);
     PassRecord pass;
     pass.start = mark;
     pass.firstReduction = m_rec.reductions.size();
@@ -67,15 +70,18 @@ void RunRecorder::passEnded(const engine::PassMark& mark, engine::TermGraph& gra
         pass.reductionsKept = m_rec.reductions.size() - pass.firstReduction;
         m_rec.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     }
-    if (mark.replaced && betweenPasses) betweenPasses(mark);
-    if (changed) changed();
+    if (mark.replaced && betweenPasses)
+        betweenPasses(mark);
+    if (changed)
+        changed();
 }
 
 void RunRecorder::reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph,
                                    const engine::Node* abstraction, const engine::Node* argument) {
     std::lock_guard lock(m_mutex);
     m_pending = {};
-    if (!m_keeping) return;
+    if (!m_keeping)
+        return;
     if (m_rec.reductions.size() >= m_limits.reductions) {
         char why[160];
         std::snprintf(why, sizeof why, "Kept the first %zu reductions; later ones are counted, not kept.",
@@ -90,9 +96,11 @@ void RunRecorder::reductionStarted(const engine::ReductionMark& mark, engine::Te
 
 void RunRecorder::reductionEnded(const engine::ReductionMark&, engine::TermGraph& graph, const engine::Node* result) {
     std::lock_guard lock(m_mutex);
-    if (!m_pending.abstraction || !m_pending.argument) return;
+    if (!m_pending.abstraction || !m_pending.argument)
+        return;
     m_pending.result = keep(graph, result, m_limits.nodesPerTerm / 4);
-    if (!m_pending.result) return;
+    if (!m_pending.result)
+        return;
     m_rec.reductions.push_back(std::move(m_pending));
     m_pending = {};
 }
@@ -103,7 +111,8 @@ void RunRecorder::runEnded(RunOutcome how) {
         m_rec.running = false;
         m_rec.outcome = how;
     }
-    if (changed) changed();
+    if (changed)
+        changed();
 }
 
 }  // namespace qel::explorer

@@ -22,9 +22,9 @@
 namespace qel::explorer {
 
 struct RecordLimits {
-    std::size_t reductions = 20000;      // reductions kept with their terms
-    std::size_t bytes = 96u << 20;       // all snapshots together
-    std::size_t nodesPerTerm = 20000;    // one term; beyond, its lower parts are elided
+    std::size_t reductions = 20000;    // reductions kept with their terms
+    std::size_t bytes = 96u << 20;     // all snapshots together
+    std::size_t nodesPerTerm = 20000;  // one term; beyond, its lower parts are elided
 };
 
 using TermPtr = std::shared_ptr<const TermSnapshot>;
@@ -40,7 +40,7 @@ struct PassRecord {
     // Nodes of the term after the pass, pointers followed (and counted as well
     // once terms are no longer kept).
     std::int64_t termSize = 0;
-    TermPtr term;               // none once terms are no longer kept
+    TermPtr term;                                        // none once terms are no longer kept
     std::size_t firstReduction = 0, reductionsKept = 0;  // into Recording::reductions
 };
 
@@ -73,8 +73,8 @@ public:
     bool observesReduction() override { return true; }
     void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override;
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override;
-    void reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph,
-                          const engine::Node* abstraction, const engine::Node* argument) override;
+    void reductionStarted(const engine::ReductionMark& mark, engine::TermGraph& graph, const engine::Node* abstraction,
+                          const engine::Node* argument) override;
     void reductionEnded(const engine::ReductionMark& mark, engine::TermGraph& graph,
                         const engine::Node* result) override;
     void runEnded(RunOutcome how) override;

@@ -19,28 +19,33 @@ public:
 
     std::int32_t readInt(const settings::Key& key) override {
         auto is = [&key](const settings::Key& other) { return std::strcmp(key.name, other.name) == 0; };
-        if (is(settings::NormalOrder)) return m_normalOrder ? 1 : 0;
+        if (is(settings::NormalOrder))
+            return m_normalOrder ? 1 : 0;
         if (is(settings::OutputFile) || is(settings::DebugPrint) || is(settings::RetranslationLow) ||
             is(settings::RetranslationDeep))
             return 0;
         return m_read ? m_read(key) : key.intDefault;
     }
     void failure(Failure, std::string_view message) override {
-        if (out.failure.empty()) out.failure = std::string(message);
+        if (out.failure.empty())
+            out.failure = std::string(message);
     }
     void runEnded(RunOutcome how) override { out.outcome = how; }
     bool observesReduction() override { return true; }
     void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node*) override {
-        if (mark.pass != 1) return;
+        if (mark.pass != 1)
+            return;
         m_started = std::chrono::steady_clock::now();
         for (const engine::DeclarationEntry& entry : graph.declarations)
-            out.declarations.push_back({std::string(graph.names.text(entry.name)),
-                                        std::make_shared<TermSnapshot>(engine::snapshot(graph, entry.term, kMostNodes))});
+            out.declarations.push_back(
+                {std::string(graph.names.text(entry.name)),
+                 std::make_shared<TermSnapshot>(engine::snapshot(graph, entry.term, kMostNodes))});
     }
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
         out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         out.objects = mark.objects;
-        if (mark.replaced) return;
+        if (mark.replaced)
+            return;
         const engine::DeclarationRoots roots = engine::declarationRoots(graph);
         out.result = std::make_shared<TermSnapshot>(engine::snapshot(graph, term, kMostNodes, &roots));
         out.value = decode(*out.result);

@@ -37,7 +37,8 @@ bool isNamed(const TermSnapshot&, std::uint32_t i, const LayoutOptions& o) {
 Visible visibleParts(const TermSnapshot& t, const LayoutOptions& o) {
     Visible v;
     v.shown.assign(t.nodes.size(), Shown::Hidden);
-    if (t.empty()) return v;
+    if (t.empty())
+        return v;
     std::deque<std::uint32_t> queue{0};
     std::size_t drawn = 0;
     while (!queue.empty()) {
@@ -61,7 +62,8 @@ Visible visibleParts(const TermSnapshot& t, const LayoutOptions& o) {
             continue;
         }
         v.shown[i] = Shown::Node;
-        if (kind == SnapKind::Abstraction) queue.push_back(t.body(i));
+        if (kind == SnapKind::Abstraction)
+            queue.push_back(t.body(i));
         if (kind == SnapKind::Application) {
             queue.push_back(t.left(i));
             queue.push_back(t.right(i));
@@ -94,7 +96,8 @@ public:
 
     TreeLayout build() {
         TreeLayout out;
-        if (m_t.empty()) return out;
+        if (m_t.empty())
+            return out;
         m_out = &out;
         const Outline outline = place(0, -1, 0);
         double least = 0, most = 0;
@@ -108,10 +111,12 @@ public:
             item.x = parentX + m_offset[k];
         }
         for (TreeItem& item : out.items) {
-            if (item.kind != ItemKind::Variable) continue;
+            if (item.kind != ItemKind::Variable)
+                continue;
             const std::int32_t binder = m_t.nodes[item.node].extra;
             auto found = m_itemOf.find(binder);
-            if (binder >= 0 && found != m_itemOf.end()) item.binder = found->second;
+            if (binder >= 0 && found != m_itemOf.end())
+                item.binder = found->second;
         }
         out.width = std::max(1.0, most - least);
         out.elidedNodes = m_v.elided;
@@ -126,7 +131,8 @@ private:
     };
 
     static double widthOf(ItemKind kind, const std::string& text) {
-        if (kind == ItemKind::Application) return 0.4;
+        if (kind == ItemKind::Application)
+            return 0.4;
         return std::max(0.62, 0.125 * static_cast<double>(text.size()) + 0.34);
     }
 
@@ -200,7 +206,8 @@ public:
 
     DiagramLayout build() {
         DiagramLayout out;
-        if (m_t.empty()) return out;
+        if (m_t.empty())
+            return out;
         m_out = &out;
         const Part root = draw(0, 0, 0);
         // The term's own line leaves the picture at the bottom.
@@ -223,7 +230,8 @@ private:
         if (m_v.shown[i] == Shown::Box) {
             ItemKind kind;
             std::string text = boxText(m_t, i, m_o, kind);
-            const double width = kind == ItemKind::Free ? 1.0 : std::max(1.0, 0.34 * static_cast<double>(text.size()) + 0.4);
+            const double width =
+                kind == ItemKind::Free ? 1.0 : std::max(1.0, 0.34 * static_cast<double>(text.size()) + 0.4);
             m_out->boxes.push_back({col + 0.1, row + 0.15, width - 0.2, 0.7, std::move(text), i, kind});
             m_out->verticals.push_back({col + 0.5, row + 0.85, col + 0.5, row + 1, i});
             return {width, 1, m_out->verticals.size() - 1};
@@ -245,7 +253,8 @@ private:
             const double bottom = row + std::max(f.height, a.height);
             m_out->verticals[f.line].y2 = bottom + 0.5;
             m_out->verticals[a.line].y2 = bottom + 0.5;
-            m_out->links.push_back({m_out->verticals[f.line].x1, bottom + 0.5, m_out->verticals[a.line].x1, bottom + 0.5, i});
+            m_out->links.push_back(
+                {m_out->verticals[f.line].x1, bottom + 0.5, m_out->verticals[a.line].x1, bottom + 0.5, i});
             return {f.width + a.width, bottom - row + 1, f.line};
         }
         default: {  // a variable: down from its binder's bar

@@ -29,8 +29,8 @@ enum class ItemKind : std::uint8_t { Abstraction, Application, Variable, Free, N
 struct TreeItem {
     std::uint32_t node;  // prefix index in the snapshot
     ItemKind kind;
-    double x, y;         // centre; y is the depth
-    std::string text;    // "~x", "@", "x", a name, or "… 120 nodes"
+    double x, y;               // centre; y is the depth
+    std::string text;          // "~x", "@", "x", a name, or "… 120 nodes"
     std::int32_t parent = -1;  // item index
     std::int32_t binder = -1;  // variables: item index of their abstraction
 };
@@ -56,9 +56,9 @@ struct DiagramBox {  // a named or elided subterm
 };
 
 struct DiagramLayout {
-    std::vector<DiagramLine> bars;      // abstractions
-    std::vector<DiagramLine> verticals; // variables and the lines of boxes
-    std::vector<DiagramLine> links;     // applications
+    std::vector<DiagramLine> bars;       // abstractions
+    std::vector<DiagramLine> verticals;  // variables and the lines of boxes
+    std::vector<DiagramLine> links;      // applications
     std::vector<DiagramBox> boxes;
     std::vector<std::pair<std::uint32_t, std::string>> binderNames;  // bars' names, same order as bars
     double width = 0, height = 0;

@@ -29,12 +29,14 @@ std::vector<std::size_t> hashes(const TermSnapshot& t) {
 }
 
 bool sameShape(const TermSnapshot& a, std::uint32_t i, const TermSnapshot& b, std::uint32_t j) {
-    if (a.nodes[i].end - i != b.nodes[j].end - j) return false;
+    if (a.nodes[i].end - i != b.nodes[j].end - j)
+        return false;
     const std::uint32_t count = a.nodes[i].end - i;
     for (std::uint32_t k = 0; k < count; ++k) {
         const SnapNode& x = a.nodes[i + k];
         const SnapNode& y = b.nodes[j + k];
-        if (x.kind != y.kind || x.kind == SnapKind::Elided) return false;
+        if (x.kind != y.kind || x.kind == SnapKind::Elided)
+            return false;
         if ((x.kind == SnapKind::Variable || x.kind == SnapKind::Free) && a.nameOf(x.name) != b.nameOf(y.name))
             return false;
     }
@@ -46,23 +48,28 @@ bool sameShape(const TermSnapshot& a, std::uint32_t i, const TermSnapshot& b, st
 std::vector<std::string> markNames(const TermSnapshot& term, const std::vector<NamedTerm>& declarations) {
     std::vector<std::string> names(term.nodes.size());
     for (std::size_t i = 0; i < term.nodes.size(); ++i)
-        if (term.nodes[i].label) names[i] = term.nameOf(term.nodes[i].label);
-    if (term.empty()) return names;
+        if (term.nodes[i].label)
+            names[i] = term.nameOf(term.nodes[i].label);
+    if (term.empty())
+        return names;
     const std::vector<std::size_t> own = hashes(term);
     for (auto d = declarations.rbegin(); d != declarations.rend(); ++d) {
-        if (!d->term || d->term->empty() || d->term->elided()) continue;
+        if (!d->term || d->term->empty() || d->term->elided())
+            continue;
         const std::size_t model = hashes(*d->term)[0];
         std::vector<std::uint32_t> stack{0};
         while (!stack.empty()) {
             const std::uint32_t i = stack.back();
             stack.pop_back();
-            if (!names[i].empty()) continue;  // a named subterm keeps its name; nothing below it is named again
+            if (!names[i].empty())
+                continue;  // a named subterm keeps its name; nothing below it is named again
             if (own[i] == model && sameShape(term, i, *d->term, 0)) {
                 names[i] = d->name;
                 continue;
             }
             const SnapNode& n = term.nodes[i];
-            if (n.kind == SnapKind::Abstraction) stack.push_back(term.body(i));
+            if (n.kind == SnapKind::Abstraction)
+                stack.push_back(term.body(i));
             if (n.kind == SnapKind::Application) {
                 stack.push_back(term.right(i));
                 stack.push_back(term.left(i));
@@ -73,7 +80,8 @@ std::vector<std::string> markNames(const TermSnapshot& term, const std::vector<N
 }
 
 std::string_view shownName(std::string_view name, bool showRenaming) {
-    if (showRenaming) return name;
+    if (showRenaming)
+        return name;
     const std::size_t cut = name.find('_');
     return cut == std::string_view::npos || cut == 0 ? name : name.substr(0, cut);
 }
@@ -81,11 +89,15 @@ std::string_view shownName(std::string_view name, bool showRenaming) {
 TermText renderText(const TermSnapshot& term, const TextOptions& options, std::uint32_t root) {
     TermText out;
     out.spans.assign(term.nodes.size(), {0, 0});
-    if (root >= term.nodes.size()) return out;
+    if (root >= term.nodes.size())
+        return out;
     auto nameAt = [&](std::uint32_t i) -> std::string_view {
-        if (!options.useNames) return {};
-        if (options.expanded && options.expanded->count(i)) return {};
-        if (options.names) return (*options.names)[i];
+        if (!options.useNames)
+            return {};
+        if (options.expanded && options.expanded->count(i))
+            return {};
+        if (options.names)
+            return (*options.names)[i];
         return term.nodes[i].label ? term.nameOf(term.nodes[i].label) : std::string_view();
     };
     // Work items: a node to open, or the close of one (high bit set).
@@ -148,16 +160,20 @@ TermSnapshot applied(const TermSnapshot& abstraction, const TermSnapshot& argume
     std::unordered_map<std::string, std::uint32_t> index;
     auto intern = [&](std::string_view name) {
         auto [it, added] = index.emplace(std::string(name), static_cast<std::uint32_t>(out.names.size()));
-        if (added) out.names.emplace_back(name);
+        if (added)
+            out.names.emplace_back(name);
         return it->second;
     };
     out.nodes.push_back({SnapKind::Application, 0, 0, -1, 0});
     for (const TermSnapshot* part : {&abstraction, &argument}) {
         const auto offset = static_cast<std::uint32_t>(out.nodes.size());
         for (SnapNode n : part->nodes) {
-            if (n.name) n.name = intern(part->nameOf(n.name));
-            if (n.label) n.label = intern(part->nameOf(n.label));
-            if (n.kind == SnapKind::Variable && n.extra >= 0) n.extra += static_cast<std::int32_t>(offset);
+            if (n.name)
+                n.name = intern(part->nameOf(n.name));
+            if (n.label)
+                n.label = intern(part->nameOf(n.label));
+            if (n.kind == SnapKind::Variable && n.extra >= 0)
+                n.extra += static_cast<std::int32_t>(offset);
             n.end += offset;
             out.nodes.push_back(n);
         }
@@ -170,27 +186,33 @@ TermSnapshot applied(const TermSnapshot& abstraction, const TermSnapshot& argume
 std::set<std::uint32_t> boundOccurrences(const TermSnapshot& abstraction) {
     std::set<std::uint32_t> found;
     for (std::uint32_t i = 0; i < abstraction.nodes.size(); ++i)
-        if (abstraction.nodes[i].kind == SnapKind::Variable && abstraction.nodes[i].extra == 0) found.insert(i);
+        if (abstraction.nodes[i].kind == SnapKind::Variable && abstraction.nodes[i].extra == 0)
+            found.insert(i);
     return found;
 }
 
 std::set<std::uint32_t> substitutedCopies(const TermSnapshot& abstraction, const TermSnapshot& result) {
     std::set<std::uint32_t> copies;
-    if (abstraction.nodes.size() < 2 || result.empty()) return copies;
+    if (abstraction.nodes.size() < 2 || result.empty())
+        return copies;
     // The body and the result side by side: they agree node for node except
     // where a bound occurrence became a copy of the argument.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{1, 0}};
     while (!stack.empty()) {
         auto [i, j] = stack.back();
         stack.pop_back();
-        if (i >= abstraction.nodes.size() || j >= result.nodes.size()) continue;
+        if (i >= abstraction.nodes.size() || j >= result.nodes.size())
+            continue;
         const SnapNode& b = abstraction.nodes[i];
         if (b.kind == SnapKind::Variable && b.extra == 0) {
-            for (std::uint32_t k = j; k < result.nodes[j].end; ++k) copies.insert(k);
+            for (std::uint32_t k = j; k < result.nodes[j].end; ++k)
+                copies.insert(k);
             continue;
         }
-        if (b.kind != result.nodes[j].kind) continue;
-        if (b.kind == SnapKind::Abstraction) stack.emplace_back(abstraction.body(i), result.body(j));
+        if (b.kind != result.nodes[j].kind)
+            continue;
+        if (b.kind == SnapKind::Abstraction)
+            stack.emplace_back(abstraction.body(i), result.body(j));
         if (b.kind == SnapKind::Application) {
             stack.emplace_back(abstraction.left(i), result.left(j));
             stack.emplace_back(abstraction.right(i), result.right(j));
@@ -206,7 +228,8 @@ public:
     explicit Reader(std::string_view text) : m_s(text) {}
 
     std::optional<TermSnapshot> read() {
-        if (!term() || m_pos != m_s.size()) return std::nullopt;
+        if (!term() || m_pos != m_s.size())
+            return std::nullopt;
         m_out.fullSize = static_cast<std::int64_t>(m_out.nodes.size());
         return std::move(m_out);
     }
@@ -216,19 +239,22 @@ private:
 
     std::uint32_t intern(std::string_view name) {
         auto [it, added] = m_index.emplace(std::string(name), static_cast<std::uint32_t>(m_out.names.size()));
-        if (added) m_out.names.emplace_back(name);
+        if (added)
+            m_out.names.emplace_back(name);
         return it->second;
     }
 
     bool name(std::string_view& got) {
         const std::size_t start = m_pos;
-        while (m_pos < m_s.size() && nameChar(m_s[m_pos])) ++m_pos;
+        while (m_pos < m_s.size() && nameChar(m_s[m_pos]))
+            ++m_pos;
         got = m_s.substr(start, m_pos - start);
         return !got.empty();
     }
 
     bool term() {
-        if (++m_depth > 20000) return false;
+        if (++m_depth > 20000)
+            return false;
         const auto index = static_cast<std::uint32_t>(m_out.nodes.size());
         bool ok = false;
         if (m_pos < m_s.size() && m_s[m_pos] == '(') {
@@ -236,7 +262,8 @@ private:
             if (m_pos < m_s.size() && m_s[m_pos] == '~') {
                 ++m_pos;
                 std::string_view bound;
-                if (!name(bound) || m_pos >= m_s.size() || m_s[m_pos] != '.') return false;
+                if (!name(bound) || m_pos >= m_s.size() || m_s[m_pos] != '.')
+                    return false;
                 ++m_pos;
                 m_out.nodes.push_back({SnapKind::Abstraction, intern(bound), 0, -1, 0});
                 m_scopes[std::string(bound)].push_back(index);
@@ -249,11 +276,12 @@ private:
             ok = ok && m_pos < m_s.size() && m_s[m_pos++] == ')';
         } else {
             std::string_view got;
-            if (!name(got)) return false;
+            if (!name(got))
+                return false;
             auto scope = m_scopes.find(std::string(got));
             const bool bound = scope != m_scopes.end() && !scope->second.empty();
             m_out.nodes.push_back({bound ? SnapKind::Variable : SnapKind::Free, intern(got), 0,
-                                  bound ? static_cast<std::int32_t>(scope->second.back()) : -1, 0});
+                                   bound ? static_cast<std::int32_t>(scope->second.back()) : -1, 0});
             ok = true;
         }
         m_out.nodes[index].end = static_cast<std::uint32_t>(m_out.nodes.size());
@@ -272,8 +300,10 @@ private:
 }  // namespace
 
 std::optional<TermSnapshot> parseTerm(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-    if (text.empty()) return std::nullopt;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.empty())
+        return std::nullopt;
     return Reader(text).read();
 }
 

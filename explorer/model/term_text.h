@@ -28,9 +28,9 @@ struct NamedTerm {
 std::vector<std::string> markNames(const TermSnapshot& term, const std::vector<NamedTerm>& declarations);
 
 struct TextOptions {
-    bool showRenaming = false;  // names whole, or without their renaming suffix
-    bool useNames = true;       // named subterms shown by their names
-    const std::vector<std::string>* names = nullptr;  // from markNames; none: the snapshot's own labels
+    bool showRenaming = false;                          // names whole, or without their renaming suffix
+    bool useNames = true;                               // named subterms shown by their names
+    const std::vector<std::string>* names = nullptr;    // from markNames; none: the snapshot's own labels
     const std::set<std::uint32_t>* expanded = nullptr;  // named subterms shown in full all the same
 };
 

@@ -26,16 +26,14 @@ public:
     QIconEngine* clone() const override { return new SvgIconEngine(m_file); }
     QString key() const override { return QStringLiteral("qel-svg"); }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         QPixmap pm = pixmap(rect.size() * ratio, mode, state);
         pm.setDevicePixelRatio(ratio);
         painter->drawPixmap(rect, pm);
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
-    {
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         if (size.isEmpty())
             return {};
         const QString cacheKey = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(int(mode));
@@ -53,8 +51,7 @@ public:
     bool isNull() override { return !QFile::exists(m_file); }
 
 private:
-    QImage render(const QSize& size) const
-    {
+    QImage render(const QSize& size) const {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QSvgRenderer renderer(m_file);
@@ -63,15 +60,14 @@ private:
         // Keep the picture's aspect ratio and centre it in the requested box.
         QSizeF drawn = renderer.defaultSize();
         drawn.scale(size, Qt::KeepAspectRatio);
-        const QRectF target((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2,
-                            drawn.width(), drawn.height());
+        const QRectF target((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2, drawn.width(),
+                            drawn.height());
         QPainter painter(&image);
         renderer.render(&painter, target);
         return image;
     }
 
-    static QImage greyed(const QImage& source)
-    {
+    static QImage greyed(const QImage& source) {
         QImage image = source.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -135,8 +131,7 @@ constexpr Numbered kResourceIcons[] = {
 };
 
 template <std::size_t N>
-QIcon lookup(const Numbered (&table)[N], int id)
-{
+QIcon lookup(const Numbered (&table)[N], int id) {
     for (const Numbered& entry : table)
         if (entry.id == id)
             return named(QLatin1String(entry.name));
@@ -145,13 +140,9 @@ QIcon lookup(const Numbered (&table)[N], int id)
 
 }  // namespace
 
-QString path(const QString& name)
-{
-    return QStringLiteral(":/qel/icons/%1.svg").arg(name);
-}
+QString path(const QString& name) { return QStringLiteral(":/qel/icons/%1.svg").arg(name); }
 
-QIcon named(const QString& name)
-{
+QIcon named(const QString& name) {
     const QString file = path(name);
     if (name.isEmpty() || !QFile::exists(file))
         return {};
@@ -164,8 +155,7 @@ QIcon forResource(int iconId) { return lookup(kResourceIcons, iconId); }
 
 QIcon application() { return named(QStringLiteral("qel")); }
 
-QPixmap splash(qreal devicePixelRatio)
-{
+QPixmap splash(qreal devicePixelRatio) {
     QSvgRenderer renderer(path(QStringLiteral("splash")));
     if (!renderer.isValid())
         return {};
@@ -180,10 +170,10 @@ QPixmap splash(qreal devicePixelRatio)
     return pm;
 }
 
-QStringList names()
-{
+QStringList names() {
     QStringList result;
-    const QStringList files = QDir(QStringLiteral(":/qel/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(QStringLiteral(":/qel/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     for (const QString& file : files)
         if (file != QLatin1String("splash.svg"))
             result << file.chopped(4);

@@ -89,8 +89,7 @@ constexpr std::array kOptions = {
                   o.quiet = true;
                   return std::string();
               }},
-    CliOption{"--max-steps", nullptr, "N", Kind::Run, "step limit",
-              setMaxSteps},
+    CliOption{"--max-steps", nullptr, "N", Kind::Run, "step limit", setMaxSteps},
     CliOption{"--max-objects", nullptr, "N", Kind::Run, "object budget",
               [](CliOptions& o, const CliOption& option, const std::string& v) {
                   return overrideNumber(o, option, v, s::MaxObjects.name);
@@ -162,18 +161,19 @@ std::string usageLine(const CliOption& o) {
 std::span<const CliOption> cliOptionTable() { return kOptions; }
 
 std::string cliUsage() {
-    std::string text = "usage: qel [WINDOW OPTIONS] [WORKSPACE.qel]\n"
-                       "       qel --execute FILE [RUN OPTIONS]\n"
-                       "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
-                       "       qel -h | --help | -V | --version\n"
-                       "\n"
-                       "Without --execute, qel opens its window, with the workspace when one is given.\n"
-                       "With it, qel runs FILE in the interpreter without any window; FILE - reads a\n"
-                       "lambda program (or a compiled one) from standard input. --eval runs TERM as\n"
-                       "the program, with the definitions of the files given (their own programs left\n"
-                       "out) or of the standard library; no file is written beside the sources. The\n"
-                       "run's settings come from the settings store; the run options override them.\n"
-                       "\nOptions:\n";
+    std::string text =
+        "usage: qel [WINDOW OPTIONS] [WORKSPACE.qel]\n"
+        "       qel --execute FILE [RUN OPTIONS]\n"
+        "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
+        "       qel -h | --help | -V | --version\n"
+        "\n"
+        "Without --execute, qel opens its window, with the workspace when one is given.\n"
+        "With it, qel runs FILE in the interpreter without any window; FILE - reads a\n"
+        "lambda program (or a compiled one) from standard input. --eval runs TERM as\n"
+        "the program, with the definitions of the files given (their own programs left\n"
+        "out) or of the standard library; no file is written beside the sources. The\n"
+        "run's settings come from the settings store; the run options override them.\n"
+        "\nOptions:\n";
     for (const Kind kind : {Kind::General, Kind::Run, Kind::Window}) {
         if (kind == Kind::Run)
             text += "\nRun options:\n";
@@ -183,9 +183,10 @@ std::string cliUsage() {
             if (o.kind == kind)
                 text += usageLine(o);
     }
-    text += "\nExit status: 0 normal end, 1 not compiled or loaded (or the window could not\n"
-            "start), 2 bad command line, 3 run broken off (step limit, stop, SIGINT or\n"
-            "SIGTERM, object budget, failure).\n";
+    text +=
+        "\nExit status: 0 normal end, 1 not compiled or loaded (or the window could not\n"
+        "start), 2 bad command line, 3 run broken off (step limit, stop, SIGINT or\n"
+        "SIGTERM, object budget, failure).\n";
     return text;
 }
 

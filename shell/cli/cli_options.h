@@ -30,8 +30,8 @@ struct CliOptions {
     // The step limit for this run, an unsigned 64-bit value.
     std::optional<std::uint64_t> maxSteps;
     bool quiet = false;
-    bool decode = false;                   // add "Value: ..." after the run's text
-    bool noOptimize = false;               // passed to the compiler
+    bool decode = false;                     // add "Value: ..." after the run's text
+    bool noOptimize = false;                 // passed to the compiler
     std::optional<std::string> libraryPath;  // passed to the compiler
 };
 
@@ -45,7 +45,7 @@ struct CliOption {
     const char* shortName;  // "-h", or nullptr
     const char* valueName;  // "N" for an option with a value, nullptr for a flag
     Kind kind;
-    const char* help;       // one line for --help
+    const char* help;  // one line for --help
     // Applies the option; returns the reason when its value is unusable.
     std::string (*apply)(CliOptions& options, const CliOption& option, const std::string& value);
 };
@@ -65,7 +65,7 @@ std::string cliUsage();
 // Exit statuses of qel.
 enum CliStatus : int {
     kRunFinished = 0,
-    kNotRun = 1,       // not compiled, not loaded, or the window could not start
+    kNotRun = 1,  // not compiled, not loaded, or the window could not start
     kUsageError = 2,
     kRunBrokenOff = 3,  // step limit, stop (also SIGINT or SIGTERM), object budget, failure
 };

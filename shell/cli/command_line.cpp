@@ -15,11 +15,11 @@
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <cstring>
-#include <unistd.h>
+#include <iostream>
 #include <vector>
 
 namespace qel {
@@ -31,7 +31,10 @@ constexpr const char* kWindowProgram = "qel-window";
 class CommandLineHost final : public RunHost {
 public:
     CommandLineHost(const CliOptions& options, std::string programName)
-        : m_overrides(options.overrides), m_maxSteps(options.maxSteps), m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
+        : m_overrides(options.overrides),
+          m_maxSteps(options.maxSteps),
+          m_decode(options.decode),
+          m_console(options.quiet, std::move(programName)) {}
 
     // "Value: ..." for the result, once the run has one; empty otherwise.
     const std::string& valueLine() const { return m_valueLine; }
@@ -176,8 +179,9 @@ int runCommandLine(const CliOptions& options) {
         folder.emplace();
         const CompilerSettings settings = compilerSettings(options);
         const std::optional<std::string> compiled =
-            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
-                             : compileStandardInput(std::cin, settings, options.quiet, *folder);
+            options.evalTerm
+                ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
+                : compileStandardInput(std::cin, settings, options.quiet, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;

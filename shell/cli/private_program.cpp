@@ -39,7 +39,8 @@ std::optional<std::string> compileEvalProgram(const std::string& term, const std
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
     const vrk::Options options = compilerOptionsFrom(vrk::kTermName, settings);
-    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", quiet, folder);
+    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", quiet,
+                         folder);
 }
 
 std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
@@ -52,9 +53,9 @@ std::optional<std::string> compileStandardInput(std::istream& in, const Compiler
         return path.empty() ? std::nullopt : std::optional(path);
     }
     const vrk::Options options = compilerOptionsFrom(kStandardInputName, settings);
-    const vrk::MemoryCompile result = vrk::compileInMemory(
-        {vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}}, options,
-        compilerStandardDirs());
+    const vrk::MemoryCompile result =
+        vrk::compileInMemory({vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}},
+                             options, compilerStandardDirs());
     return writeCompiled(result, "stdin.vrk", quiet, folder);
 }
 

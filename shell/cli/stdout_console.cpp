@@ -2,8 +2,8 @@
 
 #include "console/console_text.h"
 #include "engine/interpreter.h"
-#include "shell/cli/stop_signals.h"
 #include "engine/printing.h"
+#include "shell/cli/stop_signals.h"
 
 #include <cstdio>
 #include <cstring>

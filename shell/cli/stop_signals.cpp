@@ -35,7 +35,8 @@ volatile std::sig_atomic_t s_pending = 0;
 // The second signal: rename (safe in a handler) puts the partial output in
 // place, then the signal ends the program as it would have.
 extern "C" void onSecondSignal(int signal) {
-    if (s_pending) ::rename(s_temporary, s_target);
+    if (s_pending)
+        ::rename(s_temporary, s_target);
     setDefault(SIGINT);
     setDefault(SIGTERM);
     std::raise(signal);
@@ -86,7 +87,8 @@ bool StopSignals::requested() { return s_requested != 0; }
 
 void StopSignals::setPendingOutput(const std::string& temporary, const std::string& target) {
     s_pending = 0;
-    if (temporary.empty() || temporary.size() >= sizeof s_temporary || target.size() >= sizeof s_target) return;
+    if (temporary.empty() || temporary.size() >= sizeof s_temporary || target.size() >= sizeof s_target)
+        return;
     std::memcpy(s_temporary, temporary.c_str(), temporary.size() + 1);
     std::memcpy(s_target, target.c_str(), target.size() + 1);
     s_pending = 1;

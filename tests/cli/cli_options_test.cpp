@@ -7,8 +7,8 @@ namespace {
 using qel::parseCliOptions;
 
 TEST(CliOptions, OverridesInterpreterSettings) {
-    const auto parse = parseCliOptions({"--execute", "a b.vrk", "--max-steps", "18446744073709551615", "--max-objects", "7",
-                                        "--applicative", "--debug", "--retranslation", "low", "--show-renaming",
+    const auto parse = parseCliOptions({"--execute", "a b.vrk", "--max-steps", "18446744073709551615", "--max-objects",
+                                        "7", "--applicative", "--debug", "--retranslation", "low", "--show-renaming",
                                         "--no-output-file", "--decode"});
     ASSERT_TRUE(parse.options) << parse.error;
     const auto& o = *parse.options;

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ADDRESS_CHECKER 1
@@ -24,8 +24,8 @@ namespace vrk::testing {
 namespace {
 
 TEST(CommandLine, SwitchesInBothFormsAndAbsoluteSourcePaths) {
-    CommandLine line = parseCommandLine({"/w/fact.lcp", "/FC", "/nooptimize", "/VERBOSE", "/NOWARNINGS",
-                                         "/LIBPATH:/a:/b;c"});
+    CommandLine line =
+        parseCommandLine({"/w/fact.lcp", "/FC", "/nooptimize", "/VERBOSE", "/NOWARNINGS", "/LIBPATH:/a:/b;c"});
     ASSERT_EQ(line.action, CommandLine::Action::Compile);
     EXPECT_EQ(line.options.source, "/w/fact.lcp");
     EXPECT_TRUE(line.options.fcCode);
@@ -34,8 +34,8 @@ TEST(CommandLine, SwitchesInBothFormsAndAbsoluteSourcePaths) {
     EXPECT_FALSE(line.options.warnings);
     EXPECT_EQ(line.options.libraryDirs, (std::vector<std::filesystem::path>{"/a", "/b", "c"}));
 
-    CommandLine longForms = parseCommandLine({"--no-optimize", "--verbose", "--no-warnings", "--libpath", "x;y",
-                                              "--libpath=z", "prog.lcp"});
+    CommandLine longForms = parseCommandLine(
+        {"--no-optimize", "--verbose", "--no-warnings", "--libpath", "x;y", "--libpath=z", "prog.lcp"});
     ASSERT_EQ(longForms.action, CommandLine::Action::Compile);
     EXPECT_EQ(longForms.options.source, "prog.lcp");
     EXPECT_FALSE(longForms.options.optimize);
@@ -49,9 +49,14 @@ TEST(CommandLine, SwitchesInBothFormsAndAbsoluteSourcePaths) {
 }
 
 TEST(CommandLine, BadCommandLines) {
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"/VERBOSE"}, {"a.lcp", "b.lcp"}, {"--bogus", "a.lcp"}, {"a.lcp", "--libpath"}, {"a.lcp", "/NOOPTIMISE"},
-        {"a.lcp", "-o"}, {"a.lcp", "-v"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"/VERBOSE"},
+                                                       {"a.lcp", "b.lcp"},
+                                                       {"--bogus", "a.lcp"},
+                                                       {"a.lcp", "--libpath"},
+                                                       {"a.lcp", "/NOOPTIMISE"},
+                                                       {"a.lcp", "-o"},
+                                                       {"a.lcp", "-v"}};
     for (const auto& arguments : bad) {
         CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.action, CommandLine::Action::Error) << (arguments.empty() ? "" : arguments[0]);
@@ -81,9 +86,11 @@ struct ProgramRun {
 ProgramRun runShell(const std::string& command) {
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -173,7 +180,8 @@ TEST(CommandLine, RunningOutOfMemoryIsAMessageAndStatusTwo) {
     ScratchFolder folder;
     std::string big = "program";
     big.reserve(16'000'000);
-    while (big.size() < 15'000'000) big += " x";
+    while (big.size() < 15'000'000)
+        big += " x";
     const std::string source = folder.write("big.lcp", big + "\n");
     ProgramRun run = runShell("ulimit -v 400000; '" VRK_TEST_EXECUTABLE "' --no-warnings " + quoted(source) + " 2>&1");
     EXPECT_EQ(run.status, 2) << run.output;
@@ -216,7 +224,8 @@ TEST(CommandLine, OutputReplacesALinkAndAFailedWriteKeepsTheOldFile) {
 
     // Under a file size limit the write fails: message, status 2, old file kept.
     std::string big = "program";
-    for (int i = 0; i < 20000; ++i) big += " x";
+    for (int i = 0; i < 20000; ++i)
+        big += " x";
     folder.write("p.lcp", big + "\n");
     const std::string before = readFile(folder.path("p.vrk"));
     ProgramRun limited = runShell("ulimit -f 64; '" VRK_TEST_EXECUTABLE "' " + quoted(source) + " 2>&1");
@@ -230,14 +239,15 @@ TEST(CommandLine, AnInterruptedCompileLeavesNoTemporaryFile) {
     ScratchFolder folder;
     std::string big = "program";
     big.reserve(4'000'000);
-    for (int i = 0; i < 1'900'000; ++i) big += " x";
+    for (int i = 0; i < 1'900'000; ++i)
+        big += " x";
     const std::string source = folder.write("p.lcp", big + "\n");
     for (int signal : {SIGTERM, SIGINT}) {
         // Waits until the temporary file exists, then ends the compile.
         std::string command = "'" VRK_TEST_EXECUTABLE "' " + quoted(source) + " >/dev/null & pid=$!; " +
                               "while ! ls -a " + quoted(folder.root().string()) + " | grep -q '^\\.p\\.vrk\\.'; do " +
-                              "kill -0 $pid 2>/dev/null || break; sleep 0.01; done; kill -" +
-                              std::to_string(signal) + " $pid; wait $pid; echo status $?";
+                              "kill -0 $pid 2>/dev/null || break; sleep 0.01; done; kill -" + std::to_string(signal) +
+                              " $pid; wait $pid; echo status $?";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[256] = {};

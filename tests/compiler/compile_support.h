@@ -71,7 +71,8 @@ inline CompileResult compileFile(const std::string& path, Options options = {},
     result.status = compile(options, standardDirs, out);
     result.messages = out.str();
     result.vrkPath = outputPathFor(path);
-    if (exists(result.vrkPath)) result.compiled = readFile(result.vrkPath);
+    if (exists(result.vrkPath))
+        result.compiled = readFile(result.vrkPath);
     return result;
 }
 

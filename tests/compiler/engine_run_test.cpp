@@ -79,28 +79,35 @@ RunLines execute(const std::string& vrkPath, std::map<std::string, std::int32_t>
     host.overrides = std::move(overrides);
     runOnLargeStack([&] {
         qel::CInterpreter interpreter(vrkPath, host);
-        if (interpreter.InitInstance()) interpreter.Run();
-        else interpreter.ExitInstance();
+        if (interpreter.InitInstance())
+            interpreter.Run();
+        else
+            interpreter.ExitInstance();
     });
     RunLines lines;
     lines.all = host.consoleView.text;
-    for (const std::string& box : host.boxes) lines.all += "[box] " + box + "\n";
+    for (const std::string& box : host.boxes)
+        lines.all += "[box] " + box + "\n";
     std::vector<std::string> split;
     std::istringstream in(lines.all);
-    for (std::string line; std::getline(in, line);) split.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        split.push_back(line);
     for (std::size_t i = 0; i + 1 < split.size(); ++i) {
-        if (split[i] == "Interpreting...") lines.result = split[i + 1];
-        if (split[i] == "Retranslating...") lines.retranslated = split[i + 1];
+        if (split[i] == "Interpreting...")
+            lines.result = split[i + 1];
+        if (split[i] == "Retranslating...")
+            lines.retranslated = split[i + 1];
     }
-    if (!split.empty()) lines.statistics = split.back();
+    if (!split.empty())
+        lines.statistics = split.back();
     return lines;
 }
 
 bool brokenOff(const RunLines& lines) { return lines.statistics.find("step(s) reached - break") != std::string::npos; }
 
 struct RunCase {
-    const char* program;       // the program term, with the standard library included
-    const char* result;        // nullptr: the run ends at the step limit
+    const char* program;  // the program term, with the standard library included
+    const char* result;   // nullptr: the run ends at the step limit
     const char* retranslated;
 };
 
@@ -141,16 +148,33 @@ const RunCase kDefinitionCases[] = {
     {"_add", "(~m.(~n.(~f.(~x.((m f) ((n f) x))))))", "_add"},
     {"_mul", "(~m.(~n.(~f.(m (n f)))))", "_mul"},
     {"_exp", "(~m.(~n.((n (~n.(~f.(m (n f))))) (~f.(~x.(f x))))))", "_exp"},
-    {"_pred", "(~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))", "_pred"},
-    {"_sub", "(~m.(~n.((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m)))", "_sub"},
+    {"_pred",
+     "(~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) "
+     "(~f.(~x.x))))) (~t.(~f.t))))",
+     "_pred"},
+    {"_sub",
+     "(~m.(~n.((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) "
+     "(~f.(~x.x))))) (~t.(~f.t))))) m)))",
+     "_sub"},
     {"_iszero", "(~n.((n (~v.(~t.(~f.f)))) (~t.(~f.t))))", "_iszero"},
-    {"_leq", "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) (~t.(~f.t)))))", "_leq"},
-    {"_eq", "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) ((((m (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) n) (~v.(~t.(~f.f)))) (~t.(~f.t))))))", "_eq"},
+    {"_leq",
+     "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s "
+     "(~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) (~t.(~f.t)))))",
+     "_leq"},
+    {"_eq",
+     "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s "
+     "(~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) ((((m (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) "
+     "(~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) n) "
+     "(~v.(~t.(~f.f)))) (~t.(~f.t))))))",
+     "_eq"},
     {"_nil", "(~c.(~n.n))", "_nil"},
     {"_cons", "(~h.(~t.(~c.(~n.((c h) ((t c) n))))))", "_cons"},
     {"_isnil", "(~l.((l (~h.(~r.(~t.(~f.f))))) (~t.(~f.t))))", "_isnil"},
     {"_head", "(~l.((l (~h.(~r.h))) (~c.(~n.n))))", "_head"},
-    {"_tail", "(~l.(((l (~h.(~p.(~s.((s (p (~t.(~f.f)))) (~c.(~n.((c h) (((p (~t.(~f.f))) c) n))))))))) (~s.((s (~c.(~n.n))) (~c.(~n.n))))) (~t.(~f.t))))", "_tail"},
+    {"_tail",
+     "(~l.(((l (~h.(~p.(~s.((s (p (~t.(~f.f)))) (~c.(~n.((c h) (((p (~t.(~f.f))) c) n))))))))) (~s.((s (~c.(~n.n))) "
+     "(~c.(~n.n))))) (~t.(~f.t))))",
+     "_tail"},
     {"_foldr", "(~f.(~z.(~l.((l f) z))))", "_foldr"},
     {"_length", "(~l.((l (~h.(~r.(~f.(~x.(f ((r f) x))))))) (~f.(~x.x))))", "_length"},
     {"_map", "(~g.(~l.((l (~h.(~r.(~c.(~n.((c (g h)) ((r c) n))))))) (~c.(~n.n)))))", "_map"},
@@ -201,20 +225,30 @@ const RunCase kApplicationCases[] = {
     {"_tail (_cons _1 (_cons _2 _nil))", "(~c.(~n.((c (~f.(~x.(f (f x))))) n)))", "(~c.(~n.((c _2) n)))"},
     {"_tail _nil", "(~c.(~n.n))", "_nil"},
     {"_length (_cons _1 (_cons _2 (_cons _3 _nil)))", "(~f.(~x.(f (f (f x)))))", "_3"},
-    {"_map _succ (_cons _1 (_cons _2 _nil))", "(~c.(~n.((c (~f.(~x.(f (f x))))) ((c (~f.(~x.(f (f (f x)))))) n))))", "(~c.(~n.((c _2) ((c _3) n))))"},
+    {"_map _succ (_cons _1 (_cons _2 _nil))", "(~c.(~n.((c (~f.(~x.(f (f x))))) ((c (~f.(~x.(f (f (f x)))))) n))))",
+     "(~c.(~n.((c _2) ((c _3) n))))"},
     {"_foldr _add _0 (_cons _1 (_cons _2 (_cons _3 _nil)))", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
-    {"_append (_cons _1 _nil) (_cons _2 _nil)", "(~c.(~n.((c (~f.(~x.(f x)))) ((c (~f.(~x.(f (f x))))) n))))", "(~c.(~n.((c _1) ((c _2) n))))"},
+    {"_append (_cons _1 _nil) (_cons _2 _nil)", "(~c.(~n.((c (~f.(~x.(f x)))) ((c (~f.(~x.(f (f x))))) n))))",
+     "(~c.(~n.((c _1) ((c _2) n))))"},
     {"_cons _1 _nil", "(~c.(~n.((c (~f.(~x.(f x)))) n)))", "(~c.(~n.((c _1) n)))"},
     {"_Y (~f n. _iszero n _1 (_mul n (f (_pred n)))) _3", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
     {"_Z (~f n. _iszero n _1 (_mul n (f (_pred n)))) _3", "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
     {"_fst (_4 (~p. _pair (_snd p) (_add (_fst p) (_snd p))) (_pair _0 _1))", "(~f.(~x.(f (f (f x)))))", "_3"},
-    {"_fst (_6 (~p. _pair (_snd p) (_add (_fst p) (_snd p))) (_pair _0 _1))", "(~f.(~x.(f (f (f (f (f (f (f (f x))))))))))", "_8"},
-    {"_cons (_and _true _false) (_cons (_or _false _true) (_cons (_not _true) _nil))", "(~c.(~n.((c (~t.(~f.f))) ((c (~t.(~f.t))) ((c (~t.(~f.f))) n)))))", "(~c.(~n.((c _false) ((c _true) ((c _false) n)))))"},
-    {"_pair (_add _2 _3) (_not _true)", "(~s.((s (~f.(~x.(f (f (f (f (f x)))))))) (~t.(~f.f))))", "(~s.((s _5) _false))"},
+    {"_fst (_6 (~p. _pair (_snd p) (_add (_fst p) (_snd p))) (_pair _0 _1))",
+     "(~f.(~x.(f (f (f (f (f (f (f (f x))))))))))", "_8"},
+    {"_cons (_and _true _false) (_cons (_or _false _true) (_cons (_not _true) _nil))",
+     "(~c.(~n.((c (~t.(~f.f))) ((c (~t.(~f.t))) ((c (~t.(~f.f))) n)))))",
+     "(~c.(~n.((c _false) ((c _true) ((c _false) n)))))"},
+    {"_pair (_add _2 _3) (_not _true)", "(~s.((s (~f.(~x.(f (f (f (f (f x)))))))) (~t.(~f.f))))",
+     "(~s.((s _5) _false))"},
     {"_K _true _false", "(~t.(~f.t))", "_true"},
-    {"_map (_mul _2) (_cons _1 (_cons _2 (_cons _3 _nil)))", "(~c.(~n.((c (~f.(~x.(f (f x))))) ((c (~f.(~x.(f (f (f (f x))))))) ((c (~f.(~x.(f (f (f (f (f (f x))))))))) n)))))", "(~c.(~n.((c _2) ((c _4) ((c _6) n)))))"},
+    {"_map (_mul _2) (_cons _1 (_cons _2 (_cons _3 _nil)))",
+     "(~c.(~n.((c (~f.(~x.(f (f x))))) ((c (~f.(~x.(f (f (f (f x))))))) ((c (~f.(~x.(f (f (f (f (f (f x))))))))) "
+     "n)))))",
+     "(~c.(~n.((c _2) ((c _4) ((c _6) n)))))"},
     {"_length (_append (_cons _1 _nil) (_cons _2 (_cons _3 _nil)))", "(~f.(~x.(f (f (f x)))))", "_3"},
-    {"_foldr _add _0 (_map _succ (_cons _1 (_cons _2 (_cons _3 _nil))))", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))", "_9"},
+    {"_foldr _add _0 (_map _succ (_cons _1 (_cons _2 (_cons _3 _nil))))",
+     "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))", "_9"},
 };
 
 class LibraryRun : public ::testing::TestWithParam<RunCase> {};
@@ -251,9 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Applications, LibraryRun, ::testing::ValuesIn(kApplicat
 // from the one it was renamed for.
 struct UserProgramCase {
     const char* what;
-    const char* source;        // main.lcp
+    const char* source;  // main.lcp
     const char* result;
-    const char* retranslated;  // empty: the program has no declarations
+    const char* retranslated;       // empty: the program has no declarations
     const char* library = nullptr;  // lib/mine.lcl beside main.lcp, when given
 };
 
@@ -272,8 +306,7 @@ const UserProgramCase kUserPrograms[] = {
     {"CR LF line ends", "define _id = ~x. x\r\nprogram\r\n  _id\r\n  w\r\n", "w", "w"},
     {"lone CR line ends", "define _id = ~x. x\rprogram _id _id v\r", "v", "v"},
     {"binder named like a free variable is not captured", "program (~x. (~y. x)) y\n", "(~y_1.y)", ""},
-    {"inner shadowing binder keeps the outer variable apart", "program ~x. (~y. ~x. y) x\n", "(~x.(~x_1.x))",
-     ""},
+    {"inner shadowing binder keeps the outer variable apart", "program ~x. (~y. ~x. y) x\n", "(~x.(~x_1.x))", ""},
     {"combinators on a free variable", "include \"combinators.lcl\"\nprogram _S _K _K z\n", "z", "z"},
     {"pair in a pair", "include \"pairs.lcl\"\ninclude \"numerals.lcl\"\nprogram _snd (_pair _1 (_pair _2 _3))\n",
      "(~s.((s (~f.(~x.(f (f x))))) (~f.(~x.(f (f (f x)))))))", "(~s.((s _2) _3))"},
@@ -288,8 +321,8 @@ const UserProgramCase kUserPrograms[] = {
      "(~k.(~f.(~x.(f ((k f) x)))))", "(~k.(~f.(~x.(f ((k f) x)))))"},
     {"numeric equality", "include \"std.lcl\"\nprogram _eq (_add _2 _2) (_mul _2 _2)\n", "(~t.(~f.t))", "_true"},
     {"a library of the user's in a folder",
-     "include \"lib/mine.lcl\"\ninclude \"numerals.lcl\"\nprogram _thrice _succ _0\n",
-     "(~f.(~x.(f (f (f x)))))", "_3", "define _thrice = ~g y. g (g (g y))   // g three times\n"},
+     "include \"lib/mine.lcl\"\ninclude \"numerals.lcl\"\nprogram _thrice _succ _0\n", "(~f.(~x.(f (f (f x)))))", "_3",
+     "define _thrice = ~g y. g (g (g y))   // g three times\n"},
     {"recursion through _Z in normal order",
      "include \"std.lcl\"\ndefine _sum = _Z (~self n. _iszero n _0 (_add n (self (_pred n))))\nprogram _sum _3\n",
      "(~f.(~x.(f (f (f (f (f (f x))))))))", "_6"},
@@ -300,7 +333,8 @@ class UserProgramRun : public ::testing::TestWithParam<UserProgramCase> {};
 TEST_P(UserProgramRun, GivesTheHandReducedResultInBothCompileModes) {
     const UserProgramCase& c = GetParam();
     ScratchFolder folder;
-    if (c.library) folder.write("lib/mine.lcl", c.library);
+    if (c.library)
+        folder.write("lib/mine.lcl", c.library);
     const std::string source = folder.write("main.lcp", c.source);
     for (bool optimize : {true, false}) {
         SCOPED_TRACE(optimize ? "shared definitions" : "/NOOPTIMIZE");
@@ -341,7 +375,8 @@ std::string upToBoundNames(const std::string& term) {
         char c = term[i];
         if (c == '(' && i + 1 < term.size() && term[i + 1] == '~') {
             std::size_t start = i + 2, end = start;
-            while (end < term.size() && isNameChar(term[end])) ++end;
+            while (end < term.size() && isNameChar(term[end]))
+                ++end;
             binders.push_back(term.substr(start, end - start));
             closesBinder.push_back(true);
             out += "(~.";
@@ -351,8 +386,10 @@ std::string upToBoundNames(const std::string& term) {
             out += '(';
             ++i;
         } else if (c == ')') {
-            if (!closesBinder.empty() && closesBinder.back()) binders.pop_back();
-            if (!closesBinder.empty()) closesBinder.pop_back();
+            if (!closesBinder.empty() && closesBinder.back())
+                binders.pop_back();
+            if (!closesBinder.empty())
+                closesBinder.pop_back();
             out += ')';
             ++i;
         } else if (c == ' ') {
@@ -360,7 +397,8 @@ std::string upToBoundNames(const std::string& term) {
             ++i;
         } else {
             std::size_t end = i;
-            while (end < term.size() && isNameChar(term[end])) ++end;
+            while (end < term.size() && isNameChar(term[end]))
+                ++end;
             const std::string name = term.substr(i, end - i);
             auto it = std::find(binders.rbegin(), binders.rend(), name);
             out += it == binders.rend() ? name : "#" + std::to_string(it - binders.rbegin());
@@ -448,8 +486,7 @@ TEST(CaptureRun, RetranslationAndDisplayTellBindersApart) {
 // result at the default step limit, and says so when the limit cuts it short.
 TEST(CaptureRun, RetranslationSaysWhenTheLimitCutItShort) {
     ScratchFolder folder;
-    const std::string source =
-        folder.write("run.lcp", "include \"std.lcl\"\ndefine _sq = ~k. _mul k k\nprogram _sq\n");
+    const std::string source = folder.write("run.lcp", "include \"std.lcl\"\ndefine _sq = ~k. _mul k k\nprogram _sq\n");
     CompileResult compiled = compileFile(source);
     ASSERT_EQ(compiled.status, 0) << compiled.messages;
     RunLines named = execute(compiled.vrkPath);
@@ -563,7 +600,8 @@ TEST(SampleRun, StepLimitSampleFinishesWithMoreSteps) {
     RunLines lines = execute(compiled.vrkPath, {{"MaxSteps", 30000}, {"MaxObjects", 1000000}});
     EXPECT_FALSE(brokenOff(lines)) << lines.statistics;
     std::string twentyFour = "(~f.(~x.";
-    for (int i = 0; i < 24; ++i) twentyFour += "(f ";
+    for (int i = 0; i < 24; ++i)
+        twentyFour += "(f ";
     twentyFour += "x" + std::string(24, ')') + "))";
     EXPECT_EQ(lines.result, twentyFour);
 }

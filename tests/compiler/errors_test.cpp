@@ -153,8 +153,8 @@ TEST(ErrorRecovery, ReportsErrorsOfLaterItemsAndCountsThem) {
 // free-variable warning for a misspelt name).
 TEST(ErrorRecovery, RejectedTextGivesOneMessage) {
     const char* const sources[] = {
-        "program ~1x. x",        "program (~x. x) # y", "program ~x. a_b",
-        "program ~x y_1. x",     "define _a = _ x\nprogram _a", "program ~x. x\n# y z\n",
+        "program ~1x. x",    "program (~x. x) # y",         "program ~x. a_b",
+        "program ~x y_1. x", "define _a = _ x\nprogram _a", "program ~x. x\n# y z\n",
     };
     for (const char* source : sources) {
         ScratchFolder folder;
@@ -167,11 +167,13 @@ TEST(ErrorRecovery, RejectedTextGivesOneMessage) {
 TEST(ErrorRecovery, StopsAfterTwentyErrors) {
     ScratchFolder folder;
     std::string source;
-    for (int i = 0; i < 30; ++i) source += "program _missing" + std::to_string(i) + "\n";
+    for (int i = 0; i < 30; ++i)
+        source += "program _missing" + std::to_string(i) + "\n";
     CompileResult result = compileText(folder, source);
     EXPECT_EQ(result.status, 1);
     int errors = 0;
-    for (const std::string& line : diagnosticLines(result.messages)) errors += line.find(": error: ") != std::string::npos;
+    for (const std::string& line : diagnosticLines(result.messages))
+        errors += line.find(": error: ") != std::string::npos;
     EXPECT_EQ(errors, Diagnostics::kMaxErrors);
     EXPECT_NE(result.messages.find("too many errors"), std::string::npos);
     EXPECT_FALSE(exists(result.vrkPath));

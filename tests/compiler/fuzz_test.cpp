@@ -34,7 +34,8 @@ std::string mutate(std::string text, std::mt19937& random) {
 
 std::string randomBytes(std::mt19937& random) {
     std::string text(random() % 200, '\0');
-    for (char& c : text) c = static_cast<char>(random() % 256);
+    for (char& c : text)
+        c = static_cast<char>(random() % 256);
     return text;
 }
 
@@ -56,20 +57,23 @@ TEST(Fuzz, MutatedProgramsAndRandomBytes) {
         std::filesystem::remove(folder.path("main.vrk"));
         CompileResult result = compileText(folder, source);
         expectSoundOutcome(result, source);
-        if (::testing::Test::HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
 TEST(Fuzz, DeepAndLongTermsAreHandled) {
     ScratchFolder folder;
     std::string longApplication = "program f";
-    for (int i = 0; i < 200000; ++i) longApplication += " x";
+    for (int i = 0; i < 200000; ++i)
+        longApplication += " x";
     // Too deep for the test's recursive reader; the header tells enough.
     CompileResult application = compileText(folder, longApplication);
     ASSERT_EQ(application.status, 0);
     EXPECT_EQ(application.compiled.rfind("@ADR 400001 nodes\n", 0), 0u);
     std::string lambdas = "program ";
-    for (int i = 0; i < 5000; ++i) lambdas += "~x. ";
+    for (int i = 0; i < 5000; ++i)
+        lambdas += "~x. ";
     lambdas += "x";
     CompileResult renamed = compileText(folder, lambdas);
     ASSERT_EQ(renamed.status, 0) << renamed.messages.substr(0, 500);

@@ -15,7 +15,8 @@ std::string whichWasRead(const ScratchFolder& folder) {
     Options options;
     options.libraryDirs = {folder.path("first"), folder.path("second")};
     CompileResult result = compileFile(folder.path("src/main.lcp"), options, {folder.path("installed")});
-    if (result.status != 0) return "error: " + result.messages;
+    if (result.status != 0)
+        return "error: " + result.messages;
     return VrkReader(result.compiled).declaration("_which");
 }
 
@@ -51,7 +52,8 @@ TEST(Includes, EachFileIsReadOnceWhereItsFirstIncludeStands) {
     ASSERT_EQ(result.status, 0) << result.messages;
     VrkReader reader(result.compiled);
     std::vector<std::string> names;
-    for (const auto& declaration : reader.declarations) names.push_back(declaration.name);
+    for (const auto& declaration : reader.declarations)
+        names.push_back(declaration.name);
     EXPECT_EQ(names, (std::vector<std::string>{"_first", "_base", "_left", "_right"}));
 }
 
@@ -64,8 +66,8 @@ TEST(Includes, CycleIsAnErrorThatNamesTheChain) {
     EXPECT_EQ(result.status, 1);
     std::vector<std::string> lines = diagnosticLines(result.messages);
     ASSERT_EQ(lines.size(), 1u) << result.messages;
-    EXPECT_EQ(lines[0], "'" + folder.path("b.lcl") + "' (2,9): error: include cycle: " + folder.path("a.lcl") +
-                            " -> " + folder.path("b.lcl") + " -> " + folder.path("a.lcl"));
+    EXPECT_EQ(lines[0], "'" + folder.path("b.lcl") + "' (2,9): error: include cycle: " + folder.path("a.lcl") + " -> " +
+                            folder.path("b.lcl") + " -> " + folder.path("a.lcl"));
 }
 
 TEST(Includes, ErrorsInAnIncludedFileNameThatFile) {

@@ -67,16 +67,17 @@ TEST(MemoryCompile, ATermSeesTheDefinitionsOfItsFilesOrTheStandardLibrary) {
         bool compiles;
     };
     const std::vector<Case> cases = {
-        {"_own _twice", {program}, true},        // its defines and its includes; its broken program is left out
+        {"_own _twice", {program}, true},  // its defines and its includes; its broken program is left out
         {"_twice _twice", {library}, true},
-        {"_add _2 _2", {}, true},                // the standard library
+        {"_add _2 _2", {}, true},  // the standard library
         {"_twice", {}, false},
         {"_add _2 _2", {program}, false},        // a program that does not include it does not see it
         {"_own _succ", {program, other}, true},  // several files
     };
     for (const Case& c : cases) {
         std::vector<RootSource> roots;
-        for (const std::string& file : c.files) roots.push_back({file, std::nullopt, RootSource::Role::Program});
+        for (const std::string& file : c.files)
+            roots.push_back({file, std::nullopt, RootSource::Role::Program});
         const MemoryCompile result = compileTerm(c.term, roots, {}, testing::sourceLibrary());
         EXPECT_EQ(result.status == 0, c.compiles) << c.term << "\n" << result.transcript;
     }
@@ -95,8 +96,9 @@ TEST(SourceIndex, FindsDefinitionsAcrossIncludesAndNamesMissingOnes) {
     ScratchFolder folder;
     folder.write("sub/lib.lcl", "// twice\ndefine _twice = ~g v.\n    g (g v)   // g twice\ndefine _k = ~a b. a\n");
     const std::string path = folder.path("main.lcp");
-    const SourceIndex index = indexSource(
-        path, "include \"sub/lib.lcl\"\ninclude \"gone.lcl\"\ndefine _own = _twice _k\nprogram _own\n", {}, {});
+    const SourceIndex index =
+        indexSource(path, "include \"sub/lib.lcl\"\ninclude \"gone.lcl\"\ndefine _own = _twice _k\nprogram _own\n", {},
+                    {});
     const DefinitionSite* twice = findDefinition(index, "_twice");
     ASSERT_NE(twice, nullptr);
     EXPECT_EQ(twice->file, folder.path("sub/lib.lcl"));

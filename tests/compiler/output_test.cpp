@@ -55,12 +55,14 @@ TEST(CompiledFile, ProgramWithoutDefinitionsHasAnEmptyDeclarationTable) {
 
 TEST(CompiledFile, NodesAreNumberedOneToNInFileOrder) {
     ScratchFolder folder;
-    CompileResult result = compileText(folder, "include \"std.lcl\"\nprogram _fact _3\n"
-                                               "define _fact = _Y (~self n. _iszero n _1 (_mul n (self (_pred n))))\n");
+    CompileResult result = compileText(folder,
+                                       "include \"std.lcl\"\nprogram _fact _3\n"
+                                       "define _fact = _Y (~self n. _iszero n _1 (_mul n (self (_pred n))))\n");
     ASSERT_EQ(result.status, 0) << result.messages;
     VrkReader reader(result.compiled);
     ASSERT_EQ(static_cast<int>(reader.numbersInOrder.size()), reader.addressCount);
-    for (int i = 0; i < reader.addressCount; ++i) ASSERT_EQ(reader.numbersInOrder[i], i + 1);
+    for (int i = 0; i < reader.addressCount; ++i)
+        ASSERT_EQ(reader.numbersInOrder[i], i + 1);
     EXPECT_EQ(reader.declarations.back().name, "_fact");
     EXPECT_EQ(reader.programText(), "(_fact _3)");
 }
@@ -105,7 +107,8 @@ TEST(CompiledFile, ExponentialCopyingIsRefused) {
     ScratchFolder folder;
     std::string source = "define _d0 = ~x. x\n";
     for (int i = 1; i <= 40; ++i)
-        source += "define _d" + std::to_string(i) + " = _d" + std::to_string(i - 1) + " _d" + std::to_string(i - 1) + "\n";
+        source +=
+            "define _d" + std::to_string(i) + " = _d" + std::to_string(i - 1) + " _d" + std::to_string(i - 1) + "\n";
     source += "program _d40\n";
     Options copying;
     copying.optimize = false;

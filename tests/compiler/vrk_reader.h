@@ -56,14 +56,16 @@ public:
         }
         if (record.tag == "@PTR") {
             auto it = m_rootNames.find(std::stoi(record.name));
-            if (it == m_rootNames.end()) throw std::runtime_error("pointer to a node that is no declaration's root");
+            if (it == m_rootNames.end())
+                throw std::runtime_error("pointer to a node that is no declaration's root");
             return it->second;
         }
         return record.name;
     }
     std::string declaration(const std::string& name) const {
         for (const Declaration& d : declarations)
-            if (d.name == name) return print(*d.term);
+            if (d.name == name)
+                return print(*d.term);
         throw std::runtime_error("no declaration " + name);
     }
     std::string programText() const { return print(*program); }
@@ -74,28 +76,35 @@ private:
 
     std::string getUpTo(std::size_t most, char delimiter) {
         std::string text;
-        while (text.size() < most && m_in.peek() != EOF && m_in.peek() != delimiter) text += static_cast<char>(m_in.get());
+        while (text.size() < most && m_in.peek() != EOF && m_in.peek() != delimiter)
+            text += static_cast<char>(m_in.get());
         return text;
     }
     void skipRestOfLine() { m_in.ignore(50, '\n'); }
     int integer() {
         int value = 0;
-        if (!(m_in >> value)) fail("number expected");
+        if (!(m_in >> value))
+            fail("number expected");
         return value;
     }
     std::string item() {
         m_in >> std::ws;
         std::string text;
         std::getline(m_in, text);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.empty()) fail("empty item");
-        if (text.size() > 254) fail("item longer than 254 characters");
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (text.empty())
+            fail("empty item");
+        if (text.size() > 254)
+            fail("item longer than 254 characters");
         return text;
     }
 
     void read() {
-        if (!getUpTo(49, '@').empty()) fail("text before the first @");
-        if (getUpTo(49, ' ') != "@ADR") fail("no @ADR");
+        if (!getUpTo(49, '@').empty())
+            fail("text before the first @");
+        if (getUpTo(49, ' ') != "@ADR")
+            fail("no @ADR");
         addressCount = integer();
         skipRestOfLine();
         getUpTo(4, ' ');
@@ -105,17 +114,20 @@ private:
             std::string tag = getUpTo(4, ' ');
             std::string name;
             m_in >> name;
-            if (tag != "@DEC") fail("declaration " + std::to_string(i) + " has tag '" + tag + "'");
+            if (tag != "@DEC")
+                fail("declaration " + std::to_string(i) + " has tag '" + tag + "'");
             Declaration declaration{name, record()};
             m_rootNames[declaration.term->number] = name;
             declarations.push_back(std::move(declaration));
         }
         std::string word;
         m_in >> word;
-        if (word != "@PRG") fail("no @PRG but '" + word + "'");
+        if (word != "@PRG")
+            fail("no @PRG but '" + word + "'");
         program = record();
         for (int number : numbersInOrder)
-            if (number < 1 || number > addressCount) fail("node number outside 1.." + std::to_string(addressCount));
+            if (number < 1 || number > addressCount)
+                fail("node number outside 1.." + std::to_string(addressCount));
     }
 
     std::unique_ptr<Record> record() {
@@ -123,11 +135,13 @@ private:
         node->number = integer();
         char marker = 0;
         m_in >> marker;
-        for (int i = 0; i < 4 && m_in.peek() != '\n' && m_in.peek() != EOF; ++i) node->tag += static_cast<char>(m_in.get());
+        for (int i = 0; i < 4 && m_in.peek() != '\n' && m_in.peek() != EOF; ++i)
+            node->tag += static_cast<char>(m_in.get());
         numbersInOrder.push_back(node->number);
         if (node->tag == "@VAR" || node->tag == "@FRE" || node->tag == "@ANY" || node->tag == "@PTR") {
             node->name = item();
-            if (node->tag == "@PTR") ++m_pointers;
+            if (node->tag == "@PTR")
+                ++m_pointers;
             m_in >> std::ws;
         } else if (node->tag == "@ABS") {
             node->name = item();

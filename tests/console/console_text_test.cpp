@@ -1,14 +1,14 @@
-#include "console/console_channel.h"
 #include "console/console_text.h"
+#include "console/console_channel.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -303,12 +303,12 @@ TEST_F(Console, ScrollRequestsMoveAndClampTheView) {
         int expected;
     };
     const Case cases[] = {
-        {ScrollRequest::LineBack, 0, 10, 9},      {ScrollRequest::LineForward, 0, 10, 11},
-        {ScrollRequest::PageBack, 0, 30, 11},     {ScrollRequest::PageForward, 0, 10, 29},
-        {ScrollRequest::PageBack, 0, 5, 0},       {ScrollRequest::PageForward, 0, 45, 50},
-        {ScrollRequest::ThumbTrack, 1, 30, 0},    {ScrollRequest::ThumbPosition, 8, 30, 7},
-        {ScrollRequest::ThumbTrack, 99, 3, 50},   {ScrollRequest::ToStart, 0, 30, 0},
-        {ScrollRequest::ToEnd, 0, 3, 50},         {ScrollRequest::EndScroll, 0, 12, 12},
+        {ScrollRequest::LineBack, 0, 10, 9},    {ScrollRequest::LineForward, 0, 10, 11},
+        {ScrollRequest::PageBack, 0, 30, 11},   {ScrollRequest::PageForward, 0, 10, 29},
+        {ScrollRequest::PageBack, 0, 5, 0},     {ScrollRequest::PageForward, 0, 45, 50},
+        {ScrollRequest::ThumbTrack, 1, 30, 0},  {ScrollRequest::ThumbPosition, 8, 30, 7},
+        {ScrollRequest::ThumbTrack, 99, 3, 50}, {ScrollRequest::ToStart, 0, 30, 0},
+        {ScrollRequest::ToEnd, 0, 3, 50},       {ScrollRequest::EndScroll, 0, 12, 12},
         {ScrollRequest::LineBack, 0, 0, 0},
     };
     for (const Case& c : cases) {

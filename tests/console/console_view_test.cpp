@@ -142,10 +142,11 @@ protected:
         view.resize(640, 320);
         view.show();
         QApplication::processEvents();
-        view.WriteString("'prog.lcp' (12,5): unknown name\n"
-                         "no position here\n"
-                         "warning (12, 5) without quotes\n"
-                         "'' (3,4) empty name\n");
+        view.WriteString(
+            "'prog.lcp' (12,5): unknown name\n"
+            "no position here\n"
+            "warning (12, 5) without quotes\n"
+            "'' (3,4) empty name\n");
     }
     void DoubleClickRow(int row) {
         const QPointF at(40, CIoView::kTopMargin + row * view.LineHeight() + view.LineHeight() / 2);
@@ -220,8 +221,9 @@ TEST_F(ConsoleJump, DraggingSelectsAndCopyTakesTheSelection) {
     EXPECT_EQ(view.SelectedText(), "");
     EXPECT_FALSE(copyEnabled());
     EXPECT_TRUE(view.OnCommand(57642));
-    EXPECT_EQ(view.SelectedText(), "'prog.lcp' (12,5): unknown name\nno position here\nwarning (12, 5) without quotes\n"
-                                   "'' (3,4) empty name\n");
+    EXPECT_EQ(view.SelectedText(),
+              "'prog.lcp' (12,5): unknown name\nno position here\nwarning (12, 5) without quotes\n"
+              "'' (3,4) empty name\n");
 }
 
 TEST_F(ConsoleJump, ErrorsStandOutAndAClickOnOneJumps) {
@@ -230,7 +232,8 @@ TEST_F(ConsoleJump, ErrorsStandOutAndAClickOnOneJumps) {
     const int row = 4;
     const QImage shown = view.viewport()->grab().toImage();
     auto rowHas = [&](int r, const QColor& colour) {
-        for (int y = CIoView::kTopMargin + r * view.LineHeight(); y < CIoView::kTopMargin + (r + 1) * view.LineHeight(); ++y)
+        for (int y = CIoView::kTopMargin + r * view.LineHeight(); y < CIoView::kTopMargin + (r + 1) * view.LineHeight();
+             ++y)
             for (int x = 0; x < shown.width(); ++x)
                 if (shown.pixelColor(x, y) == colour)
                     return true;
@@ -259,7 +262,8 @@ TEST_F(ConsoleJump, NavigationKeysMoveTheScrollBars) {
         Qt::Key key;
         int value;
     };
-    for (const Case& c : {Case{Qt::Key_Home, 1}, Case{Qt::Key_Down, 2}, Case{Qt::Key_End, 105}, Case{Qt::Key_Up, 104}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Home, 1}, Case{Qt::Key_Down, 2}, Case{Qt::Key_End, 105}, Case{Qt::Key_Up, 104}}) {
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
         QApplication::sendEvent(&view, &press);
         EXPECT_EQ(view.verticalScrollBar()->value(), c.value) << "key " << c.key;

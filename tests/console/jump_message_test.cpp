@@ -34,22 +34,17 @@ TEST_P(JumpMessageTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, JumpMessageTest,
-    ::testing::Values(
-        Case{"'prog.lcp' (12,5): unknown name", true, 12, 5, true, "prog.lcp"},
-        Case{"error in 'lib/list.lcl' (3, 17) near 'x'", true, 3, 17, true, "lib/list.lcl"},
-        Case{"'' (3,4) nothing", true, 3, 4, true, ""},
-        Case{"warning (12, 5) without quotes", true, 12, 5, false, ""},
-        Case{"'one quote (1,2)", true, 1, 2, false, ""},
-        Case{"'f' (line 7, column 8)", true, 7, 8, true, "f"},
-        Case{"'a,b' (1,2)", true, 1, 2, true, "a,b"},
-        Case{"3, 4 (5,6)", true, 5, 6, false, ""},
-        Case{"'f' (99999999999,1)", true, INT_MAX, 1, true, "f"},
-        Case{"", false, 0, 0, false, ""},
-        Case{"'prog.lcp' 12,5", false, 0, 0, false, ""},
-        Case{"'prog.lcp' (abc)", false, 0, 0, false, ""},
-        Case{"'prog.lcp' (12)", false, 0, 0, false, ""},
-        Case{"'prog.lcp' (12,)", false, 0, 0, false, ""},
-        Case{"1,2 (3", false, 0, 0, false, ""}));
+    ::testing::Values(Case{"'prog.lcp' (12,5): unknown name", true, 12, 5, true, "prog.lcp"},
+                      Case{"error in 'lib/list.lcl' (3, 17) near 'x'", true, 3, 17, true, "lib/list.lcl"},
+                      Case{"'' (3,4) nothing", true, 3, 4, true, ""},
+                      Case{"warning (12, 5) without quotes", true, 12, 5, false, ""},
+                      Case{"'one quote (1,2)", true, 1, 2, false, ""},
+                      Case{"'f' (line 7, column 8)", true, 7, 8, true, "f"},
+                      Case{"'a,b' (1,2)", true, 1, 2, true, "a,b"}, Case{"3, 4 (5,6)", true, 5, 6, false, ""},
+                      Case{"'f' (99999999999,1)", true, INT_MAX, 1, true, "f"}, Case{"", false, 0, 0, false, ""},
+                      Case{"'prog.lcp' 12,5", false, 0, 0, false, ""}, Case{"'prog.lcp' (abc)", false, 0, 0, false, ""},
+                      Case{"'prog.lcp' (12)", false, 0, 0, false, ""}, Case{"'prog.lcp' (12,)", false, 0, 0, false, ""},
+                      Case{"1,2 (3", false, 0, 0, false, ""}));
 
 TEST(ConsoleMessages, KindsOfLines) {
     using qel::MessageKind;

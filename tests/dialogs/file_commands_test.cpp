@@ -1,12 +1,12 @@
+#include "workspace/dialogs/file_commands.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "workspace/dialogs/file_commands.h"
 #include "workspace/project.h"
 #include "workspace/project_views.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_F(FileCommands, NewCreatesAMissingFileAndMarksTheTitle) {
         return qel::MessageResult::Yes;
     });
     qel::FileNew(project, nullptr);
-    EXPECT_EQ(asked, QStringList{"Create and Open File: " + path + "\nThis file does not exist.\nDo you want to create it?"});
+    EXPECT_EQ(asked,
+              QStringList{"Create and Open File: " + path + "\nThis file does not exist.\nDo you want to create it?"});
     EXPECT_EQ(seen.title, "Create and Open File");
     EXPECT_EQ(seen.filter, "All-Files (*.*)|*.*||");
     EXPECT_TRUE(QFile::exists(path));

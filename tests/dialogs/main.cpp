@@ -1,7 +1,7 @@
 #include "tests/support/test_home.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The dialogs need a widget application and a settings store of their own.
 int main(int argc, char** argv) {

@@ -1,7 +1,8 @@
+#include "workspace/dialogs/settings_sheets.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "workspace/dialogs/settings_sheets.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -12,15 +13,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace s = qel::settings;
 
 namespace {
 
-void clearStore() {
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright").clear();
-}
+void clearStore() { QSettings(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright").clear(); }
 
 template <class W>
 W* find(QWidget* sheet, int tab, int id) {
@@ -71,15 +69,24 @@ TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
 
     QSettings store(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright");
     const std::vector<std::pair<const char*, QString>> expected = {
-        {"Settings/Compiler/FCCode", "0"}, {"Settings/Compiler/NoOptimizing", "0"},
-        {"Settings/Compiler/Silent", "0"}, {"Settings/Compiler/Verbose", "0"},
-        {"Settings/Compiler/NoWarnings", "0"}, {"Settings/Compiler/LibraryPath", ""},
-        {"Settings/Compiler/SwapVrkToLcp", "1"}, {"Settings/Compiler/UseLastShownProgram", "1"},
-        {"Settings/Interpreter/DebugPrint", "0"}, {"Settings/Interpreter/MaxSteps", "10000"},
-        {"Settings/Interpreter/MaxObjects", "30000"}, {"Settings/Interpreter/OutputFile", "1"},
-        {"Settings/Interpreter/NormalOrder", "1"}, {"Settings/Interpreter/ApplicativeOrder", "0"},
-        {"Settings/Interpreter/RetranslationNone", "0"}, {"Settings/Interpreter/RetranslationLow", "0"},
-        {"Settings/Interpreter/RetranslationDeep", "1"}, {"Settings/Interpreter/ShowRenaming", "0"},
+        {"Settings/Compiler/FCCode", "0"},
+        {"Settings/Compiler/NoOptimizing", "0"},
+        {"Settings/Compiler/Silent", "0"},
+        {"Settings/Compiler/Verbose", "0"},
+        {"Settings/Compiler/NoWarnings", "0"},
+        {"Settings/Compiler/LibraryPath", ""},
+        {"Settings/Compiler/SwapVrkToLcp", "1"},
+        {"Settings/Compiler/UseLastShownProgram", "1"},
+        {"Settings/Interpreter/DebugPrint", "0"},
+        {"Settings/Interpreter/MaxSteps", "10000"},
+        {"Settings/Interpreter/MaxObjects", "30000"},
+        {"Settings/Interpreter/OutputFile", "1"},
+        {"Settings/Interpreter/NormalOrder", "1"},
+        {"Settings/Interpreter/ApplicativeOrder", "0"},
+        {"Settings/Interpreter/RetranslationNone", "0"},
+        {"Settings/Interpreter/RetranslationLow", "0"},
+        {"Settings/Interpreter/RetranslationDeep", "1"},
+        {"Settings/Interpreter/ShowRenaming", "0"},
     };
     for (const auto& [key, value] : expected) {
         ASSERT_TRUE(store.contains(key)) << key;
@@ -88,7 +95,10 @@ TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
 }
 
 TEST_F(BuildSettings, StoredRetranslationFlagsAreReconciled) {
-    struct Case { int none, low, deep; int shown; };
+    struct Case {
+        int none, low, deep;
+        int shown;
+    };
     for (const Case c : {Case{1, 1, 0, 1039}, Case{1, 0, 1, 1040}, Case{0, 0, 0, 1038}, Case{0, 1, 1, 1040}}) {
         s::write(s::RetranslationNone, c.none);
         s::write(s::RetranslationLow, c.low);

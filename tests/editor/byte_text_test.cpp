@@ -1,7 +1,7 @@
 #include "editor/byte_text.h"
 
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -41,7 +41,9 @@ TEST(ByteText, UnchangedTextEncodesToTheSameBytes) {
         {"overlong and surrogate forms", "\xc0\xaf \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80"},
         {"substitute range as utf-8", "\xef\x9c\x80\xef\x9f\xbf"},
         {"characters the widget would change", "\xe2\x80\xa8\xe2\x80\xa9\xef\xb7\x90\xef\xbf\xbc\xef\xbf\xbf\xc2\xa0"},
-        {"byte order mark", "\xef\xbb\xbf" "define _a\n"},
+        {"byte order mark",
+         "\xef\xbb\xbf"
+         "define _a\n"},
         {"nul and controls", bytesOf({0, 1, 7, 8, 0x0b, 0x0c, 0x1b, 0x7f, '\n', 0})},
         {"every byte", everyByte()},
     };

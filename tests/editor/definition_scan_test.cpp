@@ -1,7 +1,7 @@
 #include "editor/definition_scan.h"
 
-#include <QChar>
 #include <gtest/gtest.h>
+#include <QChar>
 
 namespace {
 

@@ -1,35 +1,33 @@
+#include "editor/input_window.h"
 #include "core/run_console.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_host.h"
-#include "editor/input_window.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "platform/win_app.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QVBoxLayout>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
-#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <QVBoxLayout>
 #include <csignal>
 #include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
 
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -131,7 +129,10 @@ TEST_F(InputWindowTest, SavedFileKeepsEveryByte) {
         {"mixed", "a\r\nb\nc\rd\r\n"},
         {"invalid utf-8", "caf\xc3\xa9 \xff\xfe\xc3\n\xe9t\xe9\n"},
         {"latin-1", "caf\xe9\r\n"},
-        {"nbsp and separators", "a\xc2\xa0" "b\xe2\x80\xa8" "c\xe2\x80\xa9\n\n\n"},
+        {"nbsp and separators",
+         "a\xc2\xa0"
+         "b\xe2\x80\xa8"
+         "c\xe2\x80\xa9\n\n\n"},
         {"every byte", allBytes},
         {"empty", QByteArray()},
     };
@@ -390,7 +391,7 @@ TEST_F(InputWindowTest, MenusKeepTheCaretPaneAndOtherViewsClearIt) {
     } cases[] = {
         {Qt::PopupFocusReason, " Ln 1, Col 2 ", false},    // context menu
         {Qt::MenuBarFocusReason, " Ln 1, Col 2 ", false},  // menu bar, or Escape out of a menu
-        {Qt::MouseFocusReason, " ", true},                  // another view
+        {Qt::MouseFocusReason, " ", true},                 // another view
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -4,22 +4,22 @@
 // the typing helpers edit lines as a user expects.
 
 #include "compiler/compiler.h"
+#include "core/run_console.h"
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
 #include "editor/language_text.h"
-#include "core/run_console.h"
 
-#include <QApplication>
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <gtest/gtest.h>
+#include <QTimer>
 #include <regex>
 #include <sstream>
 
@@ -106,7 +106,9 @@ std::vector<CompilerLine> compilerMessages(const std::string& path, bool others 
         if (!std::regex_match(line, m, pattern) || (m[1] == path) == others)
             continue;
         if (others)
-            lines.push_back({0, 0, "in the included file " + m[1].str() + " (" + m[2].str() + "," + m[3].str() + "): " + m[4].str()});
+            lines.push_back(
+                {0, 0,
+                 "in the included file " + m[1].str() + " (" + m[2].str() + "," + m[3].str() + "): " + m[4].str()});
         else
             lines.push_back({std::stoi(m[2]), std::stoi(m[3]), m[4]});
     }
@@ -156,7 +158,8 @@ TEST_F(LanguageHelpTest, LiveMarksAgreeWithTheNextCompile) {
                 continue;
             }
             const QTextBlock block = editor.document()->findBlockByNumber(mark.line - 1);
-            const int byteColumn = int(qel::encodeText(block.text().left(mark.column - 1), editor.FileFormat()).size()) + 1;
+            const int byteColumn =
+                int(qel::encodeText(block.text().left(mark.column - 1), editor.FileFormat()).size()) + 1;
             marks.push_back({mark.line, byteColumn, mark.text.toStdString()});
         }
         EXPECT_EQ(marks, expected) << source.toStdString();
@@ -174,7 +177,8 @@ TEST_F(LanguageHelpTest, MarksShowInTheStatusBarAndTooltipAtTheCaret) {
     editor.setFocus();
     editor.GotoLineColumn(1, 19);
     EXPECT_EQ(host.messagePane, QStringLiteral("error: unknown definition _nosuch"));
-    EXPECT_EQ(editor.HoverText(positionOf(QStringLiteral("nosuch"))), QStringLiteral("error: unknown definition _nosuch"));
+    EXPECT_EQ(editor.HoverText(positionOf(QStringLiteral("nosuch"))),
+              QStringLiteral("error: unknown definition _nosuch"));
     // Typing clears the marks until the next check.
     editor.insertPlainText(QStringLiteral(" "));
     EXPECT_TRUE(editor.LiveMarks().isEmpty());
@@ -182,8 +186,8 @@ TEST_F(LanguageHelpTest, MarksShowInTheStatusBarAndTooltipAtTheCaret) {
 
 TEST_F(LanguageHelpTest, GoToDefinitionFollowsIncludesAndNamesAMissingOne) {
     const QString library = write(QStringLiteral("defs.lcl"), "// helpers\n\ndefine _twice = ~g v. g (g v)\n");
-    const QString main = write(QStringLiteral("main.lcp"),
-                               "include \"defs.lcl\"\ninclude \"gone.lcl\"\nprogram _twice _own _lost\n");
+    const QString main =
+        write(QStringLiteral("main.lcp"), "include \"defs.lcl\"\ninclude \"gone.lcl\"\nprogram _twice _own _lost\n");
     editor.LoadFile(main);
     // Unsaved text counts: a definition typed just now is found.
     editor.moveCursor(QTextCursor::End);

@@ -1,11 +1,11 @@
 #include "editor/print_layout.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "platform/message_box.h"
 #include "tests/support/test_home.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qel::testing::TestHome home;

@@ -31,7 +31,8 @@ TEST(BuildStamp, FallbackWhenStatusUnreadable) {
 TEST(BuildStamp, ExecutableStampIsTenDigits) {
     std::string stamp = buildStamp();
     ASSERT_EQ(stamp.size(), 10u) << stamp;
-    for (char c : stamp) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << stamp;
+    for (char c : stamp)
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << stamp;
 }
 
 TEST(TerminateHandlerDeathTest, WritesLineShowsBoxAndExitsWithMinusOne) {
@@ -39,7 +40,8 @@ TEST(TerminateHandlerDeathTest, WritesLineShowsBoxAndExitsWithMinusOne) {
     std::remove(captured.c_str());
     EXPECT_EXIT(
         {
-            if (!std::freopen(captured.c_str(), "w", stdout)) std::abort();
+            if (!std::freopen(captured.c_str(), "w", stdout))
+                std::abort();
             setTerminateBox([](const std::string& text) { std::fprintf(stderr, "box:%s\n", text.c_str()); });
             installTerminateHandler();
             std::terminate();

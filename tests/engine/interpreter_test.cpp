@@ -35,7 +35,8 @@ TEST(Run, DefaultRunWritesBannerThenTheOutputFileText) {
     EXPECT_EQ(run.outputText, expected);
     EXPECT_EQ(afterBanner(run.shown), expected);
     EXPECT_EQ(run.shown.rfind("Lambda Calculus Interpreter Engine V1.0 Build: ", 0), 0u);
-    EXPECT_EQ(run.shown.find(buildStamp() + "\n"), std::string("Lambda Calculus Interpreter Engine V1.0 Build: ").size());
+    EXPECT_EQ(run.shown.find(buildStamp() + "\n"),
+              std::string("Lambda Calculus Interpreter Engine V1.0 Build: ").size());
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(host.consoleView.opens, 1);
     EXPECT_EQ(host.consoleView.closes, 1);
@@ -52,7 +53,8 @@ TEST(Run, WhichWriteCarriesWhat) {
     std::vector<ConsoleWrite> writes = host.consoleView.writes;
     auto kindOf = [&](const std::string& text) {
         for (const ConsoleWrite& w : writes)
-            if (w.text == text) return w.formatted ? 'f' : 'p';
+            if (w.text == text)
+                return w.formatted ? 'f' : 'p';
         return '-';
     };
     EXPECT_EQ(kindOf("Strategy: normal order\n"), 'f');
@@ -66,9 +68,9 @@ TEST(Run, WhichWriteCarriesWhat) {
 TEST(Run, SettingsReadOnceInOrder) {
     FakeHost host;
     runText(host, VrkBuilder().program("y").text());
-    EXPECT_EQ(host.reads, (std::vector<std::string>{"DebugPrint", "MaxSteps", "OutputFile", "NormalOrder", "MaxObjects",
-                                                    "RetranslationNone", "RetranslationLow", "RetranslationDeep",
-                                                    "ShowRenaming"}));
+    EXPECT_EQ(host.reads,
+              (std::vector<std::string>{"DebugPrint", "MaxSteps", "OutputFile", "NormalOrder", "MaxObjects",
+                                        "RetranslationNone", "RetranslationLow", "RetranslationDeep", "ShowRenaming"}));
 }
 
 TEST(Run, RetranslationModeFromStoredFlags) {
@@ -134,9 +136,11 @@ TEST(Run, NoConsoleDropsTextButRunCompletes) {
 // A term nested so deeply that evaluation runs out of (the allowed) stack.
 std::string deepChain(int depth) {
     std::string contents = "@ADR " + std::to_string(depth + 1) + "\n@DCL 0\n@PRG\n";
-    for (int i = 1; i <= depth; ++i) contents += std::to_string(i) + " #@ABS x\n.\n";
+    for (int i = 1; i <= depth; ++i)
+        contents += std::to_string(i) + " #@ABS x\n.\n";
     contents += std::to_string(depth + 1) + " #@ANY y\n";
-    for (int i = 0; i < depth; ++i) contents += ")\n";
+    for (int i = 0; i < depth; ++i)
+        contents += ")\n";
     return contents;
 }
 
@@ -158,7 +162,8 @@ TEST(Run, TooDeepForTheStackEndsWithBreak) {
 ThreadStack thisThreadsStack() {
     ThreadStack stack;
     pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return stack;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return stack;
     void* lowest = nullptr;
     std::size_t bytes = 0;
     if (pthread_attr_getstack(&attributes, &lowest, &bytes) == 0)
@@ -178,7 +183,8 @@ TEST(Run, StackGuardTrustsOnlyTheThreadsRealStack) {
     runOnStack(2u << 20, [&] {
         CInterpreter run(path, host);
         run.setThreadStack(thisThreadsStack());
-        if (run.InitInstance()) run.Run();
+        if (run.InitInstance())
+            run.Run();
         outcome = run.outcome();
     });
     EXPECT_EQ(outcome, CInterpreter::Outcome::BrokenOff);
@@ -212,14 +218,17 @@ struct BackgroundRun {
     void start() {
         thread = std::thread([this] {
             // As the interpreter's thread does.
-            if (run->InitInstance()) run->Run();
-            else run->ExitInstance();
+            if (run->InitInstance())
+                run->Run();
+            else
+                run->ExitInstance();
             done = true;
         });
     }
     bool finishesWithin(std::chrono::milliseconds limit) {
         auto until = std::chrono::steady_clock::now() + limit;
-        while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(5ms);
         return done;
     }
     ~BackgroundRun() {
@@ -267,7 +276,7 @@ TEST(Pause, ForceExitWhileSuspendedCleansUp) {
     bg.thread.join();
     EXPECT_EQ(bg.run->outcome(), CInterpreter::Outcome::BrokenOff);
     EXPECT_EQ(bg.host.consoleView.shown.find(" - break"), std::string::npos);  // nothing after the exit
-    EXPECT_EQ(bg.host.runEnds, 1);  // cleaned up exactly once
+    EXPECT_EQ(bg.host.runEnds, 1);                                             // cleaned up exactly once
 }
 
 TEST(Pause, ForceExitWaitsForAHeldUpRunOnlySoLong) {
@@ -277,11 +286,13 @@ TEST(Pause, ForceExitWaitsForAHeldUpRunOnlySoLong) {
     std::atomic<bool> inside{false};
     // The first console write blocks, where the run looks at no stop request.
     bg.host.consoleView.onWrite = [&](std::string_view) {
-        if (inside.exchange(true)) return;
+        if (inside.exchange(true))
+            return;
         std::lock_guard wait(gate);
     };
     bg.start();
-    while (!inside) std::this_thread::sleep_for(1ms);
+    while (!inside)
+        std::this_thread::sleep_for(1ms);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(bg.run->ForceExit());
     EXPECT_LT(std::chrono::steady_clock::now() - start, CInterpreter::kForceExitWait + 2s);
@@ -303,7 +314,8 @@ namespace {
 TEST(GoldenFiles, OutputFileMatchesExpected) {
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QEL_ENGINE_FIXTURES)) {
-        if (entry.path().extension() != ".vrk") continue;
+        if (entry.path().extension() != ".vrk")
+            continue;
         std::filesystem::path base = entry.path();
         FakeHost host;
         std::ifstream settings(std::filesystem::path(base).replace_extension(".settings"));

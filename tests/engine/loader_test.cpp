@@ -53,12 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"first_word_not_adr", "@ADX 1\n@DCL 0\n@PRG\n1 #@ANY y\n", "Wrong fileformat"},
         RejectCase{"empty_file", "", "Wrong fileformat"},
         RejectCase{"declaration_tag", "@ADR 2\n@DCL 1\n@DEK a\n1 #@ANY y\n@PRG\n2 #@ANY y\n", "Wrong fileformat"},
-        RejectCase{"fewer_declarations_than_counted", "@ADR 1\n@DCL 2\n@DEC a\n1 #@ANY y\n@PRG\n",
-                   "Wrong fileformat"},
+        RejectCase{"fewer_declarations_than_counted", "@ADR 1\n@DCL 2\n@DEC a\n1 #@ANY y\n@PRG\n", "Wrong fileformat"},
         RejectCase{"program_word", "@ADR 1\n@DCL 0\n@PRX\n1 #@ANY y\n", "Wrong fileformat"},
         RejectCase{"header_only", "@ADR 3\n", "Wrong fileformat"},
         RejectCase{"count_not_a_number", "@ADR many\n@DCL 0\n@PRG\n1 #@ANY y\n", "Wrong fileformat"},
-        RejectCase{"binary_junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0@\xff\xfe", 13), "Wrong fileformat"},
+        RejectCase{"binary_junk",
+                   std::string("\x7f"
+                               "ELF\x02\x01\x01\0\0\0@\xff\xfe",
+                               13),
+                   "Wrong fileformat"},
         // A declaration after a term that ended in an abstraction must start the next line.
         RejectCase{"blank_line_after_abstraction",
                    "@ADR 3\n@DCL 1\n@DEC I\n1 #@ABS x\n.\n2 #@VAR x\n)\n\n@DEC J\n@PRG\n3 #@ANY y\n",
@@ -74,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"negative_declaration_count", "@ADR 1\n@DCL -1\n@PRG\n1 #@ANY y\n", "Wrong fileformat."},
         // More declarations announced than blocks follow: the first missing
         // block ends the load, without reserving for the count.
-        RejectCase{"huge_declaration_count", "@ADR 1\n@DCL 2000000000\n@DEC a\n1 #@ANY y\n",
-                   "Wrong fileformat"},
+        RejectCase{"huge_declaration_count", "@ADR 1\n@DCL 2000000000\n@DEC a\n1 #@ANY y\n", "Wrong fileformat"},
         // Files that would break the sharing of loaded nodes.
         RejectCase{"number_repeats", kHeader + "1 #@COM (\n1 #@ANY a\n2 #@ANY b\n)\n", "Wrong fileformat."},
         RejectCase{"number_zero", kHeader + "0 #@ANY a\n", "Wrong fileformat."},
@@ -85,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"pointer_without_digits", kHeader + "1 #@PTR one\n", "Wrong fileformat."},
         RejectCase{"pointer_to_itself", kHeader + "1 #@PTR 1\n", "Wrong fileformat."},
         RejectCase{"pointer_to_enclosing_term", kHeader + "1 #@ABS x\n.\n2 #@PTR 1\n)\n", "Wrong fileformat."},
-        RejectCase{"pointers_in_a_ring",
-                   "@ADR 3\n@DCL 2\n@DEC a\n1 #@PTR 2\n@DEC b\n2 #@PTR 1\n@PRG\n3 #@ANY y\n",
+        RejectCase{"pointers_in_a_ring", "@ADR 3\n@DCL 2\n@DEC a\n1 #@PTR 2\n@DEC b\n2 #@PTR 1\n@PRG\n3 #@ANY y\n",
                    "Wrong fileformat."}),
     [](const auto& info) { return std::string(info.param.title); });
 
@@ -103,7 +104,8 @@ TEST(Loader, FormatTolerances) {
         {"any_declaration_header_tag", "@ADR 1\nABCD 0 and more\n@PRG\n1 #@ANY y\n", "y"},
         {"white_space_before_program", "@ADR 1\n@DCL 0\n\n  \t\n@PRG 1 #@ANY y\n", "y"},
         {"crlf_line_ends", "@ADR 2\r\n@DCL 0\r\n@PRG\r\n1 #@ABS x\r\n.\r\n2 #@VAR x\r\n)\r\n", "(~x.x)"},
-        {"blank_lines_after_leaf_term", "@ADR 3\n@DCL 2\n@DEC a\n1 #@ANY y\n\n\n@DEC b\n2 #@ANY z\n@PRG\n3 #@PTR 1\n", "y"},
+        {"blank_lines_after_leaf_term", "@ADR 3\n@DCL 2\n@DEC a\n1 #@ANY y\n\n\n@DEC b\n2 #@ANY z\n@PRG\n3 #@PTR 1\n",
+         "y"},
         {"sparse_numbers", "@ADR 40\n@DCL 0\n@PRG\n7 #@COM (\n30 #@ANY a\n2 #@ANY b\n)\n", "(a b)"},
         {"pointer_names_other_declaration", "@ADR 2\n@DCL 1\n@DEC a\n1 #@ANY y\n@PRG\n2 #@PTR 1\n", "y"},
     };
@@ -122,8 +124,9 @@ TEST(Loader, DeclarationsInFileOrder) {
     EXPECT_EQ(g.load(contents + "3 #@ANY z\n@PRG\n3 #@ANY z\n").message, "Wrong fileformat.");
 
     Graph twice;
-    EXPECT_EQ(twice.load("@ADR 3\n@DCL 2\n@DEC one\n1 #@ABS x\n.\n2 #@VAR x\n)\n@DEC two\n3 #@ANY z\n\n@PRG\n"
-                         "3 #@ANY z\n")
+    EXPECT_EQ(twice
+                  .load("@ADR 3\n@DCL 2\n@DEC one\n1 #@ABS x\n.\n2 #@VAR x\n)\n@DEC two\n3 #@ANY z\n\n@PRG\n"
+                        "3 #@ANY z\n")
                   .message,
               "Wrong fileformat.");  // number 3 used twice
     Graph fine;
@@ -141,9 +144,11 @@ TEST(Loader, DeepTermsLoadAndRenderWithoutRecursion) {
     // A chain of a million nested abstractions.
     const int depth = 1'000'000;
     std::string contents = "@ADR " + std::to_string(depth + 1) + "\n@DCL 0\n@PRG\n";
-    for (int i = 1; i <= depth; ++i) contents += std::to_string(i) + " #@ABS x\n.\n";
+    for (int i = 1; i <= depth; ++i)
+        contents += std::to_string(i) + " #@ABS x\n.\n";
     contents += std::to_string(depth + 1) + " #@VAR x\n";
-    for (int i = 0; i < depth; ++i) contents += ")\n";
+    for (int i = 0; i < depth; ++i)
+        contents += ")\n";
     Graph g;
     ASSERT_TRUE(g.load(contents).loaded);
     EXPECT_EQ(g.graph.size(g.graph.programTerm), depth + 1);

@@ -17,7 +17,8 @@ std::vector<std::string> lines(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         out.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -52,11 +53,11 @@ TEST(DebugTrace, PiecesArePlainWritesAndLineEndsFormatted) {
     runText(host, VrkBuilder().program("((~x.x) y)").text());
     std::vector<ConsoleWrite> trace;
     for (const ConsoleWrite& w : host.consoleView.writes)
-        if (w.text.rfind("DEBUG [", 0) == 0 || w.text == "]" || w.text == "1" || w.text == "combi.:" ||
-            w.text == "\n")
+        if (w.text.rfind("DEBUG [", 0) == 0 || w.text == "]" || w.text == "1" || w.text == "combi.:" || w.text == "\n")
             trace.push_back(w);
     ASSERT_FALSE(trace.empty());
-    for (const ConsoleWrite& w : trace) EXPECT_EQ(w.formatted, w.text == "\n") << w.text;
+    for (const ConsoleWrite& w : trace)
+        EXPECT_EQ(w.formatted, w.text == "\n") << w.text;
 }
 
 struct StrategyCase {
@@ -83,18 +84,18 @@ TEST_P(Strategies, ResultAndCounts) {
     EXPECT_EQ(run.outcome, CInterpreter::Outcome::Finished);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, Strategies,
-    ::testing::Values(
-        // A pass that replaces no variable ends the driver, whatever redexes remain.
-        StrategyCase{"normal_stops_on_unchanged_pass", "((~x.((~z.z) w)) a)", 1, "((~z.z) w)", 2, 1},
-        StrategyCase{"applicative_reduces_inside_first", "((~x.((~z.z) w)) a)", 0, "w", 6, 2},
-        StrategyCase{"normal_shadowed_binder", "((~x.(~x.x)) a)", 1, "(~x.x)", 2, 1},
-        StrategyCase{"applicative_shadowed_binder", "((~x.(~x.x)) a)", 0, "(~x.x)", 5, 1},
-        StrategyCase{"normal_under_abstraction", "(~f.((~x.x) f))", 1, "(~f.f)", 4, 1},
-        StrategyCase{"normal_church_two_succ", "((~n.(~f.(~x.(f ((n f) x))))) (~f.(~x.(f x))))", 1,
-                     "(~f.(~x.(f (f x))))", 13, 3}),
-    [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Examples, Strategies,
+                         ::testing::Values(
+                             // A pass that replaces no variable ends the driver, whatever redexes remain.
+                             StrategyCase{"normal_stops_on_unchanged_pass", "((~x.((~z.z) w)) a)", 1, "((~z.z) w)", 2,
+                                          1},
+                             StrategyCase{"applicative_reduces_inside_first", "((~x.((~z.z) w)) a)", 0, "w", 6, 2},
+                             StrategyCase{"normal_shadowed_binder", "((~x.(~x.x)) a)", 1, "(~x.x)", 2, 1},
+                             StrategyCase{"applicative_shadowed_binder", "((~x.(~x.x)) a)", 0, "(~x.x)", 5, 1},
+                             StrategyCase{"normal_under_abstraction", "(~f.((~x.x) f))", 1, "(~f.f)", 4, 1},
+                             StrategyCase{"normal_church_two_succ", "((~n.(~f.(~x.(f ((n f) x))))) (~f.(~x.(f x))))", 1,
+                                          "(~f.(~x.(f (f x))))", 13, 3}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 TEST(StepLimit, EndingsAndRetranslationSuppressed) {
     struct Case {
@@ -153,10 +154,10 @@ TEST(ObjectBudget, EndsRunWithBudgetLineAndBreak) {
         bool reached;
     };
     const Case cases[] = {
-        {3, "((~x.x) y)", true},   // the loaded program alone is over budget: nothing is evaluated
-        {4, "((~x.x) y)", true},   // the loader's reader node counts while a term is read
+        {3, "((~x.x) y)", true},  // the loaded program alone is over budget: nothing is evaluated
+        {4, "((~x.x) y)", true},  // the loader's reader node counts while a term is read
         {5, "((~x.x) y)", false},
-        {-1, "((~x.x) y)", false},  // compared as unsigned: never reached
+        {-1, "((~x.x) y)", false},                      // compared as unsigned: never reached
         {40, "((~x.((x x) x)) (~x.((x x) x)))", true},  // a growing term trips it during the run
     };
     for (const Case& c : cases) {

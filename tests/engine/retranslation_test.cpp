@@ -32,10 +32,12 @@ Rendered render(const VrkBuilder& program, std::map<std::string, std::int32_t> v
     for (std::size_t end; (end = run.outputText.find('\n', start)) != std::string::npos; start = end + 1)
         out.push_back(run.outputText.substr(start, end - start));
     Rendered r;
-    if (out.size() < 4) return r;
+    if (out.size() < 4)
+        return r;
     r.result = out[2];
     r.statistics = out.back();
-    if (out.size() == 6 && out[3] == "Retranslating...") r.retranslated = out[4];
+    if (out.size() == 6 && out[3] == "Retranslating...")
+        r.retranslated = out[4];
     return r;
 }
 
@@ -51,7 +53,8 @@ class Naming : public ::testing::TestWithParam<NamingCase> {};
 TEST_P(Naming, RetranslatedLine) {
     const NamingCase& c = GetParam();
     VrkBuilder program;
-    for (auto [name, term] : c.declarations) program.declare(name, term);
+    for (auto [name, term] : c.declarations)
+        program.declare(name, term);
     program.program(c.program);
     // Low mode compares with the declarations as loaded.
     EXPECT_EQ(render(program, {{"RetranslationLow", 1}, {"RetranslationDeep", 0}}).retranslated, c.retranslated);
@@ -137,12 +140,8 @@ TEST(Equals, StructuralComparison) {
         bool equal;
     };
     const Case cases[] = {
-        {"(~x.y)", "(~z.y)", true},
-        {"(~x.x)", "(~z.z)", false},
-        {"(~x.x)", "(~x.x)", true},
-        {"(a b)", "(a b)", true},
-        {"(a b)", "(b a)", false},
-        {"a", "(~x.a)", false},
+        {"(~x.y)", "(~z.y)", true},         {"(~x.x)", "(~z.z)", false}, {"(~x.x)", "(~x.x)", true},
+        {"(a b)", "(a b)", true},           {"(a b)", "(b a)", false},   {"a", "(~x.a)", false},
         {"(~x.(x x))", "(~x.(x x))", true},
     };
     for (const Case& c : cases) {
@@ -174,9 +173,12 @@ public:
     explicit TermMaker(unsigned seed) : m_random(seed) {}
     std::string term(int depth, int declarations, std::vector<std::string>& bound) {
         int pick = static_cast<int>(m_random() % (depth > 0 ? 10 : 4));
-        if (pick == 0 && declarations > 0) return "$D" + std::to_string(m_random() % declarations);
-        if (pick == 1 && !bound.empty()) return bound[m_random() % bound.size()];
-        if (pick <= 3) return std::string(1, "abxy"[m_random() % 4]);
+        if (pick == 0 && declarations > 0)
+            return "$D" + std::to_string(m_random() % declarations);
+        if (pick == 1 && !bound.empty())
+            return bound[m_random() % bound.size()];
+        if (pick <= 3)
+            return std::string(1, "abxy"[m_random() % 4]);
         if (pick <= 6) {
             bound.push_back(std::string(1, "xy"[m_random() % 2]));
             std::string body = term(depth - 1, declarations, bound);
@@ -205,7 +207,8 @@ std::vector<engine::NameId> labels(const engine::Node* root) {
         const engine::Node* n = stack.back();
         stack.pop_back();
         found.push_back(n->label);
-        if (n->kind == engine::NodeKind::Abstraction) stack.push_back(n->left);
+        if (n->kind == engine::NodeKind::Abstraction)
+            stack.push_back(n->left);
         if (n->kind == engine::NodeKind::Combination) {
             stack.push_back(n->right);
             stack.push_back(n->left);
@@ -251,7 +254,8 @@ TEST(Marking, NestedDeclarationsGetTheLabelsOfMarkingOneByOne) {
     const char* binders[] = {"x", "y", "z"};
     auto nested = [&](int depth) {
         std::string term = "(~x.y)";
-        for (int k = 0; k < depth; ++k) term = std::string("(~") + binders[random() % 3] + "." + term + ")";
+        for (int k = 0; k < depth; ++k)
+            term = std::string("(~") + binders[random() % 3] + "." + term + ")";
         return term;
     };
     int matched = 0;

@@ -56,8 +56,10 @@ std::vector<std::string> eventsOf(EventLog& log, const std::string& vrk) {
     const std::string path = folder.write("prog.vrk", vrk);
     runOnStack(CInterpreter::kDefaultStackBytes, [&] {
         CInterpreter run(path, log);
-        if (run.InitInstance()) run.Run();
-        else run.ExitInstance();
+        if (run.InitInstance())
+            run.Run();
+        else
+            run.ExitInstance();
     });
     return log.lines;
 }
@@ -70,16 +72,21 @@ TEST(RunEvents, HandDerivedSequences) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"identity on a free variable", 1, "((~x.x) y)",
+        {"identity on a free variable",
+         1,
+         "((~x.x) y)",
          {"run started", "pass 1 starts at step 0: ((~x.x) y)", "reduction 1 at step 2: (~x.x) <- y", "result 1: y",
           "pass 1 ends at step 2, 1 reduction(s), replaced: y", "pass 2 starts at step 2: y",
           "pass 2 ends at step 2, 1 reduction(s): y", "run ended: finished"}},
         // The only pass replaces no variable, so the driver stops with a redex left.
-        {"normal order stops after a pass without replacement", 1, "((~x.((~z.z) w)) a)",
-         {"run started", "pass 1 starts at step 0: ((~x.((~z.z) w)) a)",
-          "reduction 1 at step 2: (~x.((~z.z) w)) <- a", "result 1: ((~z.z) w)",
-          "pass 1 ends at step 2, 1 reduction(s): ((~z.z) w)", "run ended: finished"}},
-        {"applicative order reduces inside first", 0, "((~x.((~z.z) w)) a)",
+        {"normal order stops after a pass without replacement",
+         1,
+         "((~x.((~z.z) w)) a)",
+         {"run started", "pass 1 starts at step 0: ((~x.((~z.z) w)) a)", "reduction 1 at step 2: (~x.((~z.z) w)) <- a",
+          "result 1: ((~z.z) w)", "pass 1 ends at step 2, 1 reduction(s): ((~z.z) w)", "run ended: finished"}},
+        {"applicative order reduces inside first",
+         0,
+         "((~x.((~z.z) w)) a)",
          {"run started", "pass 1 starts at step 0: ((~x.((~z.z) w)) a)", "reduction 1 at step 5: (~z.z) <- w",
           "result 1: w", "reduction 2 at step 6: (~x.w) <- a", "result 2: w",
           "pass 1 ends at step 6, 2 reduction(s), replaced: w", "pass 2 starts at step 6: w",
@@ -112,8 +119,7 @@ TEST(RunEvents, StepLimitEndsThePassWithoutAReduction) {
     log.values = {{"MaxSteps", 1}};
     const std::vector<std::string> lines = eventsOf(log, VrkBuilder().program("((~x.x) y)").text());
     EXPECT_EQ(lines, (std::vector<std::string>{"run started", "pass 1 starts at step 0: ((~x.x) y)",
-                                               "pass 1 ends at step 1, 0 reduction(s): (~x.x)",
-                                               "run ended: other"}));
+                                               "pass 1 ends at step 1, 0 reduction(s): (~x.x)", "run ended: other"}));
 }
 
 // ---- snapshots ----
@@ -137,15 +143,16 @@ TEST(TermSnapshot, PrefixOrderBindersAndDeclarationLabels) {
     const engine::TermSnapshot s = engine::snapshot(loaded.graph, loaded.graph.programTerm, 100, &roots);
     using K = engine::SnapKind;
     // (~x.((K x) (~x.(x y)))) with K expanded to (~a.(~b.a))
-    const std::vector<K> kinds = {K::Abstraction, K::Application, K::Application, K::Abstraction, K::Abstraction,
-                                  K::Variable,    K::Variable,    K::Abstraction, K::Application, K::Variable,
-                                  K::Free};
+    const std::vector<K> kinds = {K::Abstraction, K::Application, K::Application, K::Abstraction,
+                                  K::Abstraction, K::Variable,    K::Variable,    K::Abstraction,
+                                  K::Application, K::Variable,    K::Free};
     ASSERT_EQ(s.nodes.size(), kinds.size());
-    for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(s.nodes[i].kind, kinds[i]) << i;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(s.nodes[i].kind, kinds[i]) << i;
     EXPECT_EQ(s.nameOf(s.nodes[3].label), "K");
-    EXPECT_EQ(s.nodes[5].extra, 3);   // a is bound by K's outer abstraction
-    EXPECT_EQ(s.nodes[6].extra, 0);   // the first x by the outermost one
-    EXPECT_EQ(s.nodes[9].extra, 7);   // the inner x by the inner one
+    EXPECT_EQ(s.nodes[5].extra, 3);  // a is bound by K's outer abstraction
+    EXPECT_EQ(s.nodes[6].extra, 0);  // the first x by the outermost one
+    EXPECT_EQ(s.nodes[9].extra, 7);  // the inner x by the inner one
     EXPECT_EQ(s.nodes[0].end, 11u);
     EXPECT_EQ(s.right(1), 7u);
     EXPECT_EQ(s.fullSize, 11);

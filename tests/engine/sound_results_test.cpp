@@ -98,9 +98,8 @@ TEST(TrueEquality, VariablesMustBeBoundAlike) {
     };
     const Case cases[] = {
         {"(~x.(~y.x))", "(~z.(~y.x))", false},  // the outer binder is not the same abstraction
-        {"(~x.(~x.x))", "(~y.(~x.x))", true},
-        {"(~x.(~x.x))", "(~x.(~y.x))", false},
-        {"(~x.(x y))", "(~z.(x y))", false},    // x bound on one side only
+        {"(~x.(~x.x))", "(~y.(~x.x))", true},         {"(~x.(~x.x))", "(~x.(~y.x))", false},
+        {"(~x.(x y))", "(~z.(x y))", false},  // x bound on one side only
         {"(~x.(~y.(x y)))", "(~x.(~y.(x y)))", true},
     };
     for (const Case& c : cases) {
@@ -109,8 +108,8 @@ TEST(TrueEquality, VariablesMustBeBoundAlike) {
             << c.a << " vs " << c.b;
     }
     // Variables bound outside both compared terms are equal by name.
-    Loaded loaded(VrkBuilder().declare("A", "(~x.(~y.x))").declare("B", "(~x.(~z.x))").declare("C", "(~x.(~x.x))")
-                      .program("q"));
+    Loaded loaded(
+        VrkBuilder().declare("A", "(~x.(~y.x))").declare("B", "(~x.(~z.x))").declare("C", "(~x.(~x.x))").program("q"));
     EXPECT_TRUE(engine::equals(loaded.graph, loaded.declaration(0)->left, loaded.declaration(1)->left));
     EXPECT_FALSE(engine::equals(loaded.graph, loaded.declaration(0)->left, loaded.declaration(2)->left));
 }
@@ -133,10 +132,10 @@ TEST(UnambiguousDisplay, ABinderShownLikeAFreeNameShowsWhole) {
         const char* shown;
     };
     const Case cases[] = {
-        {"(~b_1.b)", "(~b_1.b)"},                              // a free variable b
-        {"(~x_1.(~x_2.(x_1 x_2)))", "(~x.(~x_2.(x x_2)))"},    // x_1 is free below ~x_2
-        {"(~x_1.(~x_1.x_1))", "(~x.(~x.x))"},                  // one whole name: no doubt
-        {"(~x_1.(x_1 y_2))", "(~x.(x y))"},                    // y shows otherwise
+        {"(~b_1.b)", "(~b_1.b)"},                            // a free variable b
+        {"(~x_1.(~x_2.(x_1 x_2)))", "(~x.(~x_2.(x x_2)))"},  // x_1 is free below ~x_2
+        {"(~x_1.(~x_1.x_1))", "(~x.(~x.x))"},                // one whole name: no doubt
+        {"(~x_1.(x_1 y_2))", "(~x.(x y))"},                  // y shows otherwise
     };
     for (const Case& c : cases) {
         Loaded loaded(VrkBuilder().program(c.program));

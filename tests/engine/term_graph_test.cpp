@@ -2,10 +2,10 @@
 // releases stop at it, reduction never changes it, and the object count
 // follows every node built and destroyed.
 
+#include "engine/term_graph.h"
 #include "engine/loader.h"
 #include "engine/printing.h"
 #include "engine/reduction.h"
-#include "engine/term_graph.h"
 #include "support/vrk_builder.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +94,9 @@ TEST(TermGraph, PointersAnswerForTheirTargetsKind) {
 
 TEST(OccursFree, ComparesNamesWithTheBinder) {
     // (~x.(x P)) where the pointer P names the variable x; y is free.
-    Engine e(std::string("@ADR 7\n@DCL 0\n@PRG\n1 #@ABS x\n.\n2 #@COM (\n3 #@VAR x\n4 #@COM (\n5 #@PTR 3\n"
-                         "6 #@ANY x\n)\n)\n)\n"));
+    Engine e(
+        std::string("@ADR 7\n@DCL 0\n@PRG\n1 #@ABS x\n.\n2 #@COM (\n3 #@VAR x\n4 #@COM (\n5 #@PTR 3\n"
+                    "6 #@ANY x\n)\n)\n)\n"));
     const engine::Node* binder = e.program();
     engine::Node* body = e.program()->left;
     EXPECT_FALSE(e.reducer.occursFree(e.program(), binder));  // the abstraction binds x itself

@@ -11,7 +11,8 @@ namespace {
 
 std::string decoded(const std::string& text) {
     std::optional<TermSnapshot> term = parseTerm(text);
-    if (!term) return "<no term>";
+    if (!term)
+        return "<no term>";
     return decode(*term).value_or("-");
 }
 
@@ -35,22 +36,23 @@ TEST(Decoder, TableOfTerms) {
         {"(~s.((s (~s.((s (~f.(~x.x))) (~t.(~f.t))))) (~c.(~n.n))))", "((0, true), [])"},
         // near-misses
         {"(~f.(~x.(x f)))", "-"},
-        {"(~f.(~f.(f f)))", "-"},                       // the inner binder shadows the outer
-        {"(~f.(~x.(f (g x))))", "-"},                   // a free variable inside
+        {"(~f.(~f.(f f)))", "-"},      // the inner binder shadows the outer
+        {"(~f.(~x.(f (g x))))", "-"},  // a free variable inside
         {"(~f.(~x.((f x) x)))", "-"},
-        {"(~f.(~x.(f ((~y.y) x))))", "-"},              // a redex is no numeral yet
+        {"(~f.(~x.(f ((~y.y) x))))", "-"},  // a redex is no numeral yet
         {"(~f.(~x.(f f)))", "-"},
         {"(~x.x)", "-"},
         {"(~t.(~f.(~z.t)))", "-"},
-        {"(~s.((s a) (~f.(~x.x))))", "-"},              // a free part of a pair
-        {"(~s.((s (~f.(~x.x))) s))", "-"},              // a pair part that is its own selector
-        {"(~c.(~n.((c (~f.(~x.x))) m)))", "-"},          // a list that does not end in n
+        {"(~s.((s a) (~f.(~x.x))))", "-"},                        // a free part of a pair
+        {"(~s.((s (~f.(~x.x))) s))", "-"},                        // a pair part that is its own selector
+        {"(~c.(~n.((c (~f.(~x.x))) m)))", "-"},                   // a list that does not end in n
         {"(~c.(~n.((c (~f.(~x.(f x)))) ((c (~y.y)) n))))", "-"},  // an element without a value
         {"(~c.(~n.((n (~f.(~x.x))) n)))", "-"},
         {"((~f.(~x.x)) y)", "-"},
         {"y", "-"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decoded(c.term), c.value) << c.term;
+    for (const Case& c : cases)
+        EXPECT_EQ(decoded(c.term), c.value) << c.term;
 }
 
 TEST(TermReader, ReadsTheNotationAndRejectsTheRest) {

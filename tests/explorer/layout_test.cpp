@@ -29,9 +29,12 @@ TEST(TreeLayout, PositionsAndBinderLinks) {
         int parent, binder;
     };
     const std::vector<Row> expected = {
-        {ItemKind::Abstraction, 0.75375, 0, "\u03bbx", -1, -1}, {ItemKind::Application, 0.75375, 1, "@", 0, -1},
-        {ItemKind::Variable, 0.31, 2, "x", 1, 0},               {ItemKind::Abstraction, 1.1975, 2, "\u03bby", 1, -1},
-        {ItemKind::Application, 1.1975, 3, "@", 3, -1},         {ItemKind::Variable, 0.7775, 4, "y", 4, 3},
+        {ItemKind::Abstraction, 0.75375, 0, "\u03bbx", -1, -1},
+        {ItemKind::Application, 0.75375, 1, "@", 0, -1},
+        {ItemKind::Variable, 0.31, 2, "x", 1, 0},
+        {ItemKind::Abstraction, 1.1975, 2, "\u03bby", 1, -1},
+        {ItemKind::Application, 1.1975, 3, "@", 3, -1},
+        {ItemKind::Variable, 0.7775, 4, "y", 4, 3},
         {ItemKind::Variable, 1.6175, 4, "x", 4, 0},
     };
     ASSERT_EQ(tree.items.size(), expected.size());

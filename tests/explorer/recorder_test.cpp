@@ -20,8 +20,10 @@ Recording record(const std::string& vrk, RecordLimits limits = {}) {
     const std::string path = folder.write("prog.vrk", vrk);
     testing::runOnStack(CInterpreter::kDefaultStackBytes, [&] {
         CInterpreter run(path, recorder);
-        if (run.InitInstance()) run.Run();
-        else run.ExitInstance();
+        if (run.InitInstance())
+            run.Run();
+        else
+            run.ExitInstance();
     });
     return recorder.recording();
 }

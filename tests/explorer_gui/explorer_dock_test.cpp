@@ -4,14 +4,14 @@
 // folder to keep pictures of the window, and QEL_SCREENSHOT_PROGRAM to a
 // compiled program to take pictures of its run as well.
 
-#include "runs/project_build.h"
 #include "console/cio_view.h"
-#include "platform/doc_template.h"
-#include "platform/settings_store.h"
-#include "resources/resource_ids.h"
 #include "explorer/pass_chart.h"
 #include "explorer/run_explorer.h"
 #include "explorer/term_picture.h"
+#include "platform/doc_template.h"
+#include "platform/settings_store.h"
+#include "resources/resource_ids.h"
+#include "runs/project_build.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
 #include "support/vrk_builder.h"
@@ -20,8 +20,8 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <set>
 
@@ -49,20 +49,23 @@ std::string program() {
 
 std::size_t endedPasses(const CRunExplorer* explorer) {
     std::size_t count = 0;
-    for (const auto& pass : explorer->shownRecording().passes) count += pass.ended ? 1 : 0;
+    for (const auto& pass : explorer->shownRecording().passes)
+        count += pass.ended ? 1 : 0;
     return count;
 }
 
 int distinctColours(const QImage& image) {
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
     return static_cast<int>(colours.size());
 }
 
 void keep(QWidget* widget, const char* name) {
     const QByteArray folder = qgetenv("QEL_SCREENSHOTS");
-    if (!folder.isEmpty()) widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    if (!folder.isEmpty())
+        widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
 }
 
 }  // namespace
@@ -75,7 +78,8 @@ private slots:
         QTemporaryDir folder;
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
-        for (auto [path, bytes] : {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
+        for (auto [path, bytes] :
+             {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
@@ -202,8 +206,10 @@ private slots:
         explorer->selectPass(int(passes) - 1);
         QApplication::processEvents();
         keep(explorer, "program-result-diagram.png");
-        explorer->picture()->exportPng(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) + QStringLiteral("/program-export.png"));
-        explorer->picture()->exportSvg(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) + QStringLiteral("/program-export.svg"));
+        explorer->picture()->exportPng(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) +
+                                       QStringLiteral("/program-export.png"));
+        explorer->picture()->exportSvg(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) +
+                                       QStringLiteral("/program-export.svg"));
     }
 };
 

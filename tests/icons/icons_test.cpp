@@ -8,8 +8,7 @@
 namespace {
 
 // Share of pixels that are not fully transparent.
-double coverage(const QImage& image)
-{
+double coverage(const QImage& image) {
     int opaque = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -17,8 +16,7 @@ double coverage(const QImage& image)
     return double(opaque) / (image.width() * image.height());
 }
 
-TEST(Icons, EveryNumberedPictureRendersAtSmallAndHighDpiSizes)
-{
+TEST(Icons, EveryNumberedPictureRendersAtSmallAndHighDpiSizes) {
     const int numbers[] = {128, 133, 134, 135, 136, 150, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165};
     for (int id : numbers) {
         const QIcon icon = qel::icons::forResource(id);
@@ -33,8 +31,7 @@ TEST(Icons, EveryNumberedPictureRendersAtSmallAndHighDpiSizes)
     }
 }
 
-TEST(Icons, EveryToolbarCommandHasAPicture)
-{
+TEST(Icons, EveryToolbarCommandHasAPicture) {
     const int commands[] = {57600, 57601, 57603, 32774, 32773, 32775, 57635, 57634, 57637,
                             57607, 57664, 57669, 32785, 32788, 32805, 32807, 32790, 32789};
     for (int id : commands) {
@@ -47,8 +44,7 @@ TEST(Icons, EveryToolbarCommandHasAPicture)
     EXPECT_TRUE(qel::icons::forResource(129).isNull());
 }
 
-TEST(Icons, DisabledLookIsFadedNotBlank)
-{
+TEST(Icons, DisabledLookIsFadedNotBlank) {
     const QIcon icon = qel::icons::forCommand(32788);
     const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
     const QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
@@ -56,8 +52,7 @@ TEST(Icons, DisabledLookIsFadedNotBlank)
     EXPECT_LT(qAlpha(disabled.pixel(8, 8)), qAlpha(normal.pixel(8, 8)));
 }
 
-TEST(Icons, SplashHasItsSizeAtEveryPixelRatio)
-{
+TEST(Icons, SplashHasItsSizeAtEveryPixelRatio) {
     const QPixmap plain = qel::icons::splash();
     EXPECT_EQ(plain.size(), QSize(520, 317));
     const QPixmap sharp = qel::icons::splash(2.0);
@@ -68,8 +63,7 @@ TEST(Icons, SplashHasItsSizeAtEveryPixelRatio)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Windowless by default, also when the test list is read at build time.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

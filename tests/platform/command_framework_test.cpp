@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "tests/support/test_home.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -161,16 +161,15 @@ TEST_P(CommandRoute, StopsAtTheFirstTargetThatHandles) {
     EXPECT_EQ(log, GetParam().asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, CommandRoute,
-    ::testing::Values(RouteCase{"view", {"view"}}, RouteCase{"document", {"view", "document"}},
-                      RouteCase{"framework", {"view", "document", "framework"}},
-                      RouteCase{"main", {"view", "document", "framework", "main"}},
-                      RouteCase{"app", {"view", "document", "framework", "main", "app"}},
-                      RouteCase{"", {"view", "document", "framework", "main", "app"}}),
-    [](const ::testing::TestParamInfo<RouteCase>& info) {
-        return std::string(*info.param.owner ? info.param.owner : "nobody");
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, CommandRoute,
+                         ::testing::Values(RouteCase{"view", {"view"}}, RouteCase{"document", {"view", "document"}},
+                                           RouteCase{"framework", {"view", "document", "framework"}},
+                                           RouteCase{"main", {"view", "document", "framework", "main"}},
+                                           RouteCase{"app", {"view", "document", "framework", "main", "app"}},
+                                           RouteCase{"", {"view", "document", "framework", "main", "app"}}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) {
+                             return std::string(*info.param.owner ? info.param.owner : "nobody");
+                         });
 
 TEST_F(CommandFramework, CommandWithoutOwnerIsDisabledAndOwnerDecidesOtherwise) {
     build({}, {1}, {}, {}, {});

@@ -1,9 +1,9 @@
 #include "platform/message_box.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace qel {
 namespace {

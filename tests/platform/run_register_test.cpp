@@ -4,8 +4,8 @@
 #include "platform/process.h"
 #include "platform/win_app.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <memory>
 #include <mutex>
 #include <string>

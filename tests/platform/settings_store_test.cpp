@@ -1,5 +1,8 @@
 #include "platform/settings_store.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,9 +10,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace s = qel::settings;
 
@@ -99,7 +99,8 @@ TEST_F(SettingsStore, LinkInTheStoresPlaceIsReplacedNotWrittenThrough) {
         QFile::remove(nowhere);
         QFile::remove(path);
         const QByteArray victimBytes = "[Settings]\nKept=1\n";
-        if (!dangling) put(victim, victimBytes);
+        if (!dangling)
+            put(victim, victimBytes);
         ASSERT_TRUE(QFile::link(dangling ? nowhere : victim, path));
         EXPECT_TRUE(s::writeInt("Settings", "Written", 5));
         EXPECT_FALSE(QFileInfo(path).isSymLink());
@@ -198,9 +199,12 @@ TEST_F(SettingsStore, ValuesThatAreNoNumberReadAsTheDefault) {
 }
 
 TEST_F(SettingsStore, ReconciledRetranslation) {
-    struct Case { int none, low, deep; int wantNone, wantLow, wantDeep; };
-    for (const Case c : {Case{0, 0, 0, 1, 0, 0}, Case{1, 1, 0, 0, 1, 0}, Case{0, 0, 1, 0, 0, 1},
-                         Case{1, 1, 1, 0, 0, 1}, Case{1, 0, 0, 1, 0, 0}}) {
+    struct Case {
+        int none, low, deep;
+        int wantNone, wantLow, wantDeep;
+    };
+    for (const Case c : {Case{0, 0, 0, 1, 0, 0}, Case{1, 1, 0, 0, 1, 0}, Case{0, 0, 1, 0, 0, 1}, Case{1, 1, 1, 0, 0, 1},
+                         Case{1, 0, 0, 1, 0, 0}}) {
         s::write(s::RetranslationNone, c.none);
         s::write(s::RetranslationLow, c.low);
         s::write(s::RetranslationDeep, c.deep);

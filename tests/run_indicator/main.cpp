@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Windowless by default, also when the test list is read at build time.
     qel::testing::TestHome home;
     if (!home.isValid())

@@ -12,8 +12,7 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-{
+bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms) {
@@ -23,16 +22,14 @@ bool waitUntil(const std::function<bool()>& done, int ms = 3000)
     return done();
 }
 
-TEST(RunIndicatorBar, OperationsWaitForSetup)
-{
+TEST(RunIndicatorBar, OperationsWaitForSetup) {
     CRunIndicatorBar bar;
     bar.Start();
     EXPECT_EQ(bar.users(), 0);
     EXPECT_FALSE(bar.isAnimationTimerActive());
 }
 
-TEST(RunIndicatorBar, TimerRunsOnlyWhileAnimatingAndDrivesTheFrames)
-{
+TEST(RunIndicatorBar, TimerRunsOnlyWhileAnimatingAndDrivesTheFrames) {
     CRunIndicatorBar bar;
     bar.Setup();
     EXPECT_EQ(bar.displayedIcon(), 156);
@@ -56,8 +53,7 @@ TEST(RunIndicatorBar, TimerRunsOnlyWhileAnimatingAndDrivesTheFrames)
     EXPECT_FALSE(bar.isAnimationTimerActive());
 }
 
-TEST(RunIndicatorBar, WorkerThreadsKeepTheBalanceAndNeverTouchTheWidget)
-{
+TEST(RunIndicatorBar, WorkerThreadsKeepTheBalanceAndNeverTouchTheWidget) {
     CRunIndicatorBar bar;
     bar.Setup();
     std::vector<std::thread> runners;

@@ -20,11 +20,11 @@
 #include "workspace/project_file.h"
 #include "workspace/tree/project_view.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
-#include <gtest/gtest.h>
 
 namespace qel {
 namespace {
@@ -172,7 +172,8 @@ TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
          QStringLiteral("E&xecute factorial.vrk\tF5")},
         {QStringLiteral("notes.v2.txt"), QStringLiteral("&Compile notes.v2.lcp\tF7"),
          QStringLiteral("E&xecute notes.v2.vrk\tF5")},
-        {QStringLiteral("README"), QStringLiteral("&Compile README.lcp\tF7"), QStringLiteral("E&xecute README.vrk\tF5")},
+        {QStringLiteral("README"), QStringLiteral("&Compile README.lcp\tF7"),
+         QStringLiteral("E&xecute README.vrk\tF5")},
     };
     for (const Row& row : rows) {
         show(writeSample(row.file, "x\n"));
@@ -282,7 +283,8 @@ TEST_F(BuildWindow, CompiledProgramInTheEditor) {
     ASSERT_TRUE(compile(samplePath("swap.vrk")));
     EXPECT_EQ(editorFile(), samplePath("swap.vrk"));
     EXPECT_TRUE(testing::waitFor([&] { return editorText().contains(QLatin1Char('b')); }))
-        << "the editor still shows the compiled program of before:\n" << editorText().toStdString();
+        << "the editor still shows the compiled program of before:\n"
+        << editorText().toStdString();
     EXPECT_EQ(editorText(), fileText(samplePath("swap.vrk")));
     ASSERT_TRUE(executeUntilEnd());
     EXPECT_TRUE(consoleShows("Interpreting...\n(~b.")) << consoleText();
@@ -309,8 +311,8 @@ TEST_F(BuildWindow, FolderNamedLikeAProgramMisleadsNothing) {
     QDir(samplePath({})).mkdir(QStringLiteral("set.lcp.vrk"));
     for (const char* name : {"one", "two"}) {
         const QString base = samplePath(QStringLiteral("set.lcp.vrk/") + QLatin1String(name));
-        ASSERT_TRUE(compile(writeSample(QStringLiteral("set.lcp.vrk/%1.lcp").arg(QLatin1String(name)),
-                                        "program (~x. x) (~y. y)\n")));
+        ASSERT_TRUE(compile(
+            writeSample(QStringLiteral("set.lcp.vrk/%1.lcp").arg(QLatin1String(name)), "program (~x. x) (~y. y)\n")));
         EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".vrk"))) << name;
         ASSERT_TRUE(executeUntilEnd());
         EXPECT_TRUE(consoleShows(std::string(name) + ".vrk - ")) << consoleText();

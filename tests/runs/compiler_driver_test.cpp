@@ -1,15 +1,15 @@
+#include "runs/compiler_driver.h"
 #include "build_test_support.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "platform/win_app.h"
-#include "runs/compiler_driver.h"
 #include "runs/run_registry.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace qel {
 namespace {
@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(StandIn, CompilerOutput,
                          ::testing::Values(OutputCase{"lines.lcp", "line one\nline two\nline three on stderr\n"},
                                            OutputCase{"burst.lcp", burstText()},
                                            OutputCase{"noeol.lcp", "Compiling ------ done"},
-                                           OutputCase{"silent.lcp", ""},
-                                           OutputCase{"crash.lcp", "about to fail\n"}),
+                                           OutputCase{"silent.lcp", ""}, OutputCase{"crash.lcp", "about to fail\n"}),
                          [](const ::testing::TestParamInfo<OutputCase>& info) {
                              const std::string source = info.param.source;
                              return source.substr(0, source.find('.'));
@@ -176,7 +175,10 @@ TEST(CompilerDriver, CompilerIsFoundBesideTheEnvironmentThenOnPath) {
         fs::copy_file(STAND_IN_COMPILER, folder + "/vrk");
     std::ofstream(first + "/vrk") << "not runnable";  // no execute permission: skipped
     const CompilerSettings none;
-    struct Case { std::string folder, path, program; bool found; };
+    struct Case {
+        std::string folder, path, program;
+        bool found;
+    };
     const Case cases[] = {
         {home, first + ":" + second, home + "/vrk", true},
         {empty, first + ":" + second, second + "/vrk", true},

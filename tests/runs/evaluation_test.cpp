@@ -4,9 +4,6 @@
 // history kept per workspace.
 
 #include "runs/evaluation.h"
-#include "runs/interpreter_run.h"
-#include "runs/project_build.h"
-#include "runs/run_registry.h"
 #include "build_test_support.h"
 #include "console/cio_view.h"
 #include "console/eval_history.h"
@@ -16,15 +13,18 @@
 #include "platform/win_app.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "runs/interpreter_run.h"
+#include "runs/project_build.h"
+#include "runs/run_registry.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 
-#include <QDir>
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace qel {
 namespace {
@@ -42,14 +42,14 @@ TEST(EvaluationSources, TheEditorsFileDecidesWhichDefinitionsATermSees) {
     const std::vector<Row> rows = {
         {"/w/prog.lcp", program, "_add _local _1", true},  // defines and includes, not its (broken) program
         {"/w/prog.lcp", program, "_broken", false},
-        {"/w/lib.lcl", library, "_mine _mine", true},      // a library's defines
-        {"/w/lib.lcl", library, "_add _1 _1", false},      // and nothing it does not include
-        {"/w/notes.txt", library, "_add _1 _1", true},     // the standard library
+        {"/w/lib.lcl", library, "_mine _mine", true},   // a library's defines
+        {"/w/lib.lcl", library, "_add _1 _1", false},   // and nothing it does not include
+        {"/w/notes.txt", library, "_add _1 _1", true},  // the standard library
         {"/w/notes.txt", library, "_mine", false},
         {"/w/a.lcl.d/notes.txt", library, "_mine", false},  // only the file name tells its kind
         {"/w/a.lcp.d/notes.txt", library, "_add _1 _1", true},
         {"/w/prog.vrk", program, "_add _1 _1", true},
-        {"", std::nullopt, "_add _1 _1", true},            // no file at all
+        {"", std::nullopt, "_add _1 _1", true},  // no file at all
     };
     for (const Row& row : rows) {
         const vrk::MemoryCompile result =
@@ -180,7 +180,8 @@ TEST_F(EvalLineWindow, ATermRunsWithTheEditorsDefinitionsLikeAnExecution) {
     type(QStringLiteral("_fact _2"));
     ASSERT_TRUE(waitForIdle());
     const std::string text = consoleText();
-    EXPECT_NE(text.find("Strategy: normal order\nInterpreting...\n(~f.(~x.(f (f x))))\nRetranslating...\n_2\neval.vrk - "),
+    EXPECT_NE(text.find(
+                  "Strategy: normal order\nInterpreting...\n(~f.(~x.(f (f x))))\nRetranslating...\n_2\neval.vrk - "),
               std::string::npos)
         << text;
     EXPECT_EQ(QDir(samplePath("")).entryList(QDir::Files), before) << "nothing is written beside the sources";
@@ -199,7 +200,8 @@ TEST_F(EvalLineWindow, PauseAndStopActOnARunFromTheLineWhichIsDisabledMeanwhile)
     EXPECT_TRUE(project->Build().IsPaused());
     project->OnCommand(res::ID_STOP);
     ASSERT_TRUE(waitForIdle()) << "interpreter " << (project->Build().Interpreter() != nullptr) << " line "
-                               << line->isEnabled() << "\n" << consoleText();
+                               << line->isEnabled() << "\n"
+                               << consoleText();
     EXPECT_NE(consoleText().find(" - break\n"), std::string::npos) << consoleText();
     EXPECT_TRUE(line->isEnabled());
 }

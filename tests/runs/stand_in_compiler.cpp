@@ -2,12 +2,12 @@
 // source file's name (its first argument): "lines.lcp" writes three lines,
 // "burst.lcp" 1,500 bytes in one write, and so on.
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // folder, and windows off screen.
 #include "tests/support/test_home.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qel::testing::TestHome home;

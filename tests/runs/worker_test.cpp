@@ -5,10 +5,10 @@
 #include "runs/interpreter_run.h"
 #include "runs/run_registry.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <atomic>
 
 namespace qel {
 namespace {
@@ -80,7 +80,10 @@ struct Execution {
     std::shared_ptr<InterpreterRun> run;
 
     explicit Execution(const std::string& path) {
-        run = std::make_shared<InterpreterRun>(path, InterpreterRun::Links{console, [ends = ends](const InterpreterRun*) { ++*ends; }, nullptr});
+        run = std::make_shared<InterpreterRun>(path,
+                                               InterpreterRun::Links{console,
+                                                                     [ends = ends](const InterpreterRun*) { ++*ends; },
+                                                                     nullptr});
         run->Start();
     }
     bool waitForEnd() const {

@@ -57,8 +57,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    setup::InstallOutcome install(const fs::path& destination, bool program = true,
-                                  bool examples = true) {
+    setup::InstallOutcome install(const fs::path& destination, bool program = true, bool examples = true) {
         setup::InstallRequest request;
         request.path = destination.string();
         request.programFiles = program;
@@ -91,8 +90,8 @@ TEST_F(InstallationTest, CopiesFilesLibrariesAndSamplesIntoNewFolder) {
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(outcome.path, destination.string() + "/");
-    EXPECT_EQ(outcome.closing.text, "Installation successful. To start QEL run 'qel'-file from directory: " +
-                                        destination.string() + "/");
+    EXPECT_EQ(outcome.closing.text,
+              "Installation successful. To start QEL run 'qel'-file from directory: " + destination.string() + "/");
     EXPECT_EQ(outcome.closing.icon, MessageIcon::None);
 
     EXPECT_EQ(readFile(destination / "qel"), "qel program");
@@ -194,8 +193,7 @@ TEST_F(InstallationTest, MissingSamplesFolderReportsExamples) {
 // A folder below a regular file cannot be made, whoever runs the test.
 TEST_F(InstallationTest, UnwritableDestinationReportsBothSteps) {
     writeFile(root / "plain-file", "x");
-    expectFailures(install(root / "plain-file" / "QEL"),
-                   {"Can't copy program files.", "Can't copy example files."});
+    expectFailures(install(root / "plain-file" / "QEL"), {"Can't copy program files.", "Can't copy example files."});
 }
 
 TEST_F(InstallationTest, FileInTheWayOfAFolderIsAFailure) {

@@ -1,6 +1,6 @@
+#include "setup/setup_dialog.h"
 #include "setup/installation.h"
 #include "setup/message_box.h"
-#include "setup/setup_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -83,9 +83,12 @@ private slots:
     void recentMenuTextsAreNumberedAndShort_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
-        QTest::newRow("short") << "/w/ws.qel" << "&1 /w/ws.qel";
-        QTest::newRow("long") << "/home/someone/projects/lambda/samples/ws.qel" << "&1 /.../lambda/samples/ws.qel";
-        QTest::newRow("ampersand") << "/w/a&b.qel" << "&1 /w/a&&b.qel";
+        QTest::newRow("short") << "/w/ws.qel"
+                               << "&1 /w/ws.qel";
+        QTest::newRow("long") << "/home/someone/projects/lambda/samples/ws.qel"
+                              << "&1 /.../lambda/samples/ws.qel";
+        QTest::newRow("ampersand") << "/w/a&b.qel"
+                                   << "&1 /w/a&&b.qel";
     }
     void recentMenuTextsAreNumberedAndShort() {
         QFETCH(QString, path);
@@ -97,7 +100,8 @@ private slots:
     }
 
     void aboutBoxFigures() {
-        QCOMPARE(qel::diskText(std::uint64_t{2000} * 8 * 512, QStringLiteral("/")), QStringLiteral("8000 KB Free on /"));
+        QCOMPARE(qel::diskText(std::uint64_t{2000} * 8 * 512, QStringLiteral("/")),
+                 QStringLiteral("8000 KB Free on /"));
         QCOMPARE(qel::diskText(std::nullopt, QStringLiteral("/")), QStringLiteral("Unavailable"));
         QCOMPARE(qel::memoryText(std::uint64_t{16} * 1024 * 1024), QStringLiteral("16384 KB"));
         CQelApp app;

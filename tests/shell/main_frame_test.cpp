@@ -1,26 +1,26 @@
 // The main window: menu bars IDR_MAINFRAME and IDR_WORKSPACE, keys, bars and their saved layout,
 // the bar menu and the status panes.
 
+#include "shell/main_frame.h"
 #include "platform/settings_store.h"
 #include "resources/menus.h"
 #include "resources/resource_ids.h"
-#include "shell/main_frame.h"
 #include "shell/status_bar.h"
 #include "test_env.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QContextMenuEvent>
 #include <QLabel>
-#include <QTimer>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <memory>
 #include <set>
@@ -61,9 +61,7 @@ public:
 QAction* actionFor(CMainFrame& frame, int id) { return frame.actions().action(id); }
 
 // Opens the popup the way a user does, which applies its texts and states.
-void open(QMenu* menu) {
-    emit menu->aboutToShow();
-}
+void open(QMenu* menu) { emit menu->aboutToShow(); }
 
 }  // namespace
 
@@ -225,10 +223,14 @@ private slots:
     void helpFindsTheGuideInEveryLayout_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("guide");
-        QTest::newRow("installed or dist: beside the program") << "lib/qelwright" << "lib/qelwright/language.md";
-        QTest::newRow("build tree out/release/bin") << "src/out/release/bin" << "src/docs/language.md";
-        QTest::newRow("build tree bin") << "src/build/bin" << "src/docs/language.md";
-        QTest::newRow("none") << "elsewhere/bin" << "";
+        QTest::newRow("installed or dist: beside the program") << "lib/qelwright"
+                                                               << "lib/qelwright/language.md";
+        QTest::newRow("build tree out/release/bin") << "src/out/release/bin"
+                                                    << "src/docs/language.md";
+        QTest::newRow("build tree bin") << "src/build/bin"
+                                        << "src/docs/language.md";
+        QTest::newRow("none") << "elsewhere/bin"
+                              << "";
     }
     void helpFindsTheGuideInEveryLayout() {
         QFETCH(QString, program);
@@ -254,7 +256,8 @@ private slots:
 
     void toolbarsHoldTheirButtonsInOrder() {
         CMainFrame frame;
-        for (auto [bar, barId] : {std::pair{frame.StandardBar(), IDR_MAINFRAME}, std::pair{frame.BuildBar(), IDR_BUILD_BAR}}) {
+        for (auto [bar, barId] :
+             {std::pair{frame.StandardBar(), IDR_MAINFRAME}, std::pair{frame.BuildBar(), IDR_BUILD_BAR}}) {
             QList<int> buttons;
             for (QAction* action : bar->actions())
                 buttons << (action->isSeparator() ? 0 : action->data().toInt());

@@ -302,8 +302,7 @@ private slots:
         QCOMPARE(asked[0].folder, QFileInfo(folder.path()).absoluteFilePath());
         QCOMPARE(asked[0].defaultExtension, QStringLiteral("qel"));
         QVERIFY(!asked[0].fileMustExist);
-        QCOMPARE(asked[0].filter,
-                 QStringLiteral("QEL-Developer Project Files (*.qel)|*.qel|All-Files (*.*)|*.*||"));
+        QCOMPARE(asked[0].filter, QStringLiteral("QEL-Developer Project Files (*.qel)|*.qel|All-Files (*.*)|*.*||"));
     }
 
     void previewPagesAreReadAtStartAndWrittenAtExitWhenSet() {
@@ -336,7 +335,7 @@ private slots:
         qel::setMessageHandler([&](const qel::Message& message) {
             asked << message.text;
             return message.buttons == qel::MessageButtons::YesNoCancel ? qel::MessageResult::Cancel
-                                                                        : qel::MessageResult::No;
+                                                                       : qel::MessageResult::No;
         });
         QVERIFY(!app.QueryEndSession());
         qel::setMessageHandler({});

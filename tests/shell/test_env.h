@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QtTest>
 
-#define QEL_SHELL_TEST_MAIN(TestClass)                \
-    int main(int argc, char** argv) {                 \
-        qel::testing::TestHome home;                  \
-        if (!home.isValid())                          \
-            return 2;                                 \
-        QApplication app(argc, argv);                 \
-        TestClass test;                               \
-        return QTest::qExec(&test, argc, argv);       \
+#define QEL_SHELL_TEST_MAIN(TestClass)          \
+    int main(int argc, char** argv) {           \
+        qel::testing::TestHome home;            \
+        if (!home.isValid())                    \
+            return 2;                           \
+        QApplication app(argc, argv);           \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
     }

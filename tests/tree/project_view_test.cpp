@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,14 +29,20 @@ namespace {
 // Records what the document asks of its editor.
 class FakeEditor final : public ProjectEditorView {
 public:
-    bool LoadFile(const QString& path) override { loaded << path; return true; }
+    bool LoadFile(const QString& path) override {
+        loaded << path;
+        return true;
+    }
     bool SaveFile() override { return true; }
     void CloseFile(const QString& path) override { closed << path; }
     QString GetFilePath() const override { return loaded.value(loaded.size() - 1); }
     void SetStatusText(const QString&) override {}
     void GotoLineColumn(int line, int column) override { positions << QPoint(column, line); }
     void ScanDefinitions() override {}
-    bool FindDefinition(const QString& text) override { searched << text; return true; }
+    bool FindDefinition(const QString& text) override {
+        searched << text;
+        return true;
+    }
     void ActivatePane() override {}
 
     QStringList loaded, closed, searched;
@@ -44,8 +50,7 @@ public:
 };
 
 // One line per item: indentation, label, picture letter, "+" when expanded.
-QString dump(QTreeWidgetItem* item, int depth)
-{
+QString dump(QTreeWidgetItem* item, int depth) {
     static const char pictures[] = "RCOFD";
     const auto* treeItem = qel::tree::asTreeItem(item);
     QString line = QString(depth * 2, QLatin1Char(' ')) + item->text(0) + QLatin1Char(' ') +
@@ -60,8 +65,7 @@ QString dump(QTreeWidgetItem* item, int depth)
 
 class TreeViewTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         view.SetDocument(&project);
         editor.SetDocument(&project);
         ASSERT_TRUE(project.OnNewDocument());
@@ -70,8 +74,7 @@ protected:
     }
     void TearDown() override { qel::setFileChooser({}); }
 
-    QString tree() const
-    {
+    QString tree() const {
         QString text;
         QTreeWidget* widget = view.treeWidget();
         for (int i = 0; i < widget->topLevelItemCount(); ++i)
@@ -79,32 +82,27 @@ protected:
         return text;
     }
     // The item with that label, searched depth first.
-    TreeItem* item(const QString& label, int occurrence = 0) const
-    {
+    TreeItem* item(const QString& label, int occurrence = 0) const {
         const auto found = view.treeWidget()->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
         return occurrence < found.size() ? qel::tree::asTreeItem(found[occurrence]) : nullptr;
     }
-    const CProjectFile* entry(const QString& label) const
-    {
+    const CProjectFile* entry(const QString& label) const {
         for (const auto& e : *project.GetFileList())
             if (e->GetName() == label)
                 return e.get();
         return nullptr;
     }
-    void select(const QString& label, int occurrence = 0)
-    {
+    void select(const QString& label, int occurrence = 0) {
         TreeItem* it = item(label, occurrence);
         ASSERT_NE(it, nullptr) << label.toStdString();
         view.treeWidget()->setCurrentItem(it);
     }
-    bool enabled(int id)
-    {
+    bool enabled(int id) {
         CCmdUI ui(id);
         EXPECT_TRUE(view.OnUpdateCommand(ui));
         return ui.m_bEnabled;
     }
-    void addFile(const QString& category, const QString& label)
-    {
+    void addFile(const QString& category, const QString& label) {
         const CProjectFile* cat = entry(category);
         project.InsertFile(label, QStringLiteral("/w/") + label, cat->GetKind(), cat);
     }
@@ -114,15 +112,14 @@ protected:
     FakeEditor editor;
 };
 
-TEST_F(TreeViewTest, NewWorkspaceShowsRootExpandedWithClosedFolders)
-{
-    EXPECT_EQ(tree(), "Project R+\n"
-                      "  Libraries C\n"
-                      "  Descriptions C\n");
+TEST_F(TreeViewTest, NewWorkspaceShowsRootExpandedWithClosedFolders) {
+    EXPECT_EQ(tree(),
+              "Project R+\n"
+              "  Libraries C\n"
+              "  Descriptions C\n");
 }
 
-TEST_F(TreeViewTest, InsertProgramRebuildsWithNewestGroupFirstAndAllButRootCollapsed)
-{
+TEST_F(TreeViewTest, InsertProgramRebuildsWithNewestGroupFirstAndAllButRootCollapsed) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("b.lcl"));
     view.FillTree();
     item(QStringLiteral("Libraries"))->setExpanded(true);
@@ -134,23 +131,23 @@ TEST_F(TreeViewTest, InsertProgramRebuildsWithNewestGroupFirstAndAllButRootColla
     addFile(QStringLiteral("Input"), QStringLiteral("main.lcp"));
     view.FillTree();
 
-    EXPECT_EQ(tree(), "Project R+\n"
-                      "  Program C\n"
-                      "    Input C\n"
-                      "      main.lcp F\n"
-                      "    Translation C\n"
-                      "    Output C\n"
-                      "  Older C\n"
-                      "    Input C\n"
-                      "    Translation C\n"
-                      "    Output C\n"
-                      "  Libraries C\n"
-                      "    b.lcl F\n"
-                      "  Descriptions C\n");
+    EXPECT_EQ(tree(),
+              "Project R+\n"
+              "  Program C\n"
+              "    Input C\n"
+              "      main.lcp F\n"
+              "    Translation C\n"
+              "    Output C\n"
+              "  Older C\n"
+              "    Input C\n"
+              "    Translation C\n"
+              "    Output C\n"
+              "  Libraries C\n"
+              "    b.lcl F\n"
+              "  Descriptions C\n");
 }
 
-TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures)
-{
+TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures) {
     for (const char* name : {"a.lcl", "C.lcl", "b.lcl"})
         addFile(QStringLiteral("Libraries"), QString::fromLatin1(name));
     select(QStringLiteral("Project"));
@@ -166,26 +163,26 @@ TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures)
     item(QStringLiteral("Project"))->setExpanded(false);
     item(QStringLiteral("Project"))->setExpanded(true);
 
-    EXPECT_EQ(tree(), "Project R+\n"
-                      "  Program C\n"
-                      "    Input C\n"
-                      "    Translation C\n"
-                      "    Output C\n"
-                      "  Zeta O+\n"
-                      "    Input C\n"
-                      "    Translation C\n"
-                      "    Output C\n"
-                      "  Libraries O+\n"
-                      "    a.lcl F\n"
-                      "    b.lcl F\n"
-                      "    C.lcl F\n"
-                      "  Descriptions C\n");
+    EXPECT_EQ(tree(),
+              "Project R+\n"
+              "  Program C\n"
+              "    Input C\n"
+              "    Translation C\n"
+              "    Output C\n"
+              "  Zeta O+\n"
+              "    Input C\n"
+              "    Translation C\n"
+              "    Output C\n"
+              "  Libraries O+\n"
+              "    a.lcl F\n"
+              "    b.lcl F\n"
+              "    C.lcl F\n"
+              "  Descriptions C\n");
     item(QStringLiteral("Libraries"))->setExpanded(false);
     EXPECT_EQ(item(QStringLiteral("Libraries"))->picture(), qel::tree::kFolderClosed);
 }
 
-TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders)
-{
+TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("only.lcl"));
     select(QStringLiteral("Project"));
     view.OnCommand(qel::res::ID_INSERT_PROGRAM);
@@ -204,9 +201,10 @@ TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders)
     // A program group goes with its categories and files.
     select(QStringLiteral("Program"));
     view.OnCommand(qel::res::ID_EDIT_CUT);
-    EXPECT_EQ(tree(), "Project R+\n"
-                      "  Libraries C\n"
-                      "  Descriptions C\n");
+    EXPECT_EQ(tree(),
+              "Project R+\n"
+              "  Libraries C\n"
+              "  Descriptions C\n");
     EXPECT_EQ(project.GetFileList()->size(), 3u);
     EXPECT_TRUE(project.IsModified());
 
@@ -220,8 +218,7 @@ TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders)
     EXPECT_EQ(project.GetFileList()->size(), 3u);
 }
 
-TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem)
-{
+TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
     select(QStringLiteral("Project"));
     view.OnCommand(qel::res::ID_INSERT_PROGRAM);
@@ -234,9 +231,9 @@ TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem)
         bool cut, insertProgram, insertFile;
     };
     const Row rows[] = {
-        {"Project", false, true, false},   {"Program", true, false, false}, {"Input", false, false, true},
-        {"Output", false, false, true},    {"run.lco", true, false, true},  {"Libraries", false, false, true},
-        {"lib.lcl", true, false, true},    {"_def", false, false, false},
+        {"Project", false, true, false}, {"Program", true, false, false}, {"Input", false, false, true},
+        {"Output", false, false, true},  {"run.lco", true, false, true},  {"Libraries", false, false, true},
+        {"lib.lcl", true, false, true},  {"_def", false, false, false},
     };
     for (const Row& row : rows) {
         select(QString::fromLatin1(row.label));
@@ -258,8 +255,7 @@ TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem)
     EXPECT_FALSE(actions[2]->isEnabled());
 }
 
-TEST_F(TreeViewTest, LabelsEditOnlyOnRootAndProgramGroups)
-{
+TEST_F(TreeViewTest, LabelsEditOnlyOnRootAndProgramGroups) {
     select(QStringLiteral("Project"));
     view.OnCommand(qel::res::ID_INSERT_PROGRAM);
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
@@ -299,8 +295,7 @@ TEST_F(TreeViewTest, LabelsEditOnlyOnRootAndProgramGroups)
 
 // Exit or closing the workspace during a label edit: the rename is in the
 // document before the save question is asked.
-TEST_F(TreeViewTest, AnOpenLabelEditIsCommittedBeforeTheSaveQuestion)
-{
+TEST_F(TreeViewTest, AnOpenLabelEditIsCommittedBeforeTheSaveQuestion) {
     project.SetModifiedFlag(false);
     qel::tree::ProjectTreeWidget* widget = view.treeWidget();
     select(QStringLiteral("Project"));
@@ -325,8 +320,7 @@ TEST_F(TreeViewTest, AnOpenLabelEditIsCommittedBeforeTheSaveQuestion)
 // the view's window goes away after the view's own part, the editor's focus
 // loss commits nothing into the half-destroyed view, and the document keeps
 // its label.
-TEST_F(TreeViewTest, AnOpenLabelEditEndsWithItsView)
-{
+TEST_F(TreeViewTest, AnOpenLabelEditEndsWithItsView) {
     project.SetModifiedFlag(false);
     auto* other = new CProjectView;
     other->SetDocument(&project);
@@ -350,8 +344,7 @@ TEST_F(TreeViewTest, AnOpenLabelEditEndsWithItsView)
     EXPECT_FALSE(project.IsModified());
 }
 
-TEST_F(TreeViewTest, DefinitionItemsFollowTheEditorsNames)
-{
+TEST_F(TreeViewTest, DefinitionItemsFollowTheEditorsNames) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
     view.FillTree();
     const TreeItemHandle file = item(QStringLiteral("lib.lcl"))->handle();
@@ -381,8 +374,7 @@ TEST_F(TreeViewTest, DefinitionItemsFollowTheEditorsNames)
     EXPECT_TRUE(children().isEmpty());
 }
 
-TEST_F(TreeViewTest, DoubleClickOpensFilesAndFindsDefinitions)
-{
+TEST_F(TreeViewTest, DoubleClickOpensFilesAndFindsDefinitions) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
     view.FillTree();
     item(QStringLiteral("Libraries"))->setExpanded(true);
@@ -410,8 +402,7 @@ TEST_F(TreeViewTest, DoubleClickOpensFilesAndFindsDefinitions)
     EXPECT_EQ(editor.loaded.size(), 1);
 }
 
-TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder)
-{
+TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("b.lcl"));
     addFile(QStringLiteral("Libraries"), QStringLiteral("d.lcl"));
     view.FillTree();
@@ -429,12 +420,13 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder)
     EXPECT_EQ(asked.filter, "Library-Files (*.lcl)|*.lcl||");
     EXPECT_EQ(asked.defaultExtension, "lcl");
     EXPECT_FALSE(asked.fileMustExist);
-    EXPECT_EQ(tree(), "Project R+\n"
-                      "  Libraries C\n"
-                      "    c.lcl F\n"
-                      "    d.lcl F\n"
-                      "    b.lcl F\n"
-                      "  Descriptions C\n");
+    EXPECT_EQ(tree(),
+              "Project R+\n"
+              "  Libraries C\n"
+              "    c.lcl F\n"
+              "    d.lcl F\n"
+              "    b.lcl F\n"
+              "  Descriptions C\n");
     const CProjectFile* inserted = entry(QStringLiteral("c.lcl"));
     ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(inserted->GetKind(), EntryKind::LibraryFile);
@@ -444,17 +436,17 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder)
     item(QStringLiteral("Libraries"))->setExpanded(true);
     select(QStringLiteral("b.lcl"));
     view.OnCommand(qel::res::ID_INSERT_FILE);
-    EXPECT_EQ(tree(), "Project R+\n"
-                      "  Libraries O+\n"
-                      "    a.lcl F\n"
-                      "    b.lcl F\n"
-                      "    c.lcl F\n"
-                      "    d.lcl F\n"
-                      "  Descriptions C\n");
+    EXPECT_EQ(tree(),
+              "Project R+\n"
+              "  Libraries O+\n"
+              "    a.lcl F\n"
+              "    b.lcl F\n"
+              "    c.lcl F\n"
+              "    d.lcl F\n"
+              "  Descriptions C\n");
 }
 
-TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject)
-{
+TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject) {
     QTemporaryDir dir;
     project.SetPathName(dir.filePath(QStringLiteral("ws.qel")));
     select(QStringLiteral("Project"));
@@ -487,8 +479,7 @@ TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject)
     EXPECT_EQ(project.GetTitle(), project.GetWorkspaceKey() + QStringLiteral(" - ") + path);
 }
 
-TEST_F(TreeViewTest, ClickOnBlankSpaceKeepsTheSelection)
-{
+TEST_F(TreeViewTest, ClickOnBlankSpaceKeepsTheSelection) {
     select(QStringLiteral("Libraries"));
     QTest::mouseClick(view.treeWidget()->viewport(), Qt::LeftButton, {},
                       QPoint(20, view.treeWidget()->viewport()->height() - 5));
@@ -500,8 +491,7 @@ TEST_F(TreeViewTest, ClickOnBlankSpaceKeepsTheSelection)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Windowless by default, also when the test list is read at build time.
     qel::testing::TestHome home;
     if (!home.isValid())

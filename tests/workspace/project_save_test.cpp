@@ -3,14 +3,14 @@
 #include "platform/message_box.h"
 #include "workspace_bytes.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace workspace_test;
 
@@ -123,8 +123,7 @@ TEST_F(ProjectSaveTest, UnwritablePlacesAreReported) {
     expectFailedSave(path("no/such/folder/ws.qel"), "Failed to save document.");
     m_messages.clear();
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("taken.qel"));
-    expectFailedSave(path("taken.qel"),
-                     "Access to " + QDir::toNativeSeparators(path("taken.qel")) + " was denied.");
+    expectFailedSave(path("taken.qel"), "Access to " + QDir::toNativeSeparators(path("taken.qel")) + " was denied.");
 }
 
 TEST_F(ProjectSaveTest, ReadOnlyFileIsNotReplaced) {

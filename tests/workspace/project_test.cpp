@@ -6,10 +6,10 @@
 #include "workspace/workspace_file.h"
 #include "workspace_bytes.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -120,9 +120,19 @@ TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
     doc.InsertFile("y.lco", "/w/y.lco", EntryKind::OutputCategory, entryAt(doc, 4));
 
     EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"},
-                                       {3, "Program"}, {8, "Input"}, {10, "Translation"}, {12, "Output"}, {13, "y.lco"},
-                                       {3, "Program"}, {8, "Input"}, {9, "x.lcp"}, {10, "Translation"}, {12, "Output"},
-                                       {4, "Libraries"}, {5, "b.lcl"}, {5, "a.lcl"},
+                                       {3, "Program"},
+                                       {8, "Input"},
+                                       {10, "Translation"},
+                                       {12, "Output"},
+                                       {13, "y.lco"},
+                                       {3, "Program"},
+                                       {8, "Input"},
+                                       {9, "x.lcp"},
+                                       {10, "Translation"},
+                                       {12, "Output"},
+                                       {4, "Libraries"},
+                                       {5, "b.lcl"},
+                                       {5, "a.lcl"},
                                        {6, "Descriptions"}}));
     EXPECT_EQ(entryAt(doc, 1), newerGroup);
     EXPECT_EQ(entryAt(doc, 8)->GetPath(), "/w/x.lcp");
@@ -135,8 +145,13 @@ TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
     EXPECT_EQ(doc.GetTitle(), doc.GetWorkspaceKey());  // no longer names the file
     ASSERT_TRUE(doc.RemoveEntry(newerGroup));
     EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"},
-                                       {3, "Program"}, {8, "Input"}, {9, "x.lcp"}, {10, "Translation"}, {12, "Output"},
-                                       {4, "Libraries"}, {5, "b.lcl"},
+                                       {3, "Program"},
+                                       {8, "Input"},
+                                       {9, "x.lcp"},
+                                       {10, "Translation"},
+                                       {12, "Output"},
+                                       {4, "Libraries"},
+                                       {5, "b.lcl"},
                                        {6, "Descriptions"}}));
     ASSERT_TRUE(doc.RemoveEntry(olderGroup));
     EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"}, {4, "Libraries"}, {5, "b.lcl"}, {6, "Descriptions"}}));
@@ -259,8 +274,8 @@ TEST_F(ProjectTest, HandMadeFileSavesBackByteForByte) {
 }
 
 TEST_F(ProjectTest, RelativePathsAreTakenFromTheWorkspaceFolder) {
-    const WorkspaceData data{
-        true, {{1, "Project", ""}, {9, "a", "sub/a.lcp"}, {5, "b", "/abs/b.lcl"}, {7, "c", "../c.txt"}}};
+    const WorkspaceData data{true,
+                             {{1, "Project", ""}, {9, "a", "sub/a.lcp"}, {5, "b", "/abs/b.lcl"}, {7, "c", "../c.txt"}}};
     const std::string file = qel::workspace::writeWorkspace(data);
     writeFile("rel.qel", file);
     CProject doc;
@@ -369,12 +384,9 @@ TEST_F(ProjectTest, ProgramToRunFallsBackToTheLastShownProgram) {
         QString expected;
     };
     const Case cases[] = {
-        {"/p/notes.txt", "/p/prog.lcp", 1, "/p/prog.lcp"},
-        {"/p/notes.txt", "/p/prog.lcp", 0, "/p/notes.txt"},
-        {"/p/notes.txt", "", 1, "/p/notes.txt"},
-        {"/p/fak.lcp", "/p/prog.lcp", 1, "/p/fak.lcp"},
-        {"/p/fak.vrk", "/p/prog.lcp", 1, "/p/prog.lcp"},
-        {"", "/p/prog.lcp", 1, ""},
+        {"/p/notes.txt", "/p/prog.lcp", 1, "/p/prog.lcp"}, {"/p/notes.txt", "/p/prog.lcp", 0, "/p/notes.txt"},
+        {"/p/notes.txt", "", 1, "/p/notes.txt"},           {"/p/fak.lcp", "/p/prog.lcp", 1, "/p/fak.lcp"},
+        {"/p/fak.vrk", "/p/prog.lcp", 1, "/p/prog.lcp"},   {"", "/p/prog.lcp", 1, ""},
     };
     for (const Case& c : cases) {
         qel::settings::write(qel::settings::UseLastShownProgram, c.useLastShown);

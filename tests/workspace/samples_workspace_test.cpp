@@ -1,10 +1,10 @@
 #include "workspace/project.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,13 +39,26 @@ TEST(SamplesWorkspace, ListsProgramsLibrariesAndTextsWithRelativePaths) {
     const QString d = dir.path() + "/";
     const Entries expected = {
         {1, "Samples", ""},
-        {3, "fak", ""}, {8, "Input", ""}, {9, "fak.lcp", d + "fak.lcp"}, {10, "Translation", ""},
-        {11, "fak.vrk", d + "fak.vrk"}, {12, "Output", ""}, {13, "fak.lco", d + "fak.lco"},
-        {3, "fib", ""}, {8, "Input", ""}, {9, "fib.lcp", d + "fib.lcp"}, {10, "Translation", ""},
-        {11, "fib.vrk", d + "fib.vrk"}, {12, "Output", ""}, {13, "fib.lco", d + "fib.lco"},
-        {4, "Libraries", ""}, {5, "bool.lcl", d + "bool.lcl"},
-        {5, "lists.lcl", root.path() + "/lib/lists.lcl"}, {5, "std.lcl", root.path() + "/lib/std.lcl"},
-        {6, "Descriptions", ""}, {7, "readme.txt", d + "readme.txt"},
+        {3, "fak", ""},
+        {8, "Input", ""},
+        {9, "fak.lcp", d + "fak.lcp"},
+        {10, "Translation", ""},
+        {11, "fak.vrk", d + "fak.vrk"},
+        {12, "Output", ""},
+        {13, "fak.lco", d + "fak.lco"},
+        {3, "fib", ""},
+        {8, "Input", ""},
+        {9, "fib.lcp", d + "fib.lcp"},
+        {10, "Translation", ""},
+        {11, "fib.vrk", d + "fib.vrk"},
+        {12, "Output", ""},
+        {13, "fib.lco", d + "fib.lco"},
+        {4, "Libraries", ""},
+        {5, "bool.lcl", d + "bool.lcl"},
+        {5, "lists.lcl", root.path() + "/lib/lists.lcl"},
+        {5, "std.lcl", root.path() + "/lib/std.lcl"},
+        {6, "Descriptions", ""},
+        {7, "readme.txt", d + "readme.txt"},
     };
     EXPECT_EQ(entries, expected);
 

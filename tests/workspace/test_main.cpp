@@ -2,8 +2,8 @@
 // folder, so that no test reads or writes the user's own settings.
 #include "tests/support/test_home.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     qel::testing::TestHome home;

@@ -29,15 +29,36 @@ TEST(TreeParents, ListOrderBecomesTheTree) {
         {"two program groups, libraries and descriptions with files",
          {1, 3, 8, 9, 10, 11, 12, 13, 3, 8, 9, 9, 10, 12, 4, 5, 5, 6, 7},
          {{top, root},
-          {0, folder}, {1, folder}, {2, file}, {1, folder}, {4, file}, {1, folder}, {6, file},
-          {0, folder}, {8, folder}, {9, file}, {9, file}, {8, folder}, {8, folder},
-          {0, folder}, {14, file}, {14, file}, {0, folder}, {17, file}}},
-        {"a plain category holds library and description files", {1, 2, 5, 7}, {{top, root}, {0, folder}, {1, file}, {1, file}}},
+          {0, folder},
+          {1, folder},
+          {2, file},
+          {1, folder},
+          {4, file},
+          {1, folder},
+          {6, file},
+          {0, folder},
+          {8, folder},
+          {9, file},
+          {9, file},
+          {8, folder},
+          {8, folder},
+          {0, folder},
+          {14, file},
+          {14, file},
+          {0, folder},
+          {17, file}}},
+        {"a plain category holds library and description files",
+         {1, 2, 5, 7},
+         {{top, root}, {0, folder}, {1, file}, {1, file}}},
         // The remembered items are only replaced, never reset: a file after a
         // new group but before its categories joins the older group's last
         // category.
-        {"remembered items carry over", {1, 3, 12, 3, 13}, {{top, root}, {0, folder}, {1, folder}, {0, folder}, {2, file}}},
-        {"kinds outside the table get no item", {1, 0, 14, -3, 4}, {{top, root}, {none, file}, {none, file}, {none, file}, {0, folder}}},
+        {"remembered items carry over",
+         {1, 3, 12, 3, 13},
+         {{top, root}, {0, folder}, {1, folder}, {0, folder}, {2, file}}},
+        {"kinds outside the table get no item",
+         {1, 0, 14, -3, 4},
+         {{top, root}, {none, file}, {none, file}, {none, file}, {0, folder}}},
         {"a second root takes over", {1, 1, 4}, {{top, root}, {top, root}, {1, folder}}},
     };
     for (const Case& c : cases)
@@ -47,9 +68,13 @@ TEST(TreeParents, ListOrderBecomesTheTree) {
 TEST(TreeParents, EntryWhoseParentHasNotOccurredGoesToTheTopLevel) {
     const Case cases[] = {
         {"file before any category", {1, 5, 4, 5}, {{top, root}, {top, file}, {0, folder}, {2, file}}},
-        {"program category before any program group", {1, 8, 9, 3}, {{top, root}, {top, folder}, {1, file}, {0, folder}}},
+        {"program category before any program group",
+         {1, 8, 9, 3},
+         {{top, root}, {top, folder}, {1, file}, {0, folder}}},
         {"program file before any program category", {1, 3, 11}, {{top, root}, {0, folder}, {top, file}}},
-        {"everything before the root", {4, 5, 3, 8, 1, 6}, {{top, folder}, {0, file}, {top, folder}, {2, folder}, {top, root}, {4, folder}}},
+        {"everything before the root",
+         {4, 5, 3, 8, 1, 6},
+         {{top, folder}, {0, file}, {top, folder}, {2, folder}, {top, root}, {4, folder}}},
         {"no root at all", {6, 7}, {{top, folder}, {0, file}}},
     };
     for (const Case& c : cases)

@@ -61,8 +61,8 @@ std::vector<std::string> seeds() {
     const std::string wide = bytes({0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 'i', 0});
     return {
         newWorkspaceFile(),
-        listHeader(2) + entryClass() + le32(3) + wide + bytes({0xFF, 0x05, 0x00}) + "/a/b" + "c" +
-            bytes({0x03, 0x80}) + le32(8) + bytes({0xFF, 0xFF, 0xFF}) + le32(2) + "in" + bytes({0x00}),
+        listHeader(2) + entryClass() + le32(3) + wide + bytes({0xFF, 0x05, 0x00}) + "/a/b" + "c" + bytes({0x03, 0x80}) +
+            le32(8) + bytes({0xFF, 0xFF, 0xFF}) + le32(2) + "in" + bytes({0x00}),
         bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList" + le16(0xFFFF) + le32(1) + entryClass() + le32(9) +
             bytes({0x00, 0x00}),
         bytes({0x00, 0x00}),

@@ -53,8 +53,7 @@ TEST(WorkspaceFile, StringPrefixesAtTheirBoundaries) {
         const std::string label(c.length, 'x');
         const WorkspaceData data{true, {{5, label, "p"}}};
         const std::string file = writeWorkspace(data);
-        const std::string expected =
-            listHeader(1) + entryClass() + le32(5) + c.prefix + label + bytes({0x01}) + "p";
+        const std::string expected = listHeader(1) + entryClass() + le32(5) + c.prefix + label + bytes({0x01}) + "p";
         EXPECT_EQ(file, expected) << "length " << c.length;
         EXPECT_EQ(readWorkspace(file), data) << "length " << c.length;
     }
@@ -93,12 +92,13 @@ TEST(WorkspaceFile, WideStringsAreReadAsUtf8) {
         // U+1F600 as a surrogate pair, then an unpaired low surrogate
         {bytes({0xFF, 0xFE, 0xFF, 0x03, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC}), "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
         // the second prefix in its 2-byte form: 300 units
-        {bytes({0xFF, 0xFE, 0xFF, 0xFF}) + le16(300) + [] {
-             std::string s;
-             for (int i = 0; i < 300; ++i)
-                 s += bytes({'w', 0});
-             return s;
-         }(),
+        {bytes({0xFF, 0xFE, 0xFF, 0xFF}) + le16(300) +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 300; ++i)
+                     s += bytes({'w', 0});
+                 return s;
+             }(),
          std::string(300, 'w')},
         {bytes({0xFF, 0xFE, 0xFF, 0x00}), ""},
     };
@@ -151,8 +151,8 @@ TEST(WorkspaceFile, MalformedContentIsRejected) {
         {"class reference at the top", bytes({0x01, 0x80}) + tail},
         {"object reference at the top", bytes({0x02, 0x00}) + tail},
         {"count beyond the data", classList + le16(0xFFFF) + le32(0xFFFFFFFFu) + entryClass() + entry},
-        {"string beyond the data", classList + le16(1) + entryClass() + le32(1) + bytes({0xFF, 0xFF, 0xFF}) +
-                                       le32(0xFFFFFFF0u) + "abc"},
+        {"string beyond the data",
+         classList + le16(1) + entryClass() + le32(1) + bytes({0xFF, 0xFF, 0xFF}) + le32(0xFFFFFFF0u) + "abc"},
         {"wide string beyond the data",
          classList + le16(1) + entryClass() + le32(1) + bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF}) + le32(0x7FFFFFFF)},
     };

@@ -62,9 +62,7 @@ void exchange(bool save, QRadioButton* button, std::int32_t& field) {
         button->setChecked(field != 0);
 }
 
-void stretchBelow(QVBoxLayout* layout) {
-    layout->addStretch(1);
-}
+void stretchBelow(QVBoxLayout* layout) { layout->addStretch(1); }
 
 }  // namespace
 
@@ -131,7 +129,8 @@ CBuildSettingsPage3::CBuildSettingsPage3(QWidget* parent)
       m_pDebugPrint(control<QCheckBox>(this, 1027, QStringLiteral("Debug print"))),
       m_pShowRenaming(control<QCheckBox>(this, 1041, QStringLiteral("Show renaming"))),
       m_pOutputFile(control<QCheckBox>(this, 1032, QStringLiteral("Output file"))),
-      m_pMaxSteps(edit(this, 1028)), m_pMaxObjects(edit(this, 1029)) {
+      m_pMaxSteps(edit(this, 1028)),
+      m_pMaxObjects(edit(this, 1029)) {
     auto* strategy = new QGroupBox(QStringLiteral("Strategy:"), this);
     auto* strategyLayout = new QHBoxLayout(strategy);
     strategyLayout->addWidget(m_pNormal);

@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
         args.remove(at, 2);
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: make_samples_workspace [--check] [--libraries DIR]... SAMPLES_FOLDER "
-                             "WORKSPACE_FILE\n");
+        std::fprintf(stderr,
+                     "usage: make_samples_workspace [--check] [--libraries DIR]... SAMPLES_FOLDER "
+                     "WORKSPACE_FILE\n");
         return 2;
     }
     const QDir folder(args[0]);
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
         const auto existing = qel::workspace::readFileBytes(args[1], error);
         if (existing == bytes)
             return 0;
-        std::fprintf(stderr, "%s does not list the samples of %s; rerun make_samples_workspace\n",
-                     qPrintable(args[1]), qPrintable(args[0]));
+        std::fprintf(stderr, "%s does not list the samples of %s; rerun make_samples_workspace\n", qPrintable(args[1]),
+                     qPrintable(args[0]));
         return 1;
     }
     QString error;

@@ -8,30 +8,25 @@
 namespace qel::tree {
 
 TreeItem::TreeItem(CProjectFile* entry, const QString& label, TreeItemHandle handle)
-    : QTreeWidgetItem(kType), m_pEntry(entry), m_hHandle(handle)
-{
+    : QTreeWidgetItem(kType), m_pEntry(entry), m_hHandle(handle) {
     setText(0, label);
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 }
 
 void TreeItem::setPicture(int picture) { setData(0, kPictureRole, picture); }
 
-bool TreeItem::operator<(const QTreeWidgetItem& other) const
-{
+bool TreeItem::operator<(const QTreeWidgetItem& other) const {
     const QString mine = text(0);
     const QString theirs = other.text(0);
     const int folded = mine.compare(theirs, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : mine < theirs;
 }
 
-TreeItem* asTreeItem(QTreeWidgetItem* item)
-{
+TreeItem* asTreeItem(QTreeWidgetItem* item) {
     return item && item->type() == TreeItem::kType ? static_cast<TreeItem*>(item) : nullptr;
 }
 
-ProjectTreeWidget::ProjectTreeWidget(QWidget* parent)
-    : QTreeWidget(parent)
-{
+ProjectTreeWidget::ProjectTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -58,11 +53,11 @@ ProjectTreeWidget::ProjectTreeWidget(QWidget* parent)
         if (item)
             emit labelEdited(item);
     });
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_editedIndex = QPersistentModelIndex(); });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { m_editedIndex = QPersistentModelIndex(); });
 }
 
-void ProjectTreeWidget::commitLabelEdit()
-{
+void ProjectTreeWidget::commitLabelEdit() {
     if (!m_editedIndex.isValid())
         return;
     if (QWidget* editor = indexWidget(m_editedIndex)) {
@@ -71,8 +66,7 @@ void ProjectTreeWidget::commitLabelEdit()
     }
 }
 
-bool ProjectTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
-{
+bool ProjectTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     TreeItem* item = asTreeItem(itemFromIndex(index));
     if (!item || (canEditLabel && !canEditLabel(item)))
         return false;
@@ -83,8 +77,7 @@ bool ProjectTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEve
 }
 
 // A click on blank space keeps the selection, as the commands act on it.
-void ProjectTreeWidget::mousePressEvent(QMouseEvent* event)
-{
+void ProjectTreeWidget::mousePressEvent(QMouseEvent* event) {
     if (!itemAt(event->position().toPoint())) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
@@ -93,8 +86,7 @@ void ProjectTreeWidget::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void ProjectTreeWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void ProjectTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton) {
         QTreeWidget::mouseReleaseEvent(event);
         return;
@@ -104,8 +96,7 @@ void ProjectTreeWidget::mouseReleaseEvent(QMouseEvent* event)
     emit contextMenuRequested(event->globalPosition().toPoint());
 }
 
-void ProjectTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void ProjectTreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onDoubleClick && onDoubleClick()) {
         event->accept();
         return;
@@ -113,10 +104,9 @@ void ProjectTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-void ProjectTreeWidget::keyPressEvent(QKeyEvent* event)
-{
-    const bool menuKey = event->key() == Qt::Key_Menu ||
-                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+void ProjectTreeWidget::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey =
+        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (menuKey && state() != QAbstractItemView::EditingState) {
         const QRect rect = currentItem() ? visualItemRect(currentItem()) : QRect();
         const QPoint at = rect.isValid() ? rect.bottomLeft() + QPoint(16, 0) : QPoint(4, 4);
@@ -129,8 +119,7 @@ void ProjectTreeWidget::keyPressEvent(QKeyEvent* event)
 // The column is as wide as the longest label, so that a horizontal scroll
 // bar shows beyond the view, and at least as wide as the view, so that the
 // selection spans the whole row.
-void ProjectTreeWidget::resizeEvent(QResizeEvent* event)
-{
+void ProjectTreeWidget::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
     header()->setMinimumSectionSize(viewport()->width());
 }

@@ -21,16 +21,12 @@ namespace {
 
 // Handles are unique across every tree of the process, so a handle that one
 // view gave out never names an item of another view.
-TreeItemHandle nextHandle()
-{
+TreeItemHandle nextHandle() {
     static std::atomic<TreeItemHandle> s_nLast{kNoTreeItem};
     return ++s_nLast;
 }
 
-std::int32_t kindOf(const TreeItem* item)
-{
-    return item && item->entry() ? item->entry()->GetKind() : 0;
-}
+std::int32_t kindOf(const TreeItem* item) { return item && item->entry() ? item->entry()->GetKind() : 0; }
 
 struct InsertDialog {
     std::int32_t categoryKind;
@@ -46,8 +42,7 @@ constexpr InsertDialog kInsertDialogs[] = {
     {EntryKind::OutputCategory, "Output-Files (*.lco)|*.lco||", "lco"},
 };
 
-const InsertDialog* insertDialogFor(std::int32_t categoryKind)
-{
+const InsertDialog* insertDialogFor(std::int32_t categoryKind) {
     for (const InsertDialog& dialog : kInsertDialogs)
         if (dialog.categoryKind == categoryKind)
             return &dialog;
@@ -58,9 +53,7 @@ bool isFolderKind(std::int32_t kind) { return kind == EntryKind::Program || Entr
 
 }  // namespace
 
-CProjectView::CProjectView(QWidget* parent)
-    : QWidget(parent), m_wndTree(new qel::tree::ProjectTreeWidget(this))
-{
+CProjectView::CProjectView(QWidget* parent) : QWidget(parent), m_wndTree(new qel::tree::ProjectTreeWidget(this)) {
     // The tree fills the view less a one-pixel margin.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -75,16 +68,14 @@ CProjectView::CProjectView(QWidget* parent)
     m_wndTree->canEditLabel = [this](TreeItem* item) { return canEditLabel(item); };
     m_wndTree->onDoubleClick = [this] { return onDoubleClick(); };
     connect(m_wndTree, &qel::tree::ProjectTreeWidget::labelEdited, this, &CProjectView::onLabelEdited);
-    connect(m_wndTree, &qel::tree::ProjectTreeWidget::contextMenuRequested, this,
-            &CProjectView::showContextMenu);
+    connect(m_wndTree, &qel::tree::ProjectTreeWidget::contextMenuRequested, this, &CProjectView::showContextMenu);
     connect(m_wndTree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { onExpandedOrCollapsed(item, true); });
     connect(m_wndTree, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { onExpandedOrCollapsed(item, false); });
 }
 
-CProjectView::~CProjectView()
-{
+CProjectView::~CProjectView() {
     // Detach first, so the document never reaches a half-destroyed view, and
     // an edit that the tree's destruction ends reaches nothing of this view.
     m_wndTree->disconnect(this);
@@ -99,8 +90,7 @@ void CProjectView::OnInitialUpdate() { FillTree(); }
 
 void CProjectView::OnUpdate(CView*, long) { FillTree(); }
 
-void CProjectView::OnActivateView(bool activate)
-{
+void CProjectView::OnActivateView(bool activate) {
     if (!activate)
         return;
     if (CProject* project = GetProject())
@@ -109,8 +99,7 @@ void CProjectView::OnActivateView(bool activate)
 
 // ---- items ----------------------------------------------------------------
 
-TreeItem* CProjectView::newItem(CProjectFile* entry, const QString& label, int picture)
-{
+TreeItem* CProjectView::newItem(CProjectFile* entry, const QString& label, int picture) {
     const TreeItemHandle handle = entry ? nextHandle() : kNoTreeItem;
     auto* item = new TreeItem(entry, label, handle);
     item->setIcon(0, m_images[std::size_t(picture)]);
@@ -122,28 +111,24 @@ TreeItem* CProjectView::newItem(CProjectFile* entry, const QString& label, int p
     return item;
 }
 
-void CProjectView::forgetItems(QTreeWidgetItem* item)
-{
+void CProjectView::forgetItems(QTreeWidgetItem* item) {
     if (TreeItem* treeItem = qel::tree::asTreeItem(item); treeItem && treeItem->entry())
         m_items.remove(treeItem->handle());
     for (int i = 0; i < item->childCount(); ++i)
         forgetItems(item->child(i));
 }
 
-void CProjectView::deleteItem(QTreeWidgetItem* item)
-{
+void CProjectView::deleteItem(QTreeWidgetItem* item) {
     forgetItems(item);
     delete item;
 }
 
-void CProjectView::deleteChildren(QTreeWidgetItem* item)
-{
+void CProjectView::deleteChildren(QTreeWidgetItem* item) {
     while (item->childCount() > 0)
         deleteItem(item->child(item->childCount() - 1));
 }
 
-bool CProjectView::FillTree()
-{
+bool CProjectView::FillTree() {
     CProject* project = GetProject();
     if (!project)
         return false;
@@ -178,8 +163,7 @@ bool CProjectView::FillTree()
     return true;
 }
 
-bool CProjectView::SetDefinitionItems(const std::optional<QStringList>& names, TreeItemHandle fileItem)
-{
+bool CProjectView::SetDefinitionItems(const std::optional<QStringList>& names, TreeItemHandle fileItem) {
     TreeItem* file = itemOf(fileItem);
     if (!file || !EntryKind::isFile(kindOf(file)))
         return false;
@@ -206,29 +190,25 @@ bool CProjectView::SetDefinitionItems(const std::optional<QStringList>& names, T
     return true;
 }
 
-TreeItem* CProjectView::selectedItem() const
-{
+TreeItem* CProjectView::selectedItem() const {
     const QList<QTreeWidgetItem*> selected = m_wndTree->selectedItems();
     return selected.isEmpty() ? nullptr : qel::tree::asTreeItem(selected.first());
 }
 
-CProjectFile* CProjectView::GetSelectedEntry() const
-{
+CProjectFile* CProjectView::GetSelectedEntry() const {
     const TreeItem* item = selectedItem();
     return item ? item->entry() : nullptr;
 }
 
 // ---- the user's actions -----------------------------------------------------
 
-bool CProjectView::canEditLabel(const TreeItem* item) const
-{
+bool CProjectView::canEditLabel(const TreeItem* item) const {
     const std::int32_t kind = kindOf(item);
     return kind == EntryKind::Root || kind == EntryKind::Program;
 }
 
 // The path and kind never change; an empty label is accepted.
-void CProjectView::onLabelEdited(TreeItem* item)
-{
+void CProjectView::onLabelEdited(TreeItem* item) {
     if (!item->entry())
         return;
     item->entry()->SetName(item->text(0));
@@ -236,8 +216,7 @@ void CProjectView::onLabelEdited(TreeItem* item)
         project->SetModifiedFlag(true);
 }
 
-void CProjectView::onExpandedOrCollapsed(QTreeWidgetItem* qitem, bool expanded)
-{
+void CProjectView::onExpandedOrCollapsed(QTreeWidgetItem* qitem, bool expanded) {
     TreeItem* item = qel::tree::asTreeItem(qitem);
     const std::int32_t kind = kindOf(item);
     if (EntryKind::isCategory(kind))
@@ -249,8 +228,7 @@ void CProjectView::onExpandedOrCollapsed(QTreeWidgetItem* qitem, bool expanded)
     }
 }
 
-bool CProjectView::onDoubleClick()
-{
+bool CProjectView::onDoubleClick() {
     TreeItem* item = selectedItem();
     CProject* project = GetProject();
     if (!item || !project)
@@ -268,8 +246,7 @@ bool CProjectView::onDoubleClick()
     return true;
 }
 
-QMenu* CProjectView::contextMenu()
-{
+QMenu* CProjectView::contextMenu() {
     if (!m_pContextMenu) {
         m_pContextMenu = new QMenu(this);
         const std::vector<qel::res::Popup>& popups = qel::res::menu(qel::res::IDR_TREE_MENU);
@@ -279,8 +256,8 @@ QMenu* CProjectView::contextMenu()
                     m_pContextMenu->addSeparator();
                     continue;
                 }
-                QAction* action = m_pContextMenu->addAction(qel::icons::forCommand(entry.id),
-                                                            QString::fromUtf8(entry.text));
+                QAction* action =
+                    m_pContextMenu->addAction(qel::icons::forCommand(entry.id), QString::fromUtf8(entry.text));
                 const int id = entry.id;
                 action->setData(id);
                 connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -297,39 +274,30 @@ void CProjectView::showContextMenu(const QPoint& globalPos) { contextMenu()->pop
 
 // ---- commands ---------------------------------------------------------------
 
-bool CProjectView::commandEnabled(int id) const
-{
+bool CProjectView::commandEnabled(int id) const {
     const TreeItem* item = selectedItem();
     if (item && !item->entry())
         return false;  // a definition item
     const std::int32_t kind = kindOf(item);
     switch (id) {
-    case qel::res::ID_EDIT_CUT:
-        return !item || kind == EntryKind::Program || EntryKind::isFile(kind);
-    case qel::res::ID_INSERT_PROGRAM:
-        return kind == EntryKind::Root;
+    case qel::res::ID_EDIT_CUT: return !item || kind == EntryKind::Program || EntryKind::isFile(kind);
+    case qel::res::ID_INSERT_PROGRAM: return kind == EntryKind::Root;
     case qel::res::ID_INSERT_FILE:
         return (EntryKind::isCategory(kind) && kind != EntryKind::Category) || EntryKind::isFile(kind);
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool CProjectView::OnUpdateCommand(CCmdUI& ui)
-{
+bool CProjectView::OnUpdateCommand(CCmdUI& ui) {
     switch (ui.m_nID) {
     case qel::res::ID_EDIT_CUT:
     case qel::res::ID_INSERT_PROGRAM:
-    case qel::res::ID_INSERT_FILE:
-        ui.Enable(commandEnabled(ui.m_nID));
-        return true;
-    default:
-        return false;
+    case qel::res::ID_INSERT_FILE: ui.Enable(commandEnabled(ui.m_nID)); return true;
+    default: return false;
     }
 }
 
-bool CProjectView::OnCommand(int id)
-{
+bool CProjectView::OnCommand(int id) {
     switch (id) {
     case qel::res::ID_EDIT_CUT:
         if (commandEnabled(id))
@@ -343,15 +311,13 @@ bool CProjectView::OnCommand(int id)
         if (commandEnabled(id))
             InsertFile();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 // Removes the entry from the workspace; nothing goes to the clipboard and no
 // file is deleted from disk.
-void CProjectView::Cut()
-{
+void CProjectView::Cut() {
     TreeItem* item = selectedItem();
     CProject* project = GetProject();
     if (!item || !item->entry() || !project)
@@ -369,15 +335,13 @@ void CProjectView::Cut()
     }
 }
 
-void CProjectView::InsertProgram()
-{
+void CProjectView::InsertProgram() {
     CProject* project = GetProject();
     if (project && project->InsertProgram())
         FillTree();
 }
 
-void CProjectView::InsertFile()
-{
+void CProjectView::InsertFile() {
     TreeItem* category = selectedItem();
     CProject* project = GetProject();
     if (!category || !project)

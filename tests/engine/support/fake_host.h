@@ -25,9 +25,9 @@ class FakeConsole final : public RunConsole {
 public:
     std::size_t capacity = 30000;
     std::vector<ConsoleWrite> writes;
-    std::string shown;         // everything the console shows
-    std::string outputText;    // everything written to the output file
-    std::string outputPath;    // the path of the last output file opened
+    std::string shown;       // everything the console shows
+    std::string outputText;  // everything written to the output file
+    std::string outputPath;  // the path of the last output file opened
     int opens = 0, closes = 0;
     bool outputOpen = false;
     // Handed out once as the reason the output file could not be written.
@@ -36,7 +36,8 @@ public:
     std::function<void(std::string_view)> onWrite;
 
     int consolePrintf(std::string_view text) override {
-        if (text.size() >= capacity) return -1;
+        if (text.size() >= capacity)
+            return -1;
         record(true, text);
         return static_cast<int>(text.size());
     }
@@ -45,7 +46,8 @@ public:
         return 0;
     }
     void openOutputFile(const std::string& path) override {
-        if (outputOpen) return;
+        if (outputOpen)
+            return;
         outputOpen = true;
         outputPath = path;
         ++opens;
@@ -62,9 +64,11 @@ private:
             std::lock_guard lock(m_mutex);
             writes.push_back({formatted, std::string(text)});
             shown.append(text);
-            if (outputOpen) outputText.append(text);
+            if (outputOpen)
+                outputText.append(text);
         }
-        if (onWrite) onWrite(text);
+        if (onWrite)
+            onWrite(text);
     }
     std::mutex m_mutex;
 };

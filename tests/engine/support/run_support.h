@@ -28,8 +28,10 @@ inline void runOnStack(std::size_t bytes, const std::function<void()>& work) {
         (*static_cast<const std::function<void()>*>(argument))();
         return nullptr;
     };
-    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) != 0) work();
-    else pthread_join(thread, nullptr);
+    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) != 0)
+        work();
+    else
+        pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }
 
@@ -39,7 +41,7 @@ public:
     ScratchFolder() {
         static std::atomic<int> serial{0};
         m_path = std::filesystem::temp_directory_path() /
-                ("qel-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+                 ("qel-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         std::filesystem::create_directories(m_path);
     }
     ~ScratchFolder() {
@@ -71,7 +73,8 @@ inline std::string afterBanner(const std::string& shown) {
     std::size_t cut = 0;
     for (int line = 0; line < 2 && cut != std::string::npos; ++line) {
         cut = shown.find('\n', cut);
-        if (cut != std::string::npos) ++cut;
+        if (cut != std::string::npos)
+            ++cut;
     }
     return cut == std::string::npos ? std::string() : shown.substr(cut);
 }
@@ -84,9 +87,12 @@ inline RunReport runPath(FakeHost& host, const std::string& path,
     report.host = &host;
     runOnStack(CInterpreter::kDefaultStackBytes, [&] {
         CInterpreter run(path, host);
-        if (prepare) prepare(run);
-        if (run.InitInstance()) run.Run();
-        else run.ExitInstance();
+        if (prepare)
+            prepare(run);
+        if (run.InitInstance())
+            run.Run();
+        else
+            run.ExitInstance();
         report.outcome = run.outcome();
         report.steps = run.stepCount();
         report.reductions = run.reductionCount();

@@ -33,7 +33,8 @@ public:
     // The file: header, declaration blocks, program block.
     std::string text() const {
         std::string out = "@ADR " + std::to_string(m_next - 1) + "\n@DCL " + std::to_string(m_blocks.size()) + "\n";
-        for (const std::string& block : m_blocks) out += block;
+        for (const std::string& block : m_blocks)
+            out += block;
         return out + "@PRG\n" + m_program;
     }
     int nodeCount() const { return m_next - 1; }
@@ -43,7 +44,8 @@ private:
         std::size_t pos = 0;
         std::vector<std::string> bound;
         writeTerm(term, pos, bound, out);
-        if (pos != term.size()) throw std::invalid_argument("trailing text in term");
+        if (pos != term.size())
+            throw std::invalid_argument("trailing text in term");
     }
 
     static std::string_view nameAt(std::string_view term, std::size_t& pos) {
@@ -80,15 +82,18 @@ private:
             out += head + "@PTR " + std::to_string(m_roots.at(name)) + "\n";
         } else {
             std::string name(nameAt(term, pos));
-            if (name.empty()) throw std::invalid_argument("missing name");
+            if (name.empty())
+                throw std::invalid_argument("missing name");
             bool isBound = false;
-            for (const std::string& b : bound) isBound = isBound || b == name;
+            for (const std::string& b : bound)
+                isBound = isBound || b == name;
             out += head + (isBound ? "@VAR " : "@ANY ") + name + "\n";
         }
     }
 
     static void expect(std::string_view term, std::size_t& pos, char c) {
-        if (pos >= term.size() || term[pos] != c) throw std::invalid_argument(std::string("expected ") + c);
+        if (pos >= term.size() || term[pos] != c)
+            throw std::invalid_argument(std::string("expected ") + c);
         ++pos;
     }
 
