@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,12 +25,28 @@ QString keyPath(std::string_view section, std::string_view name) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-QSettings store() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRVA"), QStringLiteral("Qelwright"));
-}
-
 // Larger than any store this program writes.
 constexpr std::size_t kMaxStoreBytes = std::size_t(64) << 20;
+
+// The store's file, where QSettings keeps the user's ini file.
+QString storeFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/TRVA/Qelwright.ini");
+}
+
+// Something in the store's place that is no regular file (a FIFO, a device)
+// or is far too large would block or exhaust the reader: such a store reads
+// as empty, and the next write replaces it.
+bool storeIsReadable() {
+    const files::ReadStatus status = files::probeRegularFile(storeFile().toStdString(), kMaxStoreBytes);
+    return status != files::ReadStatus::NotRegular && status != files::ReadStatus::TooLarge;
+}
+
+QSettings store() {
+    if (!storeIsReadable())
+        return QSettings(QDir::tempPath() + QStringLiteral("/.qel-unreadable-store/none.ini"), QSettings::IniFormat);
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRVA"), QStringLiteral("Qelwright"));
+}
 
 std::mutex writeMutex;
 
@@ -67,7 +84,7 @@ bool put(const QString& key, const QVariant& value) {
     const std::lock_guard lock(writeMutex);
     // The lock QSettings takes to write the file keeps other programs' writes
     // out between reading the store and replacing it.
-    const QString path = store().fileName();
+    const QString path = storeFile();
     QDir().mkpath(QFileInfo(path).path());
     QLockFile fileLock(path + QStringLiteral(".lock"));
     if (!fileLock.tryLock(5000))
@@ -147,6 +164,6 @@ Retranslation readRetranslation() {
     return reconcile(read(RetranslationNone), read(RetranslationLow), read(RetranslationDeep));
 }
 
-std::string storePath() { return store().fileName().toStdString(); }
+std::string storePath() { return storeFile().toStdString(); }
 
 }  // namespace qel::settings

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -115,6 +116,19 @@ TEST_F(SettingsStore, LinkInTheStoresPlaceIsReplacedNotWrittenThrough) {
     }
     QFile::remove(victim);
     QFile::remove(nowhere);
+}
+
+// A FIFO in the store's place neither blocks a read nor is written through:
+// the store reads as empty, and the next write puts a file of its own there.
+TEST_F(SettingsStore, NoRegularFileInTheStoresPlaceReadsAsEmpty) {
+    const QString path = QString::fromStdString(s::storePath());
+    QDir().mkpath(storeFolder());
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_EQ(s::readInt("Settings\\Interpreter", "MaxSteps", 5), 5);
+    EXPECT_TRUE(s::writeInt("Settings\\Interpreter", "MaxSteps", 9));
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(s::readInt("Settings\\Interpreter", "MaxSteps", 5), 9);
 }
 
 TEST_F(SettingsStore, MissingValuesReadAsTheTableDefaults) {
