@@ -20,7 +20,13 @@ QSettings rawStore() { return QSettings(QSettings::IniFormat, QSettings::UserSco
 
 class SettingsStore : public ::testing::Test {
 protected:
-    void SetUp() override { rawStore().clear(); }
+    void SetUp() override {
+        // A FIFO left by an interrupted run would block the raw store.
+        const QString path = QString::fromStdString(s::storePath());
+        if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+            QFile::remove(path);
+        rawStore().clear();
+    }
 };
 
 QByteArray bytesOf(const QString& path) {
