@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 constexpr int kNameRole = Qt::UserRole + 1;
@@ -13,9 +16,9 @@ bool isNameCharacter(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 0
 
 CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EvalLine"));
-    setPlaceholderText(
+    m_hint =
         tr("Evaluate a term with the definitions of the editor's file, e.g. _fact _3 (Return; Up and "
-           "Down for earlier terms)"));
+           "Down for earlier terms)");
     setClearButtonEnabled(false);
     // Any edit of the line ends a walk through the history.
     connect(this, &QLineEdit::textEdited, this, [this] {
@@ -29,6 +32,20 @@ CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
     m_pCompleter->setCompletionRole(kNameRole);
     connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this, &CEvalLine::insertCompletion);
+}
+
+void CEvalLine::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!text().isEmpty())
+        return;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    area.adjust(textMargins().left() + 2, 0, -2, 0);  // the line's own margin beside its text
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_hint, Qt::ElideRight, area.width()));
 }
 
 int CEvalLine::wordStart() const {

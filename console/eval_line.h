@@ -41,6 +41,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Draws the hint while the line is empty.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void submit();
@@ -54,6 +56,7 @@ private:
     Completions m_completions;
     QCompleter* m_pCompleter = nullptr;
     QStandardItemModel* m_pCompletionModel = nullptr;
+    QString m_hint;  // what an empty line shows
     qel::EvalHistory m_walk;
     bool m_bWalking = false;
 };

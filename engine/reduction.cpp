@@ -396,7 +396,7 @@ void Reducer::summarise(Node* made) {
         made->freeNames[i] = names[i];
 }
 
-// The Variables a built, not yet evaluated argument leaves free, from its
+// The Variables a built argument that no evaluation has reached leaves free, from its
 // summary; false when the summary does not tell them.
 bool Reducer::summarisedVariables(const Node* argument, FreeNames& out) const {
     constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;

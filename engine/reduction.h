@@ -143,7 +143,7 @@ private:
     static bool isLeaf(const Node* node) { return node->kind == NodeKind::Variable || node->kind == NodeKind::Free; }
     static void forgetPass(Node* node) { node->passSteps = 0; }
 
-    // Substitution leaves a built, not yet evaluated subterm as it is when the
+    // Substitution leaves a built subterm that no evaluation has reached as it is when the
     // variable is not free in it and nothing in it would be rebuilt
     // differently; under an object budget only when it holds no abstraction,
     // so that the rebuild it stands for is known to peak at one node.

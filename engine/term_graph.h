@@ -109,7 +109,7 @@ private:
 // the nodes that a fast path accounts for without building them.
 struct NodeStatistics {
     std::int64_t created = 0;  // nodes built
-    std::int64_t live = 0;     // nodes built and not yet destroyed
+    std::int64_t live = 0;     // nodes built and still alive
     std::int64_t peakLive = 0;
     std::uint32_t peakObjects = 0;  // the highest `objectCount` reached
 };
@@ -337,7 +337,7 @@ private:
     std::vector<std::uint8_t> m_pointerTargets;
     bool m_targetsKnown = false;
     std::vector<const Node*> m_countStack;
-    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 not yet known, 1 closed, 2 not
+    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 unknown, 1 closed, 2 not
     bool isClosedTerm(const Node* root);
     std::uint16_t m_stamp = 0;
 };

@@ -70,7 +70,7 @@ signals:
     void documentsChanged();
 
 private:
-    // A window with its views for the document, not yet in the workspace area.
+    // A window with its views for the document, before it joins the workspace area.
     CMDIChildWnd* makeFrame(CDocument* document);
     void placeFrame(CMDIChildWnd* frame);
     CMDIChildWnd* showFrame(CDocument* document);
