@@ -1,5 +1,7 @@
 #include "console/eval_line.h"
 
+#include "platform/name_completions.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -9,7 +11,6 @@
 #include <QStyleOptionFrame>
 
 namespace {
-constexpr int kNameRole = Qt::UserRole + 1;
 
 bool isNameCharacter(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetterOrNumber()); }
 }  // namespace
@@ -30,7 +31,7 @@ CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     m_pCompleter->setWidget(this);
     m_pCompleter->setCompletionMode(QCompleter::PopupCompletion);
     m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
-    m_pCompleter->setCompletionRole(kNameRole);
+    m_pCompleter->setCompletionRole(qel::kCompletionNameRole);
     connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this, &CEvalLine::insertCompletion);
 }
 
@@ -66,12 +67,8 @@ void CEvalLine::updateCompletion() {
     if (!offering && prefix != QStringLiteral("_"))
         return;
     if (!offering) {
-        m_pCompletionModel->clear();
-        for (const auto& [name, hint] : m_completions(QStringLiteral("_"))) {
-            auto* item = new QStandardItem(name + QStringLiteral("    ") + hint.section(QLatin1Char('\n'), 0, 0));
-            item->setData(name, kNameRole);
-            m_pCompletionModel->appendRow(item);
-        }
+        qel::fillNameCompletions(*m_pCompletionModel, m_completions(QStringLiteral("_")),
+                                 qel::CompletionHints::InRowOnly);
     }
     m_pCompleter->setCompletionPrefix(prefix);
     if (m_pCompleter->completionCount() == 0) {

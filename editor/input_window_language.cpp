@@ -9,6 +9,7 @@
 #include "editor/language_text.h"
 #include "editor/live_check.h"
 #include "editor/source_positions.h"
+#include "platform/name_completions.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -28,7 +29,6 @@ namespace {
 const QColor kErrorUnderline("#d32f2f");
 const QColor kWarningUnderline("#e69500");
 const QColor kMatchingParenthesis("#c8e1ff");
-constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kCompletionRows = 10;
 constexpr int kParenthesisWindow = 20000;
 
@@ -79,7 +79,7 @@ void CInputWindow::setUpLanguage() {
     m_pCompleter->setWidget(this);
     m_pCompleter->setCompletionMode(QCompleter::PopupCompletion);
     m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
-    m_pCompleter->setCompletionRole(kNameRole);
+    m_pCompleter->setCompletionRole(qel::kCompletionNameRole);
     m_pCompleter->setMaxVisibleItems(kCompletionRows);
     connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this, &CInputWindow::insertCompletion);
 }
@@ -380,13 +380,8 @@ void CInputWindow::updateCompletion(bool explicitRequest) {
     if (!offering && !explicitRequest && prefix != QStringLiteral("_"))
         return;
     if (!offering) {
-        m_pCompletionModel->clear();
-        for (const auto& [name, hint] : CompletionsFor(QStringLiteral("_"))) {
-            auto* item = new QStandardItem(name + QStringLiteral("    ") + hint.section(QLatin1Char('\n'), 0, 0));
-            item->setData(name, kNameRole);
-            item->setToolTip(QStringLiteral("<pre>%1</pre>").arg(hint.toHtmlEscaped()));
-            m_pCompletionModel->appendRow(item);
-        }
+        qel::fillNameCompletions(*m_pCompletionModel, CompletionsFor(QStringLiteral("_")),
+                                 qel::CompletionHints::AlsoAsToolTip);
     }
     m_pCompleter->setCompletionPrefix(prefix);
     if (m_pCompleter->completionCount() == 0) {
