@@ -78,25 +78,58 @@ Shape shapeOf(const Node* root, std::unordered_map<const Node*, Shape>& memo, Ch
 }
 
 // The result side: only the nodes as they stand; a pointer or base node
-// equals nothing.
+// equals nothing.  Only the nodes whose shape is `wanted` (one that some
+// declaration has) are kept, each once.  Working nodes form a tree, so only
+// registered nodes can be reached twice; their shapes are remembered.
 class ResultIndex {
 public:
-    explicit ResultIndex(const Node* root) {
-        shapeOf(root, m_shapes, children, [](const Node* n, const Node* const* kids, const auto& memo) {
-            switch (n->kind) {
-            case NodeKind::Abstraction: return kids[0] ? abstraction(memo.at(kids[0])) : kUnmatchable;
-            case NodeKind::Combination: return kids[1] ? combination(memo.at(kids[0]), memo.at(kids[1])) : kUnmatchable;
-            case NodeKind::Variable: return leaf(kVariable);
-            case NodeKind::Free: return leaf(kFree);
-            default: return kUnmatchable;
+    ResultIndex(const Node* root, const TermGraph& graph,
+                const std::unordered_map<Shape, std::vector<Node*>, ShapeHash>& wanted)
+        : m_byShape(wanted) {
+        struct Frame {
+            const Node* node;
+            bool expanded;
+        };
+        std::vector<Frame> stack{{root, false}};
+        std::vector<Shape> shapes;  // of the parts finished and not yet combined
+        while (!stack.empty()) {
+            const Frame frame = stack.back();
+            stack.pop_back();
+            const Node* n = frame.node;
+            const Node* kids[2] = {nullptr, nullptr};
+            if (!frame.expanded) {
+                const bool registered = graph.isRegistered(n);
+                if (registered) {
+                    if (auto it = m_registered.find(n); it != m_registered.end()) {
+                        shapes.push_back(it->second);
+                        continue;
+                    }
+                }
+                const int count = children(n, kids);
+                if (count == 0) {
+                    shapes.push_back(finish(n, leafShape(n), registered));
+                    continue;
+                }
+                stack.push_back({n, true});
+                for (int i = count; i-- > 0;)
+                    stack.push_back({kids[i], false});
+                continue;
             }
-        });
-        for (const auto& [node, shape] : m_shapes)
-            if (shape.matchable())
-                m_byShape[shape].push_back(const_cast<Node*>(node));
+            Shape shape;
+            if (n->kind == NodeKind::Abstraction) {
+                shape = abstraction(shapes.back());
+                shapes.pop_back();
+            } else {
+                const Shape right = shapes.back();
+                shapes.pop_back();
+                shape = combination(shapes.back(), right);
+                shapes.pop_back();
+            }
+            shapes.push_back(finish(n, shape, graph.isRegistered(n)));
+        }
     }
 
-    std::size_t size() const { return m_shapes.size(); }
+    std::size_t size() const { return m_size; }
 
     const std::vector<Node*>* candidates(const Shape& shape) const {
         auto it = m_byShape.find(shape);
@@ -117,7 +150,26 @@ private:
         return 0;
     }
 
-    std::unordered_map<const Node*, Shape> m_shapes;
+    static Shape leafShape(const Node* n) {
+        switch (n->kind) {
+        case NodeKind::Variable: return leaf(kVariable);
+        case NodeKind::Free: return leaf(kFree);
+        default: return kUnmatchable;
+        }
+    }
+
+    Shape finish(const Node* n, Shape shape, bool registered) {
+        ++m_size;
+        if (registered)
+            m_registered.emplace(n, shape);
+        if (shape.matchable())
+            if (auto it = m_byShape.find(shape); it != m_byShape.end())
+                it->second.push_back(const_cast<Node*>(n));
+        return shape;
+    }
+
+    std::size_t m_size = 0;
+    std::unordered_map<const Node*, Shape> m_registered;
     std::unordered_map<Shape, std::vector<Node*>, ShapeHash> m_byShape;
 };
 
@@ -355,16 +407,25 @@ private:
 bool markAllDeclarations(TermGraph& graph, Node* result, const std::function<bool()>& stopped) {
     if (!result)
         return true;
-    ResultIndex index(result);
     ModelShapes models(graph);
+    std::vector<Shape> modelShapes;
+    std::unordered_map<Shape, std::vector<Node*>, ShapeHash> wanted;
+    for (const DeclarationEntry& declaration : graph.declarations) {
+        const Node* model = declaration.normalForm ? declaration.normalForm : declaration.term;
+        modelShapes.push_back(models.of(model));
+        if (modelShapes.back().matchable())
+            wanted.try_emplace(modelShapes.back());
+    }
+    ResultIndex index(result, graph, wanted);
     Confirmer confirm(models, std::max<std::size_t>(std::size_t(1) << 16, 4 * index.size()));
     constexpr int kStopCheckInterval = 1024;
     int sinceCheck = 0;
-    for (auto it = graph.declarations.rbegin(); it != graph.declarations.rend(); ++it) {
+    for (std::size_t d = graph.declarations.size(); d-- > 0;) {
         if (stopped())
             return false;
+        const DeclarationEntry* it = &graph.declarations[d];
         const Node* model = it->normalForm ? it->normalForm : it->term;
-        const std::vector<Node*>* nodes = index.candidates(models.of(model));
+        const std::vector<Node*>* nodes = index.candidates(modelShapes[d]);
         if (!nodes)
             continue;
         for (Node* n : *nodes) {

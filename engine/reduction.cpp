@@ -1,5 +1,7 @@
 #include "engine/reduction.h"
 
+#include "engine/term_summary.h"
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -185,6 +187,8 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, const Node* ch
     }
     top->passEnd = next;
     top->passSteps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
+    if (passLeavesUnchanged(top))
+        summarise(m_graph, top);
 }
 
 void Reducer::noteCombinationPass(Node* combination) {
@@ -288,7 +292,9 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
     default: break;
     }
-    if (kFastPaths && m_graph.isWorking(node))
+    // Evaluation may change a working node in place, but not one that the
+    // pass is known to leave as it is.
+    if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
         forgetSummary(node);
     if (stopsAtPrologue(argument))
         return node;
@@ -332,94 +338,6 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
 }
 
 // ---- Substitution --------------------------------------------------------
-
-void Reducer::summarise(Node* made) {
-    // A part that is not neutral makes the whole not neutral, and then its
-    // free variables do not matter.
-    std::uint8_t flags = kSummaryNeutral;
-    std::uint8_t count = 0;
-    NameId names[kMostFree];
-    auto addName = [&](NameId name) {
-        if (count == kManyFree)
-            return;
-        for (std::uint8_t i = 0; i < count; ++i)
-            if (names[i] == name)
-                return;
-        if (count == kMostFree)
-            count = kManyFree;
-        else
-            names[count++] = name;
-    };
-    // Adds a part's free variables, but for `boundHere`; false when the part is not neutral.
-    auto addPart = [&](const Node* part, NameId boundHere) {
-        switch (part->kind) {
-        case NodeKind::Variable:
-            if (part->name != boundHere)
-                addName(part->name);
-            return true;
-        case NodeKind::Free: return true;
-        case NodeKind::Pointer: {
-            // A closed abstraction never receives a value: the pointer stays.
-            const Node* target = m_graph.lookup(part->target);
-            return target && target->kind == NodeKind::Abstraction && m_graph.isClosedTarget(part->target);
-        }
-        default:
-            constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-            if ((part->summary & kNeeded) != kNeeded || m_graph.isRegistered(part))
-                return false;
-            flags |= part->summary & kSummaryAbstraction;
-            if (part->freeCount == kManyFree) {
-                count = kManyFree;
-                return true;
-            }
-            for (std::uint8_t i = 0; i < part->freeCount; ++i)
-                if (part->freeNames[i] != boundHere)
-                    addName(part->freeNames[i]);
-            return true;
-        }
-    };
-    bool neutral;
-    if (made->kind == NodeKind::Abstraction) {
-        flags |= kSummaryAbstraction;
-        neutral = addPart(made->left, made->name);
-    } else {
-        constexpr NameId kNoName = ~NameId{0};
-        neutral = addPart(made->left, kNoName) && addPart(made->right, kNoName);
-    }
-    if (!neutral) {
-        made->summary = kSummaryValid;
-        return;
-    }
-    made->summary = kSummaryValid | flags;
-    made->freeCount = count;
-    for (std::uint8_t i = 0; i < count && count != kManyFree; ++i)
-        made->freeNames[i] = names[i];
-}
-
-// The Variables a built argument that no evaluation has reached leaves free, from its
-// summary; false when the summary does not tell them.
-bool Reducer::summarisedVariables(const Node* argument, FreeNames& out) const {
-    constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-    if (argument->kind != NodeKind::Abstraction && argument->kind != NodeKind::Combination)
-        return false;
-    if (!m_graph.isWorking(argument) || (argument->summary & kNeeded) != kNeeded || argument->freeCount == kManyFree)
-        return false;
-    for (std::uint8_t i = 0; i < argument->freeCount; ++i)
-        out.addVariable(argument->freeNames[i]);
-    return true;
-}
-
-bool Reducer::unchangedBySubstitution(const Node* node, NameId bound) const {
-    constexpr std::uint8_t kNeeded = kSummaryValid | kSummaryNeutral;
-    if ((node->summary & kNeeded) != kNeeded || node->freeCount == kManyFree)
-        return false;
-    for (std::uint8_t i = 0; i < node->freeCount; ++i)
-        if (node->freeNames[i] == bound)
-            return false;
-    if (!m_graph.countsEveryObject())
-        return true;
-    return (node->summary & kSummaryAbstraction) == 0 && node->kind == NodeKind::Combination;
-}
 
 bool Reducer::occursFree(Node* node, NameId bound) {
     // Within one question every pointer gives the same answer each time it is
@@ -478,7 +396,7 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
         const Node* body = abstraction->left;
         if (m_graph.isRegistered(body) && !m_freeNames.leavesFreeLoaded(body, replacement.bound))
             return false;
-        if (!(kFastPaths && summarisedVariables(replacement.argument, replacement.argumentNames)))
+        if (!(kFastPaths && summarisedVariables(m_graph, replacement.argument, replacement.argumentNames)))
             m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
         replacement.namesKnown = true;
     }
@@ -548,15 +466,21 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             result = part;
         }
     };
-    // A working subterm that the rebuild would only copy node for node stays;
-    // under a budget it is a tree of combinations, whose rebuild would have
-    // held one node more at its peak.
+    // A working subterm that the rebuild would only copy node for node stays.
+    // Where the nodes the rebuild would hold at its peak could trip the
+    // budget, the budget sees them, worked out within a few visits per
+    // substitution.
+    int peakVisits = 64;
     auto keepsAsItIs = [&](Node* n) {
         if (!m_graph.isWorking(n) || !unchangedBySubstitution(n, bound))
             return false;
-        if (m_graph.countsEveryObject()) {
-            m_graph.countObjects(1);
-            m_graph.uncountObjects(1);
+        if (m_graph.countsEveryObject() &&
+            (n->rebuildPeak == kPeakUnknown || m_graph.budgetCouldTrip(n->rebuildPeak))) {
+            const std::uint32_t peak = rebuildPeak(n, bound, peakVisits);
+            if (peak == kPeakUnknown)
+                return false;
+            m_graph.countObjects(peak);
+            m_graph.uncountObjects(peak);
         }
         result = n;
         stack.pop_back();
@@ -651,7 +575,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             Node* made = f.made;
             made->left = result;
             if (kFastPaths)
-                summarise(made);
+                summarise(m_graph, made);
             if (made == n) {
                 rebuiltInPlace();
             } else if (m_graph.isWorking(n)) {
@@ -674,7 +598,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
             made->left = result;
             made->right = f.rightResult;
             if (kFastPaths)
-                summarise(made);
+                summarise(m_graph, made);
             if (inPlace) {
                 rebuiltInPlace();
             } else if (m_graph.isWorking(n)) {

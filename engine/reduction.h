@@ -141,16 +141,10 @@ private:
     void notePass(Node* top, std::uint64_t steps, Node* end, const Node* child);
     void noteCombinationPass(Node* combination);
     static bool isLeaf(const Node* node) { return node->kind == NodeKind::Variable || node->kind == NodeKind::Free; }
+    // A working node whose pass counts steps only: nothing below it changes
+    // while it lives, so its summary stays true.
+    static bool passLeavesUnchanged(const Node* node) { return node->passSteps != 0 && node->passEnd == nullptr; }
     static void forgetPass(Node* node) { node->passSteps = 0; }
-
-    // Substitution leaves a built subterm that no evaluation has reached as it is when the
-    // variable is not free in it and nothing in it would be rebuilt
-    // differently; under an object budget only when it holds no abstraction,
-    // so that the rebuild it stands for is known to peak at one node.
-    void summarise(Node* made);
-    bool unchangedBySubstitution(const Node* node, NameId bound) const;
-    bool summarisedVariables(const Node* argument, FreeNames& out) const;
-    static void forgetSummary(Node* node) { node->summary = 0; }
 
     void writeDebugStep();
     void writeDebugReduction();

@@ -117,6 +117,10 @@ std::uint32_t TermGraph::workingNodeCount(const Node* node) {
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
+        if (n->summary & kSummaryCounted) {
+            count += n->workingCount;
+            continue;
+        }
         ++count;
         if (n->kind == NodeKind::Combination && counts(n->right))
             stack.push_back(n->right);

@@ -42,23 +42,26 @@ struct Node {
     // argument) when that is set.  Only the reduction sets it.
     Node* passEnd;
     std::uint32_t passSteps;
-    // What a substitution needs to know of a working node that has not been
-    // evaluated since it was built (only evaluation changes a subterm):
-    // `summary` flags, and its free variables when there are at most four.
-    std::uint8_t summary;
-    std::uint8_t freeCount;  // kManyFree when not known
-    std::uint16_t unused;
-    NameId freeNames[4];
+    // The summary substitution reads instead of walking the subterm (see
+    // term_summary.h); its fields beyond `summary` count only as its flags say.
+    std::uint8_t summary : 4;    // kSummary* flags
+    std::uint8_t freeCount : 4;  // Variables in `freeNames`, or kManyFree
+    std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
+    std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
+    std::uint32_t workingCount;  // the working nodes `copy` would build of it
+    NameId freeNames[3];
 };
 static_assert(sizeof(Node) == 64, "a node fills one cache line");
 
 // `Node::summary` flags.
-inline constexpr std::uint8_t kSummaryValid = 1;        // built and not evaluated since
-inline constexpr std::uint8_t kSummaryNeutral = 2;      // only working nodes, variables, free variables and
-                                                        // pointers to closed abstractions
-inline constexpr std::uint8_t kSummaryAbstraction = 4;  // holds an abstraction
-inline constexpr std::uint8_t kMostFree = 4;
-inline constexpr std::uint8_t kManyFree = 0xff;
+inline constexpr std::uint8_t kSummaryValid = 1;    // describes the subterm as it stands
+inline constexpr std::uint8_t kSummaryNeutral = 2;  // rebuilt node for node: only working nodes, variables,
+                                                    // free variables and pointers to closed abstractions
+inline constexpr std::uint8_t kSummaryCounted = 4;  // `workingCount` holds
+inline constexpr std::uint8_t kMostFree = 3;
+inline constexpr std::uint8_t kManyFree = 15;
+inline constexpr std::uint16_t kPeakUnknown = 0xffff;
+inline constexpr std::uint8_t binderBit(NameId name) { return static_cast<std::uint8_t>(1u << (name % 8)); }
 
 // Set on a working term found to leave no Variable free, for good (no pointer
 // in it can change its answer).  Copies keep it; evaluation in place keeps it
@@ -111,7 +114,9 @@ struct NodeStatistics {
     std::int64_t created = 0;  // nodes built
     std::int64_t live = 0;     // nodes built and still alive
     std::int64_t peakLive = 0;
-    std::uint32_t peakObjects = 0;  // the highest `objectCount` reached
+    // The highest `objectCount` reached.  Exact when the budget trips; else
+    // it may miss nodes a fast path showed could not trip it (`budgetCouldTrip`).
+    std::uint32_t peakObjects = 0;
 };
 
 struct DeclarationEntry {
@@ -262,6 +267,13 @@ public:
             m_control.maxObjectsReached = 1;
             m_control.stopRequested.store(1, std::memory_order_relaxed);
         }
+    }
+    // Whether holding `nodes` more for a moment could trip the budget.  A
+    // fast path need not count nodes that the plain path would hold only for
+    // a moment when they cannot; `peakObjects` then misses them.
+    bool budgetCouldTrip(std::uint32_t nodes) const {
+        auto count = static_cast<std::uint64_t>(static_cast<std::uint32_t>(objectCount)) + nodes;
+        return count > static_cast<std::uint32_t>(m_control.maxObjects);
     }
     void uncountObjects(std::uint32_t nodes) {
         objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(objectCount) - nodes);

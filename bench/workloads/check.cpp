@@ -139,11 +139,31 @@ void emitCases(const std::string& vrkPath, const std::vector<CaseSettings>& case
     std::fflush(stdout);
 }
 
+CaseSettings wholeRunSettings() {
+    CaseSettings whole;
+    whole.maxObjects = 0x7fffffff;
+    return whole;
+}
+
+namespace {
+
+// The plain build's peak count of objects over the whole run: exact there,
+// while this build may leave out nodes that could not trip the budget.
+bool plainPeak(const std::string& plainProgram, const std::string& vrkPath, std::uint32_t& peak) {
+    std::string command = "'" + plainProgram + "' --peak '" + vrkPath + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    return pipe && std::fscanf(pipe.get(), "%u", &peak) == 1;
+}
+
+}  // namespace
+
 bool checkProgram(const std::string& label, const std::string& vrkPath, const std::string& plainProgram,
                   bool normalOrderOnly, int linearPoints) {
-    CaseSettings wholeSettings;
-    wholeSettings.maxObjects = 0x7fffffff;
-    CaseResult whole = runCase(vrkPath, wholeSettings);
+    CaseResult whole = runCase(vrkPath, wholeRunSettings());
+    if (!plainPeak(plainProgram, vrkPath, whole.peakObjects)) {
+        std::cerr << "cannot run " << plainProgram << "\n";
+        return false;
+    }
     CaseSettings runOnly;
     runOnly.retranslation = 0;
     std::int64_t runSteps = runCase(vrkPath, runOnly).steps;

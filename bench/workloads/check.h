@@ -13,10 +13,13 @@ namespace qel::bench {
 // The cases for one program: whole runs in every retranslation mode, step
 // limits and object budgets placed at many points of the whole run, the
 // debug trace at a few small limits, and applicative order when it ends.
-// `wholeRun` is the run with deep retranslation, `runSteps` the steps of the
-// run alone.
+// `wholeRun` is the run with deep retranslation (its peak count of objects
+// from the plain build), `runSteps` the steps of the run alone.
 std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runSteps, std::uint32_t loadedObjects,
                                    bool normalOrderOnly, int linearPoints);
+
+// The settings of the whole run that the cases are placed by.
+CaseSettings wholeRunSettings();
 
 // Writes each case's comparable result, framed for `readEmitted`.
 void emitCases(const std::string& vrkPath, const std::vector<CaseSettings>& cases);

@@ -10,6 +10,7 @@
 //       budgets here and in PLAIN, the same program built on the plain engine,
 //       and compares every text and count; exit status 1 on a difference
 //   bench_workloads --emit FILE.vrk CASE...     (what --check runs in PLAIN)
+//   bench_workloads --peak FILE.vrk             (the whole run's peak count of objects)
 //   bench_workloads --one FILE.vrk              (one timed run of the table)
 
 #include "check.h"
@@ -236,6 +237,10 @@ int emit(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--emit") == 0)
         return emit(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--peak") == 0) {
+        std::printf("%u\n", runCase(argv[2], wholeRunSettings()).peakObjects);
+        return 0;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--one") == 0)
         return runOne(argv[2]);
     Arguments a;

@@ -118,14 +118,13 @@ bool CaseSettings::decode(const std::string& text, CaseSettings& out) {
 
 std::string CaseResult::comparable() const {
     std::string counts = "steps " + std::to_string(steps) + " reductions " + std::to_string(reductions);
-    if (budgetFinite)
+    if (budgetTripped)
         counts += " peak objects " + std::to_string(peakObjects);
     return shown + counts + "\n";
 }
 
 CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
     CaseResult result;
-    result.budgetFinite = settings.maxObjects != -1;
     BenchHost host(settings);
     qel::testing::runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
         auto start = std::chrono::steady_clock::now();
@@ -143,6 +142,7 @@ CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
         result.peakObjects = statistics.peakObjects;
     });
     result.shown = withoutBannerAndSeconds(host.capture.shown);
+    result.budgetTripped = result.shown.find("Maximum objects reached") != std::string::npos;
     return result;
 }
 

@@ -28,9 +28,9 @@ struct CaseResult {
     std::int64_t nodesCreated = 0, peakLiveNodes = 0;
     std::uint32_t peakObjects = 0;
     double seconds = 0;  // load, reduction, printing: the whole run
-    // Without a budget the count of objects can trip nothing, and a fast path
-    // need not keep it.
-    bool budgetFinite = false;
+    // The peak count of objects is exact only in a run whose budget tripped:
+    // otherwise a fast path may leave out nodes it showed could not trip it.
+    bool budgetTripped = false;
 
     // Everything the check compares: the text and the counts, not the time or
     // the real allocations.
