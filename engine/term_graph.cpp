@@ -44,18 +44,7 @@ std::size_t NameTable::bytesUsed() const {
 // ---- NodePool -----------------------------------------------------------
 
 Node* NodePool::allocate() {
-    Node* node;
-    if (m_freeList) {
-        node = m_freeList;
-        m_freeList = node->left;
-    } else {
-        if (m_next == m_end) {
-            m_chunks.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
-            m_next = m_chunks.back().get();
-            m_end = m_next + kChunkNodes;
-        }
-        node = m_next++;
-    }
+    Node* node = allocateUnset();
     // Whatever builds the node, the reduction's notes start empty.
     node->passEnd = nullptr;
     node->passSteps = 0;
@@ -63,9 +52,10 @@ Node* NodePool::allocate() {
     return node;
 }
 
-void NodePool::free(Node* node) {
-    node->left = m_freeList;
-    m_freeList = node;
+void NodePool::addChunk() {
+    m_chunks.push_back(std::make_unique_for_overwrite<Node[]>(kChunkNodes));
+    m_next = m_chunks.back().get();
+    m_end = m_next + kChunkNodes;
 }
 
 void NodePool::clear() {
@@ -199,12 +189,15 @@ Node* TermGraph::copy(Node* node) {
     auto needsCopy = [this](const Node* n) { return n && isWorking(n); };
     if (!needsCopy(node))
         return node;
-    auto clone = [this](const Node* from) {
-        Node* n = m_pool.allocate();
+    // The nodes are counted once the copy is made: nothing reads the count
+    // in between, and a budget it trips trips all the same.
+    std::uint32_t made = 0;
+    auto clone = [this, &made](const Node* from) {
+        Node* n = m_pool.allocateUnset();
         *n = *from;
         n->passEnd = nullptr;  // it would lead into the original
         n->passSteps = 0;      // the summary holds for the copy as well
-        nodeCreated();
+        ++made;
         return n;
     };
     try {
@@ -224,8 +217,10 @@ Node* TermGraph::copy(Node* node) {
                 stack.push_back(n->left);
             }
         }
+        nodesCreated(made);
         return root;
     } catch (const std::bad_alloc&) {
+        nodesCreated(made);
         throw CopyFailure{};
     }
 }
@@ -233,6 +228,7 @@ Node* TermGraph::copy(Node* node) {
 void TermGraph::release(Node* node) {
     if (!node || isRegistered(node))
         return;
+    std::uint32_t released = 0;
     std::vector<Node*>& stack = m_releaseStack;
     stack.clear();
     stack.push_back(node);
@@ -243,8 +239,11 @@ void TermGraph::release(Node* node) {
             stack.push_back(n->right);
         if ((n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && n->left && isWorking(n->left))
             stack.push_back(n->left);
-        destroyWorking(n);
+        m_pool.free(n);
+        ++released;
     }
+    statistics.live -= released;
+    uncountObjects(released);
 }
 
 std::int64_t TermGraph::size(const Node* node) {

@@ -96,11 +96,25 @@ private:
 class NodePool {
 public:
     Node* allocate();
-    void free(Node* node);
+    // A node whose every field the caller sets.
+    Node* allocateUnset() {
+        if (Node* node = m_freeList) {
+            m_freeList = node->left;
+            return node;
+        }
+        if (m_next == m_end)
+            addChunk();
+        return m_next++;
+    }
+    void free(Node* node) {
+        node->left = m_freeList;
+        m_freeList = node;
+    }
     void clear();
     std::size_t bytesReserved() const { return m_chunks.size() * kChunkNodes * sizeof(Node); }
 
 private:
+    void addChunk();
     static constexpr std::size_t kChunkNodes = 16384;
     std::vector<std::unique_ptr<Node[]>> m_chunks;
     Node* m_freeList = nullptr;
@@ -245,11 +259,13 @@ public:
         m_pool.free(node);
     }
 
-    void nodeCreated() {
-        ++statistics.created;
-        if (++statistics.live > statistics.peakLive)
+    void nodeCreated() { nodesCreated(1); }
+    void nodesCreated(std::uint32_t nodes) {
+        statistics.created += nodes;
+        statistics.live += nodes;
+        if (statistics.live > statistics.peakLive)
             statistics.peakLive = statistics.live;
-        countObjects(1);
+        countObjects(nodes);
     }
     void nodeDestroyed() {
         --statistics.live;

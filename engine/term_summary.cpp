@@ -1,6 +1,7 @@
 #include "engine/term_summary.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qel::engine {
 
@@ -20,8 +21,7 @@ public:
     void add(const Node* part, NameId boundHere) {
         switch (part->kind) {
         case NodeKind::Variable:
-            if (m_graph.isWorking(part))
-                ++m_count;
+            m_count += m_graph.isWorking(part) ? 1 : 0;
             if (part->name != boundHere)
                 addName(part->name);
             return;
@@ -39,26 +39,28 @@ public:
             m_neutral = false;
             return;
         }
-        if ((part->summary & kSummaryValid) == 0) {
+        const std::uint8_t flags = part->summary;
+        if ((flags & kSummaryValid) == 0) {
             m_neutral = false;
             m_counted = false;
             return;
         }
-        if ((part->summary & kSummaryCounted) == 0)
-            m_counted = false;
-        else
+        if ((flags & kSummaryCounted) != 0)
             m_count += part->workingCount;
-        if ((part->summary & kSummaryNeutral) == 0) {
+        else
+            m_counted = false;
+        if ((flags & kSummaryNeutral) == 0)
             m_neutral = false;
-            return;
-        }
+        if (!m_neutral)
+            return;  // then the names, binders and peak tell nothing
         m_peak = std::max<std::uint32_t>(m_peak, part->rebuildPeak);
         m_binders |= part->binderBits;
-        if (part->freeCount == kManyFree) {
+        const std::uint8_t names = part->freeCount;
+        if (names == kManyFree) {
             m_names = kManyFree;
             return;
         }
-        for (std::uint8_t i = 0; i < part->freeCount; ++i)
+        for (std::uint8_t i = 0; i < names; ++i)
             if (part->freeNames[i] != boundHere)
                 addName(part->freeNames[i]);
     }
@@ -66,25 +68,24 @@ public:
     // A rebuild makes an abstraction's new node before its body's and a
     // combination's after its parts', and destroys the old node after the new.
     void write(Node* made) {
-        std::uint32_t peak = m_peak;
-        if (made->kind == NodeKind::Abstraction) {
-            peak += 1;
-            m_binders |= binderBit(made->name);
-        } else {
-            peak = std::max<std::uint32_t>(peak, 1);
-        }
         std::uint8_t flags = kSummaryValid;
-        if (m_counted && m_count <= UINT32_MAX - 1) {
+        if (m_counted && m_count < UINT32_MAX) {
             flags |= kSummaryCounted;
             made->workingCount = m_count + 1;
         }
         if (m_neutral) {
             flags |= kSummaryNeutral;
+            std::uint32_t peak = m_peak;
+            if (made->kind == NodeKind::Abstraction) {
+                peak += 1;
+                m_binders |= binderBit(made->name);
+            } else {
+                peak = std::max<std::uint32_t>(peak, 1);
+            }
             made->rebuildPeak = static_cast<std::uint16_t>(std::min<std::uint32_t>(peak, kPeakUnknown));
             made->binderBits = m_binders;
             made->freeCount = m_names;
-            for (std::uint8_t i = 0; i < m_names && m_names != kManyFree; ++i)
-                made->freeNames[i] = m_name[i];
+            std::copy(std::begin(m_name), std::end(m_name), made->freeNames);
         }
         made->summary = flags;
     }
@@ -109,7 +110,7 @@ private:
     std::uint32_t m_peak = 0;
     std::uint8_t m_binders = 0;
     std::uint8_t m_names = 0;
-    NameId m_name[kMostFree];
+    NameId m_name[kMostFree] = {};
 };
 
 // The peak for `bound` of a neutral node or of a part of one.
