@@ -20,6 +20,8 @@ void FreeNameCollector::collectVariables(Node* node, FreeNames& out) {
 
 bool FreeNameCollector::leavesFreeLoaded(const Node* node, NameId name) {
     ++m_question;
+    if (node->kind == NodeKind::Abstraction || node->kind == NodeKind::Combination)
+        return loadedNames(node).names.hasVariable(name);  // what the walk would gather, without a copy
     FreeNames names;
     walk(node, names, true);
     return names.hasVariable(name);
