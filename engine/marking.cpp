@@ -256,22 +256,19 @@ public:
     Confirmer(ModelShapes& models, std::size_t memoLimit) : m_models(models), m_memoLimit(memoLimit) {}
 
     bool equal(const Node* a, const Node* b) {
-        struct Frame {
-            const Node* a;
-            const Node* b;
-            const Node* resolved;  // an abstraction's partner, the pointer followed
-            int stage;
-        };
-        std::vector<Frame> stack{{a, b, nullptr, 0}};
+        std::vector<Frame>& stack = m_frames;
+        stack.assign(1, {a, b, nullptr, 0});
         bool answer = false;  // of the frame last finished
         while (!stack.empty()) {
             Frame& f = stack.back();
             bool done = true;
             if (f.stage == 0) {
-                if (const auto it = m_equal.find({f.a, f.b}); it != m_equal.end()) {
-                    answer = it->second;
-                    stack.pop_back();
-                    continue;
+                if (inner(f.a)) {
+                    if (const auto it = m_equal.find({f.a, f.b}); it != m_equal.end()) {
+                        answer = it->second;
+                        stack.pop_back();
+                        continue;
+                    }
                 }
                 if (!f.a || !f.b) {
                     answer = false;
@@ -308,7 +305,8 @@ public:
                 stack.push_back({childA, childB, nullptr, 0});
                 continue;
             }
-            if (m_equal.size() < m_memoLimit)
+            // A leaf's answer costs less to work out again than to keep.
+            if (inner(f.a) && m_equal.size() < m_memoLimit)
                 m_equal.emplace(std::make_pair(f.a, f.b), answer);
             stack.pop_back();
         }
@@ -323,7 +321,8 @@ private:
     // abstractions of `root` (as `equals` finds binders), each node's answer
     // worked out once; without room to keep answers, by a plain walk.
     bool occursFree(const Node* root, NameId name) {
-        std::vector<std::pair<const Node*, bool>> stack{{root, false}};
+        std::vector<std::pair<const Node*, bool>>& stack = m_occursStack;
+        stack.assign(1, {root, false});
         while (!stack.empty()) {
             auto& [n, expanded] = stack.back();
             if (!inner(n) || m_free.count({n, name})) {
@@ -396,8 +395,16 @@ private:
             return std::hash<const Node*>()(p.first) * 31 + std::hash<T>()(p.second);
         }
     };
+    struct Frame {
+        const Node* a;
+        const Node* b;
+        const Node* resolved;  // an abstraction's partner, the pointer followed
+        int stage;
+    };
     ModelShapes& m_models;
     const std::size_t m_memoLimit;
+    std::vector<Frame> m_frames;  // equal's stack, kept between calls
+    std::vector<std::pair<const Node*, bool>> m_occursStack;
     std::unordered_map<std::pair<const Node*, const Node*>, bool, PairHash> m_equal;
     std::unordered_map<std::pair<const Node*, NameId>, bool, PairHash> m_free;
 };
