@@ -89,6 +89,7 @@ bool FreeNameCollector::walk(const Node* root, FreeNames& out, bool rememberLoad
             m_pending.push_back({n->left, depth + 1});
             break;
         case NodeKind::Pointer: addInner(pointerNames(n->target), depth); break;
+        case NodeKind::Share: m_pending.push_back({n->left, depth}); break;
         default: break;
         }
     }

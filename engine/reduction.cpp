@@ -122,8 +122,15 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
 }
 
 Node* Reducer::useArgument(Node* argument) {
-    if (argument != m_takeable)
-        return m_graph.copy(argument);
+    if (argument != m_takeable) {
+        // A later occurrence of a taken argument shares it: its copies are
+        // made only when needed, and often never are (an argument dropped).
+        if (!m_argumentTaken || !m_sharing)
+            return m_graph.copy(argument);
+        if (argument->kind != NodeKind::Share)
+            m_graph.shareInPlace(argument, m_takenNodes);
+        return m_graph.addShare(argument);
+    }
     m_takeable = nullptr;
     m_argumentTaken = true;
     m_takenNodes = m_graph.countsEveryObject() ? m_graph.workingNodeCount(argument) : 0;
@@ -287,6 +294,8 @@ Node* Reducer::combinationApplicative(Node* combination) {
 }
 
 Node* Reducer::evalNormal(Node* node, Node* argument) {
+    if (kFastPaths && node->kind == NodeKind::Share)
+        m_graph.materialize(node);
     switch (node->kind) {
     case NodeKind::Free: return node;
     case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
@@ -315,6 +324,8 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
 }
 
 Node* Reducer::evalApplicative(Node* node, Node* argument) {
+    if (kFastPaths && node->kind == NodeKind::Share)
+        m_graph.materialize(node);
     switch (node->kind) {
     case NodeKind::Free: return node;
     case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
@@ -364,6 +375,7 @@ bool Reducer::occursFree(Node* node, NameId bound) {
             stack.push_back(n->right);
             stack.push_back(n->left);
             break;
+        case NodeKind::Share: stack.push_back(n->left); break;
         case NodeKind::Pointer:
             if (kFastPaths && m_graph.isClosedTarget(n->target))
                 break;
@@ -538,6 +550,12 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                 f.stage = CombinationRight;
                 descend(n->right);
                 break;
+            case NodeKind::Share:
+                // Unless it stays as it is, the copy it stands for is made
+                // and this frame goes on with it.
+                if (!keepsAsItIs(n))
+                    m_graph.materialize(n);
+                break;
             case NodeKind::Pointer:
                 if (limitReached()) {
                     result = n;
@@ -619,6 +637,8 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
 Node* Reducer::reduce(Node* term, bool normalOrder) {
     if (events)
         return observedReduce(term, normalOrder);
+    // The trace shows terms between steps, so it sees no Share.
+    m_sharing = kFastPaths && !debugPrint;
     changed = 1;
     while (changed) {
         changed = 0;
@@ -628,6 +648,12 @@ Node* Reducer::reduce(Node* term, bool normalOrder) {
             writeTermLine(m_graph, term, showRenaming, m_sink);
         }
     }
+    return withoutShares(term);
+}
+
+Node* Reducer::withoutShares(Node* term) {
+    if (kFastPaths && m_graph.hasShares())
+        m_graph.materializeAll(term);
     return term;
 }
 
@@ -653,6 +679,7 @@ Node* Reducer::observedReduce(Node* term, bool normalOrder) {
         Watch(Reducer& reducer) : r(reducer) {
             r.m_observer = r.events;
             r.m_pass = 0;
+            r.m_sharing = false;                  // the listener is shown whole terms
             r.m_graph.objectCountWatched = true;  // the passes' marks show it
         }
         ~Watch() {

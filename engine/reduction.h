@@ -83,6 +83,9 @@ public:
     // Evaluation passes until one replaces no variable; writes the provisional
     // results when tracing.
     Node* reduce(Node* term, bool normalOrder);
+    // Makes the copies that Shares in `term` stand for; a term goes out of
+    // the reduction (to be shown, compared or kept) only without Shares.
+    Node* withoutShares(Node* term);
 
 private:
     bool stopsAtPrologue(Node* argument);
@@ -185,6 +188,7 @@ private:
     std::vector<Node*> m_occursStack;
     Node* m_takeable = nullptr;
     bool m_argumentTaken = false;
+    bool m_sharing = false;          // later occurrences of a taken argument share it
     std::uint32_t m_takenNodes = 0;  // counted against the budget for the taken argument
 };
 

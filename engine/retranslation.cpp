@@ -138,6 +138,7 @@ bool normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
         entry.normalForm = reducer.evalNormal(entry.normalForm, nullptr);
         p = graph.size(entry.normalForm);
     } while (p < q);
+    entry.normalForm = reducer.withoutShares(entry.normalForm);
     return !reducer.limitReached();
 }
 

@@ -107,6 +107,10 @@ std::uint32_t TermGraph::workingNodeCount(const Node* node) {
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
+        if (n->kind == NodeKind::Share) {
+            count += m_shared[static_cast<std::size_t>(n->target)].nodes;
+            continue;
+        }
         if (n->summary & kSummaryCounted) {
             count += n->workingCount;
             continue;
@@ -183,22 +187,36 @@ Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
     return node;
 }
 
-Node* TermGraph::copy(Node* node) {
-    // Working nodes are abstractions, combinations and the Variables a
-    // renaming makes; every other node is registered.
+Node* TermGraph::copyCounting(Node* node, bool counting) {
+    // Working nodes are abstractions, combinations, Shares and the Variables
+    // a renaming makes; every other node is registered.
     auto needsCopy = [this](const Node* n) { return n && isWorking(n); };
     if (!needsCopy(node))
         return node;
     // The nodes are counted once the copy is made: nothing reads the count
-    // in between, and a budget it trips trips all the same.
-    std::uint32_t made = 0;
-    auto clone = [this, &made](const Node* from) {
+    // in between, and a budget it trips trips all the same.  A copy of a
+    // Share is another Share, standing for the nodes of its term.
+    std::uint32_t built = 0;
+    std::uint64_t objects = 0;
+    auto clone = [&](const Node* from) {
         Node* n = m_pool.allocateUnset();
         *n = *from;
         n->passEnd = nullptr;  // it would lead into the original
         n->passSteps = 0;      // the summary holds for the copy as well
-        ++made;
+        ++built;
+        if (from->kind == NodeKind::Share) {
+            SharedTerm& term = sharedOf(from);
+            ++term.shares;
+            objects += term.nodes;
+        } else {
+            ++objects;
+        }
         return n;
+    };
+    auto account = [&] {
+        nodesBuilt(built);
+        if (counting)
+            countObjects(static_cast<std::uint32_t>(std::min<std::uint64_t>(objects, UINT32_MAX)));
     };
     try {
         std::vector<Node*>& stack = m_copyStack;
@@ -208,6 +226,8 @@ Node* TermGraph::copy(Node* node) {
         while (!stack.empty()) {
             Node* n = stack.back();
             stack.pop_back();
+            if (n->kind == NodeKind::Share)
+                continue;
             if (n->kind == NodeKind::Combination && needsCopy(n->right)) {
                 n->right = clone(n->right);
                 stack.push_back(n->right);
@@ -217,33 +237,120 @@ Node* TermGraph::copy(Node* node) {
                 stack.push_back(n->left);
             }
         }
-        nodesCreated(made);
+        account();
         return root;
     } catch (const std::bad_alloc&) {
-        nodesCreated(made);
+        account();
         throw CopyFailure{};
     }
 }
 
-void TermGraph::release(Node* node) {
+void TermGraph::releaseCounting(Node* node, bool counting) {
     if (!node || isRegistered(node))
         return;
-    std::uint32_t released = 0;
-    std::vector<Node*>& stack = m_releaseStack;
+    // Each node is released as counted or not: the term of a Share's last
+    // copy was counted by its Shares.
+    std::uint32_t freed = 0;
+    std::uint64_t objects = 0;
+    std::vector<std::pair<Node*, bool>>& stack = m_releaseStack;
     stack.clear();
-    stack.push_back(node);
+    stack.emplace_back(node, counting);
+    while (!stack.empty()) {
+        auto [n, counted] = stack.back();
+        stack.pop_back();
+        if (n->kind == NodeKind::Share) {
+            SharedTerm& term = sharedOf(n);
+            if (counted)
+                objects += term.nodes;
+            if (--term.shares == 0) {
+                stack.emplace_back(term.root, false);
+                dropShared(n);
+            }
+        } else {
+            if (counted)
+                ++objects;
+            if (n->kind == NodeKind::Combination && n->right && isWorking(n->right))
+                stack.emplace_back(n->right, counted);
+            if ((n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && n->left && isWorking(n->left))
+                stack.emplace_back(n->left, counted);
+        }
+        m_pool.free(n);
+        ++freed;
+    }
+    statistics.live -= freed;
+    uncountObjects(static_cast<std::uint32_t>(std::min<std::uint64_t>(objects, UINT32_MAX)));
+}
+
+void TermGraph::shareInPlace(Node* root, std::uint32_t nodes) {
+    Node* moved = m_pool.allocateUnset();
+    *moved = *root;
+    if (moved->passEnd == root)
+        moved->passEnd = moved;
+    nodesBuilt(1);
+    std::int32_t index;
+    if (!m_freeShared.empty()) {
+        index = m_freeShared.back();
+        m_freeShared.pop_back();
+    } else {
+        index = static_cast<std::int32_t>(m_shared.size());
+        m_shared.emplace_back();
+    }
+    m_shared[static_cast<std::size_t>(index)] = SharedTerm{moved, 1, nodes};
+    ++m_sharedCount;
+    // The root keeps its summary, which tells of the shared term.
+    root->kind = NodeKind::Share;
+    root->left = moved;
+    root->target = index;
+    root->passEnd = nullptr;
+    root->passSteps = 0;
+}
+
+Node* TermGraph::addShare(const Node* share) {
+    Node* n = m_pool.allocateUnset();
+    *n = *share;
+    SharedTerm& term = sharedOf(share);
+    ++term.shares;
+    nodesBuilt(1);
+    countObjects(term.nodes);
+    return n;
+}
+
+void TermGraph::materialize(Node* share) {
+    SharedTerm& term = sharedOf(share);
+    Node* made = term.root;
+    if (term.shares == 1) {
+        dropShared(share);
+    } else {
+        made = copyCounting(term.root, false);
+        --sharedOf(share).shares;
+    }
+    *share = *made;
+    if (share->passEnd == made)
+        share->passEnd = share;
+    m_pool.free(made);
+    --statistics.live;
+}
+
+void TermGraph::materializeAll(Node* term) {
+    std::vector<Node*> stack{term};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (n->kind == NodeKind::Combination && n->right && isWorking(n->right))
+        if (!n || isRegistered(n))
+            continue;
+        if (n->kind == NodeKind::Share)
+            materialize(n);
+        if (n->kind == NodeKind::Combination)
             stack.push_back(n->right);
-        if ((n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination) && n->left && isWorking(n->left))
+        if (n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination)
             stack.push_back(n->left);
-        m_pool.free(n);
-        ++released;
     }
-    statistics.live -= released;
-    uncountObjects(released);
+}
+
+void TermGraph::dropShared(const Node* share) {
+    m_shared[static_cast<std::size_t>(share->target)] = SharedTerm{};
+    m_freeShared.push_back(share->target);
+    --m_sharedCount;
 }
 
 std::int64_t TermGraph::size(const Node* node) {
@@ -256,6 +363,10 @@ std::int64_t TermGraph::size(const Node* node) {
         stack.pop_back();
         if (!n)
             continue;
+        if (n->kind == NodeKind::Share) {  // the size of the copy it stands for
+            stack.push_back(n->left);
+            continue;
+        }
         total = addSizes(total, 1);
         switch (n->kind) {
         case NodeKind::Abstraction: stack.push_back(n->left); break;
@@ -377,6 +488,9 @@ void TermGraph::clear() {
     m_closedTargets.clear();
     m_closedTargets.shrink_to_fit();
     m_targetsKnown = false;
+    m_shared.clear();
+    m_freeShared.clear();
+    m_sharedCount = 0;
 }
 
 std::size_t TermGraph::bytesInUse() const {

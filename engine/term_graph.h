@@ -16,11 +16,23 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qel::engine {
 
-enum class NodeKind : std::uint8_t { Base = 0, Abstraction = 1, Combination = 2, Variable = 3, Free = 4, Pointer = 5 };
+// A Share is a working node that stands for a copy of a shared working term
+// (`left`, its root, and `target`, its entry in the graph's shared terms):
+// the copy is made only when something needs it (see `materialize`).
+enum class NodeKind : std::uint8_t {
+    Base = 0,
+    Abstraction = 1,
+    Combination = 2,
+    Variable = 3,
+    Free = 4,
+    Pointer = 5,
+    Share = 6
+};
 
 using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
 
@@ -259,13 +271,16 @@ public:
         m_pool.free(node);
     }
 
-    void nodeCreated() { nodesCreated(1); }
-    void nodesCreated(std::uint32_t nodes) {
+    void nodeCreated() {
+        nodesBuilt(1);
+        countObjects(1);
+    }
+    // Nodes allocated, apart from what they count as objects.
+    void nodesBuilt(std::uint32_t nodes) {
         statistics.created += nodes;
         statistics.live += nodes;
         if (statistics.live > statistics.peakLive)
             statistics.peakLive = statistics.live;
-        countObjects(nodes);
     }
     void nodeDestroyed() {
         --statistics.live;
@@ -298,10 +313,10 @@ public:
     // A stop request (the Stop command, or the object budget spent).
     bool stopRequested() const { return m_control.stopRequested.load(std::memory_order_relaxed) != 0; }
 
-    // Follows pointers until a node that is not one (or none).
+    // Follows pointers and Shares until a node that is neither (or none).
     const Node* resolve(const Node* node) const {
-        while (node && node->kind == NodeKind::Pointer)
-            node = lookup(node->target);
+        while (node && (node->kind == NodeKind::Pointer || node->kind == NodeKind::Share))
+            node = node->kind == NodeKind::Pointer ? lookup(node->target) : node->left;
         return node;
     }
     bool isAbstraction(const Node* node) const {
@@ -314,9 +329,24 @@ public:
     }
 
     // Copies the working part of a term and shares its registered part.
-    Node* copy(Node* node);
+    Node* copy(Node* node) { return copyCounting(node, true); }
     // Disposes of a working subtree; stops at registered nodes.
-    void release(Node* node);
+    void release(Node* node) { releaseCounting(node, true); }
+
+    // Shared terms: copies that are made only when needed.  The nodes of the
+    // copies a Share stands for count as objects from the moment it is made,
+    // as the copies would; `nodes` is that count (0 when nothing counts).
+    // Turns the working term `root` into a Share of itself: its root moves
+    // to a new node that the shared entry holds.
+    void shareInPlace(Node* root, std::uint32_t nodes);
+    // Another Share of the same term as `share`.
+    Node* addShare(const Node* share);
+    // Makes `share` the copy it stands for, in place: the last Share of a
+    // term takes the term itself.
+    void materialize(Node* share);
+    // Materializes every Share in a working term.
+    void materializeAll(Node* term);
+    bool hasShares() const { return m_sharedCount != 0; }
     void releaseTerm(Node* node) {
         if (node && isWorking(node))
             release(node);
@@ -346,6 +376,21 @@ private:
     // is counted against the budget all the same, once per number.
     void accountUnreadValue(std::int32_t number, const Node* node);
 
+    // `counting` false: the nodes are already counted as objects (the copy a
+    // Share stood for, or a shared term whose Shares counted it).
+    Node* copyCounting(Node* node, bool counting);
+    void releaseCounting(Node* node, bool counting);
+    struct SharedTerm {
+        Node* root = nullptr;
+        std::uint32_t shares = 0;
+        std::uint32_t nodes = 0;
+    };
+    SharedTerm& sharedOf(const Node* share) { return m_shared[static_cast<std::size_t>(share->target)]; }
+    void dropShared(const Node* share);
+    std::vector<SharedTerm> m_shared;
+    std::vector<std::int32_t> m_freeShared;
+    std::uint32_t m_sharedCount = 0;  // entries in use
+
     RunControl& m_control;
     NodePool m_pool;
     struct FreeDeleter {
@@ -357,7 +402,7 @@ private:
     std::int32_t m_addressCount = 0;
     bool m_unsound = false;
     std::vector<Node*> m_copyStack;  // each walk keeps its own stack: none of them calls another
-    std::vector<Node*> m_releaseStack;
+    std::vector<std::pair<Node*, bool>> m_releaseStack;
     std::vector<const Node*> m_sizeStack;
     std::unordered_map<std::int32_t, std::int64_t> m_targetSizes;  // by pointer target number
     // Per number: 1 when some pointer names it; for other numbers, 2 once a

@@ -10,7 +10,9 @@ namespace {
 constexpr std::uint8_t kNeutral = kSummaryValid | kSummaryNeutral;
 
 bool isNeutral(const Node* node) { return (node->summary & kNeutral) == kNeutral; }
-bool isLeaf(const Node* node) { return node->kind != NodeKind::Abstraction && node->kind != NodeKind::Combination; }
+bool isLeaf(const Node* node) {
+    return node->kind != NodeKind::Abstraction && node->kind != NodeKind::Combination && node->kind != NodeKind::Share;
+}
 
 // Gathers what a node's parts tell of it.
 class SummaryBuilder {
@@ -121,6 +123,8 @@ std::uint32_t partPeak(const Node* node, NameId bound, int& visits) {
         return node->rebuildPeak;
     if (--visits < 0)
         return kPeakUnknown;
+    if (node->kind == NodeKind::Share)  // its rebuild is that of the copy it stands for
+        return partPeak(node->left, bound, visits);
     if (node->kind == NodeKind::Abstraction) {
         if (node->name == bound)
             return 0;

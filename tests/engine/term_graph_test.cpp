@@ -147,5 +147,56 @@ TEST(TermGraph, UnreadValueIsCountedWithoutBeingBuilt) {
     e.graph.releaseTerm(value);
 }
 
+TEST(TermGraph, SharesCountAsTheCopiesTheyStandForAndFreeTheirTermWithTheLast) {
+    Engine e(VrkBuilder().program("(~x.(x y))"));
+    e.control.maxObjects = 1000;
+    engine::Node* term = e.reducer.evalNormal(e.program(), nullptr);  // two working nodes
+    const std::string shown = e.text(term);
+    ASSERT_EQ(e.graph.workingNodeCount(term), 2u);
+    const std::int64_t live = e.graph.statistics.live;
+    const std::int32_t counted = e.graph.objectCount;
+
+    e.graph.shareInPlace(term, 2);  // `term` now stands for the copy it was
+    engine::Node* second = e.graph.addShare(term);
+    engine::Node* third = e.graph.copy(second);
+    EXPECT_EQ(e.graph.objectCount, counted + 4);
+    EXPECT_EQ(e.graph.workingNodeCount(third), 2u);
+    EXPECT_EQ(e.graph.size(third), e.graph.size(e.program()));
+    EXPECT_TRUE(e.graph.isAbstraction(third));
+
+    e.graph.materialize(second);  // a copy of its own
+    EXPECT_EQ(second->kind, engine::NodeKind::Abstraction);
+    EXPECT_EQ(e.text(second), shown);
+    EXPECT_EQ(e.graph.objectCount, counted + 4);
+    e.graph.release(third);
+    EXPECT_EQ(e.graph.objectCount, counted + 2);
+
+    const std::int64_t created = e.graph.statistics.created;
+    e.graph.materialize(term);  // the last Share takes the term itself
+    EXPECT_EQ(e.graph.statistics.created, created);
+    EXPECT_EQ(e.text(term), shown);
+    EXPECT_FALSE(e.graph.hasShares());
+
+    e.graph.release(term);
+    e.graph.release(second);
+    EXPECT_EQ(e.graph.objectCount, counted - 2);
+    EXPECT_EQ(e.graph.statistics.live, live - 2);
+}
+
+TEST(TermGraph, ReleasingEveryShareFreesTheSharedTermUncounted) {
+    Engine e(VrkBuilder().program("(~x.(x y))"));
+    e.control.maxObjects = 1000;
+    engine::Node* term = e.reducer.evalNormal(e.program(), nullptr);
+    const std::int64_t live = e.graph.statistics.live;
+    const std::int32_t counted = e.graph.objectCount;
+    e.graph.shareInPlace(term, 2);
+    engine::Node* other = e.graph.addShare(term);
+    e.graph.release(other);
+    e.graph.release(term);
+    EXPECT_FALSE(e.graph.hasShares());
+    EXPECT_EQ(e.graph.objectCount, counted - 2);
+    EXPECT_EQ(e.graph.statistics.live, live - 2);
+}
+
 }  // namespace
 }  // namespace qel::testing
