@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <new>
 
 namespace qel::files {
@@ -184,6 +186,31 @@ int replaceFile(const std::string& target, const std::string& bytes) {
     if (!file.open(target) || !file.write(bytes) || !file.commit())
         return file.error() ? file.error() : EIO;
     return 0;
+}
+
+namespace {
+
+// The temporary folder as a canonical path: $TMPDIR when set, else /tmp.
+std::string temporaryFolder() {
+    const char* variable = std::getenv("TMPDIR");
+    const std::string folder = variable && *variable ? variable : "/tmp";
+    const std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(folder.c_str(), nullptr), &std::free);
+    return canonical ? std::string(canonical.get()) : folder;
+}
+
+}  // namespace
+
+PrivateFolder::PrivateFolder(const std::string& prefix) {
+    std::string pattern = temporaryFolder() + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        m_path = std::move(pattern);
+}
+
+PrivateFolder::~PrivateFolder() {
+    if (m_path.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);  // what cannot be removed stays; nothing to tell anyone
 }
 
 }  // namespace qel::files

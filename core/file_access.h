@@ -10,6 +10,10 @@
 // in the target's folder, and renames it over the target only when every byte
 // is written: a failure leaves the old file as it was, and a symbolic link at
 // the target is replaced rather than written through.
+//
+// A private folder is made with a fresh name under the temporary folder,
+// readable by its owner alone, and removed with all it holds when the object
+// goes.
 
 #include <cstddef>
 #include <string>
@@ -70,5 +74,24 @@ private:
 
 // Writes `bytes` as the new contents of `target`; 0 on success, else errno.
 int replaceFile(const std::string& target, const std::string& bytes);
+
+// A folder of its own under $TMPDIR (else /tmp), named `prefix` and six
+// random characters.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const std::string& prefix);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // False when the folder could not be made; its path is empty then.
+    bool isValid() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
+    // The path of `name` inside the folder.
+    std::string filePath(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
 
 }  // namespace qel::files

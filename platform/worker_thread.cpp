@@ -3,7 +3,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <QThread>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -22,102 +22,110 @@ ThreadFailureReport& failureReport() {
     return report;
 }
 
-class BodyThread final : public QThread {
-public:
-    BodyThread(std::function<void()> body, std::shared_ptr<WorkerThread::Shared> shared, ThreadPriority priority)
-        : m_body(std::move(body)), m_shared(std::move(shared)), m_priority(priority) {}
-
-protected:
-    void run() override {
-        {
-            std::lock_guard lock(m_shared->mutex);
-            m_shared->id = std::this_thread::get_id();
-        }
-        if (m_priority == ThreadPriority::BelowNormal)
-            lowerOwnPriority();
-        const ThreadFailure failure = runBody();
-        m_body = nullptr;  // releases what the body captured before anyone waits on us
-        {
-            std::lock_guard lock(m_shared->mutex);
-            m_shared->failure = failure;
-            m_shared->finished = true;
-        }
-        m_shared->finishedChanged.notify_all();
-    }
-
-private:
-    // Runs the body; an exception that escapes it is reported here, before
-    // the thread counts as finished, so that nobody tears down what the
-    // report needs while it is shown.
-    ThreadFailure runBody() {
-        try {
-            m_body();
-            return ThreadFailure::None;
-        } catch (const std::bad_alloc&) {
-            reportEscaped("out of memory");
-            return ThreadFailure::OutOfMemory;
-        } catch (const std::exception& error) {
-            reportEscaped(error.what());
-            return ThreadFailure::Exception;
-        } catch (...) {
-            reportEscaped("unknown exception");
-            return ThreadFailure::Exception;
-        }
-    }
-
-    static void reportEscaped(const char* what) noexcept {
-        try {
-            ThreadFailureReport report;
-            {
-                std::lock_guard lock(reportMutex());
-                report = failureReport();
-            }
-            if (report)
-                report(what);
-            else
-                std::fprintf(stderr, "qel: a worker thread ended with an error: %s\n", what);
-        } catch (...) {
-            // Nothing is left to report with.
-        }
-    }
-
-    static void lowerOwnPriority() {
-        const auto self = static_cast<id_t>(gettid());
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, self);
-        if (errno == 0)
-            setpriority(PRIO_PROCESS, self, nice + 1);
-    }
-
-    std::function<void()> m_body;
-    std::shared_ptr<WorkerThread::Shared> m_shared;
-    ThreadPriority m_priority;
+// What the new thread owns: it runs the body once and then ends, detached,
+// so that nobody has to join it.
+struct Launch {
+    std::function<void()> body;
+    std::shared_ptr<WorkerThread::Shared> shared;
+    ThreadPriority priority;
 };
 
-QThread::Priority qtPriority(ThreadPriority priority) {
-    switch (priority) {
-    case ThreadPriority::BelowNormal: return QThread::LowPriority;
-    case ThreadPriority::AboveNormal: return QThread::HighPriority;
-    case ThreadPriority::Normal: break;
+void reportEscaped(const char* what) noexcept {
+    try {
+        ThreadFailureReport report;
+        {
+            std::lock_guard lock(reportMutex());
+            report = failureReport();
+        }
+        if (report)
+            report(what);
+        else
+            std::fprintf(stderr, "qel: a worker thread ended with an error: %s\n", what);
+    } catch (...) {
+        // Nothing is left to report with.
     }
-    return QThread::NormalPriority;
 }
+
+// Runs the body; an exception that escapes it is reported here, before the
+// thread counts as finished, so that nobody tears down what the report needs
+// while it is shown.
+ThreadFailure runBody(const std::function<void()>& body) {
+    try {
+        body();
+        return ThreadFailure::None;
+    } catch (const std::bad_alloc&) {
+        reportEscaped("out of memory");
+        return ThreadFailure::OutOfMemory;
+    } catch (const std::exception& error) {
+        reportEscaped(error.what());
+        return ThreadFailure::Exception;
+    } catch (...) {
+        reportEscaped("unknown exception");
+        return ThreadFailure::Exception;
+    }
+}
+
+void lowerOwnPriority() {
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, nice + 1);
+}
+
+void* threadMain(void* argument) {
+    std::unique_ptr<Launch> launch(static_cast<Launch*>(argument));
+    const std::shared_ptr<WorkerThread::Shared> shared = launch->shared;
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->id = std::this_thread::get_id();
+    }
+    if (launch->priority == ThreadPriority::BelowNormal)
+        lowerOwnPriority();
+    const ThreadFailure failure = runBody(launch->body);
+    launch.reset();  // releases what the body captured before anyone waits on us
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->failure = failure;
+        shared->finished = true;
+    }
+    shared->finishedChanged.notify_all();
+    return nullptr;
+}
+
+// Attributes of a detached thread with `stackBytes` of stack (0: the
+// system's default); not valid when the system refuses that size.
+class ThreadAttributes final {
+public:
+    explicit ThreadAttributes(std::size_t stackBytes) {
+        m_valid = pthread_attr_init(&m_attributes) == 0;
+        if (!m_valid)
+            return;
+        m_valid = pthread_attr_setdetachstate(&m_attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                  (stackBytes == 0 || pthread_attr_setstacksize(&m_attributes, stackBytes) == 0);
+    }
+    ~ThreadAttributes() { pthread_attr_destroy(&m_attributes); }
+    ThreadAttributes(const ThreadAttributes&) = delete;
+    ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+
+    bool valid() const { return m_valid; }
+    const pthread_attr_t* get() const { return &m_attributes; }
+
+private:
+    pthread_attr_t m_attributes{};
+    bool m_valid = false;
+};
 
 }  // namespace
 
 std::shared_ptr<WorkerThread> WorkerThread::start(std::function<void()> body, const Options& options) {
     auto shared = std::make_shared<Shared>();
-    auto* thread = new BodyThread(std::move(body), shared, options.priority);
-    if (options.stackBytes > 0)
-        thread->setStackSize(static_cast<uint>(options.stackBytes));
-    // The thread object lives in the starting thread and is deleted there once
-    // the thread has finished.
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(qtPriority(options.priority));
-    if (!thread->isRunning() && !thread->isFinished()) {
-        delete thread;
+    const ThreadAttributes attributes(options.stackBytes);
+    auto launch = std::make_unique<Launch>(Launch{std::move(body), shared, options.priority});
+    pthread_t thread{};
+    if (!attributes.valid() || pthread_create(&thread, attributes.get(), threadMain, launch.get()) != 0)
         throw std::runtime_error("the worker thread could not be created");
-    }
+    launch.release();  // the thread owns it now
     return std::make_shared<WorkerThread>(std::move(shared));
 }
 

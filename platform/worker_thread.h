@@ -1,7 +1,7 @@
 #pragma once
 // A worker thread with a chosen stack size and priority that runs one body
-// and then ends.  The handle may be dropped at any time: the thread keeps
-// what it needs and its Qt thread object is deleted after it has finished.
+// and then ends.  The handle may be dropped at any time: the thread is
+// detached and keeps what it needs until it has finished.
 //
 // Priorities: Linux gives ordinary threads no priority levels, so a thread
 // "below normal" raises its own nice value by one, which is what an

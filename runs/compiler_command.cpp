@@ -1,6 +1,6 @@
 #include "runs/compiler_command.h"
 
-#include "platform/settings_store.h"
+#include "platform/settings_reader.h"
 
 #include <unistd.h>
 #include <cstdlib>

@@ -3,9 +3,6 @@
 #include "compiler/compiler.h"
 #include "runs/compiler_command.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace qel {
 
 namespace {
@@ -29,18 +26,11 @@ vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSe
 
 std::vector<std::filesystem::path> compilerStandardDirs() { return vrk::standardLibraryDirs(); }
 
-PrivateRunFolder::PrivateRunFolder() : m_dir(QDir::tempPath() + QStringLiteral("/qel-run-XXXXXX")) {}
-
 std::string PrivateRunFolder::Write(const std::string& name, const std::string& compiled) {
     if (!m_dir.isValid())
         return {};
-    const QString path = m_dir.filePath(QString::fromStdString(name));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    if (file.write(compiled.data(), qint64(compiled.size())) != qint64(compiled.size()))
-        return {};
-    return path.toStdString();
+    std::string path = m_dir.filePath(name);
+    return files::replaceFile(path, compiled) == 0 ? path : std::string();
 }
 
 }  // namespace qel

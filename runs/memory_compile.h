@@ -5,9 +5,9 @@
 // never beside a source.
 
 #include "compiler/check.h"
+#include "core/file_access.h"
 #include "runs/compiler_command.h"
 
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
@@ -27,13 +27,12 @@ std::vector<std::filesystem::path> compilerStandardDirs();
 // and everything in it are removed when the object goes.
 class PrivateRunFolder {
 public:
-    PrivateRunFolder();
     // Writes `compiled` as `name` (a ".vrk" file name) into the folder and
     // returns its full path; empty when it cannot be written.
     std::string Write(const std::string& name, const std::string& compiled);
 
 private:
-    QTemporaryDir m_dir;
+    files::PrivateFolder m_dir{"qel-run-"};
 };
 
 }  // namespace qel

@@ -7,7 +7,7 @@
 #include "engine/term_snapshot.h"
 #include "explorer/model/decoder.h"
 #include "platform/process.h"
-#include "platform/settings_store.h"
+#include "platform/settings_reader.h"
 #include "platform/worker_thread.h"
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"

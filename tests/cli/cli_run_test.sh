@@ -136,10 +136,12 @@ check "the second SIGINT ends the program at once" test $status -eq 130
 check "the second SIGINT leaves the output so far in place" test -s "$work/omega.lco"
 check "the second SIGINT leaves no temporary file" bash -c "! ls -A '$work' | grep -q '^\.omega\.lco\.'"
 
-# --- qel loads no library of the window system --------------------------------
+# --- qel loads no Qt library and none of the window system -------------------
 needed="$(readelf -d "$qel" | grep NEEDED)"
-check "qel needs Qt Core only ($(grep -o 'libQt6[A-Za-z]*' <<<"$needed" | tr '\n' ' '))" \
-  bash -c "grep -q libQt6Core <<<'$needed' && ! grep -Eq 'libQt6(Gui|Widgets|PrintSupport|Svg)|libX11|libGL' <<<'$needed'"
+loaded="$(ldd "$qel")"
+check "qel needs no Qt library ($(grep -o 'libQt6[A-Za-z]*' <<<"$loaded" | tr '\n' ' '))" \
+  bash -c "! grep -Eq 'libQt|libicu|libX11|libGL' <<<'$needed
+$loaded'"
 
 # --- the compiler: beside qel, then on PATH; where it looked when missing ---
 mkdir -p "$work/bin" "$work/path" "$work/src"

@@ -18,7 +18,10 @@ namespace s = qel::settings;
 
 namespace {
 
-void clearStore() { QSettings(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright").clear(); }
+// The store's file as the ini writer reads it.
+QSettings storeFile() { return QSettings(QString::fromStdString(s::storePath()), QSettings::IniFormat); }
+
+void clearStore() { storeFile().clear(); }
 
 template <class W>
 W* find(QWidget* sheet, int tab, int id) {
@@ -67,7 +70,7 @@ TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
     qel::runBuildSettings(nullptr, [&] { refreshed = true; });
     EXPECT_TRUE(refreshed);
 
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "TRVA", "Qelwright");
+    const QSettings store = storeFile();
     const std::vector<std::pair<const char*, QString>> expected = {
         {"Settings/Compiler/FCCode", "0"},
         {"Settings/Compiler/NoOptimizing", "0"},

@@ -129,4 +129,34 @@ TEST_F(FileAccess, FileSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// A private folder lies under $TMPDIR, is its owner's alone and goes with
+// everything in it; where no folder can be made it says so.
+TEST_F(FileAccess, PrivateFolderIsOwnersAloneAndGoesWithItsFiles) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", m_dir.c_str(), 1);
+    std::string made;
+    {
+        const qel::files::PrivateFolder folder("qel-run-");
+        ASSERT_TRUE(folder.isValid());
+        made = folder.path();
+        EXPECT_EQ(fs::path(made).parent_path(), fs::canonical(m_dir));
+        EXPECT_EQ(fs::path(made).filename().string().rfind("qel-run-", 0), 0u);
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+        ASSERT_EQ(qel::files::replaceFile(folder.filePath("eval.vrk"), "@ADR"), 0);
+        fs::create_directory(folder.filePath("inner"));
+        std::ofstream(folder.filePath("inner/x")) << "x";
+        const qel::files::PrivateFolder other("qel-run-");
+        EXPECT_NE(other.path(), made);
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(entries(), 0u);
+    ::setenv("TMPDIR", (m_dir / "missing").c_str(), 1);
+    EXPECT_FALSE(qel::files::PrivateFolder("qel-run-").isValid());
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 }  // namespace

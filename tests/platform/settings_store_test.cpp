@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include "platform/settings_ini.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +13,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstdlib>
+#include <random>
 
 namespace s = qel::settings;
 
@@ -235,10 +239,191 @@ TEST_F(SettingsStore, ReconciledRetranslation) {
     }
 }
 
+// The store lies where the ini writer's user scope puts it, whatever the
+// environment says.
 TEST_F(SettingsStore, LivesInTheConfigurationFolder) {
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray home = qgetenv("HOME");
     ASSERT_FALSE(config.isEmpty());
     EXPECT_EQ(QString::fromStdString(s::storePath()), QString::fromLocal8Bit(config) + "/TRVA/Qelwright.ini");
+    struct Case {
+        const char* config;  // nullptr: unset
+        const char* home;
+    };
+    for (const Case c : {Case{"/tmp/c f", "/home/u"}, Case{nullptr, "/home/u"}, Case{"", "/home/u/"},
+                         Case{nullptr, "/home//u/./x/.."}, Case{nullptr, ""}}) {
+        if (c.config)
+            qputenv("XDG_CONFIG_HOME", c.config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", c.home);
+        EXPECT_EQ(QString::fromStdString(s::storePath()),
+                  QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/TRVA/Qelwright.ini")
+            << (c.config ? c.config : "unset") << " " << c.home;
+    }
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("HOME", home);
+}
+
+// Whatever the store's write functions put in the file reads back equal,
+// through the store and through the ini writer's own reader.
+TEST_F(SettingsStore, WrittenTextsAndNumbersReadBackEqual) {
+    struct Case {
+        const char* section;
+        const char* name;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"Settings", "Plain", "plain"},
+        {"Settings", "Empty", ""},
+        {"Settings", "Quotes", "say \"hi\" and 'bye'"},
+        {"Settings", "Backslashes", "C:\\dir\\ \\\\server\\ end\\"},
+        {"Settings", "Separators", "a,b;c=d, e ; f = g"},
+        {"Settings", "Blanks", "  leading and trailing  "},
+        {"Settings", "OneBlank", " "},
+        {"Settings", "Tabs", "\tx\t"},
+        {"Settings", "Controls",
+         std::string("a\nb\rc\x01"
+                     "d\x7f"
+                     "e\0"
+                     "f",
+                     11)},
+        {"Settings", "Zero",
+         std::string("\0"
+                     "1a",
+                     3)},
+        {"Settings", "Unicode", "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80 \xce\xbb"},
+        {"Settings", "At", "@at the start"},
+        {"Settings", "AtAt", "@@two"},
+        {"Settings", "LooksTyped", "@ByteArray(x)"},
+        {"Settings", "LooksInvalid", "@Invalid()"},
+        {"Settings", "Hash", "#not a comment"},
+        {"Settings", "Brackets", "[Section]"},
+        {"Settings", "Percent", "100% %41 %U0041"},
+        {"Settings\\Projects\\/home/u/my work/", "AutoLoadFile", "/home/u/my work/a b.lcp"},
+        {"Settings\\Projects\\/home/u/100%/sp ace/", "AutoLoadFile", "/home/u/100%/x.lcp"},
+        {"Settings\\Projects\\/h\xc3\xa9/\xe2\x82\xac/", "AutoLoadFile", "\xc3\xa9"},
+        {"Recent File List", "File1", "/tmp/a=b;c.lcp"},
+        {"General", "Name", "a section called General"},
+        {"Settings", "Key With Spaces", "v"},
+        {"Settings", "Key=With;Signs,\"%", "v2"},
+        {"Settings", "Key\\With\\Backslashes", "v3"},
+        {"", "AtTheTop", "top"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.name);
+        ASSERT_TRUE(s::writeString(c.section, c.name, c.value));
+    }
+    const QSettings raw(QString::fromStdString(s::storePath()), QSettings::IniFormat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.name);
+        EXPECT_EQ(s::readString(c.section, c.name, "missing"), c.value);
+        const QString key = QString::fromStdString(s::keyPath(c.section, c.name));
+        EXPECT_EQ(raw.value(key).toString().toStdString(), c.value);
+    }
+    // The ini writer writes a section "general" as "General": a write that
+    // would not read back is refused and stores nothing.
+    EXPECT_FALSE(s::writeString("general", "Name", "lost"));
+    EXPECT_EQ(s::readString("General", "Name", ""), "a section called General");
+    EXPECT_EQ(s::readString("general", "Name", "missing"), "missing");
+    for (const std::int32_t n : {0, 1, -1, 77, INT32_MAX, INT32_MIN}) {
+        ASSERT_TRUE(s::writeInt("Settings\\Numbers", "Int", n));
+        EXPECT_EQ(s::readInt("Settings\\Numbers", "Int", 5), n);
+    }
+    for (const std::uint64_t n : {std::uint64_t(0), std::uint64_t(4294967296u), UINT64_MAX}) {
+        ASSERT_TRUE(s::writeUnsigned64("Settings\\Numbers", "Wide", n));
+        EXPECT_EQ(s::readUnsigned64("Settings\\Numbers", "Wide", 5), n);
+    }
+}
+
+// Hand-written files read as the ini writer's own reader reads them: every
+// key it finds holds the same text, and values of the kinds the store never
+// writes (lists, typed values) read as missing.
+void expectSameReading(const std::string& bytes, const QString& scratch) {
+    {
+        QFile file(scratch);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    const QSettings theirs(scratch, QSettings::IniFormat);
+    const s::IniValues ours = s::parseIni(bytes);
+    const QStringList keys = theirs.allKeys();
+    EXPECT_EQ(ours.size(), std::size_t(keys.size())) << bytes;
+    for (const QString& key : keys) {
+        const auto it = ours.find(key.toStdString());
+        ASSERT_NE(it, ours.end()) << key.toStdString() << " in " << bytes;
+        if (key.isEmpty() || key.startsWith('/') || key.endsWith('/') || key.contains("//"))
+            continue;  // no read names it: a read's key has no empty part
+        const QVariant value = theirs.value(key);
+        if (value.metaType().id() == QMetaType::QString)
+            EXPECT_EQ(it->second, value.toString().toStdString()) << key.toStdString() << " in " << bytes;
+        else
+            EXPECT_EQ(it->second, std::nullopt) << key.toStdString() << " in " << bytes;
+    }
+}
+
+TEST_F(SettingsStore, HandWrittenFilesReadAsTheIniWriterReadsThem) {
+    const std::vector<std::string> files = {
+        "[Settings]\nA=1\nB = two words \n",
+        "\xEF\xBB\xBF[Settings]\r\nA=1\r\n\r\n[Other]\r\nB=2",
+        "; comment\n[Settings]\n;A=1\nA=2 ; trailing comment\nB=\"quoted ; kept\"\n",
+        "[General]\nTop=1\n[%General]\nInner=2\n[general]\nAlso=3\n",
+        "[Settings]\nA=1\n[Other]\nB=2\n[Settings]\nA=3\nC=4\n",
+        "[Settings]\nInterpreter\\MaxSteps=5\n[Settings\\Interpreter]\nMaxSteps=6\n",
+        "[Settings]\nList=a, b ,c\nQuotedList=\"a\", \"b\"\nOne=\"a, b\"\n",
+        "[Settings]\nEsc=\\x41\\x4g\\101\\0\\q\\t|\\\"\nEnd=\\\nHex=\\x\n",
+        "[Settings]\nCont=first\\\nsecond\nCR=a\\\r\nb\n",
+        "[Settings]\nAt=@@x\nBytes=@ByteArray(abc)\nInv=@Invalid()\nRect=@Rect(1 2 3 4)\nBadRect=@Rect(1 2)\n"
+        "Str=@String(a\\0b)\nVar=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n",
+        "[Sp%20ace]\nK%20ey=1\n[%E9t%U00E9]\n%U20AC=euro\nbad%ZZ=2\n%=3\n%U12=4\n",
+        "[ Spaced ]\n  Key  =  value  \n[Unclosed\nX=1\n",
+        "no section=1\n=empty key\njust words\n[S]\n\"q=uoted\"=key\n",
+        "[S]\nA=\"unterminated\nB=2\n",
+        "[S]\nA=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n\xC3\xA9=k\n",
+    };
+    const QString scratch = QFileInfo(QString::fromStdString(s::storePath())).path() + "/scratch-%1.ini";
+    int n = 0;
+    for (const std::string& bytes : files)
+        expectSameReading(bytes, scratch.arg(n++));
+    // Noise of the characters that mean something in the format, in valid
+    // UTF-8 (the writer never writes broken UTF-8, and its reader's handling
+    // of it is no rule anyone relies on).
+    std::mt19937 random(20261225);
+    const std::vector<std::string> pieces = {"[",        "]",       "=", ";",  "\"",   "\\",     ",",           "%",
+                                             "%2",       "%U",      " ", "\t", "\n",   "\r",     "x",           "0",
+                                             "7",        "a",       "F", "@",  "@@",   "(",      ")",           "/",
+                                             "\xC3\xA9", "General", "S", "k",  "\t\t", "%U00e9", "\xE2\x82\xAC"};
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        const int length = 1 + int(random() % 60);
+        for (int i = 0; i < length; ++i)
+            bytes += pieces[random() % pieces.size()];
+        expectSameReading(bytes, scratch.arg(n++));
+        if (HasFailure())
+            break;
+    }
+    for (int i = 0; i < n; ++i)
+        QFile::remove(scratch.arg(i));
+}
+
+// What the store's file holds reads as missing, never as garbage: values
+// the store cannot read give the default.
+TEST_F(SettingsStore, UnreadableValuesGiveTheDefault) {
+    put(QString::fromStdString(s::storePath()),
+        "[Settings]\nList=a, b\nBytes=@ByteArray(1)\nGone=@Invalid()\nNumber=0x10\nOctal=010\nPlus=+3\n"
+        "Trailing=3x\nSpaced=\" 4 \"\nBinary=0b101\nNotOctal=08\nHexOnly=0x\n");
+    EXPECT_EQ(s::readString("Settings", "List", "d"), "d");
+    EXPECT_EQ(s::readString("Settings", "Bytes", "d"), "d");
+    EXPECT_EQ(s::readInt("Settings", "Gone", 9), 9);
+    EXPECT_EQ(s::readInt("Settings", "Number", 9), 16);
+    EXPECT_EQ(s::readInt("Settings", "Octal", 9), 8);
+    EXPECT_EQ(s::readInt("Settings", "Plus", 9), 3);
+    EXPECT_EQ(s::readInt("Settings", "Trailing", 9), 9);
+    EXPECT_EQ(s::readInt("Settings", "Spaced", 9), 4);
+    EXPECT_EQ(s::readInt("Settings", "Binary", 9), 5);
+    EXPECT_EQ(s::readInt("Settings", "NotOctal", 9), 9);
+    EXPECT_EQ(s::readInt("Settings", "HexOnly", 9), 9);
+    EXPECT_EQ(s::readUnsigned64("Settings", "Number", 9), 16u);
 }
 
 }  // namespace

@@ -30,6 +30,30 @@ TEST(WorkerThread, RunsWithTheChosenStackAndPriority) {
     EXPECT_TRUE(thread->isFinished());
 }
 
+// A stack the system cannot give is refused before the body could run, and
+// a dropped handle leaves the thread to finish its body.
+TEST(WorkerThread, RefusesAnImpossibleStackAndOutlivesItsHandle) {
+    for (const std::size_t stackBytes : {std::size_t(1), std::size_t(1) << 60}) {
+        std::atomic<bool> ran{false};
+        EXPECT_THROW(WorkerThread::start([&] { ran = true; }, {stackBytes, ThreadPriority::Normal}), std::runtime_error)
+            << stackBytes;
+        EXPECT_FALSE(ran.load());
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    WorkerThread::start(
+        [finished, release] {
+            while (!release->load())
+                std::this_thread::yield();
+            *finished = true;
+        },
+        {});
+    *release = true;
+    for (int i = 0; i < 20000 && !finished->load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(finished->load());
+}
+
 // An exception that escapes a body ends only its thread: the owner reads the
 // failure kind and, in a program with windows, the exception's text shows in
 // a box.
