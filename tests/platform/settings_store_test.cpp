@@ -132,13 +132,31 @@ TEST_F(SettingsStore, LinkInTheStoresPlaceIsReplacedNotWrittenThrough) {
 // the store reads as empty, and the next write puts a file of its own there.
 TEST_F(SettingsStore, NoRegularFileInTheStoresPlaceReadsAsEmpty) {
     const QString path = QString::fromStdString(s::storePath());
-    QDir().mkpath(storeFolder());
-    QFile::remove(path);
-    ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_EQ(s::readInt("Settings\\Interpreter", "MaxSteps", 5), 5);
-    EXPECT_TRUE(s::writeInt("Settings\\Interpreter", "MaxSteps", 9));
-    EXPECT_TRUE(QFileInfo(path).isFile());
-    EXPECT_EQ(s::readInt("Settings\\Interpreter", "MaxSteps", 5), 9);
+    const QByteArray local = path.toLocal8Bit();
+    enum class Kind { Fifo, Folder, Huge };
+    for (const Kind kind : {Kind::Fifo, Kind::Folder, Kind::Huge}) {
+        SCOPED_TRACE(int(kind));
+        QDir().mkpath(storeFolder());
+        QFile::remove(path);
+        if (kind == Kind::Fifo) {
+            ASSERT_EQ(::mkfifo(local.constData(), 0600), 0);
+        } else if (kind == Kind::Folder) {
+            ASSERT_TRUE(QDir().mkdir(path));
+        } else {
+            put(path, "[Settings]\nInterpreter\\MaxSteps=7\n");
+            ASSERT_EQ(::truncate(local.constData(), off_t(s::kMaxStoreBytes) + 1), 0);  // sparse: no time to write
+        }
+        EXPECT_EQ(s::readInt("Settings\\Interpreter", "MaxSteps", 5), 5);
+        if (kind == Kind::Folder) {
+            EXPECT_FALSE(s::writeInt("Settings\\Interpreter", "MaxSteps", 9));
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            QDir().rmdir(path);
+            continue;
+        }
+        EXPECT_TRUE(s::writeInt("Settings\\Interpreter", "MaxSteps", 9));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(s::readInt("Settings\\Interpreter", "MaxSteps", 5), 9);
+    }
 }
 
 TEST_F(SettingsStore, MissingValuesReadAsTheTableDefaults) {
