@@ -1,36 +1,12 @@
 #include "editor/byte_text.h"
 
+#include "core/utf8.h"
+
 namespace qel {
 namespace {
 
-// Length of the valid UTF-8 sequence at bytes[i] (its code point in `code`),
-// or 0 when the byte does not start one.  Overlong forms, surrogates and
-// values above U+10FFFF are not valid.
 int utf8SequenceAt(QByteArrayView bytes, qsizetype i, char32_t& code) {
-    const auto byteAt = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned lead = byteAt(i);
-    int length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size())
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const unsigned next = byteAt(i + k);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
+    return utf8::sequenceAt(std::string_view(bytes.data(), std::size_t(bytes.size())), std::size_t(i), code);
 }
 
 // Characters that the text widget would not keep as they are (block and frame

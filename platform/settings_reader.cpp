@@ -2,6 +2,7 @@
 
 #include "core/file_access.h"
 #include "platform/settings_ini.h"
+#include "platform/settings_ini_escapes.h"
 
 #include <climits>
 #include <cstdlib>
@@ -19,18 +20,6 @@ std::optional<std::string> storedText(std::string_view section, std::string_view
     const IniValues values = parseIni(file.bytes);
     const auto it = values.find(keyPath(section, name));
     return it == values.end() ? std::nullopt : it->second;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string trimmed(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
 }
 
 // A whole number as the store's numbers are written and read: an optional
@@ -68,7 +57,7 @@ std::optional<Number> parseNumber(std::string_view text) {
     return number;
 }
 
-std::optional<long long> signedNumber(const std::string& text) {
+std::optional<long long> signedNumber(std::string_view text) {
     const std::optional<Number> n = parseNumber(text);
     if (!n)
         return std::nullopt;
@@ -78,7 +67,7 @@ std::optional<long long> signedNumber(const std::string& text) {
     return n->magnitude <= largest ? std::optional(static_cast<long long>(n->magnitude)) : std::nullopt;
 }
 
-std::optional<unsigned long long> unsignedNumber(const std::string& text) {
+std::optional<unsigned long long> unsignedNumber(std::string_view text) {
     const std::optional<Number> n = parseNumber(text);
     return n && !n->negative ? std::optional(n->magnitude) : std::nullopt;
 }
@@ -99,7 +88,7 @@ std::int32_t readInt(std::string_view section, std::string_view name, std::int32
     if (!text)
         return defaultValue;
     // Stored as a 32-bit pattern: unsigned values above INT32_MAX read back as negative.
-    const std::optional<long long> n = signedNumber(trimmed(*text));
+    const std::optional<long long> n = signedNumber(ini::trimmed(*text));
     if (!n || *n < INT32_MIN || *n > static_cast<long long>(UINT32_MAX))
         return defaultValue;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
@@ -109,7 +98,7 @@ std::uint64_t readUnsigned64(std::string_view section, std::string_view name, st
     const std::optional<std::string> stored = storedText(section, name);
     if (!stored)
         return defaultValue;
-    const std::string text = trimmed(*stored);
+    const std::string_view text = ini::trimmed(*stored);
     if (!text.empty() && text.front() == '-') {
         const std::optional<long long> n = signedNumber(text);
         if (!n || *n < INT32_MIN)

@@ -1,5 +1,7 @@
 #include "workspace/workspace_file.h"
 
+#include "core/utf8.h"
+
 #include <map>
 
 namespace qel::workspace {
@@ -21,42 +23,6 @@ constexpr std::uint16_t kEntrySchema = 1;
 constexpr std::size_t kMinEntrySize = 2 + 4 + 1 + 1;
 
 enum class ArchivedClass { List, Entry };
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// Unpaired surrogates become U+FFFD rather than invalid UTF-8.
-std::string utf16ToUtf8(const std::vector<std::uint16_t>& units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, u);
-        }
-    }
-    return out;
-}
 
 class Reader {
 public:
@@ -192,10 +158,11 @@ private:
         const std::uint32_t units = wideFirst < 0xFF ? wideFirst : longLength(u16());
         if (units > remaining() / 2)
             fail();
-        std::vector<std::uint16_t> text(units);
+        std::u16string text(units, u'\0');
         for (auto& unit : text)
             unit = u16();
-        return utf16ToUtf8(text);
+        // Unpaired surrogates become U+FFFD rather than invalid UTF-8.
+        return utf8::fromUtf16(text, 0xFFFD);
     }
 
     std::string_view m_bytes;
