@@ -34,18 +34,28 @@ bool holdsTheChange(const std::string& before, const std::string& after, const s
 }
 
 // The bytes of the store with `key` set to `value`, made by the ini writer
-// from a copy of `old` in `folder`; empty when they could not be made.  The
-// bytes count only when the store's reader finds in them the old contents
-// with the change: the writer puts its file in place even when a write came
-// up short.
+// in `folder` from a copy of `old`: every value, of whatever kind, is carried
+// over as it was, and the file is written anew in key order.  Empty when they
+// could not be made.  The bytes count only when the store's reader finds in
+// them the old contents with the change: the writer puts its file in place
+// even when a write came up short.
 std::string changedBytes(const files::PrivateFolder& folder, const std::string& old, const std::string& key,
                          const QString& value) {
+    const std::string oldPath = folder.filePath("old.ini");
     const std::string draftPath = folder.filePath("draft.ini");
-    if (files::replaceFile(draftPath, old) != 0)
+    if (files::replaceFile(oldPath, old) != 0)
         return {};
+    QMap<QString, QVariant> contents;
+    {
+        const QSettings live(QString::fromStdString(oldPath), QSettings::IniFormat);
+        for (const QString& name : live.allKeys())
+            contents.insert(name, live.value(name));
+    }
+    contents.insert(fromUtf8(key), value);
     {
         QSettings draft(QString::fromStdString(draftPath), QSettings::IniFormat);
-        draft.setValue(fromUtf8(key), value);
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+            draft.setValue(it.key(), it.value());
         draft.sync();
         if (draft.status() != QSettings::NoError)
             return {};

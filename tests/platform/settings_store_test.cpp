@@ -269,7 +269,7 @@ TEST_F(SettingsStore, LivesInTheConfigurationFolder) {
         const char* home;
     };
     for (const Case c : {Case{"/tmp/c f", "/home/u"}, Case{nullptr, "/home/u"}, Case{"", "/home/u/"},
-                         Case{nullptr, "/home//u/./x/.."}, Case{nullptr, ""}}) {
+                         Case{nullptr, "/home//u/./x/.."}, Case{nullptr, ""}, Case{"rel/dir", "/home/u"}}) {
         if (c.config)
             qputenv("XDG_CONFIG_HOME", c.config);
         else
