@@ -7,19 +7,41 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace qel::settings {
 namespace {
 
+// The store's contents as last parsed, with the bytes they were parsed from:
+// every read reads the file, and parses it again only when its bytes changed.
+class ParsedStore {
+public:
+    std::shared_ptr<const IniValues> current() {
+        files::ReadResult file = files::readRegularFile(storePath(), kMaxStoreBytes);
+        if (file.status != files::ReadStatus::Ok)
+            file.bytes.clear();
+        const std::lock_guard lock(m_mutex);
+        if (!m_values || file.bytes != m_bytes) {
+            m_values = std::make_shared<const IniValues>(parseIni(file.bytes));
+            m_bytes = std::move(file.bytes);
+        }
+        return m_values;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_bytes;
+    std::shared_ptr<const IniValues> m_values;
+};
+
 // The text stored under the key, if there is one the store can read.
 std::optional<std::string> storedText(std::string_view section, std::string_view name) {
-    const files::ReadResult file = files::readRegularFile(storePath(), kMaxStoreBytes);
-    if (file.status != files::ReadStatus::Ok)
-        return std::nullopt;
-    const IniValues values = parseIni(file.bytes);
-    const auto it = values.find(keyPath(section, name));
-    return it == values.end() ? std::nullopt : it->second;
+    static ParsedStore store;
+    const std::shared_ptr<const IniValues> values = store.current();
+    const auto it = values->find(keyPath(section, name));
+    return it == values->end() ? std::nullopt : it->second;
 }
 
 // A whole number as the store's numbers are written and read: an optional

@@ -5,8 +5,9 @@
 // Every read names its default, which is returned when the value or its
 // section is missing or unreadable.  A store that is missing, unreadable, no
 // regular file (a FIFO, a device) or far too large reads as empty.  Every
-// read looks at the file afresh; nothing is cached.  Safe to call from any
-// thread, and free of Qt, so that programs without windows read it too.
+// read reads the file as it is at that moment (and parses it again when its
+// bytes have changed).  Safe to call from any thread, and free of Qt, so that
+// programs without windows read it too.
 
 #include "core/settings_table.h"
 

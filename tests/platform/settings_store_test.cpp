@@ -424,6 +424,15 @@ TEST_F(SettingsStore, HandWrittenFilesReadAsTheIniWriterReadsThem) {
         QFile::remove(scratch.arg(i));
 }
 
+// A file changed in place, at once and to the same size, reads as it is now.
+TEST_F(SettingsStore, AnEditInPlaceIsSeenAtTheNextRead) {
+    const QString path = QString::fromStdString(s::storePath());
+    for (const char* value : {"1", "2", "3"}) {
+        put(path, QByteArray("[Settings]\nCount=") + value + "\n");
+        EXPECT_EQ(s::readString("Settings", "Count", ""), value);
+    }
+}
+
 // What the store's file holds reads as missing, never as garbage: values
 // the store cannot read give the default.
 TEST_F(SettingsStore, UnreadableValuesGiveTheDefault) {
