@@ -91,7 +91,7 @@ public:
             bool expanded;
         };
         std::vector<Frame> stack{{root, false}};
-        std::vector<Shape> shapes;  // of the parts finished and not yet combined
+        std::vector<Shape> shapes;  // of the finished parts waiting to be combined
         while (!stack.empty()) {
             const Frame frame = stack.back();
             stack.pop_back();
