@@ -4,6 +4,7 @@
 #include "engine/retranslation.h"
 #include "engine/loader.h"
 #include "engine/marking.h"
+#include "support/loaded_program.h"
 #include "support/run_support.h"
 #include "support/vrk_builder.h"
 
@@ -120,18 +121,7 @@ TEST(ShownNames, RenamingSuffixHiddenUnlessAsked) {
 
 // ---- equals on loaded terms ------------------------------------------------
 
-struct Loaded {
-    std::atomic<std::uint64_t> maxSteps{10000};
-    std::atomic<std::int32_t> stop{0};
-    engine::RunControl control{maxSteps, stop};
-    engine::TermGraph graph{control};
-    explicit Loaded(const VrkBuilder& program) {
-        control.maxObjects = -1;
-        engine::LoadResult r = engine::loadProgramText(program.text(), graph);
-        EXPECT_TRUE(r.loaded) << r.message;
-    }
-    engine::Node* declaration(int i) { return graph.declarations.at(i).term; }
-};
+using Loaded = LoadedProgram;
 
 TEST(Equals, StructuralComparison) {
     struct Case {

@@ -5,6 +5,7 @@
 #include "engine/loader.h"
 #include "engine/printing.h"
 #include "engine/term_snapshot.h"
+#include "support/loaded_program.h"
 #include "support/run_support.h"
 #include "support/vrk_builder.h"
 
@@ -124,16 +125,7 @@ TEST(RunEvents, StepLimitEndsThePassWithoutAReduction) {
 
 // ---- snapshots ----
 
-struct Loaded {
-    std::atomic<std::uint64_t> maxSteps{10000};
-    std::atomic<std::int32_t> stop{0};
-    engine::RunControl control{maxSteps, stop};
-    engine::TermGraph graph{control};
-    explicit Loaded(const std::string& vrk) {
-        control.maxObjects = -1;
-        EXPECT_TRUE(engine::loadProgramText(vrk, graph).loaded);
-    }
-};
+using Loaded = LoadedProgram;
 
 TEST(TermSnapshot, PrefixOrderBindersAndDeclarationLabels) {
     VrkBuilder program;

@@ -8,6 +8,7 @@
 #include "engine/printing.h"
 #include "engine/reduction.h"
 #include "engine/retranslation.h"
+#include "support/loaded_program.h"
 #include "support/run_support.h"
 #include "support/vrk_builder.h"
 
@@ -19,21 +20,7 @@
 namespace qel::testing {
 namespace {
 
-struct Loaded {
-    std::atomic<std::uint64_t> maxSteps{10000};
-    std::atomic<std::int32_t> stop{0};
-    engine::RunControl control{maxSteps, stop};
-    engine::TermGraph graph{control};
-    engine::NullSink sink;
-    engine::Reducer reducer{graph, control, sink};
-    explicit Loaded(const std::string& contents) {
-        control.maxObjects = -1;
-        engine::LoadResult r = engine::loadProgramText(contents, graph);
-        EXPECT_TRUE(r.loaded) << r.message;
-    }
-    explicit Loaded(const VrkBuilder& program) : Loaded(program.text()) {}
-    engine::Node* declaration(int i) { return graph.declarations.at(i).term; }
-};
+using Loaded = LoadedProgram;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

@@ -6,6 +6,7 @@
 #include "engine/loader.h"
 #include "engine/printing.h"
 #include "engine/reduction.h"
+#include "support/loaded_program.h"
 #include "support/vrk_builder.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,7 @@
 namespace qel::testing {
 namespace {
 
-struct Engine {
-    std::atomic<std::uint64_t> maxSteps{10000};
-    std::atomic<std::int32_t> stop{0};
-    engine::RunControl control{maxSteps, stop};
-    engine::TermGraph graph{control};
-    engine::NullSink sink;
-    engine::Reducer reducer{graph, control, sink};
-
-    explicit Engine(const VrkBuilder& program) : Engine(program.text()) {}
-    explicit Engine(const std::string& contents) {
-        control.maxObjects = -1;
-        engine::LoadResult r = engine::loadProgramText(contents, graph);
-        EXPECT_TRUE(r.loaded) << r.message;
-    }
-    engine::Node* program() { return graph.programTerm; }
-    engine::Node* declaration(int i) { return graph.declarations.at(i).term; }
-    std::string text(const engine::Node* n) { return engine::text(graph, n, true); }
-};
+using Engine = LoadedProgram;
 
 TEST(TermGraph, SizeCountsPointersAndFollowsThem) {
     VrkBuilder program;
