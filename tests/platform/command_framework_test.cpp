@@ -5,7 +5,6 @@
 #include "platform/frame.h"
 #include "platform/idle_updater.h"
 #include "platform/message_box.h"
-#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -291,12 +290,3 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosePrompt,
                          });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qel::testing::TestHome home;
-    if (!home.isValid())
-        return 2;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

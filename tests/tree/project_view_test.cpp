@@ -3,7 +3,6 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
-#include "tests/support/test_home.h"
 #include "workspace/project.h"
 
 #include <QAction>
@@ -490,13 +489,3 @@ TEST_F(TreeViewTest, ClickOnBlankSpaceKeepsTheSelection) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Windowless by default, also when the test list is read at build time.
-    qel::testing::TestHome home;
-    if (!home.isValid())
-        return 2;
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

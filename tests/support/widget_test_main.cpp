@@ -1,5 +1,6 @@
-// Runs the tests with the settings store and the home folder in a temporary
-// folder, and windows off screen.
+// The main of the test programs that need a widget application: the tests
+// run with the home folder and the settings store in a temporary folder of
+// their own, and windows off screen.
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
