@@ -207,6 +207,19 @@ std::vector<engine::NameId> labels(const engine::Node* root) {
     return found;
 }
 
+// Marks one load of the program declaration by declaration, the last first,
+// and another all at once; the labels must agree.  Returns how many
+// declarations the first way matched.
+int markBothWays(const VrkBuilder& program, const std::string& body) {
+    Loaded oneByOne(program), allAtOnce(program);
+    int matched = 0;
+    for (auto it = oneByOne.graph.declarations.rbegin(); it != oneByOne.graph.declarations.rend(); ++it)
+        matched += engine::markDeclaration(oneByOne.graph, oneByOne.graph.programTerm, *it);
+    EXPECT_TRUE(engine::markAllDeclarations(allAtOnce.graph, allAtOnce.graph.programTerm, [] { return false; }));
+    EXPECT_EQ(labels(allAtOnce.graph.programTerm), labels(oneByOne.graph.programTerm)) << body;
+    return matched;
+}
+
 TEST(Marking, AllAtOnceSetsTheLabelsOfMarkingOneByOne) {
     int matched = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
@@ -225,11 +238,7 @@ TEST(Marking, AllAtOnceSetsTheLabelsOfMarkingOneByOne) {
             body = maker.next() % 2 ? "(" + body + " " + part + ")" : "(~x.(" + part + " " + body + "))";
         }
         program.program(body);
-        Loaded oneByOne(program), allAtOnce(program);
-        for (auto it = oneByOne.graph.declarations.rbegin(); it != oneByOne.graph.declarations.rend(); ++it)
-            matched += engine::markDeclaration(oneByOne.graph, oneByOne.graph.programTerm, *it);
-        ASSERT_TRUE(engine::markAllDeclarations(allAtOnce.graph, allAtOnce.graph.programTerm, [] { return false; }));
-        ASSERT_EQ(labels(allAtOnce.graph.programTerm), labels(oneByOne.graph.programTerm)) << body;
+        matched += markBothWays(program, body);
     }
     EXPECT_GT(matched, 300);  // the cases do match, often
 }
@@ -260,11 +269,7 @@ TEST(Marking, NestedDeclarationsGetTheLabelsOfMarkingOneByOne) {
         }
         const std::string body = nested(depth);
         program.program(body);
-        Loaded oneByOne(program), allAtOnce(program);
-        for (auto it = oneByOne.graph.declarations.rbegin(); it != oneByOne.graph.declarations.rend(); ++it)
-            matched += engine::markDeclaration(oneByOne.graph, oneByOne.graph.programTerm, *it);
-        ASSERT_TRUE(engine::markAllDeclarations(allAtOnce.graph, allAtOnce.graph.programTerm, [] { return false; }));
-        ASSERT_EQ(labels(allAtOnce.graph.programTerm), labels(oneByOne.graph.programTerm)) << body;
+        matched += markBothWays(program, body);
     }
     EXPECT_GT(matched, 30);
 }
