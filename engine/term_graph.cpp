@@ -108,7 +108,7 @@ std::uint32_t TermGraph::workingNodeCount(const Node* node) {
         const Node* n = stack.back();
         stack.pop_back();
         if (n->kind == NodeKind::Share) {
-            count += m_shared[static_cast<std::size_t>(n->target)].nodes;
+            count += sharedOf(n).nodes;
             continue;
         }
         if (n->summary & kSummaryCounted) {

@@ -134,11 +134,11 @@ std::uint32_t partPeak(const Node* node, NameId bound, int& visits) {
     // The part that may peak higher first; the other only when it might exceed it.
     const Node* first = node->left;
     const Node* second = node->right;
-    auto bound_of = [](const Node* n) -> std::uint32_t { return isLeaf(n) ? 0 : n->rebuildPeak; };
-    if (bound_of(second) > bound_of(first))
+    auto noted = [](const Node* n) -> std::uint32_t { return isLeaf(n) ? 0 : n->rebuildPeak; };
+    if (noted(second) > noted(first))
         std::swap(first, second);
     std::uint32_t peak = std::max<std::uint32_t>(partPeak(first, bound, visits), 1);
-    if (peak != kPeakUnknown && bound_of(second) > peak)
+    if (peak != kPeakUnknown && noted(second) > peak)
         peak = std::max(peak, partPeak(second, bound, visits));
     return peak;
 }
