@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up of the command line against the windowed program.
 
 Runs `qel --execute` on a trivial compiled program and, in turn with it, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # qel_publish_headers(target [header ...])
 #
 # Gives `target` an include root of its own, <build>/include/<target>, that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compiles held in memory, for the environment: the editor's live check of
 // unsaved text, the evaluation of a typed term, a program read from standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the compiler: read the sources, resolve them, write the compiled
 // program next to the source.  Messages, the progress line and the summary go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compiler messages.  Every message is one line of the form
 //   'FILE' (LINE,COL): error: TEXT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a source file and, where its includes stand, the files it includes,
 // collecting every definition and program of the compile in reading order.

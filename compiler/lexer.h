@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splits a source text into tokens.  Comments run from "//" to the end of the
 // line, or lie between two apostrophes on one line; an apostrophe without a

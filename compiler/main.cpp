@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vrk: the lambda compiler.  All of its work is in the qel_compiler library.
 #include "compiler/compiler.h"
 

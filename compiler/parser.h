@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parses the tokens of one source file into its items: definitions, includes
 // and the program, in the order they stand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gives every name of the compile its meaning and checks the definitions:
 // - a name bound by an enclosing lambda is a bound variable, a name beginning

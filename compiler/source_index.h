@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an editor needs to know about a source and the files it includes:
 // every definition with where it stands and its text, and every include with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terms of a compile, kept in one arena and linked by index, with their
 // names kept once each in a table, so that a large source costs a small

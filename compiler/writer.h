@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a resolved compile as a compiled program: an address header, a
 // declaration header, one declaration block per definition in reading order,

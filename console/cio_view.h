@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console window of a workspace: the read-only pane below the editor that
 // shows the compiler's messages and everything a run prints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One console's text store behind its lock, and the handle through which
 // every thread writes to it.

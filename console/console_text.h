@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console's text store: completed lines kept one after another in a fixed
 // buffer, each ended by a NUL byte, the open current line last.  It also holds

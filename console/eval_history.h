@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terms typed into a workspace's evaluation line, oldest first, and the
 // walk through them with Up and Down.  At most kMaxEntries are kept; a term

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/eval_line.h"
 
 #include "platform/name_completions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The evaluation line under a workspace's console: the user types a term and
 // Return asks for it to be evaluated.  Up and Down walk the terms typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The position a compiler message names, as in
 //   'prog.lcp' (12,5): unknown name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copy of a console's text into the run's output file.  A file that cannot
 // be opened or written is no error of the console: the text still goes to the

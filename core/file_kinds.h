@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's kind is told by case-sensitive substrings (".lcp", ".vrk", ".lco")
 // in its name.  Only the file name counts, never its folders: a program in

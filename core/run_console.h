@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console a run writes to: the interpreter, the compiler driver and the
 // editor's messages all write through this interface, and the console window,

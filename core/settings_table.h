@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The complete table of the settings store: every section, value name, type
 // and default.  Plain C++ so that the engine can name its settings too.  Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the calling thread's stack lies, as the platform reads it for the
 // interpreter's stack guard.  All zero when it cannot be told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 one sequence at a time, and UTF-16 code units as UTF-8, for the
 // places that read or write text without Qt.  The callers decide what stands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/byte_text.h"
 
 #include "core/utf8.h"

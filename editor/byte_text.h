@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Source files are plain bytes.  The editor shows them as text and writes them
 // back byte for byte: valid UTF-8 is shown as UTF-8, every other byte is shown

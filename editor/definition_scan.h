@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the definitions of a source text: "define", then nothing but blanks
 // and control characters, then a name that begins with "_".  The name ends at

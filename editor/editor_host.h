@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor needs from its workspace and the main window.  The workspace
 // document provides it (directly or through an adapter); tests provide a fake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's Find and Replace dialog: modeless, one per editor, in either
 // mode.  It only collects what to look for; the editor does the searching.

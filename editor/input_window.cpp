@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/input_window.h"
 
 #include "core/run_console.h"

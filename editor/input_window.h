@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor view of a workspace: shows one source file, writes it back byte
 // for byte, reports the caret's line and column to the status bar, lists the

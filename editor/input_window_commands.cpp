@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's commands: save, the edit commands, find and replace, print
 // and print preview, with their enabled states.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's language help: live marks from the compiler's check, go to
 // definition (F12, Ctrl+click) and hover across includes and the library
 // path, completion of definition names, Go to Line (Ctrl+G), line comments

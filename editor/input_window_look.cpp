@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the editor looks: a fixed-pitch font, tab stops every eight characters,
 // line numbers at the left, the caret's line lightly shaded, the selection
 // kept visible when the editor loses the focus, and the lambda colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lambda_highlighter.h"
 
 #include "editor/byte_text.h"

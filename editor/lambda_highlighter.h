@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours the lambda language: keywords, definition names, comments (from
 // "//" to the end of the line, and between two apostrophes of one line, an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's live check: about half a second after the text last changed,
 // the text is compiled in memory by the compiler's library on a worker

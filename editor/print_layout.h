@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's text laid out on printer pages: a header line with a rule under
 // it at the top of each page, the text in the body, and a footer line with a

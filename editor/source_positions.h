@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compiler positions count bytes of the file; the editor counts characters of
 // its text.  These convert within one line, encoding the text as the file

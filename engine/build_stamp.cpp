@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/build_stamp.h"
 
 #include <sys/stat.h>

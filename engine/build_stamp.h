@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The build stamp shown in the banner and the about box, and the handler that
 // ends the program when an exception escapes.

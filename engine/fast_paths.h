@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's fast paths (shortcuts that change no count and no text) can be
 // compiled out with QEL_ENGINE_PLAIN.  The plain build is the reference that

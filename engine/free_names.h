@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names a term leaves free: the Variables not bound inside it and the Free
 // nodes in it, pointers followed as `occursFree` follows them (a remembered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CInterpreter: one run of a compiled program from load to statistics line.
 //

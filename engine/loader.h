@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a compiled program file (".vrk") into the term graph: the address
 // header, the declaration blocks and the program term, every node numbered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Marking a result with all declarations at once, in the time of one walk
 // over the result and one over the declarations instead of their product.

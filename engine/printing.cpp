@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/printing.h"
 
 #include "engine/free_names.h"

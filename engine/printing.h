@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two renderings of a term in lambda notation: `text` builds one string,
 // `print` streams the retranslated rendering (labels shown) to a sink.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reduction: one evaluation pass under normal or applicative order, the
 // substitution it relies on, and the driver that repeats passes until one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Retranslation: naming the subterms of a result that equal declarations of
 // the program, optionally after reducing the declarations to normal form.

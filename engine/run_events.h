@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a listener may learn while a run reduces: the start and end of every
 // pass of the driver and every beta reduction.  The terms handed over are

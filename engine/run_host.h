@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run of the interpreter needs from the world around it.  The engine does
 // no I/O of its own beyond reading the compiled file: the host supplies the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The term graph: nodes, their pool, interned names and the per-number tables.
 //

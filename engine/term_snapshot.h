@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A term copied out of the graph into plain data that outlives the run:
 // nodes in prefix order, pointers followed, every variable linked to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Term size and reductions per pass over a run: bars for the reductions of
 // each pass, a line for the size of the term after it.  A click picks a pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/run_explorer.h"
 
 #include "console/cio_view.h"

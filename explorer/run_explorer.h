@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run explorer: a dock of the main window that shows the last run of the
 // active workspace.  Its passes are listed with their counts and term sizes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/term_picture.h"
 
 #include "explorer/model/decoder.h"

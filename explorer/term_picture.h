@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A term drawn as a tree or as a lambda diagram.  The wheel zooms (about the
 // pointer), dragging pans, a click on a named box opens it (another click on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiler on any source text: it ends with one of its statuses, and a
 // compiled program it writes always loads.
 #include "compiler/compiler.h"

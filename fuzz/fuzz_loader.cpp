@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-program loader on any bytes: a file either loads or is refused
 // with one of the loader's messages, and whatever loads is reduced under a
 // small step limit and object budget, printed and retranslated without harm.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the seed corpora of the fuzzers from the tree's samples and library:
 #   seed_corpora.sh VRK OUT
 # OUT/compiler: the sources; OUT/loader: their compiled programs and the

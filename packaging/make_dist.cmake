@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lays out the folder the environment is installed from: the programs side by
 # side, the libraries in lib/ and the examples in samples/.
 #   DIST      the folder to create (emptied first)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs at the end of "cmake --install": links the programs into the bin
 # folder and refreshes the desktop's caches.  Expects QELWRIGHT_APPDIR,
 # QELWRIGHT_BINDIR, QELWRIGHT_DATADIR (relative to the prefix or absolute)

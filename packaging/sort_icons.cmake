@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Moves the rendered PNGs (STAGE/SIZExSIZE/qelwright.png) into the icon
 # theme's layout under OUT: SIZExSIZE/apps/qelwright.png, and the same
 # picture as the workspace file type's icon in SIZExSIZE/mimetypes.

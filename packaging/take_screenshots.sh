@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the AppStream screenshot from the program itself: opens the samples
 # workspace in a virtual X server, compiles and runs factorial.lcp, and saves
 # the screen as screenshots/workspace.png.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One QAction per command, shared by every menu and bar that shows the
 // command.  Triggering an action hands its number to the registry's command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command routing of the document/view framework.  A command is a number (the
 // resource numbers of resources/resource_ids.h); a target either handles it or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command routing: a command number travels along a route of targets (the
 // active view, its document, the document's framework commands, the frame, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document template makes a document together with its window and views;
 // the document manager keeps the open documents and carries the framework's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A document of the document/view framework: a title, a path, a modified flag
 // and the views attached to it.  Knows nothing of widgets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File dialogs of the kind that opens files.  Tests replace the dialog with a
 // chooser that returns a chosen path (or nothing, for Cancel).

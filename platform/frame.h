@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames of the document/view framework on Qt Widgets: CMDIChildWnd is the
 // window of one document inside the main window and knows its active view;

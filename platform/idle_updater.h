@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the command-state refresh whenever the program becomes idle after user
 // input, after an explicit request (from any thread) and when a menu opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A worker thread that the exit prompt may end.  The application's list of
 // running threads holds these.

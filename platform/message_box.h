@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box of the environment goes through showMessage, so that tests
 // can capture them and the command-line mode can print them to standard error.

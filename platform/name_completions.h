@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list a completer offers for definition names: each row shows the name
 // and the first line of its definition, and completes to the name alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A child process started from an argument list (never through a shell) with
 // its standard output and standard error joined in one pipe that we read, and

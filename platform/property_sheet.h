@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Property sheets: a dialog with tabbed pages and OK, Cancel and Apply.  A page
 // copies its controls into its fields (DoDataExchange with save = true) when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of recently opened workspaces, newest first, kept in the settings
 // store as "Recent File List" File1 .. File10.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's run indicator as the code that starts and ends runs sees
 // it.  The main frame creates the indicator and installs it on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings store's ini format, read without Qt, exactly as the store's
 // writer (QSettings' ini format) writes it: sections in brackets whose first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The escapes of the settings store's ini format: of keys and section names
 // ('\\' for '/', %XX and %UXXXX for other characters) and of values (quotes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the per-user settings store: sections of named 32-bit integers and
 // strings in an ini file in the user's configuration folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing the per-user settings store (reading it: settings_reader.h).  A
 // write answers whether it reached the file; one that fails stores nothing

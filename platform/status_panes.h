@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panes of the main window's status bar, for the views that write into
 // them (the editor's line and column and status message).  Pane indexes: 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win_app.h"
 
 #include "platform/killable_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object's services that every subsystem may call from any
 // thread: the registers of running worker threads and compiler processes, the

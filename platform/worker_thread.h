@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A worker thread with a chosen stack size and priority that runs one body
 // and then ends.  The handle may be dropped at any time: the thread is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Menus, the accelerator table and the toolbars as data.  The windows build
 // their menu bars and bars from these tables; the texts carry the mnemonic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers of the environment's resource set: commands, strings, menus,
 // toolbars, icons, bitmaps, dialogs, status panes and bar identifiers.  Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The string table.  A command's string holds its status-bar prompt, then
 // after "\n" its tooltip.

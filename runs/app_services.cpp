@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/app_services.h"
 
 #include "platform/win_app.h"

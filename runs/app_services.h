@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's services as worker threads reach them: the wait cursor
 // and the run indicator.  Each call is carried to the user-interface thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/build_console.h"
 
 #include "console/console_channel.h"

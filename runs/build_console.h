@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console as compiler runners and interpreter runs see it: the engine's
 // writer interface plus Clear, callable from any thread, and harmless after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compiler's command line: vrk (beside the environment's own executable,
 // else on PATH), the source path, then the options the settings ask for, in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/compiler_driver.h"
 
 #include "platform/message_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compiler driver: starts vrk on one source file and copies everything it
 // writes into the workspace's console while it runs.  One CPollingThread per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/evaluation.h"
 
 #include "core/file_kinds.h"

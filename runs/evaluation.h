@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A term typed into a workspace's evaluation line: which definitions it sees,
 // its compile in memory with the Build Settings of the moment, and its run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One execution of a compiled program: a CInterpreter on a worker thread of
 // its own (a 30,000,000-byte stack, one step below normal priority), with the

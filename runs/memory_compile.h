@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compiles that the environment runs inside its own process: the options
 // they use are the ones the Compile command would pass to vrk at this moment,

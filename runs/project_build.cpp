@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/project_build.h"
 
 #include "console/cio_view.h"

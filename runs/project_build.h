@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Build menu of a workspace: Compile (F7), Build, Execute (F5), Pause and
 // Stop, the workspace's run state they share with the run indicator and the

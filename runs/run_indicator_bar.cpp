@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/run_indicator_bar.h"
 
 #include "resources/icons/icons.h"

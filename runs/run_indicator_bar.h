@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run indicator: a small toolbar with one icon that is still while nothing
 // runs, cycles through eight frames every half second while a compiler or the

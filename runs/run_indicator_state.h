@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run indicator's bookkeeping without any window: the balance of users,
 // the animating and paused flags, the next frame, whether the animation clock

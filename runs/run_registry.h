@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the build tools enter their worker threads and compiler processes into
 // the application's lists of what runs (CWinApp).  Without an application

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The setup's pictures, drawn from the SVG files compiled into the program so
 // that no image plug-in is needed where it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The installation that the dialog's install button starts: the path check,
 // the two copy steps and the closing message.  Free of widgets, so the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The setup's message boxes: caption "QEL - Setup", an OK button and the
 // message's icon.  Tests replace the boxes with a handler.

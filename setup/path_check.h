@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Syntax check of the installation folder typed into the setup dialog.  Pure:
 // it looks at the text only and never at the file system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The installation dialog: destination folder, the two options, the licence
 // notices and the install and cancel buttons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The about box: version, build stamp, total physical memory and the free
 // space of the file system that holds the current folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window of one workspace: the tree on the left, the editor at the upper
 // right and the console below it.  The console keeps its preferred height

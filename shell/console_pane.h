@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lower right pane of a workspace window: the console with the
 // evaluation line under it, joined to the workspace's editor (whose file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qel: the command line, which hands over to the window program when a
 // window is wanted.
 #include "shell/cli/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the workspace area, menu bars IDR_MAINFRAME (no
 // workspace) and IDR_WORKSPACE (a workspace window active), the standard

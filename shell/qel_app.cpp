@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/qel_app.h"
 
 #include "engine/build_stamp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: starts the environment (settings, recent list,
 // workspace template, main window, the workspace to reopen), carries the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The splash picture shown while the main window is created.  It closes after
 // 2.1 seconds, or at the first key press or mouse click, which it swallows.

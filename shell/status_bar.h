@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's status bar: the message pane, then "Line & Col",
 // strategy, CAP, NUM, SCRL, date and time.  Prompts of menu items and buttons

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/workspace_commands.h"
 
 #include "platform/doc_template.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace commands that the framework carries for the active workspace
 // document: Close, Save and Save As (the document manager's), New and Open of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/workspace_views.h"
 
 #include "console/cio_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three views of a workspace window and how they are joined to the
 // workspace document.  The editor and the console widgets talk to small host

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file includes a header of its own layer's neighbour or of a
 # layer above its own.  Lowest first; folders on one line are peers and

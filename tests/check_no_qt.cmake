@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of core, the engine, the compiler or the explorer model
 # includes a Qt header.
 file(GLOB_RECURSE sources ${ROOT}/core/* ${ROOT}/engine/* ${ROOT}/compiler/* ${ROOT}/explorer/model/*)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the tree into the folder given as $1 (default
 # out/release); further arguments go to the configure step, e.g.
 # -DQEL_BUILD_TESTS=OFF.

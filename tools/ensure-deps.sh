@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build and the tests need, when any is missing.
 #   ensure-deps.sh               the build and the tests
 #   ensure-deps.sh --sanitizers  also clang and its runtimes, for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace document: the entry list (its whole persistent content, kept
 // in a ".qel" file) and the run-time state of one workspace window.  A model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One entry of a workspace: a kind, the label shown in the tree and a file
 // path.  The entry list is flat; its order alone makes the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace's windows as the document sees them.  The editor, console and
 // tree widgets derive from these views; the document finds them in its view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the flat entry list becomes a tree.  Walking the list in order, the
 // tree remembers the last root, the last category (kinds 2, 4, 6), the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/workspace_io.h"
 
 #include "core/file_access.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a workspace file whole and replacing it safely.  Failures come back
 // as the message the user sees, with the file's full path in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compile speed: a generated source of about 10 MB with 100,000 definitions,
 // read, resolved and written as a compiled program.
 

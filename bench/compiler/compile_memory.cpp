@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak resident memory of a vrk run per byte of its source, for sources of
 // the shapes that cost the most nodes per byte: a long application chain
 // ("x x x ..."), one lambda with very many binders, and a mixture with

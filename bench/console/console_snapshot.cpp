@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes typical compiler and interpreter output into a console, double-clicks
 // one compiler message (which highlights it) and saves the window as a PNG.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes 10 MB from a worker thread into a shown console and prints how long
 // the text takes to reach the window (the last write painted) and how the
 // user-interface thread kept up meanwhile: frames painted, the longest gap

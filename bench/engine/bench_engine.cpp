@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reduction speed under both strategies on Church-numeral programs, memory
 // per node, and the load time of a large compiled file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Low retranslation over N chained declarations, in two kinds of chain:
 //   links   D0 = (~x.x), Dk = Dk-1 (each a pointer to the one before), of the
 //           result (~y.(~x.x));

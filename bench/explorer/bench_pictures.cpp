@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing time of term pictures: layout and painting of terms of thousands
 // of nodes, as a tree and as a lambda diagram, and of a term far beyond the
 // bound on what is drawn (its top is drawn, the rest elided).

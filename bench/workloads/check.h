@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check: runs every case of a program in this build and in the plain
 // build of the engine (a separate program, run as a child process) and

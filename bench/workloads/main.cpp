@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's workload benchmark and its exactness check.
 //
 //   bench_workloads [--quick] [--repeat N] [--filter TEXT] [--skip TEXT]

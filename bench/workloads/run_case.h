@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of a compiled program through CInterpreter, with the settings of
 // one case, and what it showed and counted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workload families of the engine benchmark, written as lambda programs
 // over the standard library and compiled with the compiler library.

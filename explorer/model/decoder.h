@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a term as a value when it has the shape of one: Church numerals,
 // Church booleans, pairs (~s. s a b) and lists as right folds

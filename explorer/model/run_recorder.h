@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records a run for the explorer: the program and its declarations, every
 // pass of the driver with the whole term after it, and every beta reduction

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/model/strategy_run.h"
 
 #include "engine/interpreter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One quiet run of a compiled program under a chosen strategy, for comparing
 // the two: nothing is written to a console or an output file, every other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the parts of a term picture go, as plain data: the tree (abstraction,
 // application and variable nodes, each variable linked to its binder) and the

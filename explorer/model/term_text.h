@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Term snapshots as text in the interpreter's notation, with where each node
 // stands in the text (for highlighting), subterms named by declarations shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG file as square PNG files, one per size, for the icon theme:
 //   render_icon SOURCE.svg OUTPUT_FOLDER NAME SIZE...
 // writes OUTPUT_FOLDER/SIZExSIZE/NAME.png for each size.

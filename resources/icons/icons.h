@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's artwork.  Every picture is an SVG drawn for a 16-pixel grid
 // (the run indicator's for 24 pixels) and is rendered at whatever size and

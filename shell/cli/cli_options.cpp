@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/cli_options.h"
 
 #include "core/file_kinds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qel's command line.  Every option is one entry of the option table, which
 // drives the parser and the --help text alike; the manual page is checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qel's command line: the help and version texts, the command-line mode that
 // runs one compiled program without any window (console text on standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The programs of the command-line mode that are not files of their own: a
 // term given with --eval, and a program read from standard input with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard output standing in for the workspace's console, with the run's
 // output file.  A closed standard output (a pipe whose reader has gone) does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/stop_signals.h"
 
 #include "engine/interpreter.h"

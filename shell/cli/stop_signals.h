@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGINT and SIGTERM during a run act as the Stop command: the run ends at
 // its next step with the break statistics line and a complete output file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs qel as a Unix user would (options, pipes, signals, missing tools,
 # folders named like programs) and checks the output file, the standard
 # streams and the exit status.

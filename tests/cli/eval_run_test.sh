@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs qel --eval and qel --execute - as a user would: a term evaluated with
 # the definitions of files gives what --execute gives for the same program
 # written out, nothing is left in the current folder or the temporary folder,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as the environment starts the compiler, and the program's
 // exit status and output.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the compiler's tests: a scratch folder, a compile of source text
 // with the messages captured, and the message lines of a compile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard library and the samples, compiled and run through the
 // interpreter engine: the result line and the retranslated line must be the
 // expected text, and sharing (the default) and copying (/NOOPTIMIZE) must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind of error, with the position it points at, in the one-line form
 // 'FILE' (LINE,COL): error: TEXT; and nothing is written after an error.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes and mutated programs never crash or hang the compiler, and
 // whatever it writes is a file the loader accepts.
 

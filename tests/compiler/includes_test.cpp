@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where includes are found, that each file is read once and in place, and
 // include cycles.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiles held in memory: they give the messages a compile of the same file
 // gives and write nothing; a typed term sees exactly the definitions it is
 // given; the source index finds definitions across includes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled file: its exact shape, node numbering, sharing versus copying,
 // where it is written and that it is written whole or not at all.
 

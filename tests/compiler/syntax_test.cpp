@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source language as the compiled file shows it: each program is compiled
 // and its written file read back with an independent reader, and the printed
 // terms must equal the hand-written expectation.

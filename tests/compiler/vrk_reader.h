@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An independent reader of compiled program files for the tests.  It follows
 // the loader's reading rules step by step (item = rest of a line after white

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one compiled program through `qel --execute` and compares what the run
 # wrote with a hand-derived expectation.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every prefix of each given program through `qel --execute`.  A prefix
 # is either still a complete program (it runs: exit 0 or 3) or it is refused
 # with exactly one load message (exit 1); a signal, a hang or any other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/cio_view.h"
 #include "platform/message_box.h"
 #include "tests/support/test_home.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/dialogs/file_commands.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the model against hand-derived run texts, so that a fault in the
 model cannot quietly make the random comparison agree with a faulty engine.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Random small compiled programs (".vrk" text) and random run options.
 
 A program is a list of declarations and a program term.  Terms are tuples:

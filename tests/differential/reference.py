@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Independent model of one interpreter run, used to cross-check `qel --execute`.
 
 It loads a compiled program (".vrk"), reduces it under the chosen strategy

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs random compiled programs through the model and through `qel --execute`
 and compares what both write.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's language help against the compiler: live marks agree with the
 // messages of the next compile, go to definition and hover follow includes
 // (and say so when one is missing), completion lists what the file sees, and

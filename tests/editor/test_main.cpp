@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's tests run with a QApplication and a settings store of their own.
 
 #include "platform/message_box.h"

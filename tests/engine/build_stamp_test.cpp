@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build stamp and the handler for exceptions that nothing catches.
 
 #include "engine/build_stamp.h"

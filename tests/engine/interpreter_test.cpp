@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs: banner, settings, output file, statistics forms, the run hooks,
 // pausing and forced exits, and terms too deep for the stack.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader: every message for a malformed file or path, the format's
 // tolerances, and the rejection of files that would break node sharing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reduction under both strategies, seen through whole runs: results, step
 // and reduction counts, the debug trace and the ways a run is broken off.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Retranslation: which subterms are named after declarations, in which order
 // labels are given, deep normal forms, and how names are shown.
 

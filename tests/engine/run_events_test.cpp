@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events a run reports to its host: start, passes, beta reductions and
 // end, against sequences derived by hand from the reduction rules; and
 // snapshots of terms taken during them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results that say no more than the term does: substitution renames a binder
 // that would capture a variable, equality looks at what binds each variable,
 // names shown without their suffix stay apart, counts do not wrap, and a run

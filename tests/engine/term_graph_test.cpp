@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The term graph's sharing discipline: copies share registered structure,
 // releases stop at it, reduction never changes it, and the object count
 // follows every node built and destroyed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values read from terms: numerals, booleans, pairs and lists, and the
 // near-misses that must stay unread.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Term pictures as data: node positions, binder links, diagram lines, named
 // boxes and the bound on what is drawn.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording whole runs: passes with their terms, reductions with their
 // redexes and results, the bounds on what is kept, and naming subterms.
 

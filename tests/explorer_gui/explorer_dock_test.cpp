@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run explorer in the main window: it opens from the View menu's toggle,
 // records a run pass by pass with the run pausing between passes, draws the
 // selected term, and compares the strategies.  Set QEL_SCREENSHOTS to a

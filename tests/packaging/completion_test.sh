@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion offers the options and the files each program takes.
 # Exits 77 (skipped) without the bash-completion package, whose helpers the
 # completions use.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keeps the manual pages and the bash completion from drifting: every option
 # that qel --help or vrk --help lists appears in the program's manual page
 # and in its completion.

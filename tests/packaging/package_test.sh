@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package:
 #   package_test.sh build    BUILD_DIR PACKAGE_DIR   makes the .deb with CPack
 #   package_test.sh contents BUILD_DIR PACKAGE_DIR   it holds what a user needs

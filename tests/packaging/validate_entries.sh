@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry and the AppStream metainfo pass the platform's validators:
 #   validate_entries.sh desktop|metainfo PACKAGING_DIR
 # Exits 77 (skipped) when the validator is not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command routing along active view, document, framework document commands,
 // child frame, main frame and application; the idle-time refresh of command
 // states; the document's close prompt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading only regular files, bounded; replacing files without writing in
 // place, through links or under guessable names.
 #include "core/file_access.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's one register of running threads and processes.
 
 #include "platform/killable_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Build menu in a workspace window: texts and states, a compile and an
 // execution of a sample, pause, resume and stop, closing during a run, and
 // the exit prompt's killing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the build tools' tests share: a console that records every call, a
 // box catcher, a wait with a deadline, and compiling a lambda program with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/compiler_driver.h"
 #include "build_test_support.h"
 #include "platform/process.h"

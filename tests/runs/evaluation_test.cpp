@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation line: which definitions a typed term sees, its run through
 // the workspace's Execute machinery (Pause and Stop act on it, the line is
 // disabled meanwhile), compile errors pointing into the line, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for vrk in the driver's tests.  What it does is chosen by the
 // source file's name (its first argument): "lines.lcp" writes three lines,
 // "burst.lcp" 1,500 bytes in one write, and so on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "build_test_support.h"
 #include "platform/settings_store.h"
 #include "platform/win_app.h"

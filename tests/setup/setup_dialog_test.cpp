@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/setup_dialog.h"
 #include "setup/installation.h"
 #include "setup/message_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's services: the wait cursor, the build stamp, the exit
 // prompt, the recent-workspace list, the about box's figures and the splash
 // window.  Its register of what runs is tested with the platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: menu bars IDR_MAINFRAME and IDR_WORKSPACE, keys, bars and their saved layout,
 // the bar menu and the status panes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and exit of the whole environment: the workspace named on the
 // command line, the reopening of the last one, the remembered editor file,
 // the window layout of a workspace and the exit prompt.

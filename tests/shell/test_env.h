@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test program's main: the settings store and everything Qt writes go to a
 // temporary home that is removed at the end, and windows are off screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a test program sets up before its application object: the home folder
 // and the settings store in a temporary folder that is removed at the end,

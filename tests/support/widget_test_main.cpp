@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the test programs that need a widget application: the tests
 // run with the home folder and the settings store in a temporary folder of
 // their own, and windows off screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Titles of new workspaces are numbered for the whole run of the program, so
 // this test runs in a program of its own.
 #include "workspace/project.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the tests with the settings store and the home folder in a temporary
 // folder, so that no test reads or writes the user's own settings.
 #include "tests/support/test_home.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random and mutated workspace files: the reader either rejects them with its
 // format error or returns data that writes and reads back the same.  Built
 // with the address checker and given each input in a heap block of exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The New and Open commands of a workspace: put a file into the workspace's
 // editor without adding it to the workspace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of the Build Settings and Workspace Properties sheets.  Each page
 // holds the values of the settings of the same names; the controls carry their

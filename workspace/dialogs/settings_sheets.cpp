@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/dialogs/settings_sheets.h"
 
 #include "platform/settings_store.h"

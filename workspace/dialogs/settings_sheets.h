@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Build Settings sheet (command 32790) and the Workspace Properties sheet
 // (command 32784), and the commands that show them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the workspace that lists the sample programs, libraries and texts of
 // a folder, with paths relative to that folder, so that the workspace works
 // wherever the samples are installed together with the library folders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree control inside the workspace tree view, and its items.  The
 // control only reports what the user did (which edits may begin, right-button

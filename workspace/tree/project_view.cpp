@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/tree/project_view.h"
 
 #include "platform/file_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace tree view: the left-hand pane of a workspace window.  Shows
 // the document's entry list as a tree (root, program groups with their three

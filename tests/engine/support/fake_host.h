@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A RunHost for tests: answers settings from a table, and records console
 // writes (with which write was used), the output file's text, failures and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program loaded into a term graph of its own, with a reducer over it: the
 // fixture of the engine's unit tests.  No object budget, a step limit of 10,000.

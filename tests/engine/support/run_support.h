@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a program through CInterpreter with a fake host on a thread with the
 // interpreter's stack size, and hands back what the run showed.

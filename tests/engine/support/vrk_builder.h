@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes compiled program files from terms in lambda notation, so that tests
 // and benchmarks can state their programs readably:
