@@ -8,6 +8,7 @@
 // is 64 bytes whatever its kind.
 
 #include "engine/fast_paths.h"
+#include "engine/name_table.h"
 
 #include <atomic>
 #include <cstddef>
@@ -35,8 +36,6 @@ enum class NodeKind : std::uint8_t {
     Share = 6
 };
 
-using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
-
 struct Node {
     NodeKind kind;
     std::uint8_t occupied;  // loaded-array slot that holds a registered node
@@ -47,7 +46,7 @@ struct Node {
     Node* left;  // the body of an abstraction
     union {
         Node* right;
-        std::int32_t target;  // a pointer's target number, parsed once from its name
+        std::int32_t target;  // a pointer's target number, read from its record (a pointer keeps no name)
     };
     // What the next normal-order pass over this working node does, when known
     // (`passSteps` above 0): it counts `passSteps` steps and changes nothing,
@@ -85,24 +84,20 @@ inline constexpr std::uint16_t kLeavesNoVariableFree = 1;
 // from other allocation failures.
 struct CopyFailure {};
 
-class NameTable {
+// Zeroed memory mapped from the system, for tables that may be large.
+class ZeroedPages {
 public:
-    NameTable();
-    NameId intern(std::string_view text);
-    std::string_view text(NameId id) const { return m_entries[id].text; }
-    // The name without its renaming suffix (everything from the first "_").
-    std::string_view shortText(NameId id) const { return m_entries[id].text.substr(0, m_entries[id].shortLength); }
-    std::string_view shown(NameId id, bool showRenaming) const { return showRenaming ? text(id) : shortText(id); }
-    std::size_t bytesUsed() const;
+    ZeroedPages() = default;
+    explicit ZeroedPages(std::size_t bytes);
+    ~ZeroedPages();
+    ZeroedPages(ZeroedPages&& other) noexcept { *this = std::move(other); }
+    ZeroedPages& operator=(ZeroedPages&& other) noexcept;
+    void* start() const { return m_start; }
 
 private:
-    struct Entry {
-        std::string_view text;
-        std::size_t shortLength;
-    };
-    std::deque<std::string> m_storage;
-    std::vector<Entry> m_entries;
-    std::unordered_map<std::string_view, NameId> m_index;
+    void* m_mapping = nullptr;
+    void* m_start = nullptr;
+    std::size_t m_bytes = 0;
 };
 
 // Fixed-size allocator for working nodes; released nodes are reused first.
@@ -222,6 +217,8 @@ public:
     bool isClosedTarget(std::int32_t number) {
         if (!m_targetsKnown || number < 1 || number > m_addressCount)
             return false;
+        if (m_closedTargets.empty())
+            m_closedTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
         std::uint8_t& state = m_closedTargets[static_cast<std::size_t>(number - 1)];
         if (state == 0)
             state = isClosedTerm(lookup(number)) ? 1 : 2;
@@ -235,6 +232,8 @@ public:
     // A number outside 1..addressCount or already taken leaves the node
     // unregistered and marks the graph unsound.
     Node* createLoaded(NodeKind kind, std::int32_t number);
+    // Tells of a loaded pointer whose target the loader has just set.
+    void loadedPointer(const Node* pointer);
 
     // A working abstraction or combination that takes over `from`'s fields;
     // its links are set by the caller.
@@ -356,8 +355,7 @@ public:
     std::int64_t size(const Node* node);
 
     // After loading: true when every pointer names a registered node and no
-    // chain of links and pointers leads back to where it started.  Also
-    // measures the loaded terms that pointers name, for `size`.
+    // chain of links and pointers leads back to where it started.
     bool checkLoadedGraph();
 
     // Releases every working term the tables hold and drops all nodes.
@@ -394,10 +392,7 @@ private:
 
     RunControl& m_control;
     NodePool m_pool;
-    struct FreeDeleter {
-        void operator()(Node* p) const;
-    };
-    std::unique_ptr<Node[], FreeDeleter> m_loadedStorage;
+    ZeroedPages m_loadedStorage;
     Node* m_loaded = nullptr;
     std::vector<std::unique_ptr<Node*[]>> m_valuePages;
     std::int32_t m_addressCount = 0;
@@ -405,13 +400,29 @@ private:
     std::vector<Node*> m_copyStack;  // each walk keeps its own stack: none of them calls another
     std::vector<std::pair<Node*, bool>> m_releaseStack;
     std::vector<const Node*> m_sizeStack;
-    std::unordered_map<std::int32_t, std::int64_t> m_targetSizes;  // by pointer target number
+    // The loaded terms that pointers name, by number, and their sizes (-1
+    // for a number that is none of them).
+    std::vector<std::int32_t> m_targetNumbers;
+    std::vector<std::int64_t> m_targetSizes;  // measured when `size` first needs them
+    bool m_targetsMeasured = false;
+    std::int64_t targetSize(std::int32_t number);
+    bool measureTargets();
+    std::deque<std::int32_t> m_loadedPointers;  // numbers of the loaded pointers, until the check
+    // Set when a pointer names a node that was not wholly read before it:
+    // only then can links and pointers form a cycle (see `loadedPointer`).
+    bool m_forwardPointers = false;
+    // The check's walk: `mark` bits of a loaded node while it runs.
+    static constexpr std::uint16_t kWalkGrey = 1, kWalkBlack = 2, kWalkColour = 3, kWalkTarget = 4;
+    static constexpr int kWalkChildShift = 3;
+    bool walkFromTarget(Node* root);
+    std::size_t targetIndex(std::int32_t number) const;
+    std::vector<std::uint32_t> m_openTargets;  // the walk's targets on its path, innermost last
     // Per number: 1 when some pointer names it; for other numbers, 2 once a
     // value has been accounted for it.
     std::vector<std::uint8_t> m_pointerTargets;
     bool m_targetsKnown = false;
     std::vector<const Node*> m_countStack;
-    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 unknown, 1 closed, 2 not
+    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 unknown, 1 closed, 2 not; made when first asked
     bool isClosedTerm(const Node* root);
     std::uint16_t m_stamp = 0;
 };

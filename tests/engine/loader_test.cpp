@@ -39,11 +39,26 @@ struct RejectCase {
 
 class Rejected : public ::testing::TestWithParam<RejectCase> {};
 
+// A file is read in pieces; tokens and lines that a piece's end cuts in two
+// read as if the file were whole.
+const std::size_t kPieceSizes[] = {1, 2, 3, 7, 64};
+
+engine::LoadResult loadInPieces(engine::TermGraph& graph, const std::string& contents, std::size_t piece) {
+    ScratchFolder folder;
+    return engine::loadProgram(folder.write("p.vrk", contents), graph, piece);
+}
+
 TEST_P(Rejected, WithMessage) {
     Graph g;
     engine::LoadResult result = g.load(GetParam().contents);
     EXPECT_FALSE(result.loaded);
     EXPECT_EQ(result.message, GetParam().message);
+    for (std::size_t piece : kPieceSizes) {
+        Graph file;
+        result = loadInPieces(file.graph, GetParam().contents, piece);
+        EXPECT_FALSE(result.loaded) << piece;
+        EXPECT_EQ(result.message, GetParam().message) << piece;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +130,12 @@ TEST(Loader, FormatTolerances) {
         engine::LoadResult result = g.load(c.contents);
         ASSERT_TRUE(result.loaded) << c.title << ": " << result.message;
         EXPECT_EQ(g.program(), c.program) << c.title;
+        for (std::size_t piece : kPieceSizes) {
+            Graph file;
+            result = loadInPieces(file.graph, c.contents, piece);
+            ASSERT_TRUE(result.loaded) << c.title << " in pieces of " << piece << ": " << result.message;
+            EXPECT_EQ(file.program(), c.program) << c.title << " in pieces of " << piece;
+        }
     }
 }
 
@@ -154,6 +175,10 @@ TEST(Loader, DeepTermsLoadAndRenderWithoutRecursion) {
     ASSERT_TRUE(g.load(contents).loaded);
     EXPECT_EQ(g.graph.size(g.graph.programTerm), depth + 1);
     EXPECT_EQ(g.program().size(), static_cast<std::size_t>(depth) * 5 + 1);
+    // Read from a file many times larger than what the loader holds of it.
+    Graph file;
+    ASSERT_TRUE(loadInPieces(file.graph, contents, engine::kReadBufferBytes).loaded);
+    EXPECT_EQ(file.program(), g.program());
 }
 
 TEST(LoaderPaths, MessagesBeforeReading) {

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Interned names: every distinct text gets one small id, and equal names are
+// equal ids.  Loading interns a name for almost every node, so interning is a
+// probe of an open-addressed table of ids, and the table, the entries and the
+// texts grow in pieces that are never moved.  A name costs its bytes and one
+// more, four bytes of entry and two to four slots of five bytes in the table.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qel::engine {
+
+using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
+
+class NameTable {
+public:
+    NameTable();
+    NameId intern(std::string_view text);
+    std::string_view text(NameId id) const { return textAt(entry(id)); }
+    // The name without its renaming suffix (everything from the first "_").
+    std::string_view shortText(NameId id) const {
+        const std::string_view whole = text(id);
+        return whole.substr(0, whole.find('_'));
+    }
+    std::string_view shown(NameId id, bool showRenaming) const { return showRenaming ? text(id) : shortText(id); }
+    std::size_t bytesUsed() const;
+
+private:
+    // An entry is where its text lies: the block (above kBlockBits) and the
+    // place in it.  A text is stored after its length: one byte, or 255 and
+    // four bytes for a longer one.
+    static constexpr unsigned kPageBits = 12;   // entries per page: 4096
+    static constexpr unsigned kBlockBits = 20;  // blocks of at most 1 MB, and one of its own for a longer text
+    static constexpr std::size_t kFirstBlock = 4096;
+
+    std::uint32_t entry(NameId id) const { return m_pages[id >> kPageBits][id & ((1u << kPageBits) - 1)]; }
+    std::string_view textAt(std::uint32_t entry) const;
+    NameId add(std::string_view text);
+    std::uint32_t store(std::string_view text);
+    void growIndex();
+
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_pages;
+    std::uint32_t m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_blockSize = 0;  // of the last block
+    std::size_t m_blockUsed = 0;
+    std::size_t m_textBytes = 0;
+    // Ids by hash of their text, linear probing, and beside each slot a byte
+    // of the hash, so that a probe reads a name only when that byte agrees;
+    // a tag 0 is an empty slot (the empty name is never looked up here).
+    std::vector<NameId> m_index;
+    std::vector<std::uint8_t> m_tags;
+};
+
+}  // namespace qel::engine
