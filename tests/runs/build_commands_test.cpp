@@ -352,7 +352,7 @@ TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     EXPECT_EQ(pause.m_nCheck, 1);
     EXPECT_TRUE(project->Build().IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int32_t heldAt = run->Interpreter().stepCount();
+    const std::uint64_t heldAt = run->Interpreter().stepCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(run->Interpreter().stepCount(), heldAt);
 
