@@ -4,13 +4,18 @@
 #   ensure-deps.sh               the build and the tests
 #   ensure-deps.sh --sanitizers  also clang and its runtimes, for the
 #                                sanitizer build and the fuzzers (.ci/run)
+#   ensure-deps.sh --tidy        also clang-tidy (.ci/run)
 set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
           dpkg-dev lintian desktop-file-utils appstream bash-completion man-db)
-if [ "${1:-}" = "--sanitizers" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --sanitizers) packages+=(clang libclang-rt-14-dev) ;;
+    --tidy) packages+=(clang-tidy) ;;
+    *) echo "ensure-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -58,7 +58,7 @@ SettingsDialog::SettingsDialog(const QString& caption, QWidget* parent)
     m_pApply->setEnabled(false);
 }
 
-void SettingsDialog::addPage(QWidget* page, std::vector<SettingField> fields) {
+void SettingsDialog::addPage(QWidget* page, const std::vector<SettingField>& fields) {
     page->setMinimumSize(
         page->minimumSize().expandedTo(dialogUnitsToPixels(page->fontMetrics(), kPageWidthUnits, kPageHeightUnits)));
     const int index = m_pTabs->addTab(page, page->windowTitle());

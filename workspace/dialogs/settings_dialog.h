@@ -25,7 +25,7 @@ public:
 
     // Adds `page` (the dialog takes it) on a tab named by its window title,
     // with the fields its controls edit.
-    void addPage(QWidget* page, std::vector<SettingField> fields);
+    void addPage(QWidget* page, const std::vector<SettingField>& fields);
 
     // Reads every field's value, in the order of the settings table.
     void readStore();
