@@ -9,13 +9,13 @@ set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
           dpkg-dev lintian desktop-file-utils appstream bash-completion man-db)
-for option in "$@"; do
-  case "$option" in
-    --sanitizers) packages+=(clang libclang-rt-14-dev) ;;
-    --tidy) packages+=(clang-tidy) ;;
-    *) echo "ensure-deps.sh: unknown option $option" >&2; exit 2 ;;
-  esac
-done
+if [ "${1:-}" = "--sanitizers" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
+if [ "${1:-}" = "--tidy" ]; then
+  packages+=(clang-tidy)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
