@@ -40,6 +40,14 @@ bool looksLikeSwitch(const std::string& argument) {
 
 }  // namespace
 
+std::optional<MessageForm> messageFormNamed(const std::string& name) {
+    if (name == "gnu")
+        return MessageForm::Gnu;
+    if (name == "standard")
+        return MessageForm::Standard;
+    return std::nullopt;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     Options& options = result.options;
@@ -77,7 +85,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.output = arguments[++i];
         } else if (argument.rfind("--output=", 0) == 0)
             options.output = argument.substr(9);
-        else if (argument == "--libpath") {
+        else if (argument == "--diagnostics" || argument.rfind("--diagnostics=", 0) == 0) {
+            std::string name;
+            if (argument.size() > 13)
+                name = argument.substr(14);
+            else if (i + 1 < arguments.size())
+                name = arguments[++i];
+            const std::optional<MessageForm> form = messageFormNamed(name);
+            if (!form)
+                return fail("--diagnostics needs gnu or standard");
+            options.messageForm = *form;
+        } else if (argument == "--libpath") {
             if (i + 1 == arguments.size())
                 return fail("--libpath needs a list of folders");
             addDirs(arguments[++i], options);
@@ -99,6 +117,7 @@ const char* usageText() {
            "       vrk SOURCE -o OUTPUT\n"
            "Compiles a lambda program (.lcp) into a compiled program (.vrk) beside it.\n"
            "  -o FILE, --output FILE       write the compiled program to FILE instead\n"
+           "  --diagnostics=FORM           messages as gnu (FILE:LINE:COL: error: TEXT) or standard\n"
            "  /NOOPTIMIZE, --no-optimize   copy every use of a definition instead of sharing it\n"
            "  /VERBOSE, --verbose          tell which files are included and the size of each declaration\n"
            "  /NOWARNINGS, --no-warnings   leave out warnings\n"
