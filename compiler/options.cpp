@@ -15,15 +15,8 @@ std::string upper(std::string text) {
 }
 
 void addDirs(const std::string& list, Options& options) {
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find_first_of(":;", start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (end > start)
-            options.libraryDirs.emplace_back(list.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::filesystem::path& dir : splitLibraryPath(list))
+        options.libraryDirs.push_back(std::move(dir));
 }
 
 // "/BOGUS" or "/nooptimise": a slash and letters only, and no such file.  A
@@ -39,6 +32,20 @@ bool looksLikeSwitch(const std::string& argument) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> splitLibraryPath(const std::string& list) {
+    std::vector<std::filesystem::path> dirs;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(":;", start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            dirs.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
 
 std::optional<MessageForm> messageFormNamed(const std::string& name) {
     if (name == "gnu")

@@ -35,6 +35,9 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
+// The folders of a library path, separated by ":" or ";" (empty entries are skipped).
+std::vector<std::filesystem::path> splitLibraryPath(const std::string& list);
+
 // The form that a --diagnostics value names ("gnu" or "standard"); nullopt
 // for any other value.
 std::optional<MessageForm> messageFormNamed(const std::string& name);
