@@ -124,7 +124,7 @@ const char* usageText() {
            "       vrk SOURCE -o OUTPUT\n"
            "Compiles a lambda program (.lcp) into a compiled program (.vrk) beside it.\n"
            "  -o FILE, --output FILE       write the compiled program to FILE instead\n"
-           "  --diagnostics=FORM           messages as gnu (FILE:LINE:COL: error: TEXT) or standard\n"
+           "  --diagnostics FORM           messages as gnu (FILE:LINE:COL: error: TEXT) or standard\n"
            "  /NOOPTIMIZE, --no-optimize   copy every use of a definition instead of sharing it\n"
            "  /VERBOSE, --verbose          tell which files are included and the size of each declaration\n"
            "  /NOWARNINGS, --no-warnings   leave out warnings\n"
