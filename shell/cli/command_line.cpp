@@ -42,20 +42,25 @@ public:
 
     StdoutConsole& stdoutConsole() { return m_console; }
 
+    // The stored settings with this command line's options over them.
+    RunOptions runOptions() const {
+        return runOptionsFromSettings(
+            [this](const settings::Key& key) {
+                if (std::string_view(key.section) == settings::kInterpreter) {
+                    auto it = m_overrides.find(key.name);
+                    if (it != m_overrides.end())
+                        return it->second;
+                }
+                return settings::read(key);
+            },
+            [this](const settings::Key& key) {
+                if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
+                    return *m_maxSteps;
+                return settings::readUnsigned64(key);
+            });
+    }
+
     RunConsole* console() override { return &m_console; }
-    std::int32_t readInt(const settings::Key& key) override {
-        if (std::string_view(key.section) == settings::kInterpreter) {
-            auto it = m_overrides.find(key.name);
-            if (it != m_overrides.end())
-                return it->second;
-        }
-        return settings::read(key);
-    }
-    std::uint64_t readUnsigned64(const settings::Key& key) override {
-        if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
-            return *m_maxSteps;
-        return settings::readUnsigned64(key);
-    }
     void failure(Failure kind, std::string_view text) override {
         std::string line(text);
         for (char& c : line)
@@ -144,7 +149,7 @@ int exitStatusOf(CInterpreter::Outcome outcome) {
 int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
     const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
     CommandLineHost host(options, name);
-    CInterpreter interpreter(vrkPath, host);
+    CInterpreter interpreter(vrkPath, host.runOptions(), host);
     stopSignals.attach(&interpreter);
     std::shared_ptr<WorkerThread> thread;
     try {
@@ -152,7 +157,6 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
             [&] {
                 interpreter.setThreadStack(currentThreadStack());
                 if (interpreter.InitInstance()) {
-                    stopSignals.attach(&interpreter);  // the settings have just set the step limit
                     interpreter.Run();
                 } else {
                     interpreter.ExitInstance();
