@@ -2,19 +2,10 @@
 #include "lsp/uri.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace qel::lsp {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -45,11 +36,13 @@ std::optional<std::string> pathOfUri(std::string_view uri) {
             path += rest[i];
             continue;
         }
-        const int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
-        const int low = i + 2 < rest.size() ? hexValue(rest[i + 2]) : -1;
-        if (high < 0 || low < 0 || high * 16 + low == 0)
+        unsigned byte = 0;
+        const char* digits = rest.data() + i + 1;
+        const bool two = i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(digits[0])) &&
+                         std::isxdigit(static_cast<unsigned char>(digits[1]));
+        if (!two || std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2 || byte == 0)
             return std::nullopt;
-        path += static_cast<char>(high * 16 + low);
+        path += static_cast<char>(byte);
         i += 2;
     }
     return path;
