@@ -151,7 +151,7 @@ json hoverAt(const AnswerContext& context, Position at, bool markdown) {
     if (const vrk::IncludeEntry* include = includeAround(context, *place)) {
         text = include->target.empty()
                    ? "Include file \"" + include->name + "\" not found (looked for " + include->lookedFor + ")"
-                   : include->target;
+                   : fs::path(include->target).lexically_normal().string();
         const auto start = static_cast<std::size_t>(include->namePos.column - 1);
         range = spanRange(context, *place, start, std::min(place->line.size(), start + include->name.size() + 2));
     } else if (const vrk::DefinitionSite* site = definitionAround(context, *place, span)) {

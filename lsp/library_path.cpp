@@ -46,7 +46,12 @@ std::vector<fs::path> libraryDirsOf(const fs::path& workspaceFile, const fs::pat
 void readClientSettings(const nlohmann::json& object, const fs::path& base, LibrarySettings& settings) {
     if (!object.is_object())
         return;
-    if (const auto path = object.find("libraryPath"); path != object.end()) {
+    // "libpath" as on the command line, "includePath" as other servers call it.
+    auto path = object.find("libraryPath");
+    for (const char* other : {"libpath", "includePath"})
+        if (path == object.end())
+            path = object.find(other);
+    if (path != object.end()) {
         std::vector<fs::path> named;
         if (path->is_string())
             named = vrk::splitLibraryPath(path->get<std::string>());

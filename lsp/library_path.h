@@ -19,8 +19,9 @@ struct LibrarySettings {
     bool warnings = true;                                // the compiler's warnings are shown
 };
 
-// Takes "libraryPath" (a string of folders separated by ":" or ";", or an
-// array of folders) and "warnings" (a boolean) from a settings object;
+// Takes "libraryPath" (also named "libpath" or "includePath": a string of
+// folders separated by ":" or ";", or an array of folders) and "warnings"
+// (a boolean) from a settings object;
 // relative folders are taken from `base`.  Other members and values of
 // other types are ignored.
 void readClientSettings(const nlohmann::json& object, const std::filesystem::path& base, LibrarySettings& settings);

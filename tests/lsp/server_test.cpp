@@ -137,6 +137,7 @@ TEST(IncludePath, FromTheCommandLineTheClientOrAWorkspaceBesideTheFile) {
                           {{"initializationOptions", {{"qelwright", {{"libraryPath", json::array({"library"})}}}}}},
                           uses),
               "");
+    EXPECT_EQ(checkedWith(withoutLibraryPath(), {{"initializationOptions", {{"includePath", "library"}}}}, uses), "");
 
     const fs::path dir = fs::path(::testing::TempDir()) / "lsp-workspace";
     fs::create_directories(dir / "work");
