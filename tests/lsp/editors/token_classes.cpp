@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (isBlank(text[i]))
             classes[i] = ' ';
+    // A byte order mark is no part of the text.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        classes.replace(0, 3, "   ");
     std::ostringstream ignored;
     vrk::Diagnostics diagnostics(ignored, false);
     for (const vrk::Token& token : vrk::tokenize(text, argv[1], diagnostics)) {
