@@ -188,6 +188,36 @@ int FormatReader::tag() {
     return kNoTag;
 }
 
+int FormatReader::recordStart(std::int32_t& number) {
+    // The common case in one go: white space, at most nine digits, the marker
+    // right behind them and a tag, all within the buffer.  Anything else is
+    // read step by step from the same place.
+    constexpr std::ptrdiff_t kWindow = 64;
+    const char* p = m_pos;
+    const char* const end = m_end;
+    if (!m_failed && end - p >= kWindow) {
+        const char* const last = end - 16;
+        while (p < last && isSpace(*p))
+            p = *p == ' ' ? pastBlanks(p, last) : p + 1;
+        std::int32_t value = 0;
+        const char* digits = p;
+        while (p < last && *p >= '0' && *p <= '9' && p - digits < 9)
+            value = value * 10 + (*p++ - '0');
+        if (p != digits && p < last && !isSpace(*p) && (*p < '0' || *p > '9')) {
+            const std::uint32_t four = fourBytes(p + 1);
+            for (int i = 0; i < static_cast<int>(std::size(kTags)); ++i)
+                if (four == fourBytes(kTags[i])) {
+                    m_pos = p + 5;
+                    number = value;
+                    return i;
+                }
+        }
+    }
+    number = integer();
+    marker();
+    return tag();
+}
+
 void FormatReader::skipRestOfLine() {
     if (m_failed)
         return;

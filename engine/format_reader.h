@@ -54,6 +54,9 @@ public:
     // A record's tag, the next characters up to four (stopping at a line
     // feed): its index in kTags, or kNoTag.
     int tag();
+    // A record's start: its number, its marker and its tag, as integer(),
+    // marker() and tag() read them one after the other.
+    int recordStart(std::int32_t& number);
     // The rest of a header line: at most 49 characters and the line feed.
     void skipRestOfLine();
     void skipSpace();

@@ -94,12 +94,11 @@ private:
     // Reads a record up to its first child and builds its node; an
     // abstraction's or combination's children follow.
     Node* startRecord() {
-        std::int32_t number = m_in.integer();
-        m_in.marker();
         // The kinds of FormatReader::kTags, in their order.
         static constexpr NodeKind kKinds[] = {NodeKind::Combination, NodeKind::Abstraction, NodeKind::Variable,
                                               NodeKind::Free,        NodeKind::Free,        NodeKind::Pointer};
-        const int tag = m_in.tag();
+        std::int32_t number = 0;
+        const int tag = m_in.recordStart(number);
         if (tag == FormatReader::kNoTag)
             throw FormatError{kWrongRecord};
         const NodeKind kind = kKinds[tag];

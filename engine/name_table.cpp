@@ -5,36 +5,60 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qel::engine {
 
 namespace {
 
+// The two halves of the full product: every bit of either factor reaches
+// many bits of the result.
+inline std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
+}
+
 // A quick hash of short texts, eight bytes at a time.
-std::uint64_t hashOf(std::string_view text) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
+inline std::uint64_t hashOf(std::string_view text) {
+    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull, kOther = 0xe7037ed1a0b428dbull;
+    std::uint64_t h = kOdd ^ text.size();
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
-        h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 31;
+        h = folded(h ^ word, kOther);
     }
     std::uint64_t rest = 0;
     std::memcpy(&rest, text.data() + i, text.size() - i);
-    h = (h ^ rest) * 0x94d049bb133111ebull;
-    return h ^ (h >> 29);
+    return folded(h ^ rest ^ kOther, kOdd);
 }
 
 constexpr unsigned char kLongText = 255;
 
-// A byte of the hash that the slot's place does not tell, never 0 (an empty slot).
+// A byte of the hash that the bucket's place does not tell, never 0 (an empty slot).
 std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>((hash >> 56) | 1); }
 
 }  // namespace
 
+// The slots of `bucket` whose tag is `tag`, a bit each.
+unsigned NameTable::slotsTagged(const Bucket& bucket, std::uint8_t tag) {
+#ifdef __SSE2__
+    const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket.tags));
+    const auto same =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags, _mm_set1_epi8(static_cast<char>(tag)))));
+    return same & ((1u << kSlots) - 1);
+#else
+    unsigned same = 0;
+    for (unsigned i = 0; i < kSlots; ++i)
+        same |= unsigned{bucket.tags[i] == tag} << i;
+    return same;
+#endif
+}
+
 NameTable::NameTable() {
-    m_index.assign(64, 0);
-    m_tags.assign(64, 0);
+    m_buckets.resize(8);
     add({});
 }
 
@@ -43,19 +67,24 @@ NameId NameTable::intern(std::string_view text) {
         return 0;
     const std::uint64_t hash = hashOf(text);
     const std::uint8_t tag = tagOf(hash);
-    const std::size_t mask = m_index.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint8_t seen = m_tags[slot];
-        if (seen == 0) {
+    const std::size_t mask = m_buckets.size() - 1;
+    // A name lies in the first bucket from its own that had room for it.
+    for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
+        Bucket& bucket = m_buckets[b];
+        for (unsigned same = slotsTagged(bucket, tag); same != 0; same &= same - 1) {
+            const NameId id = bucket.ids[__builtin_ctz(same)];
+            if (this->text(id) == text)
+                return id;
+        }
+        if (const unsigned empty = slotsTagged(bucket, 0)) {
+            const unsigned slot = static_cast<unsigned>(__builtin_ctz(empty));
             const NameId added = add(text);
-            m_index[slot] = added;
-            m_tags[slot] = tag;
-            if (2 * std::size_t{m_count} > m_index.size())
+            bucket.tags[slot] = tag;
+            bucket.ids[slot] = added;
+            if (6 * std::size_t{m_count} > 5 * kSlots * m_buckets.size())
                 growIndex();
             return added;
         }
-        if (seen == tag && this->text(m_index[slot]) == text)
-            return m_index[slot];
     }
 }
 
@@ -114,24 +143,23 @@ std::uint32_t NameTable::store(std::string_view text) {
 void NameTable::growIndex() {
     // The texts lie in the order of their ids: read in that order, one after
     // the other.
-    std::vector<NameId> grown(m_index.size() * 2, 0);
-    std::vector<std::uint8_t> tags(grown.size(), 0);
+    std::vector<Bucket> grown(m_buckets.size() * 2);
     const std::size_t mask = grown.size() - 1;
     for (NameId id = 1; id < m_count; ++id) {
         const std::uint64_t hash = hashOf(text(id));
-        std::size_t slot = hash & mask;
-        while (tags[slot] != 0)
-            slot = (slot + 1) & mask;
-        grown[slot] = id;
-        tags[slot] = tagOf(hash);
+        for (std::size_t b = hash & mask;; b = (b + 1) & mask)
+            if (const unsigned empty = slotsTagged(grown[b], 0)) {
+                const unsigned slot = static_cast<unsigned>(__builtin_ctz(empty));
+                grown[b].tags[slot] = tagOf(hash);
+                grown[b].ids[slot] = id;
+                break;
+            }
     }
-    m_index.swap(grown);
-    m_tags.swap(tags);
+    m_buckets.swap(grown);
 }
 
 std::size_t NameTable::bytesUsed() const {
-    return m_pages.size() * (sizeof(std::uint32_t) << kPageBits) + m_textBytes +
-           m_index.capacity() * (sizeof(NameId) + 1);
+    return m_pages.size() * (sizeof(std::uint32_t) << kPageBits) + m_textBytes + m_buckets.capacity() * sizeof(Bucket);
 }
 
 }  // namespace qel::engine

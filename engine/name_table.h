@@ -4,7 +4,7 @@
 // equal ids.  Loading interns a name for almost every node, so interning is a
 // probe of an open-addressed table of ids, and the table, the entries and the
 // texts grow in pieces that are never moved.  A name costs its bytes and one
-// more, four bytes of entry and two to four slots of five bytes in the table.
+// more, four bytes of entry and between six and thirteen bytes of the table.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,11 +49,16 @@ private:
     std::size_t m_blockSize = 0;  // of the last block
     std::size_t m_blockUsed = 0;
     std::size_t m_textBytes = 0;
-    // Ids by hash of their text, linear probing, and beside each slot a byte
-    // of the hash, so that a probe reads a name only when that byte agrees;
-    // a tag 0 is an empty slot (the empty name is never looked up here).
-    std::vector<NameId> m_index;
-    std::vector<std::uint8_t> m_tags;
+    // Ids by hash of their text, in buckets of a cache line: a byte of the
+    // hash for each slot (0: empty) and the ids.  A probe reads a name only
+    // where its byte agrees.
+    static constexpr unsigned kSlots = 12;
+    struct alignas(64) Bucket {
+        std::uint8_t tags[16];  // the last four are never used
+        NameId ids[kSlots];
+    };
+    static unsigned slotsTagged(const Bucket& bucket, std::uint8_t tag);
+    std::vector<Bucket> m_buckets;
 };
 
 }  // namespace qel::engine
