@@ -42,27 +42,13 @@ void PauseGate::waitWhileSuspended(const std::atomic<std::int32_t>& stopRequeste
 
 // ---- Guards and trace ----------------------------------------------------
 
-namespace {
-
-inline std::uintptr_t frameAddress() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
-
-}  // namespace
-
-void Reducer::armStackGuard(std::size_t bytes, ThreadStack stack) {
-    // Keep a reserve for the walks, formatting and console writes that run at
-    // the deepest point of an evaluation.
-    auto reserveFor = [](std::size_t size) { return std::max<std::size_t>(size / 8, 256 * 1024); };
-    std::size_t usable = bytes > 2 * reserveFor(bytes) ? bytes - reserveFor(bytes) : bytes / 2;
-    std::uintptr_t base = frameAddress();
-    m_stackLimit = base > usable ? base - usable : 1;
-    // Never trust a size larger than the thread really has.
-    if (stack.lowest != 0)
-        m_stackLimit = std::max(m_stackLimit, stack.lowest + reserveFor(stack.bytes));
-    m_stackExhausted = false;
+void Reducer::limitDepth(std::uint64_t levels) {
+    m_depthLimit = levels;
+    m_depthExhausted = false;
 }
 
-void Reducer::onStackExhausted() {
-    m_stackExhausted = true;
+void Reducer::onDepthExhausted() {
+    m_depthExhausted = true;
     m_control.stop();
 }
 
@@ -89,11 +75,8 @@ void Reducer::writeDebugTerm(const char* label, const Node* node) {
 // ---- Evaluation ----------------------------------------------------------
 
 // The limit prologue: at the limit the argument is dropped and the node is
-// returned as it stands.  Also the place where a pause holds the run and where
-// the stack guard turns excessive depth into a stop.
+// returned as it stands.  Also the place where a pause holds the run.
 bool Reducer::stopsAtPrologue(Node* argument) {
-    if (m_stackLimit != 0 && frameAddress() < m_stackLimit)
-        onStackExhausted();
     if (pauseGate)
         pauseGate->check(m_control.stopRequested);
     if (!limitReached())
@@ -159,7 +142,7 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
     if (!kFastPaths)
         return target;
     if (Normal)
-        notePass(target, 1, target, body);
+        notePass(target, 1, target, 0, body);
     else
         forgetPass(target);
     return target;
@@ -178,22 +161,30 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
 // evaluation through it changes them.
 
 // `top`'s own pass counts `steps` and then evaluates `child`, the last child
-// of `end`, which has just been evaluated.
-void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, const Node* child) {
+// of `end`, which has just been evaluated; `end` lies `endDepth` levels
+// below `top`.
+void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t endDepth, const Node* child) {
     Node* next = end;
     std::uint64_t total = steps;
+    std::uint64_t depth = endDepth;
     if (isLeaf(child)) {
         next = nullptr;
     } else if (child->passSteps != 0 && m_graph.isWorking(child)) {
         next = child->passEnd;
         total += child->passSteps;
+        depth = endDepth + 1 + (next ? child->passEndDepth : 0);
     }
-    if (total > UINT32_MAX) {
+    if (total > UINT32_MAX || depth > UINT32_MAX) {
         next = end;
         total = steps;
+        depth = endDepth;
     }
     top->passEnd = next;
     top->passSteps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
+    if (next) {
+        forgetSummary(top);  // `passEndDepth` takes the place of its count
+        top->passEndDepth = static_cast<std::uint32_t>(depth);
+    }
     if (passLeavesUnchanged(top))
         summarise(m_graph, top);
 }
@@ -208,7 +199,7 @@ void Reducer::noteCombinationPass(Node* combination) {
             return forgetPass(combination);
         functionSteps = function->passSteps;
     }
-    notePass(combination, 1 + 2 * functionSteps, combination, combination->right);
+    notePass(combination, 1 + 2 * functionSteps, combination, 0, combination->right);
 }
 
 // The pass over a node whose pass is noted, unless the step limit lies within
@@ -218,13 +209,21 @@ bool Reducer::skipPass(Node* node) {
     const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
     if (steps > limit || limit - steps < node->passSteps)
         return false;
+    // Nor when the walk could nest past the depth limit: it nests at most one
+    // level a step.
+    if (m_depthLimit - m_depth < node->passSteps)
+        return false;
     stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
     Node* end = node->passEnd;
     if (end == nullptr)
         return true;
+    // The child is evaluated as deep as the walk would have reached it.
+    const std::uint32_t endDepth = node->passEndDepth;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
+    m_depth += endDepth;
     child = evalPartNormal(child);
-    notePass(node, node->passSteps, end, child);
+    m_depth -= endDepth;
+    notePass(node, node->passSteps, end, endDepth, child);
     return true;
 }
 
@@ -301,6 +300,7 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
     default: break;
     }
+    const Nesting nesting(*this, node);
     // Evaluation may change a working node in place, but not one that the
     // pass is known to leave as it is.
     if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
@@ -331,6 +331,7 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
     case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
     default: break;
     }
+    const Nesting nesting(*this, node);
     if (kFastPaths && m_graph.isWorking(node))
         forgetSummary(node);
     if (stopsAtPrologue(argument))

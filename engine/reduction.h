@@ -3,9 +3,8 @@
 // Reduction: one evaluation pass under normal or applicative order, the
 // substitution it relies on, and the driver that repeats passes until one
 // replaces no variable.  Evaluation recurses once per level of the term; a
-// guard on the thread's stack turns a term too deep for it into a stop.
+// count of the levels turns a term too deep for the stack into a stop.
 
-#include "core/thread_stack.h"
 #include "engine/free_names.h"
 #include "engine/printing.h"
 #include "engine/run_events.h"
@@ -59,11 +58,13 @@ public:
     // Told of the driver's passes and their beta reductions; none by default.
     ReductionEvents* events = nullptr;
 
-    // Evaluation from here on may use about `bytes` of stack below the caller's
-    // frame; beyond that the run is stopped as if by the stop command.  When
-    // the thread's real stack is known, the guard never trusts more than it.
-    void armStackGuard(std::size_t bytes, ThreadStack stack = {});
-    bool stackExhausted() const { return m_stackExhausted; }
+    // Evaluation nests at most `levels` deep: an abstraction, combination or
+    // pointer evaluated within `levels` others (a variable is no level).  One
+    // level more stops the run as the stop command does.  The levels are the
+    // same in every build, whatever the sizes of its frames, so a run stops
+    // for depth at the same step in each.  No limit unless one is set.
+    void limitDepth(std::uint64_t levels);
+    bool depthExhausted() const { return m_depthExhausted; }
 
     bool limitReached() const {
         return stepCount.load(std::memory_order_relaxed) >= m_control.maxSteps.load(std::memory_order_relaxed);
@@ -142,7 +143,7 @@ private:
     // Normal-order passes over terms they do not change: what each pass does
     // is noted in the node and the next pass counts it instead of walking.
     bool skipPass(Node* node);
-    void notePass(Node* top, std::uint64_t steps, Node* end, const Node* child);
+    void notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t endDepth, const Node* child);
     void noteCombinationPass(Node* combination);
     static bool isLeaf(const Node* node) { return node->kind == NodeKind::Variable || node->kind == NodeKind::Free; }
     // A working node whose pass counts steps only: nothing below it changes
@@ -167,13 +168,32 @@ private:
             return part;
         return evalApplicative(part, nullptr);
     }
-    void onStackExhausted();
+    // One level of nesting while it lives.
+    class Nesting {
+    public:
+        Nesting(Reducer& reducer, const Node* node) : m_reducer(reducer), m_counts(node->kind != NodeKind::Variable) {
+            if (m_counts && ++reducer.m_depth > reducer.m_depthLimit)
+                reducer.onDepthExhausted();
+        }
+        ~Nesting() {
+            if (m_counts)
+                --m_reducer.m_depth;
+        }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Reducer& m_reducer;
+        bool m_counts;
+    };
+    void onDepthExhausted();
 
     TermGraph& m_graph;
     RunControl& m_control;
     TextSink& m_sink;
-    std::uintptr_t m_stackLimit = 0;
-    bool m_stackExhausted = false;
+    std::uint64_t m_depth = 0;
+    std::uint64_t m_depthLimit = UINT64_MAX;
+    bool m_depthExhausted = false;
     // The listener while the driver runs (never during retranslation), and its pass.
     ReductionEvents* m_observer = nullptr;
     std::int32_t m_pass = 0;

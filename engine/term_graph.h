@@ -60,7 +60,12 @@ struct Node {
     std::uint8_t freeCount : 4;  // Variables in `freeNames`, or kManyFree
     std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
     std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
-    std::uint32_t workingCount;  // the working nodes `copy` would build of it
+    union {
+        std::uint32_t workingCount;  // the working nodes `copy` would build of it
+        // While `passEnd` is set (the node has no summary then): how many
+        // levels below the node `passEnd` lies.
+        std::uint32_t passEndDepth;
+    };
     NameId freeNames[3];
 };
 static_assert(sizeof(Node) == 64, "a node fills one cache line");

@@ -33,7 +33,8 @@ void InterpreterRun::Start(std::size_t stackBytes) {
     m_interpreter.setStackBytes(stackBytes);
     runs::addThread(self);
     try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); }, {stackBytes, ThreadPriority::BelowNormal});
+        m_thread = WorkerThread::start([self] { self->ThreadMain(); },
+                                       {stackBytes, ThreadPriority::BelowNormal, CInterpreter::kSmallestStackBytes});
     } catch (...) {
         runs::removeThread(this);
         throw;
@@ -41,7 +42,8 @@ void InterpreterRun::Start(std::size_t stackBytes) {
 }
 
 void InterpreterRun::ThreadMain() {
-    m_interpreter.setThreadStack(currentThreadStack());
+    if (const std::size_t bytes = currentThreadStackBytes())
+        m_interpreter.setStackBytes(bytes);
     if (m_interpreter.InitInstance())
         m_interpreter.Run();
     else

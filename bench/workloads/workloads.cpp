@@ -194,6 +194,18 @@ Workload deepRecursion(int a, int b) {
     return w;
 }
 
+// A term that one pass leaves in normal form (and notes so) and a later pass
+// meets deeper: handed to ~a b c d. a, it lies three levels further down.
+// With a depth limit between the two depths only the later pass nests past
+// it.  `height` abstractions over a free variable.
+Workload movedDeeper(int height) {
+    std::string binders;
+    for (int i = 1; i <= height; ++i)
+        binders += " x" + std::to_string(i);
+    return make("deeper", height,
+                program(define("_k", "~a b c d. a") + define("_n", "~" + binders + ". y"), "_I (_I (_I (_I _k))) _n"));
+}
+
 }  // namespace
 
 std::vector<Workload> workloads(SizeSet sizes) {
@@ -234,6 +246,9 @@ std::vector<Workload> workloads(SizeSet sizes) {
         all.push_back(definitionChain(n));
     for (int n : full ? std::vector{40, 80, 160} : std::vector{2, 4})
         all.push_back(deepRecursion(n, 100));
+    // Heights whose depths meet the depth limits of the check's cases.
+    for (int n : {3, 6, 11, 28})
+        all.push_back(movedDeeper(n));
     return all;
 }
 
