@@ -16,7 +16,7 @@
 namespace qel {
 
 struct CliOptions {
-    enum class Action { Window, Execute, Help, Version };
+    enum class Action { Window, Execute, Check, Grade, Help, Version };
     Action action = Action::Window;
     std::string file;       // --execute FILE; "-": the program is read from standard input
     std::string workspace;  // the workspace the window opens; may be empty
@@ -35,6 +35,17 @@ struct CliOptions {
     bool noOptimize = false;                 // passed to the compiler
     std::optional<std::string> libraryPath;  // passed to the compiler
     bool gnuMessages = false;                // the compiler's messages as FILE:LINE:COL: error: TEXT
+
+    // --check FILE.lct...: the test files.  --grade TESTS.lct DIR...: the test
+    // file (testFiles[0]) and the folders of the submissions.
+    std::vector<std::string> testFiles;
+    std::vector<std::string> submissionFolders;
+    enum class Report { None, Junit, Tap };
+    Report report = Report::None;
+    std::string reportFile;                      // --report junit FILE
+    std::optional<std::uint32_t> timeLimit;      // seconds of wall-clock time for each check
+    std::optional<std::uint32_t> jobs;           // checks run at once; all cores when not given
+    std::string gradeOutput = "grades";          // --grade writes OUTPUT.csv and OUTPUT.html
 };
 
 struct CliOption {
@@ -42,6 +53,7 @@ struct CliOption {
         General,  // help, version: allowed anywhere
         Run,      // only together with --execute
         Window,   // handed to the window; not with --execute
+        Check,    // only together with --check or --grade
     };
     const char* longName;   // "--max-steps", or the window system's "-platform"
     const char* shortName;  // "-h", or nullptr
@@ -70,6 +82,7 @@ enum CliStatus : int {
     kNotRun = 1,  // not compiled, not loaded, or the window could not start
     kUsageError = 2,
     kRunBrokenOff = 3,  // step limit, stop (also SIGINT or SIGTERM), object budget, failure
+    kChecksFailed = 5,  // --check, --grade: a check did not pass
 };
 
 }  // namespace qel
