@@ -85,6 +85,7 @@ void CInterpreter::readSettings() {
     RetranslationLow = mode.low;
     RetranslationDeep = mode.deep;
     ShowRenaming = m_host.readInt(settings::ShowRenaming);
+    LeftmostOutermost = m_host.readInt(settings::LeftmostOutermost);
 
     m_reducer.debugPrint = DebugPrint != 0;
     m_reducer.showRenaming = ShowRenaming != 0;
@@ -200,7 +201,9 @@ int CInterpreter::runProgram() {
             console->openOutputFile(outputFilePath());
         reportOutputFileError();
     }
-    m_sink.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
+    m_sink.formatted(leftmost()      ? "Strategy: leftmost outermost\n"
+                     : NormalOrder ? "Strategy: normal order\n"
+                                   : "Strategy: applicative order\n");
     m_sink.formatted("Interpreting...\n");
     if (DebugPrint) {
         engine::writeTermLine(m_graph, m_graph.programTerm, ShowRenaming != 0, m_sink);
@@ -209,7 +212,7 @@ int CInterpreter::runProgram() {
     std::time_t start = std::time(nullptr);
     m_reducer.armStackGuard(m_stackBytes, m_threadStack);
     m_reducer.events = m_host.observesReduction() ? &m_host : nullptr;
-    engine::Node* result = m_reducer.reduce(m_graph.programTerm, NormalOrder != 0);
+    engine::Node* result = leftmost() ? reduceLeftmost() : m_reducer.reduce(m_graph.programTerm, NormalOrder != 0);
     m_reducer.events = nullptr;
     std::time_t end = std::time(nullptr);
     if (m_exitForced)
@@ -234,7 +237,10 @@ int CInterpreter::runProgram() {
         m_sink.formatted(kTooDeepMessage);
     if (m_control.maxObjectsReached)
         m_sink.formatted(format("Maximum objects reached: %d\n", m_control.maxObjects));
-    m_graph.releaseTerm(result);
+    if (leftmost())
+        m_leftmost.releaseResult();
+    else
+        m_graph.releaseTerm(result);
 
     const Ending ending = !brokenOff()                ? Ending::Finished
                           : stopRequested.load() != 0 ? Ending::Stopped
@@ -246,6 +252,14 @@ int CInterpreter::runProgram() {
         reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
+}
+
+engine::Node* CInterpreter::reduceLeftmost() {
+    m_leftmost.debugPrint = DebugPrint != 0;
+    m_leftmost.showRenaming = ShowRenaming != 0;
+    m_leftmost.pauseGate = &m_pauseGate;
+    m_leftmost.events = m_reducer.events;
+    return m_leftmost.reduce(m_graph.programTerm);
 }
 
 std::string CInterpreter::statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,

@@ -18,6 +18,7 @@
 // does not within kForceExitWait, false: the run then cleans up itself).  Every
 // effect on the world goes through the RunHost.
 
+#include "engine/leftmost_machine.h"
 #include "engine/reduction.h"
 #include "engine/retranslation.h"
 #include "engine/run_host.h"
@@ -119,6 +120,8 @@ private:
     void closeOutputFile();
     void reportOutputFileError();
     engine::RetranslationMode retranslationMode() const;
+    bool leftmost() const { return settings::leftmostChosen(NormalOrder, LeftmostOutermost); }
+    engine::Node* reduceLeftmost();
 
     RunHost& m_host;
     std::string m_fileName;
@@ -129,11 +132,13 @@ private:
     std::int32_t RetranslationLow = 0;
     std::int32_t RetranslationDeep = 0;
     std::int32_t ShowRenaming = 0;
+    std::int32_t LeftmostOutermost = 0;
 
     engine::RunControl m_control{MaxSteps, stopRequested};
     engine::TermGraph m_graph{m_control};
     ConsoleSink m_sink{m_host};
     engine::Reducer m_reducer{m_graph, m_control, m_sink};
+    engine::LeftmostMachine m_leftmost{m_graph, m_control, m_sink, m_reducer.stepCount, m_reducer.reductionCount};
     engine::PauseGate m_pauseGate;
     std::size_t m_stackBytes = kDefaultStackBytes;
     ThreadStack m_threadStack;

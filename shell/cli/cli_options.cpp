@@ -36,9 +36,12 @@ std::string setMaxSteps(CliOptions& o, const CliOption& option, const std::strin
     return {};
 }
 
-std::string setOrder(CliOptions& o, bool normal) {
-    o.overrides[s::NormalOrder.name] = normal ? 1 : 0;
-    o.overrides[s::ApplicativeOrder.name] = normal ? 0 : 1;
+enum class Strategy { Normal, Applicative, Leftmost };
+
+std::string setOrder(CliOptions& o, Strategy strategy) {
+    o.overrides[s::NormalOrder.name] = strategy != Strategy::Applicative ? 1 : 0;
+    o.overrides[s::ApplicativeOrder.name] = strategy == Strategy::Applicative ? 1 : 0;
+    o.overrides[s::LeftmostOutermost.name] = strategy == Strategy::Leftmost ? 1 : 0;
     return {};
 }
 
@@ -96,9 +99,12 @@ constexpr std::array kOptions = {
                   return overrideNumber(o, option, v, s::MaxObjects.name);
               }},
     CliOption{"--normal", nullptr, nullptr, Kind::Run, "normal order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, true); }},
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::Normal); }},
     CliOption{"--applicative", nullptr, nullptr, Kind::Run, "applicative order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, false); }},
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::Applicative); }},
+    CliOption{"--leftmost", nullptr, nullptr, Kind::Run,
+              "leftmost-outermost reduction, one beta step at a time (the last of the three given counts)",
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::Leftmost); }},
     CliOption{"--debug", nullptr, nullptr, Kind::Run, "write the debug trace",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.overrides[s::DebugPrint.name] = 1;

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/leftmost_code.h"
+
+#include <algorithm>
+
+namespace qel::engine::leftmost {
+
+namespace {
+
+// Where a compiled child's index goes: field `a` or `b` of its parent.
+struct Pending {
+    const Node* node;
+    CodeIndex parent;
+    bool second;
+    std::uint32_t depth;
+};
+
+}  // namespace
+
+void Code::addOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
+}
+
+CodeIndex Code::compile(const Node* root) {
+    // Units are compiled one after the other; a pointer only notes its target.
+    std::vector<const Node*> todo;
+    std::vector<CodeIndex> jumps;
+    auto unitOf = [&](const Node* target) {
+        auto [it, added] = m_units.emplace(target, 0);
+        if (added)
+            todo.push_back(target);
+        return it;
+    };
+    unitOf(root);
+    while (!todo.empty()) {
+        const Node* unit = todo.back();
+        todo.pop_back();
+        const auto first = static_cast<CodeIndex>(m_code.size());
+        m_units[unit] = compileUnit(unit);
+        for (CodeIndex i = first; i < m_code.size(); ++i)
+            if (m_code[i].op == Op::Jump) {
+                jumps.push_back(i);
+                unitOf(m_graph.lookup(m_code[i].node->target));
+            }
+    }
+    for (CodeIndex j : jumps)
+        m_code[j].a = m_units.at(m_graph.lookup(m_code[j].node->target));
+
+    // A unit runs without an environment when nothing in it, nor in any unit
+    // it jumps to, leaves a Variable free; anything else keeps the
+    // environment where it is entered (a safe answer, never a wrong one).
+    // Instructions of a unit follow their parents, so one backward sweep per
+    // unit settles them once the units they jump to are settled.
+    std::vector<std::uint8_t> state(m_code.size(), 0);  // 0 open question, 1 closed, 2 open
+    std::vector<std::uint32_t> reach(m_code.size(), 0);  // binders outside needed, + 1 when named
+    std::vector<CodeIndex> unitStarts;
+    for (const auto& [node, start] : m_units)
+        unitStarts.push_back(start);
+    std::sort(unitStarts.begin(), unitStarts.end());
+    auto unitEnd = [&](CodeIndex start) {
+        auto next = std::upper_bound(unitStarts.begin(), unitStarts.end(), start);
+        return next == unitStarts.end() ? static_cast<CodeIndex>(m_code.size()) : *next;
+    };
+    constexpr std::uint32_t kNamed = UINT32_MAX;
+    auto settle = [&](CodeIndex start) {
+        for (CodeIndex i = unitEnd(start); i-- > start;) {
+            Instruction& in = m_code[i];
+            std::uint32_t r = 0;
+            switch (in.op) {
+            case Op::Lam: r = reach[in.a] == kNamed ? kNamed : (reach[in.a] == 0 ? 0 : reach[in.a] - 1); break;
+            case Op::App: r = std::max(reach[in.a], reach[in.b]); break;
+            case Op::Var: r = in.a + 1; break;
+            case Op::NamedVar: r = kNamed; break;
+            case Op::Leaf: r = 0; break;
+            case Op::Jump:
+                if (state[in.a] == 2) {
+                    in.op = Op::OpenJump;
+                    r = kNamed;
+                }
+                break;
+            case Op::OpenJump: r = kNamed; break;
+            }
+            reach[i] = r;
+            in.closed = r == 0;
+        }
+        state[start] = m_code[start].closed ? 1 : 2;
+    };
+    // Units in an order where every unit comes after those it jumps to.
+    std::vector<std::pair<CodeIndex, bool>> stack;
+    for (CodeIndex start : unitStarts) {
+        stack.push_back({start, false});
+        while (!stack.empty()) {
+            auto [unit, expanded] = stack.back();
+            stack.pop_back();
+            if (state[unit] != 0)
+                continue;
+            if (expanded) {
+                settle(unit);
+                continue;
+            }
+            stack.push_back({unit, true});
+            for (CodeIndex i = unit; i < unitEnd(unit); ++i)
+                if (m_code[i].op == Op::Jump && state[m_code[i].a] == 0)
+                    stack.push_back({m_code[i].a, false});
+        }
+    }
+    return m_units.at(root);
+}
+
+// One unit in prefix order, from an empty scope.
+CodeIndex Code::compileUnit(const Node* root) {
+    const auto entry = static_cast<CodeIndex>(m_code.size());
+    std::vector<NameId> scope;
+    std::vector<Pending> work{{root, 0, false, 0}};
+    bool isRoot = true;
+    while (!work.empty()) {
+        Pending item = work.back();
+        work.pop_back();
+        const auto self = static_cast<CodeIndex>(m_code.size());
+        if (!isRoot)
+            (item.second ? m_code[item.parent].b : m_code[item.parent].a) = self;
+        isRoot = false;
+        const Node* n = item.node;
+        Instruction in{Op::Leaf, false, 0, 0, n};
+        scope.resize(item.depth);
+        switch (n->kind) {
+        case NodeKind::Abstraction:
+            in.op = Op::Lam;
+            scope.push_back(n->name);
+            work.push_back({n->left, self, false, item.depth + 1});
+            break;
+        case NodeKind::Combination:
+            in.op = Op::App;
+            work.push_back({n->right, self, true, item.depth});
+            work.push_back({n->left, self, false, item.depth});
+            break;
+        case NodeKind::Variable: {
+            auto bound = std::find(scope.rbegin(), scope.rend(), n->name);
+            if (bound == scope.rend()) {
+                in.op = Op::NamedVar;
+            } else {
+                in.op = Op::Var;
+                in.a = static_cast<CodeIndex>(bound - scope.rbegin());
+            }
+            break;
+        }
+        case NodeKind::Pointer: in.op = Op::Jump; break;
+        default: break;  // a Free node
+        }
+        m_code.push_back(in);
+    }
+    return entry;
+}
+
+const FreeRefs& Code::freeRefs(CodeIndex i) {
+    if (auto it = m_freeRefs.find(i); it == m_freeRefs.end())
+        computeFreeRefs(i);
+    return m_freeRefs.at(i);
+}
+
+// A post-order walk; what abstractions and units leave free is kept, the
+// answers for combinations only until their parent has them.
+void Code::computeFreeRefs(CodeIndex root) {
+    struct Frame {
+        CodeIndex at;
+        int stage;
+        FreeRefs refs;
+    };
+    auto merge = [](FreeRefs& into, const FreeRefs& from) {
+        for (std::uint32_t d : from.distances)
+            addOnce(into.distances, d);
+        for (NameId n : from.named)
+            addOnce(into.named, n);
+        for (NameId f : from.frees)
+            addOnce(into.frees, f);
+    };
+    std::vector<Frame> stack;
+    stack.push_back({root, 0, {}});
+    FreeRefs done;  // the answer of the frame popped last
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const Instruction& in = m_code[f.at];
+        if (f.stage == 0) {
+            if (auto it = m_freeRefs.find(f.at); it != m_freeRefs.end()) {
+                done = it->second;
+                stack.pop_back();
+                continue;
+            }
+        }
+        switch (in.op) {
+        case Op::Var: f.refs.distances.push_back(in.a); break;
+        case Op::NamedVar: f.refs.named.push_back(in.node->name); break;
+        case Op::Leaf: f.refs.frees.push_back(in.node->name); break;
+        case Op::Lam:
+        case Op::Jump:
+        case Op::OpenJump:
+            if (f.stage == 0) {
+                f.stage = 1;
+                stack.push_back({in.a, 0, {}});
+                continue;
+            }
+            if (in.op == Op::Lam) {
+                for (std::uint32_t d : done.distances)
+                    if (d > 0)
+                        f.refs.distances.push_back(d - 1);
+                for (NameId n : done.named)
+                    if (n != in.node->name)
+                        f.refs.named.push_back(n);
+                f.refs.frees = done.frees;
+            } else if (in.op == Op::OpenJump) {
+                f.refs.named = done.named;
+                f.refs.frees = done.frees;
+            } else {
+                f.refs.frees = done.frees;
+            }
+            break;
+        case Op::App:
+            if (f.stage < 2) {
+                const CodeIndex part = f.stage == 0 ? in.a : in.b;
+                if (f.stage == 1)
+                    merge(f.refs, done);
+                ++f.stage;
+                stack.push_back({part, 0, {}});
+                continue;
+            }
+            merge(f.refs, done);
+            break;
+        }
+        done = std::move(f.refs);
+        const bool keep = in.op != Op::App || f.at == root;
+        if (keep)
+            m_freeRefs.emplace(f.at, done);
+        stack.pop_back();
+    }
+}
+
+}  // namespace qel::engine::leftmost
