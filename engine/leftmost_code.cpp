@@ -2,6 +2,7 @@
 #include "engine/leftmost_code.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace qel::engine::leftmost {
 
@@ -63,14 +64,32 @@ CodeIndex Code::compile(const Node* root) {
         return next == unitStarts.end() ? static_cast<CodeIndex>(m_code.size()) : *next;
     };
     constexpr std::uint32_t kNamed = UINT32_MAX;
+    // The distances of the binders outside it that each piece of code uses,
+    // as bits for the nearest 64 (`far` when a farther one is used too).
+    std::vector<std::uint64_t> used(m_code.size(), 0);
+    std::vector<std::uint8_t> far(m_code.size(), 0);
     auto settle = [&](CodeIndex start) {
         for (CodeIndex i = unitEnd(start); i-- > start;) {
             Instruction& in = m_code[i];
             std::uint32_t r = 0;
             switch (in.op) {
-            case Op::Lam: r = reach[in.a] == kNamed ? kNamed : (reach[in.a] == 0 ? 0 : reach[in.a] - 1); break;
-            case Op::App: r = std::max(reach[in.a], reach[in.b]); break;
-            case Op::Var: r = in.a + 1; break;
+            case Op::Lam:
+                r = reach[in.a] == kNamed ? kNamed : (reach[in.a] == 0 ? 0 : reach[in.a] - 1);
+                used[i] = used[in.a] >> 1;
+                far[i] = far[in.a];
+                break;
+            case Op::App:
+                r = std::max(reach[in.a], reach[in.b]);
+                used[i] = used[in.a] | used[in.b];
+                far[i] = far[in.a] | far[in.b];
+                break;
+            case Op::Var:
+                r = in.a + 1;
+                if (in.a < 64)
+                    used[i] = std::uint64_t{1} << in.a;
+                else
+                    far[i] = 1;
+                break;
             case Op::NamedVar: r = kNamed; break;
             case Op::Leaf: r = 0; break;
             case Op::Jump:
@@ -83,6 +102,7 @@ CodeIndex Code::compile(const Node* root) {
             }
             reach[i] = r;
             in.closed = r == 0;
+            in.skip = r == kNamed || far[i] || used[i] == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(used[i]));
         }
         state[start] = m_code[start].closed ? 1 : 2;
     };
@@ -122,7 +142,7 @@ CodeIndex Code::compileUnit(const Node* root) {
             (item.second ? m_code[item.parent].b : m_code[item.parent].a) = self;
         isRoot = false;
         const Node* n = item.node;
-        Instruction in{Op::Leaf, false, 0, 0, n};
+        Instruction in{Op::Leaf, false, 0, 0, 0, n};
         scope.resize(item.depth);
         switch (n->kind) {
         case NodeKind::Abstraction:

@@ -32,6 +32,10 @@ struct Instruction {
     bool closed;  // leaves no Variable free: needs no environment
     CodeIndex a = 0;
     CodeIndex b = 0;
+    // The innermost entries of its environment that the code never looks
+    // at: a closure of it keeps the environment without them, so that it
+    // does not hold on to arguments it cannot use.
+    std::uint32_t skip = 0;
     const Node* node = nullptr;  // the loaded node: names and numbers of what the machine builds
 };
 

@@ -27,17 +27,37 @@ struct Env {
     std::uint32_t refs;
     Kind kind;
     CodeIndex binder;  // the abstraction
-    Env* parent;       // the environment the abstraction stood in
+    Env* parent;       // the environment the abstraction stood in ...
+    std::uint32_t gap;  // ... without this many of its innermost entries, which nothing below uses
     CodeIndex code;    // Argument: the argument's code
     Env* env;          // Argument: the argument's environment
     Naming* naming;    // the names, once worked out (see leftmost_naming.h)
 };
 
-// A closure: code and the environment it runs in (none for closed code).
+// A closure: code and the environment it runs in (none for closed code),
+// without the `skip` innermost entries of that environment that the code
+// never uses (Instruction::skip).
 struct Closure {
     CodeIndex code;
     Env* env;
 };
+
+// The entry `distance` binders out from `env`, whose own distance is
+// `skipped` (entries the environment leaves out count too); nullptr for one
+// left out or beyond the outermost.
+inline Env* entryAt(Env* env, std::uint32_t distance, std::uint32_t skipped = 0) {
+    if (distance < skipped)
+        return nullptr;
+    distance -= skipped;
+    while (distance > 0 && env) {
+        const std::uint32_t hop = 1 + env->gap;
+        if (distance < hop)
+            return nullptr;
+        distance -= hop;
+        env = env->parent;
+    }
+    return env;
+}
 
 class EnvPool {
 public:
@@ -46,13 +66,13 @@ public:
     EnvPool& operator=(const EnvPool&) = delete;
     ~EnvPool();
 
-    Env* make(Env::Kind kind, CodeIndex binder, Env* parent, Closure value) {
+    Env* make(Env::Kind kind, CodeIndex binder, Env* parent, std::uint32_t gap, Closure value) {
         Env* e = m_free;
         if (e)
             m_free = e->parent;
         else
             e = grow();
-        *e = {1, kind, binder, parent, value.code, value.env, nullptr};
+        *e = {1, kind, binder, parent, gap, value.code, value.env, nullptr};
         ++m_live;
         return e;
     }

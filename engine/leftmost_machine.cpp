@@ -7,6 +7,7 @@ namespace qel::engine {
 
 using leftmost::Closure;
 using leftmost::CodeIndex;
+using leftmost::entryAt;
 using leftmost::Env;
 using leftmost::EnvPool;
 using leftmost::Instruction;
@@ -26,6 +27,7 @@ Node* LeftmostMachine::reduce(const Node* term) {
     m_readBack = std::make_unique<leftmost::ReadBack>(*m_code, m_pool, *m_namer);
     m_cur = m_code->compile(term);
     m_env = nullptr;
+    m_skipped = 0;
     m_root = nullptr;
     m_slot = &m_root;
     m_normalForm = false;
@@ -90,7 +92,8 @@ bool LeftmostMachine::run() {
             break;
         case Op::Var:
         case Op::NamedVar: {
-            Env* binder = in.op == Op::Var ? Namer::up(m_env, in.a) : m_namer->byName(m_env, in.node->name);
+            Env* binder =
+                in.op == Op::Var ? entryAt(m_env, in.a, m_skipped) : m_namer->byName(m_env, in.node->name);
             if (binder && binder->kind == Env::Kind::Argument) {
                 enter(binder);
                 break;
@@ -106,6 +109,7 @@ bool LeftmostMachine::run() {
         case Op::Jump:
             m_pool.drop(m_env);
             m_env = nullptr;
+            m_skipped = 0;
             m_cur = in.a;
             break;
         case Op::OpenJump: m_cur = in.a; break;
@@ -114,18 +118,20 @@ bool LeftmostMachine::run() {
 }
 
 // An argument that is a variable bound to an argument is that argument: the
-// stack then holds no chain of variables that each name the next.
+// stack then holds no chain of variables that each name the next.  Any
+// other argument keeps only the part of the environment it can use.
 void LeftmostMachine::pushArgument(const Instruction& app) {
     const Instruction& arg = (*m_code)[app.b];
     if (arg.closed) {
         m_stack.push_back({app.b, m_cur, nullptr});
-    } else if (Env* binder = arg.op == Op::Var ? Namer::up(m_env, arg.a) : nullptr;
+    } else if (Env* binder = arg.op == Op::Var ? entryAt(m_env, arg.a, m_skipped) : nullptr;
                binder && binder->kind == Env::Kind::Argument) {
         EnvPool::hold(binder->env);
         m_stack.push_back({binder->code, m_cur, binder->env});
     } else {
-        EnvPool::hold(m_env);
-        m_stack.push_back({app.b, m_cur, m_env});
+        Env* env = arg.skip > m_skipped ? entryAt(m_env, arg.skip, m_skipped) : m_env;
+        EnvPool::hold(env);
+        m_stack.push_back({app.b, m_cur, env});
     }
     m_cur = app.a;
 }
@@ -135,6 +141,7 @@ void LeftmostMachine::enter(Env* argument) {
     EnvPool::hold(argument->env);
     m_cur = argument->code;
     m_env = argument->env;
+    m_skipped = (*m_code)[m_cur].skip;
     m_pool.drop(old);
 }
 
@@ -147,7 +154,8 @@ bool LeftmostMachine::betaStep(const Instruction& lam) {
         writeTraceLine();
     const Argument a = m_stack.back();
     m_stack.pop_back();
-    m_env = m_pool.make(Env::Kind::Argument, m_cur, m_env, {a.code, a.env});
+    m_env = m_pool.make(Env::Kind::Argument, m_cur, m_env, m_skipped, {a.code, a.env});
+    m_skipped = 0;
     m_cur = lam.a;
     m_steps.store(m_steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     ++m_reductions;
@@ -160,12 +168,13 @@ bool LeftmostMachine::betaStep(const Instruction& lam) {
 bool LeftmostMachine::goUnder(const Instruction& lam) {
     if (limitReached())
         return false;
-    Env* entry = m_pool.make(Env::Kind::Result, m_cur, m_env, {0, nullptr});
+    Env* entry = m_pool.make(Env::Kind::Result, m_cur, m_env, m_skipped, {0, nullptr});
     Node* node = m_graph.createWorking(lam.node);
     node->name = m_namer->nameOf(entry);
     *m_slot = node;
     m_slot = &node->left;
     m_env = entry;
+    m_skipped = 0;
     m_cur = lam.a;
     syncObjects();
     return true;
@@ -198,6 +207,7 @@ bool LeftmostMachine::headNormalForm(Node* head) {
     *m_slot = spine;
     m_pool.drop(m_env);
     m_env = nullptr;
+    m_skipped = 0;
     if (m_jobs.empty()) {
         m_normalForm = true;
         m_slot = nullptr;
@@ -208,6 +218,7 @@ bool LeftmostMachine::headNormalForm(Node* head) {
     m_jobs.pop_back();
     m_cur = next.code;
     m_env = next.env;
+    m_skipped = (*m_code)[m_cur].skip;
     m_slot = next.slot;
     syncObjects();
     return !limitReached();
@@ -219,7 +230,7 @@ Node* LeftmostMachine::fillHoles() {
     for (const Job& j : m_jobs)
         m_readBack->closure({j.code, j.env}, j.slot);
     Node* spine = nullptr;
-    m_readBack->closure({m_cur, m_env}, &spine);
+    m_readBack->closure({m_cur, m_env}, &spine, m_skipped);
     Node* redex = nullptr;
     for (std::size_t i = m_stack.size(); i-- > 0;) {
         const Argument& a = m_stack[i];

@@ -99,6 +99,7 @@ private:
 
     leftmost::CodeIndex m_cur = 0;
     leftmost::Env* m_env = nullptr;
+    std::uint32_t m_skipped = 0;  // the innermost entries of the code's environment that `m_env` leaves out
     std::vector<Argument> m_stack;
     std::vector<Job> m_jobs;
     Node* m_root = nullptr;

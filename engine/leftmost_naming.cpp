@@ -59,7 +59,7 @@ void Namer::replay(Env* entry) {
         uses.push_back({binder, m_code.binderName(binder->binder), false});
     };
     for (std::uint32_t distance : refs.distances)
-        if (Env* binder = up(entry, distance))
+        if (Env* binder = entryAt(entry, distance))
             use(binder);
     for (NameId name : refs.named) {
         if (Env* binder = byName(entry, name))
@@ -138,8 +138,9 @@ void Namer::collectArgumentNames(Env* entry) {
     std::vector<Env*> stack{entry};
     auto resolve = [&](Env* argument, auto&& visit) {
         const FreeRefs& refs = m_code.freeRefs(argument->code);
+        const std::uint32_t skipped = m_code[argument->code].skip;
         for (std::uint32_t distance : refs.distances)
-            visit(up(argument->env, distance), NameId{0});
+            visit(entryAt(argument->env, distance, skipped), NameId{0});
         for (NameId name : refs.named)
             visit(byName(argument->env, name), name);
     };

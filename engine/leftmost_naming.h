@@ -46,13 +46,8 @@ public:
     Namer(TermGraph& graph, Code& code) : m_graph(graph), m_code(code) {}
 
     NameId nameOf(Env* entry);
-    // What a Variable of this code leaves bound: the entry at `distance`, or
-    // found by `name`; nullptr when nothing binds it.
-    static Env* up(Env* env, std::uint32_t distance) {
-        while (distance-- > 0 && env)
-            env = env->parent;
-        return env;
-    }
+    // The entry of the binder of a Variable found by `name`; nullptr when
+    // nothing binds it.
     Env* byName(Env* env, NameId name) const {
         for (; env; env = env->parent)
             if (m_code.binderName(env->binder) == name)

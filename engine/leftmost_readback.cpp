@@ -23,14 +23,15 @@ Node* ReadBack::combination(const Node* from, Node* left, Node* right) {
     return n;
 }
 
-void ReadBack::closure(Closure c, Node** slot) {
+void ReadBack::closure(Closure c, Node** slot, std::optional<std::uint32_t> skipped) {
     struct Item {
         CodeIndex code;
         Env* env;
+        std::uint32_t skipped;  // the innermost entries `env` leaves out
         Node** slot;
         Env* remember;  // set: the item only notes that `*slot` is this argument's term
     };
-    std::vector<Item> work{{c.code, c.env, slot, nullptr}};
+    std::vector<Item> work{{c.code, c.env, skipped.value_or(m_code[c.code].skip), slot, nullptr}};
     while (!work.empty()) {
         const Item item = work.back();
         work.pop_back();
@@ -49,23 +50,23 @@ void ReadBack::closure(Closure c, Node** slot) {
         case Op::App: {
             Node* n = combination(in.node, nullptr, nullptr);
             *item.slot = n;
-            work.push_back({in.b, item.env, &n->right, nullptr});
-            work.push_back({in.a, item.env, &n->left, nullptr});
+            work.push_back({in.b, item.env, item.skipped, &n->right, nullptr});
+            work.push_back({in.a, item.env, item.skipped, &n->left, nullptr});
             break;
         }
         case Op::Lam: {
             EnvPool::hold(item.env);
-            Env* shown = m_pool.make(Env::Kind::Shown, item.code, item.env, {0, nullptr});
+            Env* shown = m_pool.make(Env::Kind::Shown, item.code, item.env, item.skipped, {0, nullptr});
             m_shown.push_back(shown);
             Node* n = make(NodeKind::Abstraction, m_namer.nameOf(shown), in.node->number);
             *item.slot = n;
-            work.push_back({in.a, shown, &n->left, nullptr});
+            work.push_back({in.a, shown, 0, &n->left, nullptr});
             break;
         }
         case Op::Var:
         case Op::NamedVar: {
-            Env* binder =
-                in.op == Op::Var ? Namer::up(item.env, in.a) : m_namer.byName(item.env, in.node->name);
+            Env* binder = in.op == Op::Var ? entryAt(item.env, in.a, item.skipped)
+                                           : m_namer.byName(item.env, in.node->name);
             if (!binder) {
                 *item.slot = const_cast<Node*>(in.node);
             } else if (binder->kind != Env::Kind::Argument) {
@@ -73,12 +74,12 @@ void ReadBack::closure(Closure c, Node** slot) {
             } else if (auto written = m_written.find(binder); written != m_written.end()) {
                 *item.slot = written->second;
             } else {
-                work.push_back({0, nullptr, item.slot, binder});
-                work.push_back({binder->code, binder->env, item.slot, nullptr});
+                work.push_back({0, nullptr, 0, item.slot, binder});
+                work.push_back({binder->code, binder->env, m_code[binder->code].skip, item.slot, nullptr});
             }
             break;
         }
-        case Op::OpenJump: work.push_back({in.a, item.env, item.slot, nullptr}); break;
+        case Op::OpenJump: work.push_back({in.a, item.env, item.skipped, item.slot, nullptr}); break;
         case Op::Jump:
         case Op::Leaf: *item.slot = const_cast<Node*>(in.node); break;
         }

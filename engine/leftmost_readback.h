@@ -11,6 +11,7 @@
 #include "engine/leftmost_naming.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
     ReadBack& operator=(const ReadBack&) = delete;
     ~ReadBack() { clear(); }
 
-    // The term of closure `c`, into `*slot`.
-    void closure(Closure c, Node** slot);
+    // The term of closure `c`, into `*slot`; `skipped`: the innermost entries
+    // its environment leaves out, when they are not the code's own skip.
+    void closure(Closure c, Node** slot, std::optional<std::uint32_t> skipped = std::nullopt);
     // A combination of the read-back, numbered as the loaded node `from`.
     Node* combination(const Node* from, Node* left, Node* right);
     void clear();

@@ -4,16 +4,19 @@
 //
 //   bench_leftmost [--quick] [--repeat N] [--filter TEXT]
 //
-// Per workload, N runs of each strategy in alternation (each a whole run:
-// load, reduction, result; no limits, no retranslation): the median times,
-// the beta reductions per second of each, the median of the paired ratios
-// (leftmost's rate over normal order's, run by run) and the machine's peak
-// count of objects.  Then per family, from one size to the next, how the
-// machine's time and its peak objects grow with its step count: exponents
+// Per workload, N runs of each strategy in alternation, each on a freshly
+// loaded program and timed from the start of the reduction to its result
+// (no limits, no retranslation): the median times, the beta reductions per
+// second of each, the median of the paired ratios (leftmost's rate over
+// normal order's, run by run), the size of the normal form and the
+// machine's peak count of objects.  Then per family, from one size to the
+// next, how the machine's time and its peak objects grow with its work,
+// the beta steps plus the nodes of the normal form it builds: exponents
 // near 1 (time) and at most 1 (objects) mean a bounded cost per step.
 
-#include "engine/interpreter.h"
-#include "engine/run_host.h"
+#include "engine/leftmost_machine.h"
+#include "engine/loader.h"
+#include "engine/reduction.h"
 #include "support/run_support.h"
 #include "workloads.h"
 
@@ -32,52 +35,38 @@ namespace {
 
 using namespace qel;
 
-class QuietHost final : public RunHost {
-public:
-    explicit QuietHost(bool leftmost) : m_leftmost(leftmost) {}
-    std::int32_t readInt(const settings::Key& key) override {
-        const std::string name = key.name;
-        if (name == settings::MaxObjects.name)
-            return -1;
-        if (name == settings::NormalOrder.name)
-            return 1;
-        if (name == settings::LeftmostOutermost.name)
-            return m_leftmost ? 1 : 0;
-        if (name == settings::RetranslationNone.name)
-            return 1;
-        if (name == settings::RetranslationLow.name || name == settings::RetranslationDeep.name ||
-            name == settings::OutputFile.name)
-            return 0;
-        return key.intDefault;
-    }
-    std::uint64_t readUnsigned64(const settings::Key& key) override {
-        return std::string(key.name) == settings::MaxSteps.name ? UINT64_MAX : RunHost::readUnsigned64(key);
-    }
-
-private:
-    bool m_leftmost;
-};
-
 struct Timed {
     double seconds = 0;
     std::uint64_t reductions = 0;
+    std::int64_t resultNodes = 0;
     std::uint32_t peakObjects = 0;
     double rate() const { return seconds > 0 ? static_cast<double>(reductions) / seconds : 0; }
 };
 
 Timed timedRun(const std::string& vrk, bool leftmost) {
     Timed t;
-    QuietHost host(leftmost);
     testing::runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
+        std::atomic<std::uint64_t> maxSteps{UINT64_MAX};
+        std::atomic<std::int32_t> stop{0};
+        engine::RunControl control{maxSteps, stop};
+        control.maxObjects = -1;
+        engine::TermGraph graph{control};
+        engine::NullSink sink;
+        engine::Reducer reducer{graph, control, sink};
+        engine::LeftmostMachine machine{graph, control, sink, reducer.stepCount, reducer.reductionCount};
+        if (!engine::loadProgram(vrk, graph).loaded)
+            return;
+        reducer.armStackGuard(CInterpreter::kDefaultStackBytes);
         const auto start = std::chrono::steady_clock::now();
-        CInterpreter run(vrk, host);
-        if (run.InitInstance())
-            run.Run();
-        else
-            run.ExitInstance();
+        engine::Node* result = leftmost ? machine.reduce(graph.programTerm) : reducer.reduce(graph.programTerm, true);
         t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        t.reductions = run.reductionCount();
-        t.peakObjects = run.nodeStatistics().peakObjects;
+        t.reductions = reducer.reductionCount;
+        t.resultNodes = graph.size(result);
+        t.peakObjects = graph.statistics.peakObjects;
+        if (leftmost)
+            machine.releaseResult();
+        else
+            graph.releaseTerm(result);
     });
     return t;
 }
@@ -99,7 +88,7 @@ std::string familyOf(const std::string& name) {
 struct Row {
     std::string family;
     double seconds;
-    std::uint64_t steps;
+    std::uint64_t work;  // beta steps and nodes of the normal form
     std::uint32_t peakObjects;
 };
 
@@ -124,8 +113,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qel-leftmost-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%-12s %12s %9s %9s %12s %9s %9s %8s %10s\n", "workload", "LO steps", "LO ms", "LO M/s",
-                "NO betas", "NO ms", "NO M/s", "ratio", "LO peak");
+    std::printf("%-12s %12s %9s %9s %12s %9s %9s %8s %10s %10s\n", "workload", "LO steps", "LO ms", "LO M/s",
+                "NO betas", "NO ms", "NO M/s", "ratio", "NF nodes", "LO peak");
     std::vector<Row> rows;
     for (const bench::Workload& w : bench::workloads(sizes)) {
         if (!filter.empty() && w.name.find(filter) == std::string::npos)
@@ -143,25 +132,26 @@ int main(int argc, char** argv) {
             ratios.push_back(no.rate() > 0 ? lo.rate() / no.rate() : 0);
         }
         const double loSeconds = median(loTimes), noSeconds = median(noTimes);
-        std::printf("%-12s %12llu %9.1f %9.1f %12llu %9.1f %9.1f %8.2f %10u\n", w.name.c_str(),
+        std::printf("%-12s %12llu %9.2f %9.1f %12llu %9.2f %9.1f %8.2f %10lld %10u\n", w.name.c_str(),
                     static_cast<unsigned long long>(lo.reductions), loSeconds * 1000,
                     static_cast<double>(lo.reductions) / loSeconds / 1e6, static_cast<unsigned long long>(no.reductions),
                     noSeconds * 1000, static_cast<double>(no.reductions) / noSeconds / 1e6, median(ratios),
-                    lo.peakObjects);
+                    static_cast<long long>(lo.resultNodes), lo.peakObjects);
         std::fflush(stdout);
-        rows.push_back({familyOf(w.name), loSeconds, lo.reductions, lo.peakObjects});
+        rows.push_back({familyOf(w.name), loSeconds, lo.reductions + static_cast<std::uint64_t>(lo.resultNodes),
+                        lo.peakObjects});
     }
-    std::printf("\ngrowth with the step count, from one size to the next (time, peak objects)\n");
+    std::printf("\ngrowth with the work (beta steps + normal-form nodes), from one size to the next\n");
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const Row& a = rows[i - 1];
         const Row& b = rows[i];
-        if (a.family != b.family || b.steps <= a.steps || a.seconds <= 0)
+        if (a.family != b.family || b.work <= a.work || a.seconds <= 0)
             continue;
-        const double steps = std::log(static_cast<double>(b.steps) / static_cast<double>(a.steps));
+        const double work = std::log(static_cast<double>(b.work) / static_cast<double>(a.work));
         std::printf("%-12s %12llu -> %-12llu time^%.2f objects^%.2f\n", b.family.c_str(),
-                    static_cast<unsigned long long>(a.steps), static_cast<unsigned long long>(b.steps),
-                    std::log(b.seconds / a.seconds) / steps,
-                    std::log(static_cast<double>(b.peakObjects) / a.peakObjects) / steps);
+                    static_cast<unsigned long long>(a.work), static_cast<unsigned long long>(b.work),
+                    std::log(b.seconds / a.seconds) / work,
+                    std::log(static_cast<double>(b.peakObjects) / a.peakObjects) / work);
     }
     std::filesystem::remove_all(folder);
     return 0;
