@@ -88,6 +88,13 @@ constexpr std::array kOptions = {
                   o.evalTerm = v;
                   return std::string();
               }},
+    CliOption{"--repl", nullptr, nullptr, Kind::Run,
+              "a prompt that evaluates terms, with the definitions of the .lcp/.lcl files that follow "
+              "(default: the standard library)",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.action = CliOptions::Action::Repl;
+                  return std::string();
+              }},
     CliOption{"--quiet", "-q", nullptr, Kind::Run, "only the result lines and the statistics line on standard output",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.quiet = true;
@@ -172,6 +179,7 @@ std::string cliUsage() {
         "usage: qel [WINDOW OPTIONS] [WORKSPACE.qel]\n"
         "       qel --execute FILE [RUN OPTIONS]\n"
         "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
+        "       qel --repl [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
         "       qel -h | --help | -V | --version\n"
         "\n"
         "Without --execute, qel opens its window, with the workspace when one is given.\n"
@@ -180,6 +188,8 @@ std::string cliUsage() {
         "the program, with the definitions of the files given (their own programs left\n"
         "out) or of the standard library; no file is written beside the sources. The\n"
         "run's settings come from the settings store; the run options override them.\n"
+        "--repl reads terms, definitions and commands (:help lists them) at a prompt\n"
+        "with line editing and history, and evaluates each term as --eval does.\n"
         "\nOptions:\n";
     for (const Kind kind : {Kind::General, Kind::Run, Kind::Window}) {
         if (kind == Kind::Run)
@@ -200,7 +210,7 @@ std::string cliUsage() {
 CliParse parseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     auto fail = [](std::string reason) { return CliParse{std::nullopt, std::move(reason)}; };
-    bool sawRun = false, sawWindow = false;
+    bool sawRun = false, sawWindow = false, sawRepl = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> attached;  // --name=value
@@ -209,11 +219,12 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
                 attached = name.substr(eq + 1);
                 name.resize(eq);
             }
-        if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's definitions
-            if (o.evalTerm) {
+        if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's or --repl's definitions
+            const bool repl = o.action == CliOptions::Action::Repl;
+            if (o.evalTerm || repl) {
                 if (!file_kinds::nameContains(name, file_kinds::kLambdaProgram) &&
                     !file_kinds::nameContains(name, ".lcl"))
-                    return fail("--eval takes .lcp and .lcl files, not " + name);
+                    return fail(std::string(repl ? "--repl" : "--eval") + " takes .lcp and .lcl files, not " + name);
                 o.definitionFiles.push_back(name);
                 continue;
             }
@@ -241,8 +252,16 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             return {o, {}};
         sawRun |= option->kind == Kind::Run;
         sawWindow |= option->kind == Kind::Window;
+        sawRepl |= o.action == CliOptions::Action::Repl;
     }
-    if (o.action == CliOptions::Action::Execute) {
+    if (sawRepl && (o.evalTerm || !o.file.empty()))
+        return fail("give only one of --execute FILE, --eval TERM and --repl");
+    if (o.action == CliOptions::Action::Repl) {
+        if (sawWindow)
+            return fail("window options do not go with --repl");
+        if (!o.workspace.empty())
+            return fail("unexpected argument " + o.workspace + " (the files of --repl follow it)");
+    } else if (o.action == CliOptions::Action::Execute) {
         if (o.evalTerm && !o.file.empty())
             return fail("give either --execute FILE or --eval TERM");
         if (sawWindow)

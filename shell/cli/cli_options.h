@@ -16,12 +16,13 @@
 namespace qel {
 
 struct CliOptions {
-    enum class Action { Window, Execute, Help, Version };
+    enum class Action { Window, Execute, Repl, Help, Version };
     Action action = Action::Window;
     std::string file;       // --execute FILE; "-": the program is read from standard input
     std::string workspace;  // the workspace the window opens; may be empty
     // --eval TERM [FILE.lcp|FILE.lcl]...: the term and the files whose
-    // definitions it sees (the standard library when there are none).
+    // definitions it sees (the standard library when there are none);
+    // --repl [FILE.lcp|FILE.lcl]...: the files of the prompt's terms.
     std::optional<std::string> evalTerm;
     std::vector<std::string> definitionFiles;
     // Options of the window system, handed to the window as given.

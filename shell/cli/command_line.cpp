@@ -13,6 +13,7 @@
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
+#include "shell/cli/repl.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -211,6 +212,12 @@ int openWindow(const CliOptions& options, const char* name) {
 
 }  // namespace
 
+int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+    return execute(vrkPath, options, stopSignals);
+}
+
+CompilerSettings compilerSettingsFor(const CliOptions& options) { return compilerSettings(options); }
+
 int runQel(int argc, char** argv) {
     const CliParse parse = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parse.options) {
@@ -224,6 +231,7 @@ int runQel(int argc, char** argv) {
         std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
         return kRunFinished;
     case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Repl: return runRepl(options);
     case CliOptions::Action::Window: break;
     }
     return openWindow(options, argv[0]);

@@ -35,11 +35,20 @@ bool isCompiledProgram(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder) {
+                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder,
+                                              const TypedDefinitions& typed) {
+    const vrk::Options options = compilerOptionsFrom(vrk::kTermName, settings);
     std::vector<vrk::RootSource> definitions;
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
-    const vrk::Options options = compilerOptionsFrom(vrk::kTermName, settings);
+    // Without files the term sees the standard library, typed definitions or not.
+    if (files.empty() && !typed.empty()) {
+        const std::filesystem::path library = vrk::findStandardLibrary(options, compilerStandardDirs());
+        definitions.push_back({library.empty() ? std::string("std.lcl") : library.generic_string(), std::nullopt,
+                               vrk::RootSource::Role::Definitions});
+    }
+    for (const auto& [name, text] : typed)
+        definitions.push_back({"define " + name, text, vrk::RootSource::Role::Definitions});
     return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", quiet,
                          folder);
 }
