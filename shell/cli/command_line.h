@@ -11,14 +11,14 @@
 namespace qel {
 
 struct CliOptions;
-struct CompilerSettings;
+struct PrivateCompile;
 class StopSignals;
 
 // Runs a compiled program as --execute does, with the options' settings;
 // returns the exit status.
 int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals);
-// The compiler settings of the store with the options' overrides.
-CompilerSettings compilerSettingsFor(const CliOptions& options);
+// How the options compile a term or a program read from standard input.
+PrivateCompile privateCompileFor(const CliOptions& options);
 
 // Returns the process exit status (CliStatus); does not return when the
 // window takes over.

@@ -16,6 +16,14 @@
 
 namespace qel {
 
+// How such a program is compiled: with these compiler settings, its
+// messages in this form.
+struct PrivateCompile {
+    CompilerSettings settings;
+    bool quiet = false;
+    vrk::MessageForm messageForm = vrk::MessageForm::Standard;
+};
+
 // The compiler's messages go to standard error, as vrk's do for --execute
 // (when quiet, only those of a compile that failed). Nothing when the compile
 // failed.  `typed`: definitions typed at a prompt, by name, each a source of
@@ -23,9 +31,9 @@ namespace qel {
 // standard library's).
 using TypedDefinitions = std::vector<std::pair<std::string, std::string>>;  // name, text
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder,
+                                              const PrivateCompile& compile, PrivateRunFolder& folder,
                                               const TypedDefinitions& typed = {});
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
+std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
 
 }  // namespace qel

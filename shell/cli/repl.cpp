@@ -184,7 +184,9 @@ private:
 
     std::optional<std::string> compile(const std::string& term, const std::vector<std::string>& files,
                                        const TypedDefinitions& typed, PrivateRunFolder& folder) const {
-        return compileEvalProgram(term, files, compilerSettingsFor(m_options), true, folder, typed);
+        PrivateCompile how = privateCompileFor(m_options);
+        how.quiet = true;
+        return compileEvalProgram(term, files, how, folder, typed);
     }
 
     // A definition is kept only when it compiles with the others; a name
