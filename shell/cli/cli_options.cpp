@@ -3,6 +3,7 @@
 
 #include "compiler/options.h"
 #include "core/file_kinds.h"
+#include "engine/run_options.h"
 
 #include <algorithm>
 #include <array>
@@ -37,12 +38,8 @@ std::string setMaxSteps(CliOptions& o, const CliOption& option, const std::strin
     return {};
 }
 
-enum class Strategy { Normal, Applicative, Leftmost };
-
 std::string setOrder(CliOptions& o, Strategy strategy) {
-    o.overrides[s::NormalOrder.name] = strategy != Strategy::Applicative ? 1 : 0;
-    o.overrides[s::ApplicativeOrder.name] = strategy == Strategy::Applicative ? 1 : 0;
-    o.overrides[s::LeftmostOutermost.name] = strategy == Strategy::Leftmost ? 1 : 0;
+    setStrategy(o.overrides, strategy);
     return {};
 }
 
@@ -107,12 +104,12 @@ constexpr std::array kOptions = {
                   return overrideNumber(o, option, v, s::MaxObjects.name);
               }},
     CliOption{"--normal", nullptr, nullptr, Kind::Run, "normal order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::Normal); }},
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::NormalOrder); }},
     CliOption{"--applicative", nullptr, nullptr, Kind::Run, "applicative order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::Applicative); }},
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::ApplicativeOrder); }},
     CliOption{"--leftmost", nullptr, nullptr, Kind::Run,
               "leftmost-outermost reduction, one beta step at a time (the last of the three given counts)",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::Leftmost); }},
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::LeftmostOutermost); }},
     CliOption{"--debug", nullptr, nullptr, Kind::Run, "write the debug trace",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.overrides[s::DebugPrint.name] = 1;
@@ -183,6 +180,12 @@ std::string usageLine(const CliOption& o) {
 }  // namespace
 
 std::span<const CliOption> cliOptionTable() { return kOptions; }
+
+void setStrategy(std::map<std::string, std::int32_t>& overrides, Strategy strategy) {
+    overrides[s::NormalOrder.name] = strategy != Strategy::ApplicativeOrder ? 1 : 0;
+    overrides[s::ApplicativeOrder.name] = strategy == Strategy::ApplicativeOrder ? 1 : 0;
+    overrides[s::LeftmostOutermost.name] = strategy == Strategy::LeftmostOutermost ? 1 : 0;
+}
 
 std::string cliUsage() {
     std::string text =

@@ -15,6 +15,8 @@
 
 namespace qel {
 
+enum class Strategy;  // engine/run_options.h
+
 struct CliOptions {
     enum class Action { Window, Execute, Repl, Help, Version };
     Action action = Action::Window;
@@ -61,6 +63,9 @@ struct CliParse {
 };
 
 CliParse parseCliOptions(const std::vector<std::string>& arguments);
+
+// Stores the strategy as overrides of the settings that choose it.
+void setStrategy(std::map<std::string, std::int32_t>& overrides, Strategy strategy);
 
 // The --help text, made from the table.
 std::string cliUsage();

@@ -2,6 +2,7 @@
 #include "shell/cli/repl.h"
 
 #include "core/file_kinds.h"
+#include "engine/run_options.h"
 #include "platform/settings_reader.h"
 #include "runs/memory_compile.h"
 #include "shell/cli/command_line.h"
@@ -33,13 +34,11 @@ constexpr const char* kHelp =
     "  :help                                this text\n"
     "  :quit                                end (so does Ctrl+D); Ctrl+C stops a running term\n";
 
-enum class Strategy { Normal, Applicative, Leftmost };
-
 const char* strategyName(Strategy s) {
     switch (s) {
-    case Strategy::Normal: return "normal";
-    case Strategy::Applicative: return "applicative";
-    case Strategy::Leftmost: break;
+    case Strategy::NormalOrder: return "normal";
+    case Strategy::ApplicativeOrder: return "applicative";
+    case Strategy::LeftmostOutermost: break;
     }
     return "leftmost";
 }
@@ -104,8 +103,8 @@ private:
         };
         const std::int32_t normal = value(s::NormalOrder);
         if (s::leftmostChosen(normal, value(s::LeftmostOutermost)))
-            return Strategy::Leftmost;
-        return normal ? Strategy::Normal : Strategy::Applicative;
+            return Strategy::LeftmostOutermost;
+        return normal ? Strategy::NormalOrder : Strategy::ApplicativeOrder;
     }
 
     std::string strategyText() const {
@@ -136,7 +135,7 @@ private:
         else if (name == ":load")
             load(argument);
         else if (name == ":strategy")
-            setStrategy(argument);
+            chooseStrategy(argument);
         else if (name == ":steps")
             setSteps(argument);
         else if (name == ":decode")
@@ -151,13 +150,13 @@ private:
         return true;
     }
 
-    void setStrategy(const std::string& argument) {
+    void chooseStrategy(const std::string& argument) {
         if (argument == "normal")
-            m_strategy = Strategy::Normal;
+            m_strategy = Strategy::NormalOrder;
         else if (argument == "applicative")
-            m_strategy = Strategy::Applicative;
+            m_strategy = Strategy::ApplicativeOrder;
         else if (argument == "leftmost")
-            m_strategy = Strategy::Leftmost;
+            m_strategy = Strategy::LeftmostOutermost;
         else if (!argument.empty())
             return (void)std::fprintf(stderr, ":strategy takes normal, applicative or leftmost\n");
         std::printf("%s\n", strategyText().c_str());
@@ -240,9 +239,7 @@ private:
         o.quiet = true;
         o.decode = m_decode;
         o.maxSteps = m_maxSteps;
-        o.overrides[s::NormalOrder.name] = m_strategy != Strategy::Applicative ? 1 : 0;
-        o.overrides[s::ApplicativeOrder.name] = m_strategy == Strategy::Applicative ? 1 : 0;
-        o.overrides[s::LeftmostOutermost.name] = m_strategy == Strategy::Leftmost ? 1 : 0;
+        setStrategy(o.overrides, m_strategy);
         o.overrides[s::DebugPrint.name] = m_trace ? 1 : 0;
         o.overrides[s::OutputFile.name] = 0;
         return o;
@@ -259,7 +256,7 @@ private:
     const CliOptions m_options;
     std::vector<std::string> m_files;
     TypedDefinitions m_typed;  // name and line, in the order typed
-    Strategy m_strategy = Strategy::Normal;
+    Strategy m_strategy = Strategy::NormalOrder;
     std::uint64_t m_maxSteps = 0;
     bool m_decode = false;
     bool m_trace = false;
