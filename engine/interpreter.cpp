@@ -182,7 +182,7 @@ int CInterpreter::runProgram() {
         reportOutputFileError();
     }
     const bool normalOrder = m_options.strategy == Strategy::NormalOrder;
-    m_sink.formatted(leftmost()      ? "Strategy: leftmost outermost\n"
+    m_sink.formatted(leftmost()    ? "Strategy: leftmost outermost\n"
                      : normalOrder ? "Strategy: normal order\n"
                                    : "Strategy: applicative order\n");
     m_sink.formatted("Interpreting...\n");

@@ -53,7 +53,7 @@ CodeIndex Code::compile(const Node* root) {
     // environment where it is entered (a safe answer, never a wrong one).
     // Instructions of a unit follow their parents, so one backward sweep per
     // unit settles them once the units they jump to are settled.
-    std::vector<std::uint8_t> state(m_code.size(), 0);  // 0 open question, 1 closed, 2 open
+    std::vector<std::uint8_t> state(m_code.size(), 0);   // 0 open question, 1 closed, 2 open
     std::vector<std::uint32_t> reach(m_code.size(), 0);  // binders outside needed, + 1 when named
     std::vector<CodeIndex> unitStarts;
     for (const auto& [node, start] : m_units)

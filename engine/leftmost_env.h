@@ -26,12 +26,12 @@ struct Env {
     };
     std::uint32_t refs;
     Kind kind;
-    CodeIndex binder;  // the abstraction
-    Env* parent;       // the environment the abstraction stood in ...
+    CodeIndex binder;   // the abstraction
+    Env* parent;        // the environment the abstraction stood in ...
     std::uint32_t gap;  // ... without this many of its innermost entries, which nothing below uses
-    CodeIndex code;    // Argument: the argument's code
-    Env* env;          // Argument: the argument's environment
-    Naming* naming;    // the names, once worked out (see leftmost_naming.h)
+    CodeIndex code;     // Argument: the argument's code
+    Env* env;           // Argument: the argument's environment
+    Naming* naming;     // the names, once worked out (see leftmost_naming.h)
 };
 
 // A closure: code and the environment it runs in (none for closed code),

@@ -92,8 +92,7 @@ bool LeftmostMachine::run() {
             break;
         case Op::Var:
         case Op::NamedVar: {
-            Env* binder =
-                in.op == Op::Var ? entryAt(m_env, in.a, m_skipped) : m_namer->byName(m_env, in.node->name);
+            Env* binder = in.op == Op::Var ? entryAt(m_env, in.a, m_skipped) : m_namer->byName(m_env, in.node->name);
             if (binder && binder->kind == Env::Kind::Argument) {
                 enter(binder);
                 break;

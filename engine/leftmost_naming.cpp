@@ -12,7 +12,9 @@ bool contains(const std::vector<NameId>& names, NameId name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void append(std::vector<NameId>& into, const std::vector<NameId>& from) { into.insert(into.end(), from.begin(), from.end()); }
+void append(std::vector<NameId>& into, const std::vector<NameId>& from) {
+    into.insert(into.end(), from.begin(), from.end());
+}
 
 }  // namespace
 

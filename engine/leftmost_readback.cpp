@@ -65,8 +65,8 @@ void ReadBack::closure(Closure c, Node** slot, std::optional<std::uint32_t> skip
         }
         case Op::Var:
         case Op::NamedVar: {
-            Env* binder = in.op == Op::Var ? entryAt(item.env, in.a, item.skipped)
-                                           : m_namer.byName(item.env, in.node->name);
+            Env* binder =
+                in.op == Op::Var ? entryAt(item.env, in.a, item.skipped) : m_namer.byName(item.env, in.node->name);
             if (!binder) {
                 *item.slot = const_cast<Node*>(in.node);
             } else if (binder->kind != Env::Kind::Argument) {

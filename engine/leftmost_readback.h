@@ -39,7 +39,7 @@ private:
     Namer& m_namer;
     static constexpr std::size_t kChunk = 4096;
     std::vector<std::unique_ptr<Node[]>> m_chunks;
-    std::size_t m_used = 0;  // nodes handed out
+    std::size_t m_used = 0;                     // nodes handed out
     std::unordered_map<Env*, Node*> m_written;  // arguments already written out
     std::vector<Env*> m_shown;                  // entries of the abstractions written out
 };

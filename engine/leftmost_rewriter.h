@@ -27,9 +27,9 @@ std::vector<std::uint32_t> redexesOf(const TermSnapshot& term);
 bool isRedex(const TermSnapshot& term, std::uint32_t node);
 
 struct Contraction {
-    TermSnapshot term;                   // the whole term after the step
-    std::uint32_t result = 0;            // where the contractum stands
-    std::vector<std::uint32_t> copies;   // the roots of the argument's copies in it
+    TermSnapshot term;                  // the whole term after the step
+    std::uint32_t result = 0;           // where the contractum stands
+    std::vector<std::uint32_t> copies;  // the roots of the argument's copies in it
 };
 
 // Contracts the redex at `redex` (which isRedex).  Subterms the step leaves

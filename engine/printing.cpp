@@ -13,9 +13,9 @@ namespace {
 
 // A walk's pending work: a node to render, or one of the literal pieces, or
 // the end of an abstraction's scope.
-constexpr std::uintptr_t kClose = 1;  // ")"
-constexpr std::uintptr_t kBlank = 2;  // " "
-constexpr std::uintptr_t kLeave = 3;  // ")" and the binder leaves the path
+constexpr std::uintptr_t kClose = 1;    // ")"
+constexpr std::uintptr_t kBlank = 2;    // " "
+constexpr std::uintptr_t kLeave = 3;    // ")" and the binder leaves the path
 constexpr std::uintptr_t kMarkEnd = 4;  // the marked subterm ends here
 
 std::uintptr_t entry(const Node* node) { return reinterpret_cast<std::uintptr_t>(node); }

@@ -20,6 +20,7 @@
 #include "support/run_support.h"
 #include "workloads.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,7 +29,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,12 +134,13 @@ int main(int argc, char** argv) {
         const double loSeconds = median(loTimes), noSeconds = median(noTimes);
         std::printf("%-12s %12llu %9.2f %9.1f %12llu %9.2f %9.1f %8.2f %10lld %10u\n", w.name.c_str(),
                     static_cast<unsigned long long>(lo.reductions), loSeconds * 1000,
-                    static_cast<double>(lo.reductions) / loSeconds / 1e6, static_cast<unsigned long long>(no.reductions),
-                    noSeconds * 1000, static_cast<double>(no.reductions) / noSeconds / 1e6, median(ratios),
+                    static_cast<double>(lo.reductions) / loSeconds / 1e6,
+                    static_cast<unsigned long long>(no.reductions), noSeconds * 1000,
+                    static_cast<double>(no.reductions) / noSeconds / 1e6, median(ratios),
                     static_cast<long long>(lo.resultNodes), lo.peakObjects);
         std::fflush(stdout);
-        rows.push_back({familyOf(w.name), loSeconds, lo.reductions + static_cast<std::uint64_t>(lo.resultNodes),
-                        lo.peakObjects});
+        rows.push_back(
+            {familyOf(w.name), loSeconds, lo.reductions + static_cast<std::uint64_t>(lo.resultNodes), lo.peakObjects});
     }
     std::printf("\ngrowth with the work (beta steps + normal-form nodes), from one size to the next\n");
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -46,9 +46,9 @@ struct StepRecord {
 };
 
 struct StepLimits {
-    std::size_t nodes = 200'000;        // a term larger than this is not stepped
-    std::size_t depth = 4'000;          // nor one nested deeper
-    std::size_t bytes = 64u << 20;      // of the terms the history keeps
+    std::size_t nodes = 200'000;    // a term larger than this is not stepped
+    std::size_t depth = 4'000;      // nor one nested deeper
+    std::size_t bytes = 64u << 20;  // of the terms the history keeps
 };
 
 class StepSession {

@@ -106,10 +106,14 @@ constexpr std::array kOptions = {
     CliOption{"--normal", nullptr, nullptr, Kind::Run, "normal order reduction",
               [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::NormalOrder); }},
     CliOption{"--applicative", nullptr, nullptr, Kind::Run, "applicative order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::ApplicativeOrder); }},
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  return setOrder(o, Strategy::ApplicativeOrder);
+              }},
     CliOption{"--leftmost", nullptr, nullptr, Kind::Run,
               "leftmost-outermost reduction, one beta step at a time (the last of the three given counts)",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::LeftmostOutermost); }},
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  return setOrder(o, Strategy::LeftmostOutermost);
+              }},
     CliOption{"--debug", nullptr, nullptr, Kind::Run, "write the debug trace",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.overrides[s::DebugPrint.name] = 1;

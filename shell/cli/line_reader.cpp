@@ -43,7 +43,8 @@ public:
     std::optional<std::string> next(const std::string& prompt) override {
         s_line.reset();
         s_done = false;
-        struct sigaction action {}, old {};
+        struct sigaction action {
+        }, old{};
         action.sa_handler = onInterrupt;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &old);  // no SA_RESTART: a Ctrl+C ends the wait below

@@ -38,9 +38,8 @@ std::string scottNumeral(int n) {
 TEST(LeftmostRecursion, EndsWithTheNormalForm) {
     const std::string scottSix = scottNumeral(6);
     const Recursion cases[] = {
-        {"a branch thrown away unfolds nothing",
-         "define _g = _Y (~g a. _eq a _0 _5 (_leq a _1 (g a) (g _0)))\n", "_g _2",
-         "(~f.(~x.(f (f (f (f (f x)))))))", 74},
+        {"a branch thrown away unfolds nothing", "define _g = _Y (~g a. _eq a _0 _5 (_leq a _1 (g a) (g _0)))\n",
+         "_g _2", "(~f.(~x.(f (f (f (f (f x)))))))", 74},
         {"gcd by subtraction", "define _gcd = _Y (~gcd m n. _iszero n m (_leq n m (gcd (_sub m n) n) (gcd n m)))\n",
          "_gcd _6 _4", "(~f.(~x.(f (f x))))", 0},
         {"Scott numerals multiplied", kScott, "_smul _s2 _s3", scottSix.c_str(), 0},
@@ -48,14 +47,14 @@ TEST(LeftmostRecursion, EndsWithTheNormalForm) {
     vrk::testing::ScratchFolder folder;
     for (const Recursion& c : cases) {
         const std::string source = std::string("include \"std.lcl\"\n") + c.definitions + "program " + c.program + "\n";
-        const vrk::testing::CompileResult compiled =
-            vrk::testing::compileFile(folder.write("recursion.lcp", source));
+        const vrk::testing::CompileResult compiled = vrk::testing::compileFile(folder.write("recursion.lcp", source));
         ASSERT_FALSE(compiled.compiled.empty()) << compiled.messages;
         const TermRun run = runMachine(compiled.compiled, 10'000'000);
         EXPECT_TRUE(run.normalForm) << c.what;
         EXPECT_EQ(run.term, c.normalForm) << c.what;
-        if (c.steps)
+        if (c.steps) {
             EXPECT_EQ(run.steps, c.steps) << c.what;
+        }
         EXPECT_EQ(run.objectsAfter, run.loadedObjects) << c.what;
     }
 }

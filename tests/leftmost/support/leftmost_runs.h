@@ -95,16 +95,16 @@ inline RewriterRun runRewriter(const std::string& vrk, std::uint64_t maxSteps, b
         return shown;
     };
     engine::TermSnapshot start = engine::snapshot(p.graph, p.program(), std::numeric_limits<std::size_t>::max());
-    engine::RewriteOutcome end = engine::reduceLeftmost(
-        std::move(start), maxSteps,
-        [&](const engine::TermSnapshot& term, std::uint32_t redex, std::uint64_t step) {
-            if (term.nodes.size() > mostNodes)
-                throw TermTooLarge{};
-            engine::TextMark none, mark;
-            out.terms.push_back(show(term, nullptr, none));
-            const std::string marked = show(term, &redex, mark);
-            out.trace.push_back(engine::traceLine(step, marked, mark.begin, mark.end));
-        });
+    engine::RewriteOutcome end =
+        engine::reduceLeftmost(std::move(start), maxSteps,
+                               [&](const engine::TermSnapshot& term, std::uint32_t redex, std::uint64_t step) {
+                                   if (term.nodes.size() > mostNodes)
+                                       throw TermTooLarge{};
+                                   engine::TextMark none, mark;
+                                   out.terms.push_back(show(term, nullptr, none));
+                                   const std::string marked = show(term, &redex, mark);
+                                   out.trace.push_back(engine::traceLine(step, marked, mark.begin, mark.end));
+                               });
     engine::TextMark none;
     out.terms.push_back(show(end.term, nullptr, none));
     out.normalForm = end.normalForm;
