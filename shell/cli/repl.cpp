@@ -25,14 +25,14 @@ constexpr const char* kPrompt = "qel> ";
 
 constexpr const char* kHelp =
     "Type a term to evaluate it, or define _name = term to add a definition.\n"
-    "  :load FILE                           add the definitions of a .lcp or .lcl file\n"
-    "  :strategy normal|applicative|leftmost  the strategy of the runs that follow\n"
-    "  :steps N                             their step limit\n"
-    "  :decode on|off                       add the result's value (\"Value: 120\")\n"
-    "  :trace on|off                        write the debug trace\n"
-    "  :defs                                the definitions a term can use\n"
-    "  :help                                this text\n"
-    "  :quit                                end (so does Ctrl+D); Ctrl+C stops a running term\n";
+    "  :load FILE                              add the definitions of a .lcp or .lcl file\n"
+    "  :strategy normal|applicative|leftmost   the strategy of the runs that follow\n"
+    "  :steps N                                their step limit\n"
+    "  :decode on|off                          add the result's value (\"Value: 120\")\n"
+    "  :trace on|off                           write the debug trace\n"
+    "  :defs                                   the definitions a term can use\n"
+    "  :help                                   this text\n"
+    "  :quit                                   end (so does Ctrl+D); Ctrl+C stops a running term\n";
 
 const char* strategyName(Strategy s) {
     switch (s) {
@@ -85,7 +85,7 @@ public:
         if (input->interactive()) {
             // Between the prompt and a run a Ctrl+C must not end the session.
             std::signal(SIGINT, SIG_IGN);
-            std::printf("qel %s: type a term to evaluate it; :help lists the commands, :quit ends.\n",
+            std::printf("qel: %s.  Type a term to evaluate it; :help lists the commands, :quit ends.\n",
                         strategyText().c_str());
             std::fflush(stdout);
         }
