@@ -61,6 +61,7 @@ inline constexpr Key ShowRenaming = intKey(kInterpreter, "ShowRenaming", 0);
 // it keeps its meaning and a reader that knows only NormalOrder still finds a
 // strategy there: choosing leftmost outermost stores NormalOrder 1 (it is a
 // normal order too), which such a reader runs as the pass-based normal order.
+// NOLINTNEXTLINE(readability-identifier-naming): a key is named as its value is, like the others
 inline constexpr Key LeftmostOutermost = intKey(kInterpreter, "LeftmostOutermost", 0);
 
 // The value name under kProjects + workspace key; its section varies.
@@ -68,6 +69,7 @@ inline constexpr const char* AutoLoadFileName = "AutoLoadFile";
 
 // Every fixed key, in table order (the per-workspace, recent-file and bar
 // values have variable sections and are not listed).
+// NOLINTNEXTLINE(readability-identifier-naming): the name its readers use
 inline constexpr std::array<Key, 22> allKeys = {
     AutoLoadProjectOnStartup,
     ShowSplashScreen,

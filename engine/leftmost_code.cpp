@@ -47,85 +47,85 @@ CodeIndex Code::compile(const Node* root) {
     }
     for (CodeIndex j : jumps)
         m_code[j].a = m_units.at(m_graph.lookup(m_code[j].node->target));
+    settleUnits();
+    return m_units.at(root);
+}
 
-    // A unit runs without an environment when nothing in it, nor in any unit
-    // it jumps to, leaves a Variable free; anything else keeps the
-    // environment where it is entered (a safe answer, never a wrong one).
-    // Instructions of a unit follow their parents, so one backward sweep per
-    // unit settles them once the units they jump to are settled.
-    std::vector<std::uint8_t> state(m_code.size(), 0);   // 0 open question, 1 closed, 2 open
-    std::vector<std::uint32_t> reach(m_code.size(), 0);  // binders outside needed, + 1 when named
-    std::vector<CodeIndex> unitStarts;
+// A unit runs without an environment when nothing in it, nor in any unit it
+// jumps to, leaves a Variable free; anything else keeps the environment
+// where it is entered (a safe answer, never a wrong one).  Units are settled
+// after the units they jump to.
+void Code::settleUnits() {
+    Settling s;
+    s.state.assign(m_code.size(), 0);
+    s.reach.assign(m_code.size(), 0);
+    s.used.assign(m_code.size(), 0);
+    s.far.assign(m_code.size(), 0);
     for (const auto& [node, start] : m_units)
-        unitStarts.push_back(start);
-    std::sort(unitStarts.begin(), unitStarts.end());
-    auto unitEnd = [&](CodeIndex start) {
-        auto next = std::upper_bound(unitStarts.begin(), unitStarts.end(), start);
-        return next == unitStarts.end() ? static_cast<CodeIndex>(m_code.size()) : *next;
-    };
-    constexpr std::uint32_t kNamed = UINT32_MAX;
-    // The distances of the binders outside it that each piece of code uses,
-    // as bits for the nearest 64 (`far` when a farther one is used too).
-    std::vector<std::uint64_t> used(m_code.size(), 0);
-    std::vector<std::uint8_t> far(m_code.size(), 0);
-    auto settle = [&](CodeIndex start) {
-        for (CodeIndex i = unitEnd(start); i-- > start;) {
-            Instruction& in = m_code[i];
-            std::uint32_t r = 0;
-            switch (in.op) {
-            case Op::Lam:
-                r = reach[in.a] == kNamed ? kNamed : (reach[in.a] == 0 ? 0 : reach[in.a] - 1);
-                used[i] = used[in.a] >> 1;
-                far[i] = far[in.a];
-                break;
-            case Op::App:
-                r = std::max(reach[in.a], reach[in.b]);
-                used[i] = used[in.a] | used[in.b];
-                far[i] = far[in.a] | far[in.b];
-                break;
-            case Op::Var:
-                r = in.a + 1;
-                if (in.a < 64)
-                    used[i] = std::uint64_t{1} << in.a;
-                else
-                    far[i] = 1;
-                break;
-            case Op::NamedVar: r = kNamed; break;
-            case Op::Leaf: r = 0; break;
-            case Op::Jump:
-                if (state[in.a] == 2) {
-                    in.op = Op::OpenJump;
-                    r = kNamed;
-                }
-                break;
-            case Op::OpenJump: r = kNamed; break;
-            }
-            reach[i] = r;
-            in.closed = r == 0;
-            in.skip = r == kNamed || far[i] || used[i] == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(used[i]));
-        }
-        state[start] = m_code[start].closed ? 1 : 2;
-    };
-    // Units in an order where every unit comes after those it jumps to.
+        s.starts.push_back(start);
+    std::sort(s.starts.begin(), s.starts.end());
     std::vector<std::pair<CodeIndex, bool>> stack;
-    for (CodeIndex start : unitStarts) {
+    for (CodeIndex start : s.starts) {
         stack.push_back({start, false});
         while (!stack.empty()) {
             auto [unit, expanded] = stack.back();
             stack.pop_back();
-            if (state[unit] != 0)
+            if (s.state[unit] != 0)
                 continue;
             if (expanded) {
-                settle(unit);
+                settleUnit(unit, s);
                 continue;
             }
             stack.push_back({unit, true});
-            for (CodeIndex i = unit; i < unitEnd(unit); ++i)
-                if (m_code[i].op == Op::Jump && state[m_code[i].a] == 0)
+            for (CodeIndex i = unit; i < s.unitEnd(unit, m_code.size()); ++i)
+                if (m_code[i].op == Op::Jump && s.state[m_code[i].a] == 0)
                     stack.push_back({m_code[i].a, false});
         }
     }
-    return m_units.at(root);
+}
+
+// Instructions of a unit follow their parents, so one backward sweep
+// settles them once the units they jump to are settled: whether each leaves
+// a Variable free, and how many innermost entries it never looks at.
+void Code::settleUnit(CodeIndex start, Settling& s) {
+    constexpr std::uint32_t kNamed = UINT32_MAX;
+    for (CodeIndex i = s.unitEnd(start, m_code.size()); i-- > start;) {
+        Instruction& in = m_code[i];
+        std::uint32_t r = 0;
+        switch (in.op) {
+        case Op::Lam:
+            r = s.reach[in.a] == kNamed ? kNamed : (s.reach[in.a] == 0 ? 0 : s.reach[in.a] - 1);
+            s.used[i] = s.used[in.a] >> 1;
+            s.far[i] = s.far[in.a];
+            break;
+        case Op::App:
+            r = std::max(s.reach[in.a], s.reach[in.b]);
+            s.used[i] = s.used[in.a] | s.used[in.b];
+            s.far[i] = s.far[in.a] | s.far[in.b];
+            break;
+        case Op::Var:
+            r = in.a + 1;
+            if (in.a < 64)
+                s.used[i] = std::uint64_t{1} << in.a;
+            else
+                s.far[i] = 1;
+            break;
+        case Op::NamedVar: r = kNamed; break;
+        case Op::Leaf: r = 0; break;
+        case Op::Jump:
+            if (s.state[in.a] == 2) {
+                in.op = Op::OpenJump;
+                r = kNamed;
+            }
+            break;
+        case Op::OpenJump: r = kNamed; break;
+        }
+        s.reach[i] = r;
+        in.closed = r == 0;
+        in.skip =
+            r == kNamed || s.far[i] || s.used[i] == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(s.used[i]));
+    }
+    s.state[start] = m_code[start].closed ? 1 : 2;
 }
 
 // One unit in prefix order, from an empty scope.

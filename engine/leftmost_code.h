@@ -9,6 +9,7 @@
 
 #include "engine/term_graph.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -63,7 +64,23 @@ public:
     const FreeRefs& freeRefs(CodeIndex i);
 
 private:
+    // What settling the units keeps per instruction while it works.
+    struct Settling {
+        std::vector<std::uint8_t> state;   // per unit start: 0 not settled, 1 closed, 2 open
+        std::vector<std::uint32_t> reach;  // binders outside it needs, UINT32_MAX when it names one
+        // The distances of the binders outside it that it uses, as bits for
+        // the nearest 64 (`far` when a farther one is used too).
+        std::vector<std::uint64_t> used;
+        std::vector<std::uint8_t> far;
+        std::vector<CodeIndex> starts;  // of the units, in order
+        CodeIndex unitEnd(CodeIndex start, std::size_t size) const {
+            auto next = std::upper_bound(starts.begin(), starts.end(), start);
+            return next == starts.end() ? static_cast<CodeIndex>(size) : *next;
+        }
+    };
     CodeIndex compileUnit(const Node* root);
+    void settleUnits();
+    void settleUnit(CodeIndex start, Settling& s);
     void computeFreeRefs(CodeIndex i);
     static void addOnce(std::vector<std::uint32_t>& list, std::uint32_t value);
 

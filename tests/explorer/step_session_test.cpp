@@ -22,6 +22,7 @@ std::string textOf(const engine::TermSnapshot& term) { return renderText(term).t
 // The text of each node listed.
 std::vector<std::string> texts(const engine::TermSnapshot& term, const std::vector<std::uint32_t>& nodes) {
     std::vector<std::string> out;
+    out.reserve(nodes.size());
     for (std::uint32_t n : nodes)
         out.push_back(renderText(term, {}, n).text);
     return out;

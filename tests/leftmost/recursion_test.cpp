@@ -31,7 +31,7 @@ constexpr const char* kScott =
 std::string scottNumeral(int n) {
     std::string term = "(~z.(~s.z))";
     for (int i = 0; i < n; ++i)
-        term = "(~z.(~s.(s " + term + ")))";
+        term.insert(0, "(~z.(~s.(s ").append(")))");
     return term;
 }
 
