@@ -232,7 +232,7 @@ RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
     switch (check.options.strategy) {
     case vrk::CheckStrategy::Normal: options.strategy = Strategy::NormalOrder; break;
     case vrk::CheckStrategy::Applicative: options.strategy = Strategy::ApplicativeOrder; break;
-    case vrk::CheckStrategy::Leftmost:
+    case vrk::CheckStrategy::Leftmost: options.strategy = Strategy::LeftmostOutermost; break;
     case vrk::CheckStrategy::Default: break;
     }
     if (check.options.steps)

@@ -18,7 +18,7 @@
 namespace qel {
 
 // The strategy of a check that names none.
-inline constexpr Strategy kDefaultCheckStrategy = Strategy::NormalOrder;
+inline constexpr Strategy kDefaultCheckStrategy = Strategy::LeftmostOutermost;
 
 // Wall-clock time of a check when the command line gives none.
 inline constexpr std::chrono::seconds kDefaultCheckTime{10};
