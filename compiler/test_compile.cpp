@@ -54,7 +54,7 @@ public:
         try {
             m_result.file = scanTestFile(std::move(*text), m_source.name, m_diag);
             m_programRoots = includedPrograms();
-            if (compileDefinitions() && m_diag.errorCount() == errorsBefore)
+            if (compileDefinitions())
                 compileChecks();
         } catch (const TooManyErrors&) {
         }

@@ -279,9 +279,10 @@ private:
             if (value.items.size() != 2)
                 fail(unit->pos, "a pair has two parts, this one has " + std::to_string(value.items.size()));
         } else {
-            fail(here(), "expected a value (a number, true, false, a list such as [1, 2] or a pair such as "
-                         "(1, true)), found " +
-                             found());
+            fail(here(),
+                 "expected a value (a number, true, false, a list such as [1, 2] or a pair such as "
+                 "(1, true)), found " +
+                     found());
         }
         return value;
     }
@@ -300,8 +301,9 @@ private:
                 return;
             }
             if (m_i >= m_end)
-                fail(open.pos, std::string("unbalanced '") + open.text[0] + "': it is not closed before the end of "
-                                                                        "the check");
+                fail(open.pos, std::string("unbalanced '") + open.text[0] +
+                                   "': it is not closed before the end of "
+                                   "the check");
             if (!m_units[m_i].is(','))
                 fail(here(), std::string("expected ',' or '") + close + "', found " + found());
             ++m_i;
@@ -337,8 +339,7 @@ public:
         m_units = UnitScanner(m_result.text).all();
         std::size_t i = 0;
         if (i < m_units.size() && !isKeyword(m_units[i]))
-            m_diag.error(m_file, m_units[i].pos,
-                         "expected 'include', 'define' or 'check', found " + shown(m_units[i]));
+            m_diag.error(m_file, m_units[i].pos, "expected 'include', 'define' or 'check', found " + shown(m_units[i]));
         while (i < m_units.size() && !isKeyword(m_units[i]))
             ++i;
         while (i < m_units.size()) {
@@ -374,17 +375,16 @@ private:
         std::size_t end = keyword + 1;
         while (end < next && !m_units[end].is(';'))
             ++end;
+        if (end == keyword + 1)
+            m_diag.error(m_file, m_units[keyword].after(), "missing term after 'check'");
+        else
+            try {
+                m_result.checks.push_back(CheckParser(m_units, keyword, end, m_file, m_diag).parse());
+            } catch (const CheckAbandoned&) {
+            }
         if (end + 1 < next)
             m_diag.error(m_file, m_units[end + 1].pos,
                          "unexpected " + shown(m_units[end + 1]) + " after the end of the check");
-        if (end == keyword + 1) {
-            m_diag.error(m_file, m_units[keyword].after(), "missing term after 'check'");
-            return;
-        }
-        try {
-            m_result.checks.push_back(CheckParser(m_units, keyword, end, m_file, m_diag).parse());
-        } catch (const CheckAbandoned&) {
-        }
     }
 
     const std::string& m_file;

@@ -54,7 +54,8 @@ private:
         const vrk::Options options = compileOptionsFor(name, m_options);
         vrk::Diagnostics diagnostics(std::cerr, options.warnings, m_form);
         diagnostics.recordInto(&messages);
-        m_compiles.push_back(vrk::compileTestFile({name, {}, std::nullopt}, options, compilerStandardDirs(), diagnostics));
+        m_compiles.push_back(
+            vrk::compileTestFile({name, {}, std::nullopt}, options, compilerStandardDirs(), diagnostics));
         TestFileRecord record{name, m_compiles.back().compiled, {}, {}};
         for (const vrk::Message& message : messages)
             if (message.kind == vrk::Message::Kind::Error)
@@ -73,18 +74,18 @@ private:
             for (std::size_t c = 0; c < m_compiles[f].checks.size(); ++c)
                 jobs.push_back({f, c});
         std::vector<CheckResult> results(jobs.size());
-        PrivateRunFolder folder;
         runInOrder(
             jobs.size(), m_options.jobs.value_or(defaultWorkers()),
             [&](std::size_t i) {
                 const vrk::TestCompile& compile = m_compiles[jobs[i].file];
-                results[i] = runCheck(compile.file.checks[jobs[i].check], compile.checks[jobs[i].check], m_settings,
-                                      folder);
+                const vrk::CheckItem& check = compile.file.checks[jobs[i].check];
+                results[i] = runCheck(check, compile.checks[jobs[i].check], m_settings,
+                                      checkProgramName(m_files[jobs[i].file].name, check));
             },
             [&](std::size_t i) {
                 announceFilesUpTo(jobs[i].file);
-                report(jobs[i].file, CheckRecord{&m_compiles[jobs[i].file].file.checks[jobs[i].check],
-                                                 std::move(results[i])});
+                report(jobs[i].file,
+                       CheckRecord{&m_compiles[jobs[i].file].file.checks[jobs[i].check], std::move(results[i])});
             });
         announceFilesUpTo(m_files.size());
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/check_reports.h"
 
-#include "core/file_kinds.h"
 #include "core/utf8.h"
 
 #include <cstdio>
@@ -20,12 +19,6 @@ std::string caseName(const CheckRecord& record) {
     return "line " + std::to_string(record.check->pos.line) + ": " + record.check->text;
 }
 
-// The test file's name without its folders and from its first ".lct" on.
-std::string className(const std::string& file) {
-    std::string name = file.substr(file_kinds::nameStart(file));
-    return name.substr(0, name.find(vrk::kTestFileMarker));
-}
-
 std::string attribute(const char* name, std::string_view value) {
     return std::string(" ") + name + "=\"" + markupEscaped(value) + "\"";
 }
@@ -38,7 +31,7 @@ std::string joinedLines(const std::vector<std::string>& lines) {
 }
 
 std::string suite(const TestFileRecord& file) {
-    const std::string classname = className(file.name);
+    const std::string classname = testFileStem(file.name);
     if (!file.compiled) {
         const std::string first = file.messages.empty() ? "does not compile" : file.messages.front();
         return "  <testsuite" + attribute("name", file.name) +
@@ -61,8 +54,7 @@ std::string suite(const TestFileRecord& file) {
         }
         ++failures;
         cases += ">\n      <failure" + attribute("message", record.result.detail) + attribute("type", "check") + ">" +
-                 markupEscaped(checkLine(*record.check, record.result) + "\n" +
-                               joinedLines(record.result.transcript)) +
+                 markupEscaped(checkLine(*record.check, record.result) + "\n" + joinedLines(record.result.transcript)) +
                  "</failure>\n    </testcase>\n";
     }
     return "  <testsuite" + attribute("name", file.name) + " tests=\"" + std::to_string(file.checks.size()) +
@@ -101,7 +93,6 @@ std::string markupEscaped(std::string_view text) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
         default: out.append(text.substr(i, static_cast<std::size_t>(length)));
         }
         i += static_cast<std::size_t>(length);
@@ -140,7 +131,8 @@ std::string TapWriter::check(const TestFileRecord& file, const CheckRecord& reco
 }
 
 std::string TapWriter::notCompiled(const TestFileRecord& file) {
-    std::string text = "not ok " + std::to_string(++m_count) + " - " + tapDescription(file.name) + " does not compile\n";
+    std::string text =
+        "not ok " + std::to_string(++m_count) + " - " + tapDescription(file.name) + " does not compile\n";
     for (const std::string& message : file.messages)
         text += tapComment(message);
     return text;

@@ -39,8 +39,9 @@ private:
     std::size_t m_count = 0;
 };
 
-// Text made safe for XML and HTML: the markup characters as entities,
-// control characters and bytes that are no UTF-8 as U+FFFD.
+// Text made safe for XML and HTML, also inside attributes in double quotes:
+// the markup characters as entities, control characters and bytes that are
+// no UTF-8 as U+FFFD.
 std::string markupEscaped(std::string_view text);
 
 }  // namespace qel

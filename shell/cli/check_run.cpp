@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/check_run.h"
 
+#include "core/file_kinds.h"
 #include "engine/interpreter.h"
 #include "engine/term_snapshot.h"
 #include "explorer/model/decoder.h"
 #include "platform/worker_thread.h"
 #include "shell/cli/term_match.h"
 
-#include <atomic>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -123,11 +122,6 @@ struct ProgramRun {
     }
 };
 
-std::string uniqueProgramName() {
-    static std::atomic<unsigned long> s_count{0};
-    return "check-" + std::to_string(++s_count) + ".vrk";
-}
-
 void interpret(CInterpreter& interpreter) {
     interpreter.setThreadStack(currentThreadStack());
     if (interpreter.InitInstance())
@@ -136,10 +130,11 @@ void interpret(CInterpreter& interpreter) {
         interpreter.ExitInstance();
 }
 
-ProgramRun runProgram(const std::string& compiled, const RunOptions& options, Clock::time_point deadline,
-                      PrivateRunFolder& folder) {
+ProgramRun runProgram(const std::string& compiled, const std::string& name, const RunOptions& options,
+                      Clock::time_point deadline) {
     ProgramRun run;
-    const std::string path = folder.Write(uniqueProgramName(), compiled);
+    PrivateRunFolder folder;  // removed with the program when the run is over
+    const std::string path = folder.Write(name + ".vrk", compiled);
     if (path.empty()) {
         run.failure = "the compiled check cannot be written into a temporary folder";
         return run;
@@ -156,17 +151,17 @@ ProgramRun runProgram(const std::string& compiled, const RunOptions& options, Cl
         }
         if (thread) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            bool stopped = false;
             if (!thread->wait(static_cast<int>(std::max<std::int64_t>(left.count(), 0)))) {
                 interpreter.requestStop();
+                stopped = true;
                 thread->wait();
             }
             run.outcome = interpreter.outcome();
             run.steps = host.reductionSteps().value_or(interpreter.stepCount());
-            run.timedOut = interpreter.stopWasRequested() && run.outcome != RunOutcome::Finished;
+            run.timedOut = stopped && run.outcome != RunOutcome::Finished;
         }
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     std::vector<std::string> lines = host.takeLines();
     std::size_t start = 0;
     while (start < lines.size() && !lines[start].starts_with("Strategy: "))
@@ -244,13 +239,13 @@ RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
 
 // The verdict on a check whose term's run is `term` (and, for "=", the
 // expected term's run `expected`).
-void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun* expected,
-           const RunOptions& options, std::chrono::milliseconds timeLimit, CheckResult& result) {
+void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun* expected, const RunOptions& options,
+           std::chrono::milliseconds timeLimit, CheckResult& result) {
     if (check.relation == vrk::CheckRelation::Diverges) {
         result.passed = brokenOffByALimit(term);
         if (!result.passed)
-            result.detail = term.reachedNormalForm() ? "has a normal form: " + got(term)
-                                                     : noNormalForm(term, options, timeLimit);
+            result.detail =
+                term.reachedNormalForm() ? "has a normal form: " + got(term) : noNormalForm(term, options, timeLimit);
         return;
     }
     if (!term.reachedNormalForm()) {
@@ -278,18 +273,28 @@ void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun
 
 std::string stepsText(std::uint64_t steps) { return std::to_string(steps) + (steps == 1 ? " step" : " steps"); }
 
+std::string testFileStem(const std::string& testFile) {
+    std::string name = testFile.substr(file_kinds::nameStart(testFile));
+    name.resize(std::min(name.size(), name.find(vrk::kTestFileMarker)));
+    return name;
+}
+
+std::string checkProgramName(const std::string& testFile, const vrk::CheckItem& check) {
+    return testFileStem(testFile) + "-line" + std::to_string(check.pos.line);
+}
+
 CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& compiled, const CheckSettings& settings,
-                     PrivateRunFolder& folder) {
+                     const std::string& programName) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + settings.timeLimit;
     CheckResult result;
     const RunOptions options = optionsOf(check, settings.run);
-    ProgramRun term = runProgram(compiled.term, options, deadline, folder);
+    ProgramRun term = runProgram(compiled.term, programName, options, deadline);
     std::optional<ProgramRun> expected;
     if (check.relation == vrk::CheckRelation::Equal && term.reachedNormalForm()) {
         RunOptions quiet = options;
         quiet.retranslation = engine::RetranslationMode::None;
-        expected = runProgram(compiled.expected, quiet, deadline, folder);
+        expected = runProgram(compiled.expected, programName + "-expected", quiet, deadline);
     }
     judge(check, term, expected ? &*expected : nullptr, options, settings.timeLimit, result);
     result.steps = term.steps;
@@ -299,7 +304,8 @@ CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& comp
 }
 
 std::string checkLine(const vrk::CheckItem& check, const CheckResult& result) {
-    std::string line = (result.passed ? "PASS line " : "FAIL line ") + std::to_string(check.pos.line) + ": " + check.text;
+    std::string line =
+        (result.passed ? "PASS line " : "FAIL line ") + std::to_string(check.pos.line) + ": " + check.text;
     if (result.passed)
         return line + " (" + stepsText(result.steps) + ")";
     return line + ": " + result.detail;

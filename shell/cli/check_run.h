@@ -39,9 +39,16 @@ struct CheckResult {
     double seconds = 0;  // wall-clock time of the check
 };
 
-// `folder` holds the compiled programs while they run.
+// Each program runs from a private folder of its own, under the name
+// `programName` (".vrk" is added), which its statistics line shows.
 CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& compiled, const CheckSettings& settings,
-                     PrivateRunFolder& folder);
+                     const std::string& programName);
+
+// The test file's name without its folders and from its first ".lct" on.
+std::string testFileStem(const std::string& testFile);
+// The name a check's program runs under: the stem and the check's line,
+// "tests-line7".
+std::string checkProgramName(const std::string& testFile, const vrk::CheckItem& check);
 
 // The check's line: "PASS line 7: _fact _3 == 6 (412 steps)", or "FAIL line
 // 9: _pred _0 = _0: got (~f.(~x.(f x))), retranslated _1".

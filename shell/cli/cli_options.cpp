@@ -217,16 +217,17 @@ constexpr std::array kOptions = {
 };
 
 // The run options that also set what a check runs with.
-constexpr std::array<std::string_view, 7> kRunOptionsOfChecks = {
-    "--max-steps", "--max-objects", "--retranslation", "--show-renaming", "--libpath", "--no-optimize", "--diagnostics"};
+constexpr std::array<std::string_view, 7> kRunOptionsOfChecks = {"--max-steps",     "--max-objects", "--retranslation",
+                                                                 "--show-renaming", "--libpath",     "--no-optimize",
+                                                                 "--diagnostics"};
 
 bool isCheckAction(CliOptions::Action action) {
     return action == CliOptions::Action::Check || action == CliOptions::Action::Grade;
 }
 
 // What a command line with --check or --grade may not hold.
-std::string checkCommandLineError(const CliOptions& o, const std::vector<const CliOption*>& runOptions,
-                                  bool sawWindow, bool sawOutput) {
+std::string checkCommandLineError(const CliOptions& o, const std::vector<const CliOption*>& runOptions, bool sawWindow,
+                                  bool sawOutput) {
     const char* command = o.action == CliOptions::Action::Check ? "--check" : "--grade";
     if (o.evalTerm || !o.file.empty())
         return "give one of --execute, --eval, --check and --grade";
@@ -384,8 +385,7 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
     if (!o.testFiles.empty() && !isCheckAction(o.action))
         return fail("give only one of --execute FILE, --eval TERM, --repl, --check and --grade");
     if (isCheckAction(o.action)) {
-        if (std::string error = checkCommandLineError(o, runOptions, sawWindow, sawOutput);
-            !error.empty())
+        if (std::string error = checkCommandLineError(o, runOptions, sawWindow, sawOutput); !error.empty())
             return fail(error);
         return {o, {}};
     }

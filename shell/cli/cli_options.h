@@ -45,10 +45,10 @@ struct CliOptions {
     std::vector<std::string> submissionFolders;
     enum class Report { None, Junit, Tap };
     Report report = Report::None;
-    std::string reportFile;                      // --report junit FILE
-    std::optional<std::uint32_t> timeLimit;      // seconds of wall-clock time for each check
-    std::optional<std::uint32_t> jobs;           // checks run at once; all cores when not given
-    std::string gradeOutput = "grades";          // --grade writes OUTPUT.csv and OUTPUT.html
+    std::string reportFile;                  // --report junit FILE
+    std::optional<std::uint32_t> timeLimit;  // seconds of wall-clock time for each check
+    std::optional<std::uint32_t> jobs;       // checks run at once; all cores when not given
+    std::string gradeOutput = "grades";      // --grade writes OUTPUT.csv and OUTPUT.html
 };
 
 struct CliOption {

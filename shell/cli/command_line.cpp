@@ -14,8 +14,8 @@
 #include "shell/cli/cli_options.h"
 #include "shell/cli/grade_command.h"
 #include "shell/cli/private_program.h"
-#include "shell/cli/run_settings.h"
 #include "shell/cli/repl.h"
+#include "shell/cli/run_settings.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 

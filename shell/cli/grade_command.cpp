@@ -103,9 +103,9 @@ private:
         std::ostringstream transcript;
         vrk::Diagnostics diagnostics(transcript, false, m_form);
         diagnostics.recordInto(&messages);
-        vrk::TestCompile compile = vrk::compileTestFile({tests, placedAt, m_testsText},
-                                                        compileOptionsFor(placedAt, m_options),
-                                                        compilerStandardDirs(), diagnostics);
+        vrk::TestCompile compile =
+            vrk::compileTestFile({tests, placedAt, m_testsText}, compileOptionsFor(placedAt, m_options),
+                                 compilerStandardDirs(), diagnostics);
         for (const vrk::Message& message : messages)
             if (message.kind == vrk::Message::Kind::Error)
                 row.messages.push_back(vrk::messageLine(m_form, message.file, message.pos, "error", message.text));
@@ -132,19 +132,25 @@ private:
             for (std::size_t c = 0; c < m_table.checks.size(); ++c)
                 jobs.push_back({r, c});
         }
-        PrivateRunFolder folder;
         runInOrder(
             jobs.size(), m_workers,
             [&](std::size_t i) {
                 const vrk::TestCompile& compile = compiles[jobs[i].row];
+                const vrk::CheckItem& check = compile.file.checks[jobs[i].check];
                 m_table.rows[jobs[i].row].results[jobs[i].check] =
-                    runCheck(compile.file.checks[jobs[i].check], compile.checks[jobs[i].check], m_settings, folder);
+                    runCheck(check, compile.checks[jobs[i].check], m_settings,
+                             checkProgramName(m_table.testsName, check));
             },
             [](std::size_t) {});
     }
 
+    // Into OUTPUT.csv and OUTPUT.html, making the folder they go in when it
+    // is not there yet.
     bool writeTables() const {
         const std::string base = m_options.gradeOutput;
+        std::error_code ec;
+        if (const fs::path folder = fs::path(base).parent_path(); !folder.empty())
+            fs::create_directories(folder, ec);
         for (const auto& [name, text] :
              {std::pair{base + ".csv", csvTable(m_table)}, std::pair{base + ".html", htmlTable(m_table)}}) {
             if (const int error = files::replaceFile(name, text); error != 0) {

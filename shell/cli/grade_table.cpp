@@ -38,9 +38,7 @@ std::string rowAnchor(std::size_t row) {
     anchor += std::to_string(row + 1);
     return anchor;
 }
-std::string cellAnchor(std::size_t row, std::size_t check) {
-    return rowAnchor(row) + "-c" + std::to_string(check + 1);
-}
+std::string cellAnchor(std::size_t row, std::size_t check) { return rowAnchor(row) + "-c" + std::to_string(check + 1); }
 
 constexpr const char* kStyle =
     "body{font-family:sans-serif}table{border-collapse:collapse}th,td{border:1px solid #999;padding:2px "
@@ -50,8 +48,8 @@ constexpr const char* kStyle =
 std::string headerRow(const GradeTable& table) {
     std::string html = "<tr><th>Student</th>";
     for (const vrk::CheckItem& check : table.checks)
-        html += "<th>line " + std::to_string(check.pos.line) + "<br><code>" + markupEscaped(check.text) +
-                "</code></th>";
+        html +=
+            "<th>line " + std::to_string(check.pos.line) + "<br><code>" + markupEscaped(check.text) + "</code></th>";
     return html + "<th>Passed</th><th>Note</th></tr>\n";
 }
 
@@ -74,8 +72,10 @@ std::string failures(const GradeTable& table, std::size_t r) {
     const SubmissionRow& row = table.rows[r];
     if (passedIn(row) == row.results.size())
         return {};
-    std::string html = "<h3 id=\"" + rowAnchor(r) + "\">" + markupEscaped(row.student) + " <small>(" +
-                       markupEscaped(row.folder) + ")</small></h3>\n";
+    std::string html = "<h3 id=\"" + rowAnchor(r) + "\">" + markupEscaped(row.student);
+    if (row.folder != row.student)
+        html += " <small>(" + markupEscaped(row.folder) + ")</small>";
+    html += "</h3>\n";
     if (!row.compiled) {
         std::string messages;
         for (const std::string& message : row.messages)
@@ -100,8 +100,7 @@ std::string failures(const GradeTable& table, std::size_t r) {
 
 std::string rowSummary(const SubmissionRow& row) {
     const std::size_t passed = passedIn(row);
-    std::string text =
-        std::to_string(passed) + " passed, " + std::to_string(row.results.size() - passed) + " failed";
+    std::string text = std::to_string(passed) + " passed, " + std::to_string(row.results.size() - passed) + " failed";
     if (!row.compiled)
         text += "; does not compile: " + firstMessage(row);
     return text;
