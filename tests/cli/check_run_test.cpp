@@ -39,6 +39,7 @@ std::vector<CheckResult> runChecks(const std::vector<std::string>& lines, const 
 
 void expectResults(const std::vector<Case>& cases, const CheckSettings& settings) {
     std::vector<std::string> lines;
+    lines.reserve(cases.size());
     for (const Case& c : cases)
         lines.push_back(c.check);
     const std::vector<CheckResult> results = runChecks(lines, settings);

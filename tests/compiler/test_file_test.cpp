@@ -167,7 +167,7 @@ struct Compiled {
     std::vector<std::string> messages;
 };
 
-Compiled compileTests(const ScratchFolder& folder, const std::string& text, Options options = {},
+Compiled compileTests(const ScratchFolder& folder, const std::string& text, const Options& options = {},
                       std::string placedAt = {}) {
     std::ostringstream out;
     Diagnostics diagnostics(out, options.warnings, options.messageForm);
