@@ -88,7 +88,8 @@ enum CliStatus : int {
     kNotRun = 1,  // not compiled, not loaded, or the window could not start
     kUsageError = 2,
     kRunBrokenOff = 3,  // step limit, stop (also SIGINT or SIGTERM), object budget, failure
-    kChecksFailed = 5,  // --check, --grade: a check did not pass
 };
+// --check and --grade: a check did not pass.
+inline constexpr int kChecksFailed = 5;
 
 }  // namespace qel
