@@ -5,7 +5,7 @@
 #include "platform/settings_store.h"
 #include "platform/worker_thread.h"
 #include "runs/app_services.h"
-#include "runs/build_console.h"
+#include "core/run_console.h"
 
 #include <QFileInfo>
 #include <QString>
