@@ -8,10 +8,8 @@
 #include "build_test_support.h"
 #include "console/cio_view.h"
 #include "console/eval_history.h"
-#include "console/eval_line.h"
-#include "platform/doc_template.h"
+#include "editor/eval_line.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "runs/interpreter_run.h"
@@ -22,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -116,19 +115,13 @@ protected:
         settings::write(settings::MaxSteps, 100000);
         ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
         frame = std::make_unique<CMainFrame>();
-        CDocTemplate workspaces(
-            res::IDR_WORKSPACE, res::loadString(res::IDS_WORKSPACE_DOCUMENT), [] { return new CBuildProject(); },
-            [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
-        manager = new CDocManager(std::move(workspaces), frame.get());
-        frame->SetDocManager(manager);
-        frame->SetDocumentCommandTarget(manager);
         frame->show();
-        project = dynamic_cast<CBuildProject*>(manager->OpenDocumentFile(samplePath("samples.qel")));
+        project = dynamic_cast<CBuildProject*>(frame->OpenWorkspace(samplePath("samples.qel")));
         ASSERT_NE(project, nullptr);
         line = frame->findChild<CEvalLine*>(QStringLiteral("EvalLine"));
         ASSERT_NE(line, nullptr);
         line->setFocus();
-        ASSERT_NE(project->m_pConsoleView, nullptr);
+        ASSERT_NE(project->Console(), nullptr);
     }
     void TearDown() override {
         if (project && project->Build().Interpreter()) {
@@ -138,19 +131,16 @@ protected:
         }
         testing::waitFor([] { return runs::threadCount() == 0; });
         settings::write(settings::MaxSteps, 10000);
-        manager->CloseAllDocuments();
+        frame->CloseAllWorkspaces();
         frame.reset();
     }
 
     QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
     std::string consoleText() const {
-        for (CView* view : project->GetViews())
-            if (auto* console = dynamic_cast<CIoView*>(view)) {
-                std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
-                std::replace(text.begin(), text.end(), '\0', '\n');
-                return text;
-            }
-        return {};
+        CIoView* console = frame->ChildFrames().front()->ConsoleView();
+        std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
+        std::replace(text.begin(), text.end(), '\0', '\n');
+        return text;
     }
     void type(const QString& term) {
         line->clear();
@@ -160,16 +150,10 @@ protected:
     bool waitForIdle() {
         return testing::waitFor([this] { return !project->Build().Interpreter() && line->isEnabled(); });
     }
-    bool pauseEnabled() {
-        CCmdUI ui(res::ID_PAUSE);
-        project->OnUpdateCommand(ui);
-        return ui.m_bEnabled;
-    }
+    bool pauseEnabled() { return frame->Action(res::ID_PAUSE)->isEnabled(); }
 
-    CWinApp application;
     QTemporaryDir folder;
     std::unique_ptr<CMainFrame> frame;
-    CDocManager* manager = nullptr;
     CBuildProject* project = nullptr;
     CEvalLine* line = nullptr;
 };
@@ -197,9 +181,9 @@ TEST_F(EvalLineWindow, PauseAndStopActOnARunFromTheLineWhichIsDisabledMeanwhile)
     ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
     EXPECT_FALSE(line->isEnabled());
     EXPECT_TRUE(pauseEnabled());
-    project->OnCommand(res::ID_PAUSE);
+    project->Build().Pause();
     EXPECT_TRUE(project->Build().IsPaused());
-    project->OnCommand(res::ID_STOP);
+    project->Build().Stop();
     ASSERT_TRUE(waitForIdle()) << "interpreter " << (project->Build().Interpreter() != nullptr) << " line "
                                << line->isEnabled() << "\n"
                                << consoleText();
