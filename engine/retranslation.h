@@ -5,11 +5,10 @@
 
 #include "engine/printing.h"
 #include "engine/reduction.h"
+#include "engine/run_options.h"
 #include "engine/term_graph.h"
 
 namespace qel::engine {
-
-enum class RetranslationMode { None, Low, Deep };
 
 // Structural comparison that ignores the names of bound variables but not
 // which abstraction binds each variable.

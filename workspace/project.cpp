@@ -3,11 +3,11 @@
 
 #include "core/file_access.h"
 #include "core/file_kinds.h"
+#include "core/workspace_file.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
-#include "workspace/workspace_file.h"
 #include "workspace/workspace_io.h"
 
 #include <QDir>

@@ -87,7 +87,7 @@ inline RunReport runPath(FakeHost& host, const std::string& path,
     RunReport report;
     report.host = &host;
     runOnStack(CInterpreter::kDefaultStackBytes, [&] {
-        CInterpreter run(path, host);
+        CInterpreter run(path, host.runOptions(), host);
         if (prepare)
             prepare(run);
         if (run.InitInstance())
