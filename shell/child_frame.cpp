@@ -8,7 +8,6 @@
 #include "workspace/project.h"
 #include "workspace/tree/project_view.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
@@ -47,9 +46,10 @@ CChildFrame::CChildFrame(CProject* project) : m_pProject(project) {
 }
 
 CChildFrame::~CChildFrame() {
-    // No more active-view tracking while the views are torn down: the focus
-    // moves as they go, and this part of the window is gone by then.
-    disconnect(m_focusWatch);
+    // No more active-view tracking while the views are torn down.
+    for (QWidget* view : focusTakers())
+        if (view)
+            view->removeEventFilter(this);
     // Closing a maximized window leaves the next one maximized, as the
     // workspace area shows one maximized window at a time.
     if (QMdiArea* area = mdiArea(); area && isMaximized())
@@ -113,11 +113,16 @@ bool CChildFrame::OnCreateClient() {
     return true;
 }
 
-// The active view follows the focus; the commands follow the views.
+// The widgets that take the focus for the three views.
+std::array<QWidget*, 3> CChildFrame::focusTakers() const {
+    return {m_views.tree ? m_views.tree->treeWidget() : nullptr, m_views.editor, m_views.console};
+}
+
+// The active view follows the focus, which each view reports to its own
+// window (and to nothing else); the commands follow the views.
 void CChildFrame::watchViews() {
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        onFocusChanged(now);
-    });
+    for (QWidget* view : focusTakers())
+        view->installEventFilter(this);
     connect(m_views.editor, &CInputWindow::commandStateChanged, this, &CChildFrame::commandStateChanged);
     connect(m_views.editor, &CInputWindow::fileChanged, this, &CChildFrame::commandStateChanged);
     connect(m_views.console, &CIoView::selectionChanged, this, &CChildFrame::commandStateChanged);
@@ -150,6 +155,9 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
     // The inner splitter's own resize is the moment its panes are laid out.
     if (watched == m_pInnerSplitter && event->type() == QEvent::Resize)
         RecalcLayout();
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+        if (const ViewKind view = viewHolding(static_cast<QWidget*>(watched)); view != ViewKind::None)
+            SetActiveView(view, false);
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
@@ -181,13 +189,6 @@ ViewKind CChildFrame::viewHolding(const QWidget* widget) const {
         if (QWidget* holder = viewWidget(view); holder && (widget == holder || holder->isAncestorOf(widget)))
             return view;
     return ViewKind::None;
-}
-
-void CChildFrame::onFocusChanged(QWidget* now) {
-    if (!now || !isAncestorOf(now))
-        return;
-    if (const ViewKind view = viewHolding(now); view != ViewKind::None)
-        SetActiveView(view, false);
 }
 
 void CChildFrame::SetActiveView(ViewKind view, bool focus) {

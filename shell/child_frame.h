@@ -11,6 +11,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <array>
 
 class CProject;
 class QSplitter;
@@ -118,7 +119,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void onFocusChanged(QWidget* now);
+    std::array<QWidget*, 3> focusTakers() const;
     qel::ViewKind viewHolding(const QWidget* widget) const;
     QWidget* viewWidget(qel::ViewKind view) const;
     CProjectView* insertTree() const;
@@ -131,5 +132,4 @@ private:
     bool m_bLayoutReady = false;
     WorkspaceViews m_views;
     qel::ViewKind m_activeView = qel::ViewKind::None;
-    QMetaObject::Connection m_focusWatch;
 };

@@ -84,10 +84,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QM
 CMainFrame::~CMainFrame() {
     m_pMdiArea->disconnect(this);
     qApp->removeEventFilter(this);
-    for (CChildFrame* window : ChildFrames()) {
+    // Closed windows wait for their deletion outside the area's list.
+    for (CChildFrame* window : m_pMdiArea->findChildren<CChildFrame*>())
         window->disconnect(this);
-        delete window;
-    }
+    qDeleteAll(ChildFrames());
     if (CQelApp* app = CQelApp::instance(); app && app->m_pRunIndicator == static_cast<CRunIndicatorBar*>(m_pRunBar))
         app->m_pRunIndicator = nullptr;
 }
