@@ -25,8 +25,8 @@ class NameCompleter;
 class CInputWindow final : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // Which of the editor's commands can act now.  The edit commands need a
-    // loaded file; Save, Print and Print Preview are always offered.
+    // Which of the edit commands can act now.  The editor's need a loaded
+    // file, except Save, Print and Print Preview, which it always offers.
     struct CommandState {
         bool undo = false;
         bool cut = false;
@@ -37,9 +37,9 @@ public:
         bool findNext = false;
         bool replace = false;
         bool selectAll = false;
-        bool save = true;
-        bool print = true;
-        bool printPreview = true;
+        bool save = false;
+        bool print = false;
+        bool printPreview = false;
         bool operator==(const CommandState&) const = default;
     };
 

@@ -72,6 +72,7 @@ CInputWindow::CommandState CInputWindow::Commands() const {
     state.undo = enabled && document()->isUndoAvailable();
     state.find = state.replace = state.selectAll = anyText;
     state.findNext = anyText && !m_lastSearch.text.isEmpty();
+    state.save = state.print = state.printPreview = true;
     return state;
 }
 

@@ -39,9 +39,9 @@ public:
 
     // What a key means while the list is shown.
     enum class Key {
-        NotForTheList,  // the list is hidden, or the key is the widget's
-        TakenByTheList, // the list chooses or closes with it (the event is ignored)
-        NameTypedInFull // Return on a name that needs no completion; the list has closed
+        NotForTheList,   // the list is hidden, or the key is the widget's
+        TakenByTheList,  // the list chooses or closes with it (the event is ignored)
+        NameTypedInFull  // Return on a name that needs no completion; the list has closed
     };
     Key HandleKey(QKeyEvent* event);
 

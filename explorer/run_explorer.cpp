@@ -136,8 +136,7 @@ QString decodedLineTip(const std::string& line) {
 }
 
 CRunExplorer::CRunExplorer(QMainWindow* frame)
-    : QDockWidget(QStringLiteral("Run Explorer"), frame),
-      m_stepping(std::make_shared<std::atomic<bool>>(false)) {
+    : QDockWidget(QStringLiteral("Run Explorer"), frame), m_stepping(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("RunExplorer"));
     setAllowedAreas(Qt::AllDockWidgetAreas);
     auto* body = new QWidget(this);

@@ -58,7 +58,8 @@ void fitFileDialog(QFileDialog& dialog) {
 
 std::optional<QString> runDialog(const FileDialogRequest& request, QWidget* owner) {
     // Without an owner the dialog belongs to the window the user works in.
-    QFileDialog dialog(owner ? owner : QApplication::activeWindow(), request.title, request.folder, toQtFilter(request.filter));
+    QFileDialog dialog(owner ? owner : QApplication::activeWindow(), request.title, request.folder,
+                       toQtFilter(request.filter));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultExtension);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/compiler_driver.h"
 
+#include "core/run_console.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
 #include "runs/app_services.h"
-#include "core/run_console.h"
 
 #include <QString>
 

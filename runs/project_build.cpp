@@ -266,8 +266,9 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
         if (afterEnd)
             afterEnd();
     };
-    auto run = std::make_shared<qel::InterpreterRun>(
-        compiledPath, qel::InterpreterRun::Links{console, ended, m_observer ? m_observer() : nullptr});
+    auto run = std::make_shared<qel::InterpreterRun>(compiledPath,
+                                                     qel::InterpreterRun::Links{console, ended,
+                                                                                m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;

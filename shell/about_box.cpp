@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/about_box.h"
 
-#include "shell/qel_app.h"
 #include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "shell/qel_app.h"
 
 #include <unistd.h>
 #include <QDialogButtonBox>

@@ -226,26 +226,11 @@ CProjectView* CChildFrame::insertTree() const {
 CChildFrame::EditState CChildFrame::Edits() const {
     EditState state;
     switch (m_activeView) {
-    case ViewKind::Editor: {
-        const CInputWindow::CommandState editor = m_views.editor->Commands();
-        state.undo = editor.undo;
-        state.cut = editor.cut;
-        state.copy = editor.copy;
-        state.paste = editor.paste;
-        state.deleteSelection = editor.deleteSelection;
-        state.find = editor.find;
-        state.findNext = editor.findNext;
-        state.replace = editor.replace;
-        state.selectAll = editor.selectAll;
-        state.saveFile = editor.save;
-        state.print = editor.print;
-        state.printPreview = editor.printPreview;
-        break;
-    }
-    case ViewKind::Tree: state.cut = m_views.tree->CanCut(); break;
+    case ViewKind::Editor: state.view = m_views.editor->Commands(); break;
+    case ViewKind::Tree: state.view.cut = m_views.tree->CanCut(); break;
     case ViewKind::Console:
-        state.copy = m_views.console->HasSelection();
-        state.selectAll = true;
+        state.view.copy = m_views.console->HasSelection();
+        state.view.selectAll = true;
         break;
     case ViewKind::None: break;
     }
@@ -256,9 +241,8 @@ CChildFrame::EditState CChildFrame::Edits() const {
     return state;
 }
 
-void CChildFrame::Undo() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->undo();
+CInputWindow* CChildFrame::ActiveEditor() const {
+    return m_activeView == ViewKind::Editor ? m_views.editor : nullptr;
 }
 
 void CChildFrame::Cut() {
@@ -275,51 +259,11 @@ void CChildFrame::Copy() {
         m_views.console->CopySelection();
 }
 
-void CChildFrame::Paste() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->paste();
-}
-
-void CChildFrame::DeleteSelection() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->DeleteSelection();
-}
-
-void CChildFrame::Find() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->OpenFind();
-}
-
-void CChildFrame::FindNext() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->FindNext();
-}
-
-void CChildFrame::Replace() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->OpenReplace();
-}
-
 void CChildFrame::SelectAll() {
     if (m_activeView == ViewKind::Editor)
         m_views.editor->selectAll();
     else if (m_activeView == ViewKind::Console)
         m_views.console->SelectAll();
-}
-
-void CChildFrame::SaveFile() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->SaveFile();
-}
-
-void CChildFrame::Print() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->PrintFile();
-}
-
-void CChildFrame::PrintPreview() {
-    if (m_activeView == ViewKind::Editor)
-        m_views.editor->PreviewFile();
 }
 
 void CChildFrame::InsertProgram() {

@@ -7,6 +7,7 @@
 // had the focus) and carries the edit commands to it.
 
 #include "core/view_kind.h"
+#include "editor/input_window.h"
 #include "shell/workspace_views.h"
 
 #include <QMdiSubWindow>
@@ -67,39 +68,23 @@ public:
     // The next (1) or previous (-1) view becomes active.
     void ActivateNextPane(int step);
 
-    // Which edit commands the active view offers now.  Insert Program and
-    // Insert File go to the workspace's first tree while the editor or the
-    // console is active.
+    // Which edit commands the active view offers now: the editor's own, Cut
+    // (removing an entry) in the tree, Copy and Select All in the console.
+    // Insert Program and Insert File go to the workspace's first tree while
+    // the editor or the console is active.
     struct EditState {
-        bool undo = false;
-        bool cut = false;
-        bool copy = false;
-        bool paste = false;
-        bool deleteSelection = false;
-        bool find = false;
-        bool findNext = false;
-        bool replace = false;
-        bool selectAll = false;
-        bool saveFile = false;
-        bool print = false;
-        bool printPreview = false;
+        CInputWindow::CommandState view;
         bool insertProgram = false;
         bool insertFile = false;
         bool operator==(const EditState&) const = default;
     };
     EditState Edits() const;
-    void Undo();
+    // The editor while it is the active view, else nullptr: the commands
+    // only it offers go to it.
+    CInputWindow* ActiveEditor() const;
     void Cut();
     void Copy();
-    void Paste();
-    void DeleteSelection();
-    void Find();
-    void FindNext();
-    void Replace();
     void SelectAll();
-    void SaveFile();
-    void Print();
-    void PrintPreview();
     void InsertProgram();
     void InsertFile();
 

@@ -82,8 +82,7 @@ private:
         if (!m_pProject->Console())
             m_pProject->OnViewActivated(qel::ViewKind::Console);
         const std::string text = term.toStdString();
-        const qel::EvaluationOutcome outcome =
-            qel::evaluateTerm(build, m_pProject->Console().get(), text, Sources());
+        const qel::EvaluationOutcome outcome = qel::evaluateTerm(build, m_pProject->Console().get(), text, Sources());
         if (outcome.started) {
             const bool focused = m_pLine->hasFocus();
             m_pLine->setEnabled(false);

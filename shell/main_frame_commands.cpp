@@ -9,6 +9,7 @@
 #include "runs/app_services.h"
 #include "runs/project_build.h"
 #include "shell/about_box.h"
+#include "editor/input_window.h"
 #include "shell/child_frame.h"
 #include "shell/qel_app.h"
 #include "shell/recent_file_list.h"
@@ -72,30 +73,38 @@ void CMainFrame::connectActions() {
         if (QAction* action = Action(id))
             connect(action, &QAction::triggered, this, slot);
 
-    // The edit commands act on the active view of the active workspace window.
+    // The edit commands act on the active view of the active workspace
+    // window; those only the editor offers, on the editor while it is active.
     using PaneSlot = void (CChildFrame::*)();
     const std::pair<int, PaneSlot> pane[] = {
-        {ID_EDIT_UNDO, &CChildFrame::Undo},
         {ID_EDIT_CUT, &CChildFrame::Cut},
         {ID_EDIT_COPY, &CChildFrame::Copy},
-        {ID_EDIT_PASTE, &CChildFrame::Paste},
-        {ID_EDIT_DELETE, &CChildFrame::DeleteSelection},
-        {ID_EDIT_FIND, &CChildFrame::Find},
-        {ID_EDIT_FIND_NEXT, &CChildFrame::FindNext},
-        {ID_EDIT_REPLACE, &CChildFrame::Replace},
         {ID_EDIT_SELECT_ALL, &CChildFrame::SelectAll},
-        {ID_EDITOR_SAVE, &CChildFrame::SaveFile},
-        {ID_PRINT, &CChildFrame::Print},
-        {ID_PRINT_PREVIEW, &CChildFrame::PrintPreview},
         {ID_INSERT_PROGRAM, &CChildFrame::InsertProgram},
         {ID_INSERT_FILE, &CChildFrame::InsertFile},
     };
     for (const auto& [id, slot] : pane)
-        if (QAction* action = Action(id))
-            connect(action, &QAction::triggered, this, [this, slot = slot] {
-                if (CChildFrame* child = activeMdiChild())
-                    (child->*slot)();
-            });
+        connect(Action(id), &QAction::triggered, this, [this, slot = slot] {
+            if (CChildFrame* child = activeMdiChild())
+                (child->*slot)();
+        });
+    using EditorSlot = void (CInputWindow::*)();
+    const std::pair<int, EditorSlot> editor[] = {
+        {ID_EDIT_UNDO, &CInputWindow::undo},
+        {ID_EDIT_PASTE, &CInputWindow::paste},
+        {ID_EDIT_DELETE, &CInputWindow::DeleteSelection},
+        {ID_EDIT_FIND, &CInputWindow::OpenFind},
+        {ID_EDIT_FIND_NEXT, &CInputWindow::FindNext},
+        {ID_EDIT_REPLACE, &CInputWindow::OpenReplace},
+        {ID_EDITOR_SAVE, &CInputWindow::SaveFile},
+        {ID_PRINT, &CInputWindow::PrintFile},
+        {ID_PRINT_PREVIEW, &CInputWindow::PreviewFile},
+    };
+    for (const auto& [id, slot] : editor)
+        connect(Action(id), &QAction::triggered, this, [this, slot = slot] {
+            if (CInputWindow* active = activeMdiChild() ? activeMdiChild()->ActiveEditor() : nullptr)
+                (active->*slot)();
+        });
 
     connect(Action(ID_WINDOW_CASCADE), &QAction::triggered, m_pMdiArea, &QMdiArea::cascadeSubWindows);
     connect(Action(ID_WINDOW_TILE), &QAction::triggered, m_pMdiArea, &QMdiArea::tileSubWindows);
@@ -134,19 +143,20 @@ void CMainFrame::updateMenus() {
 
 void CMainFrame::updateEditActions(const CChildFrame* child) {
     const CChildFrame::EditState edits = child ? child->Edits() : CChildFrame::EditState{};
+    const CInputWindow::CommandState& view = edits.view;
     const std::pair<int, bool> states[] = {
-        {ID_EDIT_UNDO, edits.undo},
-        {ID_EDIT_CUT, edits.cut},
-        {ID_EDIT_COPY, edits.copy},
-        {ID_EDIT_PASTE, edits.paste},
-        {ID_EDIT_DELETE, edits.deleteSelection},
-        {ID_EDIT_FIND, edits.find},
-        {ID_EDIT_FIND_NEXT, edits.findNext},
-        {ID_EDIT_REPLACE, edits.replace},
-        {ID_EDIT_SELECT_ALL, edits.selectAll},
-        {ID_EDITOR_SAVE, edits.saveFile},
-        {ID_PRINT, edits.print},
-        {ID_PRINT_PREVIEW, edits.printPreview},
+        {ID_EDIT_UNDO, view.undo},
+        {ID_EDIT_CUT, view.cut},
+        {ID_EDIT_COPY, view.copy},
+        {ID_EDIT_PASTE, view.paste},
+        {ID_EDIT_DELETE, view.deleteSelection},
+        {ID_EDIT_FIND, view.find},
+        {ID_EDIT_FIND_NEXT, view.findNext},
+        {ID_EDIT_REPLACE, view.replace},
+        {ID_EDIT_SELECT_ALL, view.selectAll},
+        {ID_EDITOR_SAVE, view.save},
+        {ID_PRINT, view.print},
+        {ID_PRINT_PREVIEW, view.printPreview},
         {ID_INSERT_PROGRAM, edits.insertProgram},
         {ID_INSERT_FILE, edits.insertFile},
     };

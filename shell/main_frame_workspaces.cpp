@@ -92,9 +92,8 @@ void CMainFrame::watchWindow(CChildFrame* window) {
         if (window == activeMdiChild())
             updateMenus();
     });
-    connect(window, &QObject::destroyed, this, [this, project = QPointer<CProject>(project)] {
-        onWindowGone(project);
-    });
+    connect(window, &QObject::destroyed, this,
+            [this, project = QPointer<CProject>(project)] { onWindowGone(project); });
     // A workspace's signals are watched once, with its first window.
     if (windowsOf(project).size() > 1)
         return;

@@ -186,8 +186,8 @@ TEST_F(ConsoleJump, ADoubleClickedMessageOpensTheFileAtItsPosition) {
         {2, {}},
         {3, {"status ", "goto 3 4"}},
         {4, {"show /w/b.lcl", "status /w/b.lcl", "goto 7 3"}},  // the GNU form
-        {5, {}},  // the empty current line
-        {9, {}},  // below the text
+        {5, {}},                                                // the empty current line
+        {9, {}},                                                // below the text
     };
     view.WriteString("/w/b.lcl:7:3: error: unknown definition _q\n");
     for (const Case& c : cases) {

@@ -31,12 +31,12 @@
 namespace qel {
 namespace {
 
+using qel::ViewKind;
 using res::ID_BUILD;
 using res::ID_COMPILE;
 using res::ID_EXECUTE;
 using res::ID_PAUSE;
 using res::ID_STOP;
-using qel::ViewKind;
 
 bool copyFolder(const QString& from, const QString& to) {
     QDir().mkpath(to);
@@ -64,13 +64,7 @@ protected:
         ASSERT_NE(project->Console(), nullptr);
     }
     void TearDown() override {
-        if (project && project->Build().Interpreter()) {
-            project->Build().Interpreter()->RequestStop();
-            project->Build().Interpreter()->Resume();
-            testing::waitFor([this] { return !project->Build().Interpreter(); });
-        }
-        testing::waitFor([] { return runs::threadCount() == 0; });
-        settings::write(settings::MaxSteps, 10000);
+        testing::endRuns(project);
         frame->CloseAllWorkspaces();
         frame.reset();
     }
@@ -366,6 +360,29 @@ TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     EXPECT_TRUE(consoleShows(" sec(s) - break\n")) << consoleText();
     EXPECT_FALSE(project->Build().IsRunning());
     EXPECT_FALSE(project->Build().IsPaused());
+}
+
+// A Stop ends the run whenever it comes after Execute: before the run's
+// thread has begun, while it is paused before it got far, and in the middle
+// of its reduction.
+TEST_F(BuildWindow, AStopAtAnyMomentAfterExecuteEndsTheRun) {
+    ASSERT_TRUE(compile(writeSample("endless.lcp", testing::kEndlessProgram)));
+    settings::write(settings::MaxSteps, 2'000'000'000);
+    enum class Moment { AtOnce, PausedAtOnce, WhileReducing };
+    for (Moment moment : {Moment::AtOnce, Moment::PausedAtOnce, Moment::WhileReducing}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        project->Build().Execute();
+        auto run = project->Build().Interpreter();
+        ASSERT_TRUE(run);
+        if (moment == Moment::PausedAtOnce)
+            project->Build().Pause();
+        if (moment == Moment::WhileReducing)
+            ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
+        project->Build().Stop();
+        EXPECT_FALSE(update(ID_STOP).m_bEnabled);
+        ASSERT_TRUE(testing::waitFor([this] { return idle(); })) << consoleText();
+        EXPECT_TRUE(consoleShows(" - break\n")) << consoleText();
+    }
 }
 
 TEST_F(BuildWindow, ClosingDuringARunIsRefused) {

@@ -8,7 +8,10 @@
 #include "core/run_console.h"
 #include "platform/message_box.h"
 #include "platform/run_register.h"
+#include "platform/settings_store.h"
 #include "runs/app_services.h"
+#include "runs/project_build.h"
+#include "runs/run_registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +123,17 @@ inline bool waitFor(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The end of a test with a workspace: its execution is stopped, every run
+// anywhere has ended, and the step limit is the default again.
+inline void endRuns(CBuildProject* project) {
+    if (project && project->Build().Interpreter()) {
+        project->Build().Stop();
+        waitFor([project] { return !project->Build().Interpreter(); });
+    }
+    waitFor([] { return runs::threadCount() == 0; });
+    settings::write(settings::MaxSteps, 10000);
 }
 
 // Writes `source` to `folder`/`name` and compiles it; returns the ".vrk" path.

@@ -7,6 +7,7 @@
 #include "build_test_support.h"
 #include "console/cio_view.h"
 #include "editor/input_window.h"
+#include "platform/settings_store.h"
 #include "resources/menus.h"
 #include "resources/resource_ids.h"
 #include "runs/interpreter_run.h"
@@ -14,7 +15,6 @@
 #include "runs/run_registry.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
-#include "platform/settings_store.h"
 #include "workspace/project.h"
 #include "workspace/tree/project_view.h"
 
@@ -49,12 +49,12 @@ struct RoutingCase {
 void PrintTo(const RoutingCase& c, std::ostream* out) { *out << c.name; }
 
 // What every situation offers, and what every open workspace adds.
-const std::set<int> kAlways = {ID_NEW_WORKSPACE, ID_OPEN_WORKSPACE, ID_PRINT_SETUP,     ID_EXIT,
-                               ID_ABOUT,         ID_HELP_TOPICS,    ID_VIEW_TOOLBAR,    ID_VIEW_BUILD_BAR,
-                               ID_VIEW_STATUS_BAR, ID_VIEW_RUN_ICON, ID_HELP,           ID_CONTEXT_HELP};
-const std::set<int> kWorkspace = {ID_CLOSE_WORKSPACE,  ID_SAVE_WORKSPACE, ID_SAVE_WORKSPACE_AS, ID_EDITOR_NEW,
-                                  ID_EDITOR_OPEN,      ID_WORKSPACE_PROPERTIES, ID_BUILD_SETTINGS, ID_WINDOW_NEW,
-                                  ID_WINDOW_CASCADE,   ID_WINDOW_TILE,    ID_WINDOW_ARRANGE,    ID_NEXT_PANE,
+const std::set<int> kAlways = {ID_NEW_WORKSPACE,   ID_OPEN_WORKSPACE, ID_PRINT_SETUP,  ID_EXIT,
+                               ID_ABOUT,           ID_HELP_TOPICS,    ID_VIEW_TOOLBAR, ID_VIEW_BUILD_BAR,
+                               ID_VIEW_STATUS_BAR, ID_VIEW_RUN_ICON,  ID_HELP,         ID_CONTEXT_HELP};
+const std::set<int> kWorkspace = {ID_CLOSE_WORKSPACE, ID_SAVE_WORKSPACE,       ID_SAVE_WORKSPACE_AS, ID_EDITOR_NEW,
+                                  ID_EDITOR_OPEN,     ID_WORKSPACE_PROPERTIES, ID_BUILD_SETTINGS,    ID_WINDOW_NEW,
+                                  ID_WINDOW_CASCADE,  ID_WINDOW_TILE,          ID_WINDOW_ARRANGE,    ID_NEXT_PANE,
                                   ID_PREV_PANE};
 
 // Every command of the menus and of the keys.
@@ -88,12 +88,7 @@ protected:
         frame->show();
     }
     void TearDown() override {
-        if (project && project->Build().Interpreter()) {
-            project->Build().Stop();
-            testing::waitFor([this] { return project->GetRunState() == WorkspaceRunState{}; });
-        }
-        testing::waitFor([] { return runs::threadCount() == 0; });
-        settings::write(settings::MaxSteps, 10000);
+        testing::endRuns(project);
         frame.reset();
     }
 
@@ -162,9 +157,8 @@ TEST_P(CommandRouting, OffersWhatTheActiveWindowCanDo) {
     EXPECT_EQ(frame->Action(ID_PAUSE)->isChecked(), c.checked.count(ID_PAUSE) == 1);
 }
 
-const std::set<int> kEditing = {ID_EDIT_CUT,  ID_EDIT_COPY,       ID_EDIT_PASTE,  ID_EDIT_DELETE,
-                                ID_EDIT_FIND, ID_EDIT_REPLACE,    ID_EDIT_SELECT_ALL, ID_EDITOR_SAVE,
-                                ID_PRINT,     ID_PRINT_PREVIEW};
+const std::set<int> kEditing = {ID_EDIT_CUT,     ID_EDIT_COPY,       ID_EDIT_PASTE,  ID_EDIT_DELETE, ID_EDIT_FIND,
+                                ID_EDIT_REPLACE, ID_EDIT_SELECT_ALL, ID_EDITOR_SAVE, ID_PRINT,       ID_PRINT_PREVIEW};
 const std::set<int> kRunnable = {ID_COMPILE, ID_EXECUTE};
 const std::set<int> kRunning = {ID_PAUSE, ID_STOP};
 
@@ -175,10 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"TreeWithRoot", Situation::TreeWithRoot, with({kWorkspace, {ID_INSERT_PROGRAM}}), {}},
         RoutingCase{"TreeWithProgram", Situation::TreeWithProgram, with({kWorkspace, {ID_EDIT_CUT, ID_BUILD}}), {}},
         RoutingCase{"TreeWithLibraries", Situation::TreeWithLibraries, with({kWorkspace, {ID_INSERT_FILE}}), {}},
-        RoutingCase{"EditorWithSelection", Situation::EditorWithSelection, with({kWorkspace, kEditing, kRunnable}),
+        RoutingCase{"EditorWithSelection", Situation::EditorWithSelection, with({kWorkspace, kEditing, kRunnable}), {}},
+        RoutingCase{"ConsoleWithSelection",
+                    Situation::ConsoleWithSelection,
+                    with({kWorkspace, {ID_EDIT_COPY, ID_EDIT_SELECT_ALL}, kRunnable}),
                     {}},
-        RoutingCase{"ConsoleWithSelection", Situation::ConsoleWithSelection,
-                    with({kWorkspace, {ID_EDIT_COPY, ID_EDIT_SELECT_ALL}, kRunnable}), {}},
         // The tree is active and nothing selected there: Cut is offered and does nothing.
         RoutingCase{"Executing", Situation::Executing, with({kWorkspace, {ID_EDIT_CUT}, kRunning}), {}},
         RoutingCase{"Paused", Situation::Paused, with({kWorkspace, {ID_EDIT_CUT}, kRunning}), {ID_PAUSE}}),

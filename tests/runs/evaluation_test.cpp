@@ -124,13 +124,7 @@ protected:
         ASSERT_NE(project->Console(), nullptr);
     }
     void TearDown() override {
-        if (project && project->Build().Interpreter()) {
-            project->Build().Interpreter()->RequestStop();
-            project->Build().Interpreter()->Resume();
-            testing::waitFor([this] { return !project->Build().Interpreter(); });
-        }
-        testing::waitFor([] { return runs::threadCount() == 0; });
-        settings::write(settings::MaxSteps, 10000);
+        testing::endRuns(project);
         frame->CloseAllWorkspaces();
         frame.reset();
     }

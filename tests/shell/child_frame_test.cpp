@@ -3,11 +3,11 @@
 // keys, it asks before the last window of a modified workspace closes, and
 // nothing reaches it once it is being destroyed.
 
+#include "shell/child_frame.h"
 #include "console/cio_view.h"
 #include "editor/input_window.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
-#include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "test_env.h"
 #include "workspace/project.h"

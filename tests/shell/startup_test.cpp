@@ -3,14 +3,14 @@
 // command line, the reopening of the last one, the remembered editor file,
 // the window layout of a workspace and the exit prompt.
 
+#include "console/cio_view.h"
+#include "editor/input_window.h"
 #include "platform/file_dialog.h"
 #include "platform/killable_run.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
-#include "console/cio_view.h"
-#include "editor/input_window.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"

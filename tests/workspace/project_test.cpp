@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/project.h"
 
+#include "core/workspace_file.h"
 #include "fake_views.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "core/workspace_file.h"
 #include "workspace_bytes.h"
 
 #include <gtest/gtest.h>
