@@ -15,6 +15,7 @@
 #include "runs/project_build.h"
 #include "runs/run_indicator_bar.h"
 #include "runs/run_registry.h"
+#include "samples_window.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
@@ -38,39 +39,21 @@ using res::ID_EXECUTE;
 using res::ID_PAUSE;
 using res::ID_STOP;
 
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files))
-        if (!QFile::copy(file.filePath(), QDir(to).filePath(file.fileName())))
-            return false;
-    return true;
-}
-
-// The samples workspace open in a window of a main frame whose workspace
-// documents carry the Build menu.
-class BuildWindow : public ::testing::Test {
+// The samples workspace open in a window, its console noted as the
+// workspace's console.
+class BuildWindow : public testing::SamplesWindow {
 protected:
     void SetUp() override {
         settings::write(settings::MaxSteps, 10000);
         settings::write(settings::UseLastShownProgram, 1);
         settings::write(settings::SwapVrkToLcp, 1);
-        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
-        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/lib"), folder.filePath("lib")));
-        frame = std::make_unique<CMainFrame>();
-        frame->show();
-        project = dynamic_cast<CBuildProject*>(frame->OpenWorkspace(samplePath("samples.qel")));
-        ASSERT_NE(project, nullptr);
+        SamplesWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         project->OnViewActivated(ViewKind::Console);
         ASSERT_NE(project->Console(), nullptr);
     }
-    void TearDown() override {
-        testing::endRuns(project);
-        frame->CloseAllWorkspaces();
-        frame.reset();
-    }
 
-    CChildFrame* window() const { return frame->ChildFrames().front(); }
-    QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
     QString writeSample(const QString& name, const QByteArray& text) const {
         QFile file(samplePath(name));
         file.open(QIODevice::WriteOnly);
@@ -85,22 +68,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
 
-    // What the main window's action of a command offers now.
-    struct Shown {
-        bool m_bEnabled;
-        QString m_strText;
-        int m_nCheck;
-    };
-    Shown update(int id) {
-        const QAction* action = frame->Action(id);
-        return {action->isEnabled(), action->text(), action->isChecked() ? 1 : 0};
-    }
-    std::string consoleText() const {
-        std::string text =
-            window()->ConsoleView()->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
-        std::replace(text.begin(), text.end(), '\0', '\n');
-        return text;
-    }
     bool consoleShows(const std::string& text) const { return consoleText().find(text) != std::string::npos; }
     // Selects the first tree item whose entry passes `wanted`.
     const CProjectFile* select(const std::function<bool(const CProjectFile&, const QString&)>& wanted) {
@@ -121,11 +88,6 @@ protected:
         return select([&](const CProjectFile& e, const QString&) { return &e == entry; });
     }
 
-    // Nothing runs, and the window shows it.
-    bool idle() const {
-        return !project->Build().IsRunning() && !project->Build().Interpreter() &&
-               project->GetRunState() == WorkspaceRunState{};
-    }
     bool compile(const QString& path) {
         show(path);
         project->Build().Compile();
@@ -146,10 +108,6 @@ protected:
             return nullptr;
         return run;
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<CMainFrame> frame;
-    CBuildProject* project = nullptr;
 };
 
 TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
@@ -490,8 +448,7 @@ TEST(ExitPrompt, KillsARunningCompiler) {
 // workspace window alone would refuse), and Yes ends the run and closes.
 TEST(ExitPrompt, ClosingTheProgramDuringAnExecutionOffersToKillIt) {
     QTemporaryDir folder;
-    ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
-    ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/lib"), folder.filePath("lib")));
+    ASSERT_TRUE(testing::copySamplesAndLibrary(folder.path()));
     QTemporaryDir programs;
     const std::string endless = testing::compileProgram(programs, "endless.lcp", testing::kEndlessProgram);
     ASSERT_FALSE(endless.empty());

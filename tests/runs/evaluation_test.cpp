@@ -15,6 +15,7 @@
 #include "runs/interpreter_run.h"
 #include "runs/project_build.h"
 #include "runs/run_registry.h"
+#include "samples_window.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 
@@ -100,41 +101,18 @@ TEST(EvalHistory, KeepsTheLastHundredTermsAndWalksThem) {
     EXPECT_EQ(empty.newer("x"), "x");
 }
 
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files))
-        if (!QFile::copy(file.filePath(), QDir(to).filePath(file.fileName())))
-            return false;
-    return true;
-}
-
 // The samples workspace in a window, with its evaluation line.
-class EvalLineWindow : public ::testing::Test {
+class EvalLineWindow : public testing::SamplesWindow {
 protected:
     void SetUp() override {
+        SamplesWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         settings::write(settings::MaxSteps, 100000);
-        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
-        frame = std::make_unique<CMainFrame>();
-        frame->show();
-        project = dynamic_cast<CBuildProject*>(frame->OpenWorkspace(samplePath("samples.qel")));
-        ASSERT_NE(project, nullptr);
         line = frame->findChild<CEvalLine*>(QStringLiteral("EvalLine"));
         ASSERT_NE(line, nullptr);
         line->setFocus();
         ASSERT_NE(project->Console(), nullptr);
-    }
-    void TearDown() override {
-        testing::endRuns(project);
-        frame->CloseAllWorkspaces();
-        frame.reset();
-    }
-
-    QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
-    std::string consoleText() const {
-        CIoView* console = frame->ChildFrames().front()->ConsoleView();
-        std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
-        std::replace(text.begin(), text.end(), '\0', '\n');
-        return text;
     }
     void type(const QString& term) {
         line->clear();
@@ -144,11 +122,8 @@ protected:
     bool waitForIdle() {
         return testing::waitFor([this] { return !project->Build().Interpreter() && line->isEnabled(); });
     }
-    bool pauseEnabled() { return frame->Action(res::ID_PAUSE)->isEnabled(); }
+    bool pauseEnabled() { return update(res::ID_PAUSE).m_bEnabled; }
 
-    QTemporaryDir folder;
-    std::unique_ptr<CMainFrame> frame;
-    CBuildProject* project = nullptr;
     CEvalLine* line = nullptr;
 };
 
