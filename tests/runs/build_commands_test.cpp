@@ -300,7 +300,7 @@ TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     EXPECT_EQ(pause.m_nCheck, 1);
     EXPECT_TRUE(project->Build().IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int32_t heldAt = run->Interpreter().stepCount();
+    const std::uint64_t heldAt = run->Interpreter().stepCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(run->Interpreter().stepCount(), heldAt);
 
@@ -334,8 +334,9 @@ TEST_F(BuildWindow, AStopAtAnyMomentAfterExecuteEndsTheRun) {
         ASSERT_TRUE(run);
         if (moment == Moment::PausedAtOnce)
             project->Build().Pause();
-        if (moment == Moment::WhileReducing)
+        if (moment == Moment::WhileReducing) {
             ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
+        }
         project->Build().Stop();
         EXPECT_FALSE(update(ID_STOP).m_bEnabled);
         ASSERT_TRUE(testing::waitFor([this] { return idle(); })) << consoleText();
