@@ -172,7 +172,7 @@ CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
 
 CProjectBuild::ProgramChoice CProjectBuild::TakeEditorProgram(ProjectEditorView& editor, ProgramFor command) {
     editor.SaveFile();
-    const ProgramChoice choice = ChooseProgram(command);
+    ProgramChoice choice = ChooseProgram(command);
     if (choice.substituted)
         editor.LoadFile(choice.path);
     return choice;

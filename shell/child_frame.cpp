@@ -241,9 +241,7 @@ CChildFrame::EditState CChildFrame::Edits() const {
     return state;
 }
 
-CInputWindow* CChildFrame::ActiveEditor() const {
-    return m_activeView == ViewKind::Editor ? m_views.editor : nullptr;
-}
+CInputWindow* CChildFrame::ActiveEditor() const { return m_activeView == ViewKind::Editor ? m_views.editor : nullptr; }
 
 void CChildFrame::Cut() {
     if (m_activeView == ViewKind::Editor)

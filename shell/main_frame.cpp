@@ -88,8 +88,8 @@ CMainFrame::~CMainFrame() {
     for (CChildFrame* window : m_pMdiArea->findChildren<CChildFrame*>())
         window->disconnect(this);
     qDeleteAll(ChildFrames());
-    if (CQelApp* app = CQelApp::instance(); app && app->m_pRunIndicator == static_cast<CRunIndicatorBar*>(m_pRunBar))
-        app->m_pRunIndicator = nullptr;
+    if (CQelApp* app = CQelApp::instance(); app && app->RunIndicator() == static_cast<CRunIndicatorBar*>(m_pRunBar))
+        app->SetRunIndicator(nullptr);
 }
 
 // ---- creation ----
@@ -220,7 +220,7 @@ void CMainFrame::createToolBars() {
     addToolBar(Qt::TopToolBarArea, runBar);
     runBar->Setup();
     if (CQelApp* app = CQelApp::instance())
-        app->m_pRunIndicator = runBar;
+        app->SetRunIndicator(runBar);
     m_pRunBar = runBar;
     m_pRunBar->setObjectName(QStringLiteral("RunBar%1").arg(ID_BAR_RUN));
     m_pRunBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);

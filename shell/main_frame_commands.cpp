@@ -5,11 +5,11 @@
 // actions in line with what they can do now.
 #include "shell/main_frame.h"
 
+#include "editor/input_window.h"
 #include "resources/resource_ids.h"
 #include "runs/app_services.h"
 #include "runs/project_build.h"
 #include "shell/about_box.h"
-#include "editor/input_window.h"
 #include "shell/child_frame.h"
 #include "shell/qel_app.h"
 #include "shell/recent_file_list.h"

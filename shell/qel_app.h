@@ -85,10 +85,11 @@ public:
     QPrinter* Printer();
     // Pages the print preview shows side by side (0: its own choice).  Read
     // from "PreviewPages" at start-up and written back at exit when not 0.
-    int m_nNumPreviewPages = 0;
-    // The main window's run indicator bar; set by the main window once it
-    // has made its bars.
-    CRunIndicator* m_pRunIndicator = nullptr;
+    int PreviewPages() const { return m_nNumPreviewPages; }
+    void SetPreviewPages(int pages) { m_nNumPreviewPages = pages; }
+    // The main window's run indicator bar, set by the main window once it
+    // has made its bars (nullptr: none).
+    void SetRunIndicator(CRunIndicator* indicator) { m_pRunIndicator = indicator; }
 
     // qel::RunServices
     qel::RunRegister& Runs() override { return m_runs; }
@@ -100,6 +101,8 @@ private:
 
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QPrinter> m_pPrinter;
+    int m_nNumPreviewPages = 0;
+    CRunIndicator* m_pRunIndicator = nullptr;
     qel::RunRegister m_runs;
     mutable std::mutex m_cursorLock;
     int m_nWaitCursor = 0;

@@ -124,10 +124,10 @@ public:
             app->DoWaitCursor(code);
     }
     QPrinter* Printer() override { return CQelApp::instance() ? CQelApp::instance()->Printer() : nullptr; }
-    int PreviewPages() const override { return CQelApp::instance() ? CQelApp::instance()->m_nNumPreviewPages : 0; }
+    int PreviewPages() const override { return CQelApp::instance() ? CQelApp::instance()->PreviewPages() : 0; }
     void SetPreviewPages(int pages) override {
         if (CQelApp* app = CQelApp::instance())
-            app->m_nNumPreviewPages = pages;
+            app->SetPreviewPages(pages);
     }
 
 private:

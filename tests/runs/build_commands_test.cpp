@@ -111,8 +111,8 @@ protected:
 };
 
 TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
-    EXPECT_FALSE(update(ID_COMPILE).m_bEnabled) << "no file in the editor";
-    EXPECT_FALSE(update(ID_EXECUTE).m_bEnabled);
+    EXPECT_FALSE(update(ID_COMPILE).enabled) << "no file in the editor";
+    EXPECT_FALSE(update(ID_EXECUTE).enabled);
 
     struct Row {
         QString file, compile, execute;
@@ -128,13 +128,13 @@ TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
         show(writeSample(row.file, "x\n"));
         const Shown compile = update(ID_COMPILE);
         const Shown execute = update(ID_EXECUTE);
-        EXPECT_EQ(compile.m_strText, row.compile);
-        EXPECT_EQ(execute.m_strText, row.execute);
-        EXPECT_TRUE(compile.m_bEnabled && execute.m_bEnabled) << row.file.toStdString();
+        EXPECT_EQ(compile.text, row.compile);
+        EXPECT_EQ(execute.text, row.execute);
+        EXPECT_TRUE(compile.enabled && execute.enabled) << row.file.toStdString();
     }
-    EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
-    EXPECT_FALSE(update(ID_STOP).m_bEnabled);
-    EXPECT_FALSE(update(ID_BUILD).m_bEnabled) << "nothing selected in the tree";
+    EXPECT_FALSE(update(ID_PAUSE).enabled);
+    EXPECT_FALSE(update(ID_STOP).enabled);
+    EXPECT_FALSE(update(ID_BUILD).enabled) << "nothing selected in the tree";
 }
 
 // Build compiles every input file of the selected program at once, from
@@ -162,7 +162,7 @@ TEST_F(BuildWindow, BuildCompilesAllInputsOfTheSelectedProgram) {
                 {QStringLiteral("Libraries"), EntryKind::LibraryCategory, false}};
     for (const Row& row : rows) {
         ASSERT_NE(select(row.label, row.kind), nullptr) << row.label.toStdString();
-        EXPECT_EQ(update(ID_BUILD).m_bEnabled, row.enabled) << row.label.toStdString();
+        EXPECT_EQ(update(ID_BUILD).enabled, row.enabled) << row.label.toStdString();
     }
 
     for (const CProjectFile* from : {lists, inputCategory}) {
@@ -188,7 +188,7 @@ TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
         << consoleText();
     EXPECT_TRUE(consoleShows("factorial.vrk - ")) << consoleText();
     EXPECT_FALSE(project->Build().IsRunning());
-    EXPECT_TRUE(update(ID_COMPILE).m_bEnabled);
+    EXPECT_TRUE(update(ID_COMPILE).enabled);
 }
 
 // An execution whose compiled program is not the source's latest says so
@@ -291,13 +291,13 @@ TEST_F(BuildWindow, ExecuteFallsBackToTheLastShownProgram) {
 TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     auto run = startEndlessRun();
     ASSERT_TRUE(run);
-    EXPECT_FALSE(update(ID_COMPILE).m_bEnabled);
-    EXPECT_FALSE(update(ID_EXECUTE).m_bEnabled);
+    EXPECT_FALSE(update(ID_COMPILE).enabled);
+    EXPECT_FALSE(update(ID_EXECUTE).enabled);
 
     project->Build().Pause();
     Shown pause = update(ID_PAUSE);
-    EXPECT_TRUE(pause.m_bEnabled);
-    EXPECT_EQ(pause.m_nCheck, 1);
+    EXPECT_TRUE(pause.enabled);
+    EXPECT_EQ(pause.check, 1);
     EXPECT_TRUE(project->Build().IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::uint64_t heldAt = run->Interpreter().stepCount();
@@ -305,14 +305,14 @@ TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     EXPECT_EQ(run->Interpreter().stepCount(), heldAt);
 
     project->Build().Pause();
-    EXPECT_EQ(update(ID_PAUSE).m_nCheck, 0);
+    EXPECT_EQ(update(ID_PAUSE).check, 0);
     ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > heldAt + 1000; }));
 
     // Stop while paused resumes the run; Pause and Stop are off at once.
     project->Build().Pause();
     project->Build().Stop();
-    EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
-    EXPECT_FALSE(update(ID_STOP).m_bEnabled);
+    EXPECT_FALSE(update(ID_PAUSE).enabled);
+    EXPECT_FALSE(update(ID_STOP).enabled);
     ASSERT_TRUE(testing::waitFor([this] { return idle(); }));
     EXPECT_TRUE(consoleShows("endless.vrk - ")) << consoleText();
     EXPECT_TRUE(consoleShows(" sec(s) - break\n")) << consoleText();
@@ -338,7 +338,7 @@ TEST_F(BuildWindow, AStopAtAnyMomentAfterExecuteEndsTheRun) {
             ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
         }
         project->Build().Stop();
-        EXPECT_FALSE(update(ID_STOP).m_bEnabled);
+        EXPECT_FALSE(update(ID_STOP).enabled);
         ASSERT_TRUE(testing::waitFor([this] { return idle(); })) << consoleText();
         EXPECT_TRUE(consoleShows(" - break\n")) << consoleText();
     }
@@ -383,7 +383,7 @@ TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
         library += "define _h" + QByteArray::number(i) + " = ~a b. a (b a) _h" + QByteArray::number(i - 1) + "\n";
     writeSample("slow.lcl", "define _h0 = ~a. a\n" + library);
     show(writeSample("slow.lcp", "include \"slow.lcl\"\nprogram _h0\n"));
-    auto* bar = dynamic_cast<CRunIndicatorBar*>(CQelApp::instance()->m_pRunIndicator);
+    auto* bar = dynamic_cast<CRunIndicatorBar*>(CQelApp::instance()->RunIndicator());
     ASSERT_NE(bar, nullptr);
 
     project->Build().Compile();

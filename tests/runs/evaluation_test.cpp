@@ -122,7 +122,7 @@ protected:
     bool waitForIdle() {
         return testing::waitFor([this] { return !project->Build().Interpreter() && line->isEnabled(); });
     }
-    bool pauseEnabled() { return update(res::ID_PAUSE).m_bEnabled; }
+    bool pauseEnabled() { return update(res::ID_PAUSE).enabled; }
 
     CEvalLine* line = nullptr;
 };

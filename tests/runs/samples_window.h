@@ -59,9 +59,9 @@ protected:
     QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
     // What the main window's action of a command offers now.
     struct Shown {
-        bool m_bEnabled;
-        QString m_strText;
-        int m_nCheck;
+        bool enabled;
+        QString text;
+        int check;
     };
     Shown update(int id) const {
         const QAction* action = frame->Action(id);

@@ -24,29 +24,29 @@ class ChildFrameTest final : public QObject {
 
 private slots:
     void init() {
-        frame = std::make_unique<CMainFrame>();
-        project = frame->NewWorkspace();
-        QVERIFY(project);
-        window = frame->ChildFrames().front();
-        frame->show();
-        frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        m_frame = std::make_unique<CMainFrame>();
+        m_project = m_frame->NewWorkspace();
+        QVERIFY(m_project);
+        m_window = m_frame->ChildFrames().front();
+        m_frame->show();
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
     }
     void cleanup() {
-        if (project)
-            project->SetModifiedFlag(false);
-        frame.reset();
+        if (m_project)
+            m_project->SetModifiedFlag(false);
+        m_frame.reset();
     }
 
     void theActiveViewFollowsTheFocusAndThePaneKeys() {
-        QCOMPARE(window->ActiveView(), ViewKind::Tree);
-        window->ConsoleView()->setFocus();
-        QTRY_COMPARE(window->ActiveView(), ViewKind::Console);
-        QCOMPARE(project->GetActiveView(), ViewKind::Console);
+        QCOMPARE(m_window->ActiveView(), ViewKind::Tree);
+        m_window->ConsoleView()->setFocus();
+        QTRY_COMPARE(m_window->ActiveView(), ViewKind::Console);
+        QCOMPARE(m_project->GetActiveView(), ViewKind::Console);
         // The Edit menu follows: the console copies but does not cut.
-        window->ConsoleView()->SelectAll();
-        QVERIFY(frame->Action(qel::res::ID_EDIT_COPY)->isEnabled());
-        QVERIFY(!frame->Action(qel::res::ID_EDIT_CUT)->isEnabled());
+        m_window->ConsoleView()->SelectAll();
+        QVERIFY(m_frame->Action(qel::res::ID_EDIT_COPY)->isEnabled());
+        QVERIFY(!m_frame->Action(qel::res::ID_EDIT_CUT)->isEnabled());
 
         const struct {
             int key;
@@ -56,8 +56,8 @@ private slots:
                      {qel::res::ID_PREV_PANE, ViewKind::Tree},
                      {qel::res::ID_PREV_PANE, ViewKind::Console}};
         for (const auto& step : steps) {
-            frame->Action(step.key)->trigger();
-            QCOMPARE(window->ActiveView(), step.after);
+            m_frame->Action(step.key)->trigger();
+            QCOMPARE(m_window->ActiveView(), step.after);
         }
     }
 
@@ -70,14 +70,14 @@ private slots:
     void closingAModifiedWorkspaceAsks() {
         QFETCH(int, answer);
         QFETCH(bool, closes);
-        project->SetModifiedFlag(true);
-        const QString title = project->GetTitle();
+        m_project->SetModifiedFlag(true);
+        const QString title = m_project->GetTitle();
         QStringList asked;
         qel::setMessageHandler([&](const qel::Message& message) {
             asked << message.text;
             return qel::MessageResult(answer);
         });
-        QPointer<CChildFrame> closing(window);
+        QPointer<CChildFrame> closing(m_window);
         closing->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qel::setMessageHandler({});
@@ -87,8 +87,8 @@ private slots:
 
     // Only the last window of a workspace asks; the others close at once.
     void anotherWindowOfTheWorkspaceClosesWithoutAsking() {
-        project->SetModifiedFlag(true);
-        CChildFrame* second = frame->NewWindow(project);
+        m_project->SetModifiedFlag(true);
+        CChildFrame* second = m_frame->NewWindow(m_project);
         QVERIFY(second);
         QStringList asked;
         qel::setMessageHandler([&](const qel::Message& message) {
@@ -104,22 +104,22 @@ private slots:
     // none of it may reach the window's part that is already gone, nor the
     // workspace.
     void aWindowBeingDestroyedHearsNothingOfTheFocus() {
-        window->SetActiveView(ViewKind::Editor);
-        window->ConsoleView()->setFocus();
-        QTRY_COMPARE(window->ActiveView(), ViewKind::Console);
+        m_window->SetActiveView(ViewKind::Editor);
+        m_window->ConsoleView()->setFocus();
+        QTRY_COMPARE(m_window->ActiveView(), ViewKind::Console);
         int reports = 0;
         bool destroying = false;
-        connect(window, &CChildFrame::commandStateChanged, this, [&] { reports += destroying ? 1 : 0; });
+        connect(m_window, &CChildFrame::commandStateChanged, this, [&] { reports += destroying ? 1 : 0; });
         destroying = true;
-        delete window;
+        delete m_window;
         QCOMPARE(reports, 0);
-        QCOMPARE(project->GetActiveView(), ViewKind::Console);
+        QCOMPARE(m_project->GetActiveView(), ViewKind::Console);
     }
 
 private:
-    std::unique_ptr<CMainFrame> frame;
-    QPointer<CProject> project;
-    CChildFrame* window = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+    QPointer<CProject> m_project;
+    CChildFrame* m_window = nullptr;
 };
 
 QEL_SHELL_TEST_MAIN(ChildFrameTest)

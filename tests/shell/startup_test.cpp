@@ -322,13 +322,13 @@ private slots:
         CQelApp& app = *CQelApp::instance();
         {
             QVERIFY(app.InitInstance({}));
-            QCOMPARE(app.m_nNumPreviewPages, 2);
-            app.m_nNumPreviewPages = 0;  // not written back
+            QCOMPARE(app.PreviewPages(), 2);
+            app.SetPreviewPages(0);  // not written back
             app.ExitInstance();
         }
         QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 2);
         QVERIFY(app.InitInstance({}));
-        app.m_nNumPreviewPages = 1;
+        app.SetPreviewPages(1);
         app.ExitInstance();
         QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 1);
         qel::settings::write(qel::settings::PreviewPages, 0);
