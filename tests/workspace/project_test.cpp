@@ -229,7 +229,7 @@ TEST_F(ProjectTest, WorkspaceWithoutListStaysEmptyAndSavesAsNullObject) {
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
-TEST_F(ProjectTest, OpenFailuresShowTheFrameworkMessage) {
+TEST_F(ProjectTest, OpenFailuresShowTheFileMessage) {
     writeFile("garbage.qel", "this is no workspace");
     writeFile("short.qel", newWorkspaceFile().substr(0, 82));
     QDir(m_dir.path()).mkdir("folder.qel");
