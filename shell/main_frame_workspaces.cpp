@@ -92,6 +92,8 @@ void CMainFrame::watchWindow(CChildFrame* window) {
         if (window == activeMdiChild())
             updateMenus();
     });
+    // A maximized window's caption is part of the main window's title.
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::updateMenus);
     connect(window, &QObject::destroyed, this,
             [this, project = QPointer<CProject>(project)] { onWindowGone(project); });
     // A workspace's signals are watched once, with its first window.

@@ -100,6 +100,17 @@ private slots:
         QVERIFY(asked.isEmpty());
     }
 
+    // A maximized window puts its caption into the main window's title; a
+    // restored one leaves the workspace's title there.
+    void theMainWindowsTitleFollowsTheWindowsState() {
+        m_window->showMaximized();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Qelwright - [%1]").arg(m_window->windowTitle()));
+        m_window->showNormal();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Qelwright - %1").arg(m_project->GetTitle()));
+        m_project->SetCaption(QStringLiteral(" - /w/a.lcp"));
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Qelwright - %1").arg(m_project->GetTitle()));
+    }
+
     // While the window is taken apart the focus moves from view to view;
     // none of it may reach the window's part that is already gone, nor the
     // workspace.
