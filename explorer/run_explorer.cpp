@@ -336,6 +336,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
             connect(project, &QObject::destroyed, this, [this, project] {
                 m_recorders.erase(project);
                 m_watched.erase(project);
+                updateActions();  // a closed workspace runs nothing more
             });
     }
     auto found = m_recorders.find(project);
@@ -774,6 +775,7 @@ void CRunExplorer::compareStrategies() {
             {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
     } catch (...) {
         m_compareButton->setProperty("busy", false);
+        updateActions();
         m_compareNote->setText(QStringLiteral("The comparison could not be started."));
     }
 }
