@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/command_line.h"
 
+#include "compiler/includes.h"
 #include "core/file_kinds.h"
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
@@ -13,6 +14,7 @@
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
+#include "shell/cli/standard_input.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -20,7 +22,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 namespace qel {
@@ -133,9 +134,9 @@ bool compile(const std::string& source, const CliOptions& options) {
     return compiled;
 }
 
-int exitStatusOf(CInterpreter::Outcome outcome) {
+int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
     switch (outcome) {
-    case CInterpreter::Outcome::Finished: return kRunFinished;
+    case CInterpreter::Outcome::Finished: return outputFileFailed ? kOutputFileNotWritten : kRunFinished;
     case CInterpreter::Outcome::NotRun: return kNotRun;
     case CInterpreter::Outcome::BrokenOff:
     case CInterpreter::Outcome::Failed: break;
@@ -173,7 +174,20 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
         std::fputs(host.valueLine().c_str(), stdout);
         std::fflush(stdout);
     }
-    return exitStatusOf(interpreter.outcome());
+    return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed());
+}
+
+// The program on standard input; nothing after a message when it cannot be
+// read.  A stop signal while it waits for the writer ends qel at once.
+std::optional<std::string> readProgramFromStandardInput(StopSignals& stopSignals) {
+    stopSignals.setEndsAtOnce(true);
+    StandardInput input = readStandardInput(STDIN_FILENO, vrk::kMaxSourceBytes);
+    stopSignals.setEndsAtOnce(false);
+    if (input.status != StandardInput::Status::Ok) {
+        std::fprintf(stderr, "qel: %s\n", standardInputProblem(input, vrk::kMaxSourceBytes).c_str());
+        return std::nullopt;
+    }
+    return std::move(input.text);
 }
 
 int runCommandLine(const CliOptions& options) {
@@ -181,12 +195,15 @@ int runCommandLine(const CliOptions& options) {
     std::string path = options.file;
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
     if (options.evalTerm || path == "-") {
+        std::optional<std::string> input;
+        if (!options.evalTerm && !(input = readProgramFromStandardInput(stopSignals)))
+            return kNotRun;
         folder.emplace();
         const CompilerSettings settings = compilerSettings(options);
         const std::optional<std::string> compiled =
             options.evalTerm
                 ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
-                : compileStandardInput(std::cin, settings, options.quiet, *folder);
+                : compileStandardInput(std::move(*input), settings, options.quiet, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;

@@ -2,7 +2,6 @@
 #include "shell/cli/private_program.h"
 
 #include <cstdio>
-#include <iterator>
 
 namespace qel {
 namespace {
@@ -44,9 +43,8 @@ std::optional<std::string> compileEvalProgram(const std::string& term, const std
                          folder);
 }
 
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
+std::optional<std::string> compileStandardInput(std::string text, const CompilerSettings& settings, bool quiet,
                                                 PrivateRunFolder& folder) {
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (isCompiledProgram(text)) {
         std::string path = folder.Write("stdin.vrk", text);
         if (path.empty())

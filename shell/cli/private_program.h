@@ -8,7 +8,6 @@
 
 #include "runs/memory_compile.h"
 
-#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +19,8 @@ namespace qel {
 // failed.
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
                                               const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder);
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
+// `text`: what standard input held (a lambda program, or a compiled one).
+std::optional<std::string> compileStandardInput(std::string text, const CompilerSettings& settings, bool quiet,
                                                 PrivateRunFolder& folder);
 
 }  // namespace qel
