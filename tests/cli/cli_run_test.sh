@@ -96,6 +96,13 @@ env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59173 "$qel" >/dev/null 2>"$w
 check "a display that cannot be opened is named, with status 1 and no abort" \
   bash -c "test $status -eq 1 && grep -q 'cannot open a window on the display :59173' '$work/err.txt'"
 
+# Started directly, under a file size limit, the window program reports a
+# write it cannot make instead of being killed: here the line about the
+# missing display, into a file that may not grow.
+(ulimit -f 0; env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$(dirname "$qel")/qel-window" \
+  >/dev/null 2>"$work/err.txt"); status=$?
+check "qel-window under a file size limit ends with status 1, not killed (status $status)" test $status -eq 1
+
 # --- a closed standard output --------------------------------------------------
 cp "$fixtures/omega.vrk" "$work/omega.vrk"
 "$qel" --execute "$work/omega.vrk" --debug --max-steps 3000 | head -n 1 >"$work/head.txt"
