@@ -68,7 +68,7 @@ enum CliStatus : int {
     kRunFinished = 0,
     kNotRun = 1,  // not compiled, not loaded, or the window could not start
     kUsageError = 2,
-    kRunBrokenOff = 3,  // step limit, stop (also SIGINT, SIGTERM or SIGHUP), object budget, failure
+    kRunBrokenOff = 3,          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), object budget, failure
     kOutputFileNotWritten = 4,  // finished, but the output file could not be written
 };
 

@@ -45,8 +45,7 @@ StandardInput readStandardInput(int fd, std::size_t maxBytes) {
 std::string standardInputProblem(const StandardInput& input, std::size_t maxBytes) {
     switch (input.status) {
     case StandardInput::Status::TooLarge:
-        return "standard input holds more than " + std::to_string(maxBytes >> 20) +
-               " MB, the most a program may have";
+        return "standard input holds more than " + std::to_string(maxBytes >> 20) + " MB, the most a program may have";
     case StandardInput::Status::ReadFailed:
         return std::string("cannot read standard input: ") + std::strerror(input.error);
     case StandardInput::Status::OutOfMemory: return "standard input does not fit into memory";

@@ -69,8 +69,8 @@ inline std::optional<std::string> iniReadingDifference(const std::string& bytes,
             if (key.isEmpty() || key.startsWith('/') || key.endsWith('/') || key.contains("//"))
                 continue;  // no read names it: a read's key has no empty part
             const QVariant value = theirs.value(key);
-            const std::optional<std::string> expected =
-                value.metaType().id() == QMetaType::QString ? std::optional(value.toString().toStdString())
+            const std::optional<std::string> expected = value.metaType().id() == QMetaType::QString
+                                                            ? std::optional(value.toString().toStdString())
                                                             : std::nullopt;
             if (it->second != expected)
                 difference = quotedBytes(key.toStdString()) + " reads as " +
