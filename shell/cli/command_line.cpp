@@ -103,8 +103,10 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options) {
     const char* path = std::getenv("PATH");
-    const CompilerCommand command =
+    CompilerCommand command =
         makeCompilerCommand(executableFolder(), source, compilerSettings(options), path ? path : "");
+    if (options.gnuMessages)
+        command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {
         std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
@@ -199,11 +201,11 @@ int runCommandLine(const CliOptions& options) {
         if (!options.evalTerm && !(input = readProgramFromStandardInput(stopSignals)))
             return kNotRun;
         folder.emplace();
-        const CompilerSettings settings = compilerSettings(options);
+        const PrivateCompile compile{compilerSettings(options), options.quiet,
+                                     options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
         const std::optional<std::string> compiled =
-            options.evalTerm
-                ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
-                : compileStandardInput(std::move(*input), settings, options.quiet, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, compile, *folder)
+                             : compileStandardInput(std::move(*input), compile, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;

@@ -14,13 +14,21 @@
 
 namespace qel {
 
+// How such a program is compiled: with these compiler settings, its
+// messages in this form.
+struct PrivateCompile {
+    CompilerSettings settings;
+    bool quiet = false;
+    vrk::MessageForm messageForm = vrk::MessageForm::Standard;
+};
+
 // The compiler's messages go to standard error, as vrk's do for --execute
 // (when quiet, only those of a compile that failed). Nothing when the compile
 // failed.
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder);
+                                              const PrivateCompile& compile, PrivateRunFolder& folder);
 // `text`: what standard input held (a lambda program, or a compiled one).
-std::optional<std::string> compileStandardInput(std::string text, const CompilerSettings& settings, bool quiet,
+std::optional<std::string> compileStandardInput(std::string text, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
 
 }  // namespace qel
