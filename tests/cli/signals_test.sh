@@ -46,6 +46,13 @@ finish() {
 no_temporary_left() {
   ! ls -A "$work" | grep -q '^\.[a-z]*\.lco\.' && test -z "$(ls -A "$TMPDIR")"
 }
+# qel ended at once, as the signal ends a process, and kept the old output.
+ended_at_once_by() {  # signal, description, .lco
+  local want=$((128 + $(kill -l "$1")))
+  check "$2 ends qel at once (status $want, not $status)" test $status -eq $want
+  check "$2 keeps the old output file" test "$(cat "$3")" = "$old_text"
+  check "$2 leaves no temporary file" no_temporary_left
+}
 # The .lco holds the old text or a whole run.
 old_or_complete() {
   test "$(cat "$1")" = "$old_text" ||
@@ -89,10 +96,7 @@ for second in INT TERM; do
   fi
   kill -s $second $pid
   finish
-  want=$((128 + $(kill -l $second)))
-  check "a second SIG$second ends qel at once (status $want)" test $status -eq $want
-  check "a second SIG$second keeps the old output file" test "$(cat "$work/grow.lco")" = "$old_text"
-  check "a second SIG$second leaves no temporary file" no_temporary_left
+  ended_at_once_by $second "a second SIG$second" "$work/grow.lco"
 done
 
 # A second signal right after the first, at any moment of the run's end: the
@@ -114,10 +118,7 @@ for signal in QUIT USR1 USR2 ALRM; do
   start_until '^Interpreting' --execute "$work/omega.vrk" "${endless[@]}"
   kill -s $signal $pid
   finish
-  want=$((128 + $(kill -l $signal)))
-  check "SIG$signal ends qel as it ends a process (status $want)" test $status -eq $want
-  check "SIG$signal keeps the old output file" test "$(cat "$work/omega.lco")" = "$old_text"
-  check "SIG$signal leaves no temporary file" no_temporary_left
+  ended_at_once_by $signal "SIG$signal" "$work/omega.lco"
 done
 
 # --- programs of --eval and standard input: their private folder goes --------
