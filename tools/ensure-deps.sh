@@ -4,6 +4,7 @@
 #   ensure-deps.sh               the build and the tests
 #   ensure-deps.sh --sanitizers  also clang and its runtimes, for the
 #                                sanitizer build and the fuzzers (.ci/run)
+#   ensure-deps.sh --tidy        also clang-tidy (.ci/run)
 set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
@@ -12,6 +13,10 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           nodejs)
 if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+
+if [ "${1:-}" = "--tidy" ]; then
+  packages+=(clang-tidy)
 fi
 missing=()
 for p in "${packages[@]}"; do

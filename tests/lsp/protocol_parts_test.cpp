@@ -96,12 +96,14 @@ TEST(TextPositions, CodeUnitsOfEachEncoding) {
     for (const auto& c : cases) {
         for (std::size_t bytes = 0; bytes <= line.size(); ++bytes) {
             const bool starts = bytes != 2 && (bytes < 4 || bytes > 7);
-            if (starts)
+            if (starts) {
                 EXPECT_EQ(unitsBefore(line, bytes, c.encoding), c.unitsAtEachByte[bytes]) << bytes;
+            }
         }
         EXPECT_EQ(byteOffsetOf(line, c.unitsAtEachByte[3], c.encoding), 3u);
-        if (c.encoding != PositionEncoding::Utf32)
+        if (c.encoding != PositionEncoding::Utf32) {
             EXPECT_EQ(byteOffsetOf(line, c.unitsAtEachByte[3] + 1, c.encoding), 3u) << "inside a character";
+        }
         EXPECT_EQ(byteOffsetOf(line, 999, c.encoding), line.size());
     }
     EXPECT_EQ(asUtf8("caf\xE9 \xC3\xA9"), "caf\xC3\xA9 \xC3\xA9");
