@@ -65,12 +65,10 @@ CliParse parseCliOptions(const std::vector<std::string>& arguments);
 std::string cliUsage();
 
 // Exit statuses of qel.
-enum CliStatus : int {
-    kRunFinished = 0,
-    kNotRun = 1,  // not compiled, not loaded, or the window could not start
-    kUsageError = 2,
-    kRunBrokenOff = 3,          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), object budget, failure
-    kOutputFileNotWritten = 4,  // finished, but the output file could not be written
-};
+inline constexpr int kRunFinished = 0;
+inline constexpr int kNotRun = 1;  // not compiled, not loaded, or the window could not start
+inline constexpr int kUsageError = 2;
+inline constexpr int kRunBrokenOff = 3;          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), budget, failure
+inline constexpr int kOutputFileNotWritten = 4;  // finished, but the output file could not be written
 
 }  // namespace qel

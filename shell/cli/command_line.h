@@ -8,8 +8,8 @@
 
 namespace qel {
 
-// Returns the process exit status (CliStatus); does not return when the
-// window takes over.
+// Returns the process exit status (cli_options.h names them); does not
+// return when the window takes over.
 int runQel(int argc, char** argv);
 
 }  // namespace qel
