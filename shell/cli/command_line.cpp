@@ -101,7 +101,7 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 
 // Compiles a lambda program with vrk; its messages go to standard error (in
 // quiet mode only when the compile fails).
-bool compile(const std::string& source, const CliOptions& options) {
+bool compile(const std::string& source, const CliOptions& options, StopSignals& stopSignals) {
     const char* path = std::getenv("PATH");
     CompilerCommand command =
         makeCompilerCommand(executableFolder(), source, compilerSettings(options), path ? path : "");
@@ -118,6 +118,7 @@ bool compile(const std::string& source, const CliOptions& options) {
         return false;
     }
     ChildProcess& vrk = *started.process;
+    stopSignals.setCompiler(vrk.pid());
     std::string text;
     for (;;) {
         vrk.waitForEvent(-1);
@@ -126,8 +127,12 @@ bool compile(const std::string& source, const CliOptions& options) {
             std::fwrite(text.data(), 1, text.size(), stderr);
             text.clear();
         }
-        if (status == ChildProcess::ReadStatus::EndOfOutput && vrk.hasEnded())
+        if (status != ChildProcess::ReadStatus::EndOfOutput)
+            continue;
+        stopSignals.setCompiler(-1);  // it may be reaped now
+        if (vrk.hasEnded())
             break;
+        stopSignals.setCompiler(vrk.pid());
     }
     const bool compiled = vrk.exitCode() == 0;
     if (!compiled)
@@ -210,7 +215,7 @@ int runCommandLine(const CliOptions& options) {
             return kNotRun;
         path = *compiled;
     } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
-        if (!compile(path, options))
+        if (!compile(path, options, stopSignals))
             return kNotRun;
         path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
     }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
@@ -98,6 +99,11 @@ void StopSignals::setEndsAtOnce(bool atOnce) {
     m_endsAtOnce = atOnce;
 }
 
+void StopSignals::setCompiler(pid_t compiler) {
+    const std::lock_guard guard(m_lock);
+    m_compiler = compiler;
+}
+
 void StopSignals::watch() {
     pollfd waits[2] = {{m_signals, POLLIN, 0}, {m_wake, POLLIN, 0}};
     for (;;) {
@@ -112,6 +118,7 @@ void StopSignals::watch() {
 }
 
 void StopSignals::take(int signal) {
+    pid_t compiler = -1;
     {
         const std::lock_guard guard(m_lock);
         if (isStopSignal(signal) && !m_stopped && !m_endsAtOnce) {
@@ -120,11 +127,20 @@ void StopSignals::take(int signal) {
                 m_run->requestStop();
             return;
         }
+        // Signalled under the lock: the compiler's thread lets go of the
+        // pid before it reaps the process, so the pid is never another's.
+        if (m_compiler > 0 && ::kill(m_compiler, SIGTERM) == 0)
+            compiler = m_compiler;
     }
-    endAtOnce(signal);
+    endAtOnce(signal, compiler);
 }
 
-void StopSignals::endAtOnce(int signal) {
+void StopSignals::endAtOnce(int signal, pid_t compiler) {
+    // Waited for, not reaped: the compiler's thread reaps it.
+    siginfo_t info{};
+    while (compiler > 0 && ::waitid(P_PID, static_cast<id_t>(compiler), &info, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
     files::removeTemporaries();
     // The process ends as the signal ends it, so that a shell sees which one
     // (SIGINT: status 130).

@@ -10,9 +10,9 @@
 //   read from standard input ends the program at once.
 // - A second of them, and every other signal that ends a process by default
 //   (SIGQUIT, SIGUSR1, SIGALRM and the like), end the program at once, as
-//   that signal does, after removing every temporary file and folder: the
-//   output file is the one from before the run (or already the complete new
-//   one).
+//   that signal does, after ending a compiler that runs and removing every
+//   temporary file and folder: the output file is the one from before the
+//   run (or already the complete new one).
 // SIGPIPE is ignored for as long as the object lives, so that a closed
 // standard output shows up as a failed write instead of ending the program;
 // a SIGHUP that was ignored when the program started (nohup) stays ignored.
@@ -20,6 +20,7 @@
 // would not have the signals blocked.
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <mutex>
 #include <thread>
@@ -41,11 +42,15 @@ public:
     // While true, a stop signal ends the program at once (nothing to stop
     // yet, and a read that may wait for ever).
     void setEndsAtOnce(bool atOnce);
+    // The compiler running now, or -1 (before its process is reaped): a
+    // program that ends at once ends it first (SIGTERM, which makes it
+    // remove its own temporary file) and waits for it.
+    void setCompiler(pid_t compiler);
 
 private:
     void watch();
     void take(int signal);
-    [[noreturn]] static void endAtOnce(int signal);
+    [[noreturn]] static void endAtOnce(int signal, pid_t compiler);
 
     sigset_t m_oldMask{};
     struct sigaction m_oldPipe {};
@@ -57,6 +62,7 @@ private:
     CInterpreter* m_run = nullptr;
     bool m_stopped = false;
     bool m_endsAtOnce = false;
+    pid_t m_compiler = -1;
 };
 
 }  // namespace qel

@@ -138,6 +138,34 @@ for signal in HUP QUIT TERM USR1 ALRM; do
   check "SIG$signal during --execute - leaves no temporary folder" test -z "$(ls -A "$TMPDIR")"
 done
 
+# --- a compile that runs when qel ends: the compiler goes first ---------------
+# The stand-in compiler beside a copy of qel makes its temporary file, says
+# that it compiles and waits; SIGTERM removes the file, as vrk does.
+mkdir -p "$work/bin" "$work/src"
+cp "$qel" "$work/bin/qel"
+cat >"$work/bin/vrk" <<EOF
+#!/bin/sh
+echo \$\$ >"$work/vrk.pid"
+temporary="\$(mktemp "$work/src/.held.vrk.XXXXXX")"
+trap 'rm -f "\$temporary"; kill \$waiting; exit 143' TERM
+echo "compiling \$1"
+sleep 600 & waiting=\$!
+wait \$waiting
+EOF
+chmod +x "$work/bin/vrk"
+printf 'program ~x. x\n' >"$work/src/held.lcp"
+rm -f "$work/err.fifo"; mkfifo "$work/err.fifo"
+"$work/bin/qel" --execute "$work/src/held.lcp" >/dev/null 2>"$work/err.fifo" &
+pid=$!
+exec 3<"$work/err.fifo"
+grep -m 1 -q '^compiling' <&3
+kill -s USR1 $pid
+finish
+check "SIGUSR1 during a compile ends qel (status 138, not $status)" test $status -eq 138
+check "SIGUSR1 during a compile leaves no temporary file of the compiler" \
+  bash -c "! ls -A '$work/src' | grep -q '^\.held\.vrk\.'"
+kill "$(cat "$work/vrk.pid")" 2>/dev/null
+
 # --- standard input ------------------------------------------------------------
 # Bounded: an endless writer ends with a message instead of filling memory.
 timeout 120 "$qel" --execute - </dev/zero >/dev/null 2>"$work/err.txt"; status=$?
