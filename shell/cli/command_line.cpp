@@ -152,10 +152,14 @@ int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
 }
 
 // Runs the interpreter on a worker thread of its own, with the stack it needs.
-int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+// A program of a private folder (--eval, standard input) writes no output
+// file: it would go with the folder.
+int execute(const std::string& vrkPath, const CliOptions& options, bool privateProgram, StopSignals& stopSignals) {
     const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
     CommandLineHost host(options, name);
-    CInterpreter interpreter(vrkPath, host.runOptions(), host);
+    RunOptions runOptions = host.runOptions();
+    runOptions.outputFile = runOptions.outputFile && !privateProgram;
+    CInterpreter interpreter(vrkPath, runOptions, host);
     stopSignals.attach(&interpreter);
     std::shared_ptr<WorkerThread> thread;
     try {
@@ -219,7 +223,7 @@ int runCommandLine(const CliOptions& options) {
             return kNotRun;
         path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
     }
-    return execute(path, options, stopSignals);
+    return execute(path, options, folder.has_value(), stopSignals);
 }
 
 // Replaces this process with the windowed program: the window system's
