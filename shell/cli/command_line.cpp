@@ -14,6 +14,7 @@
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
+#include "shell/cli/repl.h"
 #include "shell/cli/standard_input.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
@@ -210,8 +211,7 @@ int runCommandLine(const CliOptions& options) {
         if (!options.evalTerm && !(input = readProgramFromStandardInput(stopSignals)))
             return kNotRun;
         folder.emplace();
-        const PrivateCompile compile{compilerSettings(options), options.quiet,
-                                     options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
+        const PrivateCompile compile = privateCompileFor(options);
         const std::optional<std::string> compiled =
             options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, compile, *folder)
                              : compileStandardInput(std::move(*input), compile, *folder);
@@ -243,6 +243,15 @@ int openWindow(const CliOptions& options, const char* name) {
 
 }  // namespace
 
+int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+    return execute(vrkPath, options, false, stopSignals);
+}
+
+PrivateCompile privateCompileFor(const CliOptions& options) {
+    return {compilerSettings(options), options.quiet,
+            options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
+}
+
 int runQel(int argc, char** argv) {
     const CliParse parse = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parse.options) {
@@ -256,6 +265,7 @@ int runQel(int argc, char** argv) {
         std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
         return kRunFinished;
     case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Repl: return runRepl(options);
     case CliOptions::Action::Window: break;
     }
     return openWindow(options, argv[0]);
