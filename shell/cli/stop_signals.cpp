@@ -7,12 +7,13 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <system_error>
 
 namespace qel {
 namespace {
@@ -46,6 +47,46 @@ sigset_t handledSignals() {
             if (!keepsIgnored(s))
                 sigaddset(&set, s);
     return set;
+}
+
+// A descriptor of the process (it stays that process's, reaped or not);
+// -1 when there is none.
+int openProcess(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    return -1;
+#endif
+}
+
+void signalProcess(int process, int signal) {
+#ifdef SYS_pidfd_send_signal
+    ::syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0);
+#endif
+}
+
+// Whether the process ended within `milliseconds`.
+bool processEnds(int process, int milliseconds) {
+    pollfd ended{process, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&ended, 1, milliseconds)) < 0 && errno == EINTR) {
+    }
+    return ready != 0;
+}
+
+// Ends the compiler and waits for its end (its thread reaps it): SIGTERM
+// lets it remove its own temporary file; one that is not gone a moment later
+// is killed.
+void endCompiler(int compiler) {
+    if (compiler < 0)
+        return;
+    constexpr int kGraceMilliseconds = 2000;
+    signalProcess(compiler, SIGTERM);
+    if (!processEnds(compiler, kGraceMilliseconds)) {
+        signalProcess(compiler, SIGKILL);
+        processEnds(compiler, -1);
+    }
+    ::close(compiler);
 }
 
 }  // namespace
@@ -118,7 +159,7 @@ void StopSignals::watch() {
 }
 
 void StopSignals::take(int signal) {
-    pid_t compiler = -1;
+    int compiler = -1;
     {
         const std::lock_guard guard(m_lock);
         if (isStopSignal(signal) && !m_stopped && !m_endsAtOnce) {
@@ -127,20 +168,16 @@ void StopSignals::take(int signal) {
                 m_run->requestStop();
             return;
         }
-        // Signalled under the lock: the compiler's thread lets go of the
-        // pid before it reaps the process, so the pid is never another's.
-        if (m_compiler > 0 && ::kill(m_compiler, SIGTERM) == 0)
-            compiler = m_compiler;
+        // Taken under the lock: the compiler's thread lets go of the pid
+        // before it reaps the process, so the pid is never another's.
+        if (m_compiler > 0)
+            compiler = openProcess(m_compiler);
     }
     endAtOnce(signal, compiler);
 }
 
-void StopSignals::endAtOnce(int signal, pid_t compiler) {
-    // Waited for, not reaped: the compiler's thread reaps it.
-    siginfo_t info{};
-    while (compiler > 0 && ::waitid(P_PID, static_cast<id_t>(compiler), &info, WEXITED | WNOWAIT) != 0 &&
-           errno == EINTR) {
-    }
+void StopSignals::endAtOnce(int signal, int compiler) {
+    endCompiler(compiler);
     files::removeTemporaries();
     // The process ends as the signal ends it, so that a shell sees which one
     // (SIGINT: status 130).

@@ -44,13 +44,15 @@ public:
     void setEndsAtOnce(bool atOnce);
     // The compiler running now, or -1 (before its process is reaped): a
     // program that ends at once ends it first (SIGTERM, which makes it
-    // remove its own temporary file) and waits for it.
+    // remove its own temporary file; SIGKILL when it does not end soon) and
+    // waits for it.
     void setCompiler(pid_t compiler);
 
 private:
     void watch();
     void take(int signal);
-    [[noreturn]] static void endAtOnce(int signal, pid_t compiler);
+    // `compiler`: a descriptor of the compiler's process, or -1.
+    [[noreturn]] static void endAtOnce(int signal, int compiler);
 
     sigset_t m_oldMask{};
     struct sigaction m_oldPipe {};
