@@ -6,6 +6,7 @@
 #include "shell/cli/check_pool.h"
 #include "shell/cli/check_reports.h"
 #include "shell/cli/run_settings.h"
+#include "shell/cli/stop_signals.h"
 
 #include <cstdio>
 #include <cstring>
@@ -134,6 +135,11 @@ private:
 
 }  // namespace
 
-int runCheckCommand(const CliOptions& options) { return CheckCommand(options).run(); }
+int runCheckCommand(const CliOptions& options) {
+    // A stop signal ends the checks at once, with their temporary folders.
+    StopSignals signals;
+    signals.setEndsAtOnce(true);
+    return CheckCommand(options).run();
+}
 
 }  // namespace qel

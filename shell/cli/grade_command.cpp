@@ -7,6 +7,7 @@
 #include "shell/cli/check_pool.h"
 #include "shell/cli/grade_table.h"
 #include "shell/cli/run_settings.h"
+#include "shell/cli/stop_signals.h"
 
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,11 @@ private:
 
 }  // namespace
 
-int runGradeCommand(const CliOptions& options) { return GradeCommand(options).run(); }
+int runGradeCommand(const CliOptions& options) {
+    // A stop signal ends the checks at once, with their temporary folders.
+    StopSignals signals;
+    signals.setEndsAtOnce(true);
+    return GradeCommand(options).run();
+}
 
 }  // namespace qel
