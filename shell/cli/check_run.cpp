@@ -217,8 +217,6 @@ std::string got(const ProgramRun& run) {
     return text;
 }
 
-bool brokenOffByALimit(const ProgramRun& run) { return run.outcome == RunOutcome::BrokenOff; }
-
 RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
     RunOptions options = base;
     options.debugTrace = false;
@@ -242,10 +240,11 @@ RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
 void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun* expected, const RunOptions& options,
            std::chrono::milliseconds timeLimit, CheckResult& result) {
     if (check.relation == vrk::CheckRelation::Diverges) {
-        result.passed = brokenOffByALimit(term);
-        if (!result.passed)
-            result.detail =
-                term.reachedNormalForm() ? "has a normal form: " + got(term) : noNormalForm(term, options, timeLimit);
+        result.passed = term.outcome == RunOutcome::BrokenOff;
+        if (term.outcome == RunOutcome::Finished)
+            result.detail = (term.reachedNormalForm() ? "has a normal form: " : "the reduction ended: ") + got(term);
+        else if (!result.passed)
+            result.detail = noNormalForm(term, options, timeLimit);
         return;
     }
     if (!term.reachedNormalForm()) {
