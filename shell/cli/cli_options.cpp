@@ -285,9 +285,9 @@ std::string cliUsage() {
         "usage: qel [WINDOW OPTIONS] [WORKSPACE.qel]\n"
         "       qel --execute FILE [RUN OPTIONS]\n"
         "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
+        "       qel --repl [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
         "       qel --check FILE.lct... [CHECK OPTIONS]\n"
         "       qel --grade TESTS.lct DIR... [CHECK OPTIONS]\n"
-        "       qel --repl [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
         "       qel -h | --help | -V | --version\n"
         "\n"
         "Without --execute, qel opens its window, with the workspace when one is given.\n"
@@ -296,11 +296,11 @@ std::string cliUsage() {
         "the program, with the definitions of the files given (their own programs left\n"
         "out) or of the standard library; no file is written beside the sources. The\n"
         "run's settings come from the settings store; the run options override them.\n"
+        "--repl reads terms, definitions and commands (:help lists them) at a prompt\n"
+        "with line editing and history, and evaluates each term as --eval does.\n"
         "--check runs the checks of test files; --grade runs them against the\n"
         "submissions in each DIR and writes a table. Of the run options, --max-steps,\n"
         "--max-objects, --retranslation, --show-renaming and the compiler's go with them.\n"
-        "--repl reads terms, definitions and commands (:help lists them) at a prompt\n"
-        "with line editing and history, and evaluates each term as --eval does.\n"
         "\nOptions:\n";
     for (const Kind kind : {Kind::General, Kind::Run, Kind::Check, Kind::Window}) {
         if (kind == Kind::Run)
