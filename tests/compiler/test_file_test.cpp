@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vrk {
 namespace {
 
@@ -158,6 +160,44 @@ TEST(TestFile, ReportsBrokenChecksWhereTheyAre) {
 TEST(TestFile, ValuesNestedTooDeeplyAreAnError) {
     const Scan s = scan("check _I == " + std::string(2000, '[') + std::string(2000, ']'));
     EXPECT_NE(s.messages.find("error: value nested too deeply (more than 1000 levels)"), std::string::npos);
+}
+
+// Whatever the bytes, framing reports and goes on: no crash, no span outside
+// the text, and every framed check has its term.
+TEST(TestFile, MutatedFilesAreFramedSafely) {
+    const std::string base = "include \"std.lcl\"\ndefine _a = ~x. x\ncheck [normal, steps 5] _a _I = _I\n"
+                             "check _a == [1, (2, true)]; check 'c' _omega diverges // end\n";
+    const std::string alphabet = "[](),;=~.\\'\"/_ax19 \n\r\xCE\xBB";
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = base;
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
+            const std::size_t at = random() % (text.size() + 1);
+            const char c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0: text.insert(at, 1, c); break;
+            case 1:
+                if (at < text.size())
+                    text.erase(at, 1);
+                break;
+            default:
+                if (at < text.size())
+                    text[at] = c;
+            }
+        }
+        std::ostringstream out;
+        Diagnostics diagnostics(out, true);
+        try {
+            const TestFile file = scanTestFile(text, "t.lct", diagnostics);
+            ASSERT_EQ(file.definitions.size(), text.size()) << text;
+            for (const CheckItem& check : file.checks) {
+                ASSERT_LT(check.term.begin, check.term.end) << text;
+                ASSERT_LE(check.term.end, text.size()) << text;
+                ASSERT_LE(check.expected.end, text.size()) << text;
+            }
+        } catch (const TooManyErrors&) {
+        }
+    }
 }
 
 // ---- The compile of a test file --------------------------------------------
