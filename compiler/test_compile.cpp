@@ -42,15 +42,9 @@ public:
 
     TestCompile run() {
         const int errorsBefore = m_diag.errorCount();
-        std::optional<std::string> text = m_source.text;
-        if (!text) {
-            qel::files::ReadResult file = qel::files::readRegularFile(m_source.name, kMaxTestFileBytes);
-            if (file.status != qel::files::ReadStatus::Ok) {
-                m_diag.error(m_source.name, {1, 1}, "cannot read the test file: " + readFailure(file));
-                return std::move(m_result);
-            }
-            text = std::move(file.bytes);
-        }
+        std::optional<std::string> text = m_source.text ? m_source.text : readTestFile(m_source.name, m_diag);
+        if (!text)
+            return std::move(m_result);
         try {
             m_result.file = scanTestFile(std::move(*text), m_source.name, m_diag);
             m_programRoots = includedPrograms();
@@ -159,6 +153,22 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> readTestFile(const std::string& name, Diagnostics& diagnostics) {
+    qel::files::ReadResult file = qel::files::readRegularFile(name, kMaxTestFileBytes);
+    if (file.status == qel::files::ReadStatus::Ok)
+        return std::move(file.bytes);
+    diagnostics.error(name, {1, 1}, "cannot read the test file: " + readFailure(file));
+    return std::nullopt;
+}
+
+std::vector<std::string> errorLines(const std::vector<Message>& messages, MessageForm form) {
+    std::vector<std::string> lines;
+    for (const Message& message : messages)
+        if (message.kind == Message::Kind::Error)
+            lines.push_back(messageLine(form, message.file, message.pos, "error", message.text));
+    return lines;
+}
 
 TestCompile compileTestFile(const TestSource& source, const Options& options, const std::vector<fs::path>& standardDirs,
                             Diagnostics& diagnostics) {

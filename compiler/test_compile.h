@@ -40,6 +40,12 @@ struct TestCompile {
 // Test files larger than this are refused before they are read.
 inline constexpr std::size_t kMaxTestFileBytes = std::size_t(4) << 20;
 
+// The test file's text; nothing when it cannot be read, which is reported.
+std::optional<std::string> readTestFile(const std::string& name, Diagnostics& diagnostics);
+
+// The errors among `messages`, as lines of `form`.
+std::vector<std::string> errorLines(const std::vector<Message>& messages, MessageForm form);
+
 // Reports every error and warning to `diagnostics`, in reading order; a
 // compile stops at the error limit.
 TestCompile compileTestFile(const TestSource& source, const Options& options,

@@ -57,10 +57,7 @@ private:
         diagnostics.recordInto(&messages);
         m_compiles.push_back(
             vrk::compileTestFile({name, {}, std::nullopt}, options, compilerStandardDirs(), diagnostics));
-        TestFileRecord record{name, m_compiles.back().compiled, {}, {}};
-        for (const vrk::Message& message : messages)
-            if (message.kind == vrk::Message::Kind::Error)
-                record.messages.push_back(vrk::messageLine(m_form, message.file, message.pos, "error", message.text));
+        TestFileRecord record{name, m_compiles.back().compiled, vrk::errorLines(messages, m_form), {}};
         if (!record.compiled) {
             ++m_notCompiled;
             std::cerr << name << ": " << record.messages.size() << (record.messages.size() == 1 ? " error" : " errors")

@@ -64,15 +64,12 @@ private:
     // shares; a mistake in them is the test file's, not a student's.
     bool readTests() {
         const std::string& name = m_table.testsName;
-        files::ReadResult file = files::readRegularFile(name, vrk::kMaxTestFileBytes);
-        if (file.status != files::ReadStatus::Ok) {
-            std::fprintf(stderr, "qel: cannot read the test file %s\n", name.c_str());
-            return false;
-        }
-        m_testsText = std::move(file.bytes);
-        std::ostringstream ignored;
         vrk::Diagnostics diagnostics(std::cerr, false, m_form);
         try {
+            std::optional<std::string> text = vrk::readTestFile(name, diagnostics);
+            if (!text)
+                return false;
+            m_testsText = std::move(*text);
             m_table.checks = vrk::scanTestFile(m_testsText, name, diagnostics).checks;
         } catch (const vrk::TooManyErrors&) {
         }
@@ -80,6 +77,13 @@ private:
             std::fprintf(stderr, "%s: the checks are not well formed; nothing was graded\n", name.c_str());
             return false;
         }
+        addRows();
+        return true;
+    }
+
+    // A row for each folder, named by the folder's own name unless another
+    // folder has it too.
+    void addRows() {
         for (const std::string& folder : m_options.submissionFolders)
             m_table.rows.push_back({folderName(folder), folder, false, {}, {}});
         std::map<std::string, int> uses;
@@ -88,7 +92,6 @@ private:
         for (SubmissionRow& row : m_table.rows)
             if (uses[row.student] > 1)
                 row.student = row.folder;
-        return true;
     }
 
     vrk::TestCompile compileFor(std::size_t i) {
@@ -107,9 +110,8 @@ private:
         vrk::TestCompile compile =
             vrk::compileTestFile({tests, placedAt, m_testsText}, compileOptionsFor(placedAt, m_options),
                                  compilerStandardDirs(), diagnostics);
-        for (const vrk::Message& message : messages)
-            if (message.kind == vrk::Message::Kind::Error)
-                row.messages.push_back(vrk::messageLine(m_form, message.file, message.pos, "error", message.text));
+        for (std::string& line : vrk::errorLines(messages, m_form))
+            row.messages.push_back(std::move(line));
         row.compiled = compile.compiled;
         return compile;
     }

@@ -69,6 +69,9 @@ printf 'include "answers.lcl"\ncheck _double _3 == three\n' >bad.lct
 check "a malformed test file exits 1" test $status -eq 1
 check "its message names the place" grep -q "^'bad.lct' (2,21): error: expected a value" "$work/err.txt"
 check "nothing is written for it" test ! -e "$work/bad.csv"
+"$qel" --grade missing.lct right --output "$work/none" >/dev/null 2>"$work/err.txt"; status=$?
+check "a missing test file exits 1" test $status -eq 1
+check "a missing test file is named" grep -q "^'missing.lct' (1,1): error: cannot read the test file: file not found" "$work/err.txt"
 "$qel" --grade tests.lct right --output "$work/out.txt/g" >/dev/null 2>"$work/err.txt"; status=$?
 check "an unwritable table exits 1" test $status -eq 1
 check "an unwritable table is named" grep -q "^qel: cannot write $work/out.txt/g.csv" "$work/err.txt"
