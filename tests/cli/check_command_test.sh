@@ -10,16 +10,8 @@ qel="$1"; schema="$2"; samples="$3"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export TMPDIR="$work/tmp"; mkdir -p "$TMPDIR"
+source "$(dirname "$0")/script_checks.sh"
 cd "$work"
-failures=0; passed=0
-check() {  # description, condition...
-  local what="$1"; shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-same() {  # description, expected file, actual file
-  if cmp -s "$2" "$3"; then passed=$((passed + 1)); else
-    echo "FAILED: $1"; diff "$2" "$3"; failures=$((failures + 1)); fi
-}
 
 cat >good.lct <<'LCT'
 include "std.lcl"
@@ -142,5 +134,4 @@ done
 check "the samples' exercises pass ($(grep FAIL out.txt))" test $status -eq 0
 check "the samples' exercises compile cleanly" test ! -s err.txt
 
-echo "$passed passed, $failures failed"
-test $failures -eq 0
+finish

@@ -10,15 +10,7 @@ qel="$1"; fixtures="$2"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export TMPDIR="$work/tmp"; mkdir -p "$TMPDIR"
-failures=0; passed=0
-check() {  # description, condition...
-  local what="$1"; shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-same() {  # description, expected file, actual file
-  if cmp -s "$2" "$3"; then passed=$((passed + 1)); else
-    echo "FAILED: $1"; diff "$2" "$3"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/script_checks.sh"
 
 cp -r "$fixtures" "$work/class"; cd "$work/class"
 "$qel" --grade tests.lct right wrong broken/ absent --output "$work/out/grades" --jobs 3 >"$work/out.txt" 2>"$work/err.txt"
@@ -76,5 +68,4 @@ check "a missing test file is named" grep -q "^'missing.lct' (1,1): error: canno
 check "an unwritable table exits 1" test $status -eq 1
 check "an unwritable table is named" grep -q "^qel: cannot write $work/out.txt/g.csv" "$work/err.txt"
 
-echo "$passed passed, $failures failed"
-test $failures -eq 0
+finish
