@@ -52,6 +52,15 @@ check "the compiler's message of the broken one is there" grep -qF "$broken" "$h
 "$qel" --grade tests.lct right wrong broken/ absent --output "$work/again" --jobs 1 >/dev/null 2>&1
 same "grading again gives the same table" "$work/out/grades.csv" "$work/again.csv"
 
+# A reference answer beside the test file is not taken for a student's.
+cp right/answers.lcl answers.lcl; mkdir empty
+"$qel" --grade tests.lct empty --output "$work/empty" >/dev/null 2>&1; status=$?
+check "a folder without the answers fails (status $status)" test $status -eq 5
+check "its message says the include is missing" \
+  grep -q "^empty,FAIL,FAIL,FAIL,FAIL,0,\"'tests.lct' (3,9): error: include file \"\"answers.lcl\"\" not found (looked for empty/answers.lcl," \
+  "$work/empty.csv"
+rm answers.lcl
+
 # Every submission passing exits 0; a test file whose checks are not well
 # formed grades nothing.
 "$qel" --grade tests.lct right --output "$work/one" >/dev/null 2>&1; status=$?
