@@ -287,17 +287,23 @@ CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& comp
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + settings.timeLimit;
     CheckResult result;
-    const RunOptions options = optionsOf(check, settings.run);
-    ProgramRun term = runProgram(compiled.term, programName, options, deadline);
-    std::optional<ProgramRun> expected;
-    if (check.relation == vrk::CheckRelation::Equal && term.reachedNormalForm()) {
-        RunOptions quiet = options;
-        quiet.retranslation = engine::RetranslationMode::None;
-        expected = runProgram(compiled.expected, programName + "-expected", quiet, deadline);
+    try {
+        const RunOptions options = optionsOf(check, settings.run);
+        ProgramRun term = runProgram(compiled.term, programName, options, deadline);
+        std::optional<ProgramRun> expected;
+        if (check.relation == vrk::CheckRelation::Equal && term.reachedNormalForm()) {
+            RunOptions quiet = options;
+            quiet.retranslation = engine::RetranslationMode::None;
+            expected = runProgram(compiled.expected, programName + "-expected", quiet, deadline);
+        }
+        judge(check, term, expected ? &*expected : nullptr, options, settings.timeLimit, result);
+        result.steps = term.steps;
+        result.transcript = std::move(term.lines);
+    } catch (const std::exception& error) {
+        // Memory for the comparison, say: this check fails, the others go on.
+        result = CheckResult{};
+        result.detail = std::string("the check could not be run: ") + error.what();
     }
-    judge(check, term, expected ? &*expected : nullptr, options, settings.timeLimit, result);
-    result.steps = term.steps;
-    result.transcript = std::move(term.lines);
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
 }
