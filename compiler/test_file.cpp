@@ -33,6 +33,9 @@ public:
 
     std::vector<Unit> all() {
         std::vector<Unit> units;
+        // The byte order mark some editors put at the start of a UTF-8 file.
+        if (m_text.starts_with("\xEF\xBB\xBF"))
+            m_i = 3;
         while (m_i < m_text.size()) {
             const char c = m_text[m_i];
             if (isLineEnd(c))

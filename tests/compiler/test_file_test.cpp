@@ -55,6 +55,7 @@ TEST(TestFile, FramesEachKindOfCheck) {
         // An "=" inside a comment is no relation; ";" ends the check.
         {"check _pair 'a = b' _1 _2 == (1, 2);", "==", "_pair _1 _2 == (1, 2)", 1},
         {"check _I\r\n= _I", "=", "_I = _I", 1},
+        {"\xEF\xBB\xBF" "check _I = _I", "=", "_I = _I", 1},
         {"check [] _I x = x", "=", "_I x = x", 1},
         {"check _f == [ ]", "==", "_f == []", 1},
         {"check _f ==[1,[2 ,3],(true,false)]", "==", "_f == [1, [2, 3], (true, false)]", 1},
