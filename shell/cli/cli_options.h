@@ -15,13 +15,16 @@
 
 namespace qel {
 
+enum class Strategy;  // engine/run_options.h
+
 struct CliOptions {
-    enum class Action { Window, Execute, Help, Version };
+    enum class Action { Window, Execute, Repl, Check, Grade, Help, Version };
     Action action = Action::Window;
     std::string file;       // --execute FILE; "-": the program is read from standard input
     std::string workspace;  // the workspace the window opens; may be empty
     // --eval TERM [FILE.lcp|FILE.lcl]...: the term and the files whose
-    // definitions it sees (the standard library when there are none).
+    // definitions it sees (the standard library when there are none);
+    // --repl [FILE.lcp|FILE.lcl]...: the files of the prompt's terms.
     std::optional<std::string> evalTerm;
     std::vector<std::string> definitionFiles;
     // Options of the window system, handed to the window as given.
@@ -35,6 +38,17 @@ struct CliOptions {
     bool noOptimize = false;                 // passed to the compiler
     std::optional<std::string> libraryPath;  // passed to the compiler
     bool gnuMessages = false;                // the compiler's messages as FILE:LINE:COL: error: TEXT
+
+    // --check FILE.lct...: the test files.  --grade TESTS.lct DIR...: the test
+    // file (testFiles[0]) and the folders of the submissions.
+    std::vector<std::string> testFiles;
+    std::vector<std::string> submissionFolders;
+    enum class Report { None, Junit, Tap };
+    Report report = Report::None;
+    std::string reportFile;                  // --report junit FILE
+    std::optional<std::uint32_t> timeLimit;  // seconds of wall-clock time for each check
+    std::optional<std::uint32_t> jobs;       // checks run at once; all cores when not given
+    std::string gradeOutput = "grades";      // --grade writes OUTPUT.csv and OUTPUT.html
 };
 
 struct CliOption {
@@ -42,6 +56,7 @@ struct CliOption {
         General,  // help, version: allowed anywhere
         Run,      // only together with --execute
         Window,   // handed to the window; not with --execute
+        Check,    // only together with --check or --grade
     };
     const char* longName;   // "--max-steps", or the window system's "-platform"
     const char* shortName;  // "-h", or nullptr
@@ -61,15 +76,19 @@ struct CliParse {
 
 CliParse parseCliOptions(const std::vector<std::string>& arguments);
 
+// Stores the strategy as overrides of the settings that choose it.
+void setStrategy(std::map<std::string, std::int32_t>& overrides, Strategy strategy);
+
 // The --help text, made from the table.
 std::string cliUsage();
 
 // Exit statuses of qel.
-enum CliStatus : int {
-    kRunFinished = 0,
-    kNotRun = 1,  // not compiled, not loaded, or the window could not start
-    kUsageError = 2,
-    kRunBrokenOff = 3,  // step limit, stop (also SIGINT or SIGTERM), object budget, failure
-};
+inline constexpr int kRunFinished = 0;
+inline constexpr int kNotRun = 1;  // not compiled, not loaded, or the window could not start
+inline constexpr int kUsageError = 2;
+inline constexpr int kRunBrokenOff = 3;          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), budget, failure
+inline constexpr int kOutputFileNotWritten = 4;  // finished, but the output file could not be written
+// --check and --grade: a check did not pass.
+inline constexpr int kChecksFailed = 5;
 
 }  // namespace qel
