@@ -56,13 +56,12 @@ public:
     // the running thread's own frame when nothing deeper is in use; the
     // calls it makes meanwhile stay within the margin.
     void releaseBelow(const void* frame) const {
-        constexpr std::uintptr_t kMargin = 64 * 1024;
-        const auto page = static_cast<std::uintptr_t>(m_guard);
-        const auto low = reinterpret_cast<std::uintptr_t>(m_mapping + m_guard);
-        const auto at = reinterpret_cast<std::uintptr_t>(frame);
-        const std::uintptr_t high = at > low + kMargin ? (at - kMargin) & ~(page - 1) : 0;
-        if (valid() && high > low)
-            madvise(reinterpret_cast<void*>(low), high - low, MADV_DONTNEED);
+        constexpr std::ptrdiff_t kMargin = 64 * 1024;
+        char* const low = m_mapping + m_guard;
+        const std::ptrdiff_t below = static_cast<const char*>(frame) - low - kMargin;
+        const auto page = static_cast<std::ptrdiff_t>(m_guard);
+        if (valid() && below >= page)
+            madvise(low, static_cast<std::size_t>(below / page * page), MADV_DONTNEED);
     }
 
 private:

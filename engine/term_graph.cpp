@@ -58,12 +58,12 @@ ZeroedPages::ZeroedPages(std::size_t bytes) {
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     m_mapping = mapped;
-    auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    char* start = static_cast<char*>(mapped);
     if (huge) {
-        start = (start + kHugePage - 1) & ~(kHugePage - 1);
-        ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+        start += (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+        ::madvise(start, bytes, MADV_HUGEPAGE);
     }
-    m_start = reinterpret_cast<void*>(start);
+    m_start = start;
 }
 
 ZeroedPages::~ZeroedPages() {

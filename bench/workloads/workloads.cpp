@@ -26,8 +26,14 @@ std::string numeral(int n) {
 template <class Element>
 std::string listOf(int length, Element element) {
     std::string body = "n";
-    for (int i = length; i >= 1; --i)
-        body = "(c " + element(i) + " " + body + ")";
+    for (int i = length; i >= 1; --i) {
+        std::string outer = "(c ";
+        outer += element(i);
+        outer += ' ';
+        outer += body;
+        outer += ')';
+        body = std::move(outer);
+    }
     return "~c n. " + body;
 }
 
@@ -117,40 +123,37 @@ Workload ackermann(int m, int n) {
                         "_ack _m _n"));
 }
 
-Workload listSum(int length) {
-    return make("sum", length, program(define("_list", listLiteral(length)), "_list _add _0"));
+// A program over one list, `_list`, with the definitions it needs beside it.
+Workload overList(const std::string& family, int length, const std::string& list, const std::string& term,
+                  const std::string& definitions = {}) {
+    return make(family, length, program(define("_list", list) + definitions, term));
 }
 
+Workload listSum(int length) { return overList("sum", length, listLiteral(length), "_list _add _0"); }
+
 Workload listReverse(int length) {
-    return make("rev", length,
-                program(define("_list", listLiteral(length)) + define("_reverse", kAccumulatingReverse),
-                        "_reverse _list"));
+    return overList("rev", length, listLiteral(length), "_reverse _list", define("_reverse", kAccumulatingReverse));
 }
 
 Workload foldReverse(int length) {
-    return make("foldrev", length,
-                program(define("_list", listLiteral(length)) + define("_reverse", kFoldReverse), "_reverse _list"));
+    return overList("foldrev", length, listLiteral(length), "_reverse _list", define("_reverse", kFoldReverse));
 }
 
-Workload listMap(int length) {
-    return make("map", length, program(define("_list", listLiteral(length)), "_map _succ _list"));
-}
+Workload listMap(int length) { return overList("map", length, listLiteral(length), "_map _succ _list"); }
 
 Workload freeVariableReverse(int length) {
-    return make("freerev", length,
-                program(define("_list", freeVariableList(length)) + define("_reverse", kFoldReverse),
-                        "_reverse _list"));
+    return overList("freerev", length, freeVariableList(length), "_reverse _list", define("_reverse", kFoldReverse));
 }
 
 Workload freeVariableMap(int length) {
-    return make("freemap", length, program(define("_list", freeVariableList(length)), "_map (~x. x x) _list"));
+    return overList("freemap", length, freeVariableList(length), "_map (~x. x x) _list");
 }
 
 // Every element of a list of lists of three numerals reversed.
 Workload listsOfLists(int length) {
-    const std::string inner = "(~c n. c _1 (c _2 (c _3 n)))";
+    auto inner = [](int) { return std::string("(~c n. c _1 (c _2 (c _3 n)))"); };
     return make("lists", length,
-                program(define("_lists", listOf(length, [&](int) { return inner; })) + define("_reverse", kFoldReverse),
+                program(define("_lists", listOf(length, inner)) + define("_reverse", kFoldReverse),
                         "_map _reverse _lists"));
 }
 
@@ -177,8 +180,7 @@ Workload definitionChain(int length) {
 Workload aliasReverse(int length) {
     std::string aliases = define("_a1", "_1") + define("_a2", "_2") + define("_a3", "_3");
     std::string list = listOf(length, [](int i) { return "_a" + std::to_string((i - 1) % 3 + 1); });
-    return make("alias", length,
-                program(aliases + define("_list", list) + define("_reverse", kAccumulatingReverse), "_reverse _list"));
+    return overList("alias", length, list, "_reverse _list", aliases + define("_reverse", kAccumulatingReverse));
 }
 
 // Recursion through _Y as deep as the number it counts: a Scott numeral n

@@ -51,9 +51,11 @@ TEST(CompiledFile, IndentationStopsAtThirtyTwoColumns) {
     // Applications nested 3,000 deep: no line is indented further than 32
     // columns, so every record's line has a bounded length.
     const int depth = 3000;
-    std::string term = "x";
+    std::string term;
     for (int i = 0; i < depth; ++i)
-        term = "(f " + term + ")";
+        term += "(f ";
+    term += 'x';
+    term.append(depth, ')');
     ScratchFolder folder;
     CompileResult result = compileText(folder, "program ~f x. " + term + "\n");
     ASSERT_EQ(result.status, 0) << result.messages;
