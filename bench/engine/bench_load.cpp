@@ -111,7 +111,21 @@ std::string definitionChain(long definitions) {
     return source + "program _d" + std::to_string(definitions - 1) + "\n";
 }
 
-const char* const kShapes[] = {"spine", "free-spine", "balanced", "definitions"};
+// Lists of numerals, a thousand elements a definition, as programs hold data.
+std::string numeralLists(long nodes) {
+    constexpr int kElements = 1000;
+    std::string source = "define _1 = ~f x. f x\ndefine _2 = ~f x. f (f x)\n";
+    const long lists = std::max(1L, nodes / (4 * kElements));
+    for (long i = 1; i <= lists; ++i) {
+        std::string list = "n";
+        for (int e = 0; e < kElements; ++e)
+            list.insert(0, e % 2 ? "(c _1 " : "(c _2 ").append(")");
+        source += "define _l" + std::to_string(i) + " = ~c n. " + list + "\n";
+    }
+    return source + "program _l" + std::to_string(lists) + "\n";
+}
+
+const char* const kShapes[] = {"spine", "free-spine", "balanced", "definitions", "lists"};
 
 std::string shapeSource(const std::string& shape, long nodes) {
     if (shape == "spine")
@@ -123,9 +137,11 @@ std::string shapeSource(const std::string& shape, long nodes) {
         while ((2L << depth) < nodes)
             ++depth;
         long leaf = 0;
-        return "program ~f x. " + balancedTree(depth - 1, leaf) + "\n";
+        return "program ~f x. " + balancedTree(depth, leaf) + "\n";
     }
-    return definitionChain(nodes / 7);
+    if (shape == "definitions")
+        return definitionChain(nodes / 7);
+    return numeralLists(nodes);
 }
 
 // Compiles the shape in a process of its own, so that this process stays as
