@@ -222,7 +222,9 @@ int check(const Arguments& a) {
     std::filesystem::path folder = scratchFolder();
     std::vector<CheckItem> items;
     for (const Workload& w : workloads(a.sizes))
-        if (selected(a, w.name)) {
+        if (selected(a, w.name) && !w.checked) {
+            std::printf("not checked: %s (timed only)\n", w.name.c_str());
+        } else if (selected(a, w.name)) {
             std::filesystem::path vrk = compileWorkload(folder, w.name, w.source);
             if (vrk.empty())
                 return 2;

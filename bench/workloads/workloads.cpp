@@ -234,18 +234,19 @@ std::vector<Workload> workloads(SizeSet sizes) {
         all.push_back(listSum(n));
     for (int n : lists)
         all.push_back(listReverse(n));
-    for (int n : lists)
-        all.push_back(aliasReverse(n));
     // Families whose time grew faster than their reductions, at sizes x2 apart.
     const std::vector<int> doubling = full ? std::vector{1000, 2000, 4000} : std::vector{20, 40};
-    for (auto family : {foldReverse, listMap, freeVariableReverse, freeVariableMap, listsOfLists})
+    for (auto family : {aliasReverse, foldReverse, listMap, freeVariableReverse, freeVariableMap, listsOfLists})
         for (int n : doubling)
             all.push_back(family(n));
     for (auto family : {foldReverse, listMap, listSum})
         for (int n : doubling)
             all.push_back(applicative(family(n)));
-    for (int n : full ? std::vector{500, 1000, 2000} : std::vector{10, 20})
+    for (int n : full ? std::vector{500, 1000, 2000} : std::vector{10, 20}) {
         all.push_back(definitionChain(n));
+        // Each of the check's cases would retranslate for most of a minute.
+        all.back().checked = n < 2000;
+    }
     for (int n : full ? std::vector{40, 80, 160} : std::vector{2, 4})
         all.push_back(deepRecursion(n, 100));
     // Heights whose depths meet the depth limits of the check's cases.

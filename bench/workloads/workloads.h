@@ -18,6 +18,7 @@ struct Workload {
     // The timed run: normal order without retranslation unless a family asks otherwise.
     bool applicative = false;
     int retranslation = 0;  // 0 none, 1 low, 2 deep
+    bool checked = true;    // false: timed only, too slow for the check's many cases
 };
 
 enum class SizeSet {
