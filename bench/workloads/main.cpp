@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's workload benchmark and its exactness check.
 //
-//   bench_workloads [--quick] [--repeat N] [--filter TEXT] [--skip TEXT]
+//   bench_workloads [--quick] [--repeat N] [--filter TEXT] [--skip TEXT] [--vs OTHER]
 //       the table: per workload the median time of N runs (each in a process
 //       of its own), steps, reductions, nodes created, peak live nodes and
 //       peak resident memory
@@ -47,6 +47,7 @@ struct Arguments {
     int repeat = 3;
     int jobs = 1;
     int points = 24;
+    std::string other;  // --vs: the same program on another engine, timed in turn with this one
     std::vector<std::string> files;
 };
 
@@ -139,7 +140,14 @@ struct TableRow {
     TimedRun median;
 };
 
-void printRow(const Workload& w, const TimedRun& m, long peakRssKiB, const TableRow* previous) {
+// `other`: the other program's median seconds and the median ratio of the
+// two times, pair by pair (none without --vs).
+struct Comparison {
+    double seconds = 0, ratio = 0;
+};
+
+void printRow(const Workload& w, const TimedRun& m, long peakRssKiB, const TableRow* previous,
+              const Comparison* other) {
     std::string timeGrowth, reductionGrowth;
     if (previous) {
         const double fromSize = previous->workload->scale;
@@ -147,9 +155,17 @@ void printRow(const Workload& w, const TimedRun& m, long peakRssKiB, const Table
         reductionGrowth = exponent(static_cast<double>(previous->median.reductions), static_cast<double>(m.reductions),
                                    fromSize, w.scale);
     }
-    std::printf("%-14s %10.1f %13lld %11lld %13lld %11lld %9.1f %6s %6s\n", w.name.c_str(), m.seconds * 1000, m.steps,
+    std::printf("%-14s %10.1f %13lld %11lld %13lld %11lld %9.1f %6s %6s", w.name.c_str(), m.seconds * 1000, m.steps,
                 m.reductions, m.created, m.peakLive, static_cast<double>(peakRssKiB) / 1024.0, timeGrowth.c_str(),
                 reductionGrowth.c_str());
+    if (other)
+        std::printf(" %10.1f %7.3f", other->seconds * 1000, other->ratio);
+    std::printf("\n");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The growth across a family's sizes, from its first to its last.
@@ -169,8 +185,9 @@ void printFamilyGrowth(const std::vector<TableRow>& rows) {
 
 int table(const Arguments& a, const std::string& self) {
     std::filesystem::path folder = scratchFolder();
-    std::printf("%-14s %10s %13s %11s %13s %11s %9s %6s %6s\n", "workload", "median ms", "steps", "reductions",
+    std::printf("%-14s %10s %13s %11s %13s %11s %9s %6s %6s", "workload", "median ms", "steps", "reductions",
                 "nodes built", "peak live", "peak MiB", "time^", "red.^");
+    std::printf(a.other.empty() ? "\n" : " %10s %7s\n", "other ms", "ratio");
     const std::vector<Workload> all = workloads(a.sizes);
     std::vector<TableRow> family;  // the rows so far of the family being measured
     int failures = 0;
@@ -183,11 +200,21 @@ int table(const Arguments& a, const std::string& self) {
         }
         std::filesystem::path vrk = compileWorkload(folder, w.name, w.source);
         std::vector<TimedRun> runs;
+        std::vector<double> otherSeconds, ratios;
         for (int i = 0; i < a.repeat && !vrk.empty(); ++i) {
             TimedRun r = timedChild(self, vrk.string(), timedSettings(w));
             if (!r.ok)
                 break;
             runs.push_back(r);
+            if (a.other.empty())
+                continue;
+            TimedRun o = timedChild(a.other, vrk.string(), timedSettings(w));
+            if (!o.ok || o.steps != r.steps || o.reductions != r.reductions) {
+                runs.clear();  // another program or other counts: no pair to compare
+                break;
+            }
+            otherSeconds.push_back(o.seconds);
+            ratios.push_back(r.seconds / o.seconds);
         }
         if (runs.empty()) {
             std::printf("%-14s failed\n", w.name.c_str());
@@ -199,7 +226,8 @@ int table(const Arguments& a, const std::string& self) {
         long peakRss = 0;
         for (const TimedRun& r : runs)
             peakRss = std::max(peakRss, r.maxRssKiB);
-        printRow(w, m, peakRss, family.empty() ? nullptr : &family.back());
+        const Comparison other{median(otherSeconds), median(ratios)};
+        printRow(w, m, peakRss, family.empty() ? nullptr : &family.back(), a.other.empty() ? nullptr : &other);
         family.push_back({&w, m});
         std::fflush(stdout);
     }
@@ -320,6 +348,8 @@ int main(int argc, char** argv) {
             a.jobs = std::max(1, std::atoi(value().c_str()));
         } else if (arg == "--points") {
             a.points = std::max(2, std::atoi(value().c_str()));
+        } else if (arg == "--vs") {
+            a.other = std::filesystem::absolute(value()).string();
         } else if (arg == "--filter") {
             a.filter = value();
         } else if (arg == "--skip") {
