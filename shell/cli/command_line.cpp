@@ -37,8 +37,19 @@ public:
           m_decode(options.decode),
           m_console(options.quiet, std::move(programName)) {}
 
-    // "Value: ..." for the result, once the run has one; empty otherwise.
-    const std::string& valueLine() const { return m_valueLine; }
+    // With --decode, "Value: ..." after a run with the given ending; empty
+    // otherwise, and when the run failed or did not take place.
+    std::string valueLine(RunOutcome outcome) const {
+        if (!m_decode)
+            return {};
+        switch (outcome) {
+        case RunOutcome::Finished: return m_finalValue ? explorer::valueLine(*m_finalValue) : std::string();
+        case RunOutcome::BrokenOff: return explorer::valueLine(explorer::decodeResult({}, true));
+        case RunOutcome::NotRun:
+        case RunOutcome::Failed: break;
+        }
+        return {};
+    }
 
     StdoutConsole& stdoutConsole() { return m_console; }
 
@@ -67,20 +78,19 @@ public:
         std::fflush(stderr);
     }
     bool observesReduction() override { return m_decode; }
-    // The pass that replaces nothing is the last: its term is the result.
+    // The pass that changes nothing is the last: its term is the result.
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
         if (mark.replaced)
             return;
         constexpr std::size_t kMostNodes = 1'000'000;
-        const std::optional<std::string> value = explorer::decode(engine::snapshot(graph, term, kMostNodes));
-        m_valueLine = "Value: " + value.value_or("none") + "\n";
+        m_finalValue = explorer::decodeResult(engine::snapshot(graph, term, kMostNodes), false);
     }
 
 private:
     const std::map<std::string, std::int32_t>& m_overrides;
     const std::optional<std::uint64_t> m_maxSteps;
     bool m_decode;
-    std::string m_valueLine;
+    std::optional<explorer::ResultValue> m_finalValue;
     StdoutConsole m_console;
 };
 
@@ -165,8 +175,8 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
     thread->wait();
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
-    if (!host.valueLine().empty()) {
-        std::fputs(host.valueLine().c_str(), stdout);
+    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty()) {
+        std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }
     return exitStatusOf(interpreter.outcome());
