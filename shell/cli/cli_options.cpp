@@ -138,6 +138,13 @@ constexpr std::array kOptions = {
     CliOption{"-geometry", nullptr, "GEOMETRY", Kind::Window, "size and place of the main window", passToWindow},
 };
 
+// What --execute takes, by the file name's last extension: a lambda program,
+// a compiled one, or "-" for standard input (an empty path loads nothing).
+bool runsAsProgram(const std::string& path) {
+    const std::string_view kind = file_kinds::lastExtension(path);
+    return path.empty() || path == "-" || kind == file_kinds::kLambdaProgram || kind == file_kinds::kCompiledProgram;
+}
+
 const CliOption* findOption(const std::string& name) {
     auto it = std::find_if(kOptions.begin(), kOptions.end(), [&](const CliOption& o) {
         return name == o.longName || (o.shortName && name == o.shortName);
@@ -205,8 +212,8 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             }
         if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's definitions
             if (o.evalTerm) {
-                if (!file_kinds::nameContains(name, file_kinds::kLambdaProgram) &&
-                    !file_kinds::nameContains(name, ".lcl"))
+                if (const std::string_view kind = file_kinds::lastExtension(name);
+                    kind != file_kinds::kLambdaProgram && kind != ".lcl")
                     return fail("--eval takes .lcp and .lcl files, not " + name);
                 o.definitionFiles.push_back(name);
                 continue;
@@ -243,6 +250,9 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             return fail("window options do not go with --execute");
         if (!o.workspace.empty())
             return fail("unexpected argument " + o.workspace + " (the file to run follows --execute)");
+        if (!o.evalTerm && !runsAsProgram(o.file))
+            return fail("--execute runs lambda programs (.lcp, compiled first) and compiled programs (.vrk), not " +
+                        o.file);
     } else if (sawRun) {
         return fail("run options need --execute FILE");
     }

@@ -196,7 +196,7 @@ int runCommandLine(const CliOptions& options) {
         if (!compiled)
             return kNotRun;
         path = *compiled;
-    } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
+    } else if (file_kinds::lastExtension(path) == file_kinds::kLambdaProgram) {
         if (!compile(path, options))
             return kNotRun;
         path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);

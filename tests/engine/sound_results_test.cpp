@@ -222,8 +222,8 @@ TEST(HonestEndings, RetranslationCutShortNamesTheFirstDeclarationCut) {
     RunReport run = runText(host, program.text());
     EXPECT_EQ(lines(run.outputText),
               (std::vector<std::string>{"Strategy: normal order", "Interpreting...", "(~x.x)", "Retranslating...", "I",
-                                        "Retranslation: step limit reached; Chain and later declarations were "
-                                        "compared unreduced.",
+                                        "Retranslation: reducing the definitions reached the step limit at Chain; it "
+                                        "and the definitions after it were matched as written.",
                                         "prog.vrk - 1 step(s) - 0 reduction(s) - 1 sec(s)"}));
 }
 
