@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 class CMDIFrameWnd;
 
@@ -127,7 +129,9 @@ private:
 // gives the consoles their tooltip with a result line's decoded value.
 CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewMenus, QToolBar* bar);
 
-// The tooltip of a console line: its decoded value ("= 120"), or empty.
-QString decodedLineTip(const std::string& line);
+// The tooltip of a console line, given the lines after it: the decoded value
+// of a finished run's result ("= 120"), why a broken-off run's result has
+// none, or empty.
+QString decodedLineTip(const std::string& line, const std::vector<std::string>& after);
 
 }  // namespace qel::explorer
