@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qel::testing {
@@ -225,6 +226,64 @@ TEST(HonestEndings, RetranslationCutShortNamesTheFirstDeclarationCut) {
                                         "Retranslation: reducing the definitions reached the step limit at Chain; it "
                                         "and the definitions after it were matched as written.",
                                         "prog.vrk - 1 step(s) - 0 reduction(s) - 1 sec(s)"}));
+}
+
+// The line after "DEBUG final result": the term a traced run printed.
+std::string tracedResult(const RunReport& run) {
+    const std::vector<std::string> out = lines(run.outputText);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i)
+        if (out[i] == "DEBUG final result")
+            return out[i + 1];
+    return "(no result line)";
+}
+
+// A stop, also one given while the run is paused, takes effect at the next
+// step as the step limit does there: the printed term is the same, one the
+// program reduces to.
+TEST(HonestEndings, StopAndPauseThenStopPrintWhatTheStepLimitPrints) {
+    const char* const programs[] = {"((~a.((~b.b) a)) ((~c.c) d))", "((~x.(x x)) (~x.(x x)))",
+                                    "(((~f.(~x.(f (f x)))) (~y.((~z.z) y))) w)"};
+    for (const char* program : programs) {
+        for (int normal : {1, 0}) {
+            for (std::uint64_t step : {1u, 2u, 3u, 4u, 5u}) {
+                const std::string where =
+                    std::string(program) + (normal ? " normal" : " applicative") + " at step " + std::to_string(step);
+                FakeHost limited;
+                limited.values = {{"DebugPrint", 1}, {"NormalOrder", normal}, {"MaxSteps", static_cast<int>(step)}};
+                const std::string want = tracedResult(runText(limited, VrkBuilder().program(program).text()));
+                for (bool paused : {false, true}) {
+                    FakeHost host;
+                    host.values = {{"DebugPrint", 1}, {"NormalOrder", normal}, {"MaxSteps", -1}};
+                    CInterpreter* running = nullptr;
+                    std::string previous;
+                    std::thread stopper;
+                    host.consoleView.onWrite = [&](std::string_view text) {
+                        const bool stepNumber = previous == "DEBUG [" && text == std::to_string(step);
+                        previous = std::string(text);
+                        if (!stepNumber || !running || running->stopRequested)
+                            return;
+                        if (!paused) {
+                            running->MaxSteps = 0;
+                            running->stopRequested = 1;
+                            return;
+                        }
+                        // Another thread stops the run that this step holds.
+                        running->suspend();
+                        stopper = std::thread([run = running] {
+                            run->MaxSteps = 0;
+                            run->stopRequested = 1;
+                        });
+                    };
+                    RunReport run = runText(host, VrkBuilder().program(program).text(), "prog.vrk",
+                                            [&](CInterpreter& r) { running = &r; });
+                    if (stopper.joinable())
+                        stopper.join();
+                    EXPECT_EQ(run.outcome, CInterpreter::Outcome::BrokenOff) << where;
+                    EXPECT_EQ(tracedResult(run), want) << where << (paused ? ", paused first" : "");
+                }
+            }
+        }
+    }
 }
 
 TEST(HonestEndings, AnOutputFileThatCannotBeWrittenSaysSo) {
