@@ -66,37 +66,19 @@ CInterpreter::BusyScope::~BusyScope() {
 
 // ---- Life cycle ------------------------------------------------------------
 
-CInterpreter::CInterpreter(std::string fileName, RunHost& host) : m_host(host), m_fileName(std::move(fileName)) {
+CInterpreter::CInterpreter(std::string fileName, const RunOptions& options, RunHost& host)
+    : m_host(host), m_fileName(std::move(fileName)), m_options(options), MaxSteps(options.maxSteps) {
+    m_control.maxObjects = m_options.maxObjects;
     m_reducer.pauseGate = &m_pauseGate;
+    m_reducer.debugPrint = m_options.debugTrace;
+    m_reducer.showRenaming = m_options.showRenaming;
 }
 
 CInterpreter::~CInterpreter() = default;
 
-void CInterpreter::readSettings() {
-    DebugPrint = m_host.readInt(settings::DebugPrint);
-    MaxSteps.store(m_host.readUnsigned64(settings::MaxSteps));
-    OutputFile = m_host.readInt(settings::OutputFile);
-    NormalOrder = m_host.readInt(settings::NormalOrder);
-    m_control.maxObjects = m_host.readInt(settings::MaxObjects);
-    RetranslationNone = m_host.readInt(settings::RetranslationNone);
-    RetranslationLow = m_host.readInt(settings::RetranslationLow);
-    RetranslationDeep = m_host.readInt(settings::RetranslationDeep);
-    settings::Retranslation mode = settings::reconcile(RetranslationNone, RetranslationLow, RetranslationDeep);
-    RetranslationNone = mode.none;
-    RetranslationLow = mode.low;
-    RetranslationDeep = mode.deep;
-    ShowRenaming = m_host.readInt(settings::ShowRenaming);
-
-    m_reducer.debugPrint = DebugPrint != 0;
-    m_reducer.showRenaming = ShowRenaming != 0;
-}
-
-engine::RetranslationMode CInterpreter::retranslationMode() const {
-    if (RetranslationDeep)
-        return engine::RetranslationMode::Deep;
-    if (RetranslationLow)
-        return engine::RetranslationMode::Low;
-    return engine::RetranslationMode::None;
+void CInterpreter::requestStop() {
+    m_control.stop();  // the stop request also ends a retranslation that is marking
+    m_pauseGate.releaseAll();
 }
 
 void CInterpreter::writeBanner() {
@@ -108,7 +90,6 @@ void CInterpreter::writeBanner() {
 bool CInterpreter::InitInstance() {
     BusyScope busy(*this);
     try {
-        readSettings();
         writeBanner();
         engine::LoadResult result = engine::loadProgram(m_fileName, m_graph);
         if (result.loaded && !m_exitForced)
@@ -196,35 +177,35 @@ void CInterpreter::reportOutputFileError() {
 }
 
 int CInterpreter::runProgram() {
-    if (OutputFile) {
+    if (m_options.outputFile) {
         if (RunConsole* console = m_host.console())
             console->openOutputFile(outputFilePath());
         reportOutputFileError();
     }
-    m_sink.formatted(NormalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
+    const bool normalOrder = m_options.strategy == Strategy::NormalOrder;
+    m_sink.formatted(normalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
     m_sink.formatted("Interpreting...\n");
-    if (DebugPrint) {
-        engine::writeTermLine(m_graph, m_graph.programTerm, ShowRenaming != 0, m_sink);
-    }
+    if (m_options.debugTrace)
+        engine::writeTermLine(m_graph, m_graph.programTerm, m_options.showRenaming, m_sink);
 
     std::time_t start = std::time(nullptr);
     m_reducer.armStackGuard(m_stackBytes, m_threadStack);
     m_reducer.events = m_host.observesReduction() ? &m_host : nullptr;
-    engine::Node* result = m_reducer.reduce(m_graph.programTerm, NormalOrder != 0);
+    engine::Node* result = m_reducer.reduce(m_graph.programTerm, normalOrder);
     m_reducer.events = nullptr;
     std::time_t end = std::time(nullptr);
     if (m_exitForced)
         return abandonRun();
-    if (DebugPrint)
+    if (m_options.debugTrace)
         m_sink.formatted("DEBUG final result\n");
-    engine::writeTermLine(m_graph, result, ShowRenaming != 0, m_sink);
+    engine::writeTermLine(m_graph, result, m_options.showRenaming, m_sink);
 
     const std::uint64_t steps = m_reducer.stepCount;
     const std::uint64_t reductions = m_reducer.reductionCount;
     auto brokenOff = [&] { return MaxSteps.load() == steps || stopRequested.load() != 0; };
-    engine::RetranslationMode mode = retranslationMode();
+    const engine::RetranslationMode mode = m_options.retranslation;
     if (mode != engine::RetranslationMode::None && m_graph.declarationCount >= 1 && !brokenOff())
-        engine::retranslate(m_graph, m_reducer, result, mode, ShowRenaming != 0, m_sink);
+        engine::retranslate(m_graph, m_reducer, result, mode, m_options.showRenaming, m_sink);
     if (m_exitForced)
         return abandonRun();
 
@@ -243,7 +224,7 @@ int CInterpreter::runProgram() {
     m_sink.formatted(statisticsLine(programName(), steps, reductions, static_cast<int>(seconds), ending));
     m_outcome = ending == Ending::Finished ? Outcome::Finished : Outcome::BrokenOff;
     closeOutputFile();
-    if (OutputFile)
+    if (m_options.outputFile)
         reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
@@ -297,10 +278,8 @@ int CInterpreter::ExitInstance() {
 }
 
 bool CInterpreter::ForceExit() {
-    MaxSteps.store(0);
-    stopRequested.store(1);  // also ends a retranslation that is marking
     m_exitForced = true;
-    m_pauseGate.releaseAll();
+    requestStop();
     {
         std::unique_lock lock(m_busyMutex);
         // Called from within the run itself (a host callback): the run unwinds

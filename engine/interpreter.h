@@ -3,7 +3,7 @@
 // CInterpreter: one run of a compiled program from load to statistics line.
 //
 // How a caller drives a run:
-//   qel::CInterpreter run(path, host);      // any thread
+//   qel::CInterpreter run(path, options, host);  // any thread
 //   if (run.InitInstance())                 // settings, banner, load
 //       run.Run();                          // reduction, result, statistics; ends with ExitInstance
 //   else
@@ -11,9 +11,9 @@
 //   run.outcome();                          // how it ended
 // InitInstance and Run belong on the interpreter's own thread, which needs a
 // large stack (30,000,000 bytes; pass the size to setStackBytes when it
-// differs).  From any other thread: Stop sets MaxSteps to 0 and stopRequested
-// to 1; suspend()/resume() hold and continue the reduction at its next step
-// (a stop ends the hold); ForceExit() ends the run at once and cleans up, and
+// differs).  From any other thread: requestStop() ends the run at its next
+// step, whenever it is called after construction; pause()/resume() hold and
+// continue the reduction at its next step (a stop ends the hold); ForceExit() ends the run at once and cleans up, and
 // returns when the run's thread has left InitInstance and Run (or, when it
 // does not within kForceExitWait, false: the run then cleans up itself).  Every
 // effect on the world goes through the RunHost.
@@ -21,6 +21,7 @@
 #include "engine/reduction.h"
 #include "engine/retranslation.h"
 #include "engine/run_host.h"
+#include "engine/run_options.h"
 #include "engine/term_graph.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ public:
     static constexpr const char* kTooDeepMessage =
         "Evaluation stopped: the term is nested too deeply for the interpreter's stack.\n";
 
-    CInterpreter(std::string fileName, RunHost& host);
+    CInterpreter(std::string fileName, const RunOptions& options, RunHost& host);
     ~CInterpreter();
     CInterpreter(const CInterpreter&) = delete;
     CInterpreter& operator=(const CInterpreter&) = delete;
@@ -58,9 +59,17 @@ public:
     bool ForceExit();
     static constexpr std::chrono::milliseconds kForceExitWait{2000};
 
-    void suspend() { m_pauseGate.suspend(); }
+    // The one way to stop a run: the step limit becomes 0 and the stop is
+    // noted, so the reduction ends at its next step and the run reports a
+    // break.  Safe from any thread and at any moment, also before the run has
+    // started.
+    void requestStop();
+    bool stopWasRequested() const { return stopRequested.load() != 0; }
+
+    void pause() { m_pauseGate.suspend(); }
     void resume() { m_pauseGate.resume(); }
-    bool isSuspended() const { return m_pauseGate.isSuspended(); }
+    bool isPaused() const { return m_pauseGate.isSuspended(); }
+    const RunOptions& options() const { return m_options; }
 
     Outcome outcome() const { return m_outcome.load(); }
     void setStackBytes(std::size_t bytes) { m_stackBytes = bytes; }
@@ -88,9 +97,6 @@ public:
     // Allocation figures of the run so far; they outlive the clean-up.
     const engine::NodeStatistics& nodeStatistics() const { return m_graph.statistics; }
 
-    std::atomic<std::uint64_t> MaxSteps{0};
-    std::atomic<std::int32_t> stopRequested{0};
-
 private:
     class ConsoleSink final : public engine::TextSink {
     public:
@@ -114,24 +120,20 @@ private:
         CInterpreter& m_owner;
     };
 
-    void readSettings();
     void writeBanner();
     int runProgram();
     int failRun(Failure kind, const char* message);
     int abandonRun();
     void closeOutputFile();
     void reportOutputFileError();
-    engine::RetranslationMode retranslationMode() const;
 
     RunHost& m_host;
     std::string m_fileName;
-    std::int32_t DebugPrint = 0;
-    std::int32_t OutputFile = 0;
-    std::int32_t NormalOrder = 0;
-    std::int32_t RetranslationNone = 0;
-    std::int32_t RetranslationLow = 0;
-    std::int32_t RetranslationDeep = 0;
-    std::int32_t ShowRenaming = 0;
+    const RunOptions m_options;
+    // The reduction reads both between its steps; only requestStop writes
+    // them once the run exists.
+    std::atomic<std::uint64_t> MaxSteps{0};
+    std::atomic<std::int32_t> stopRequested{0};
 
     engine::RunControl m_control{MaxSteps, stopRequested};
     engine::TermGraph m_graph{m_control};

@@ -63,8 +63,7 @@ void Reducer::armStackGuard(std::size_t bytes, ThreadStack stack) {
 
 void Reducer::onStackExhausted() {
     m_stackExhausted = true;
-    m_control.maxSteps.store(0, std::memory_order_relaxed);
-    m_control.stopRequested.store(1, std::memory_order_relaxed);
+    m_control.stop();
 }
 
 void Reducer::writeDebugStep() {

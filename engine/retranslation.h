@@ -5,11 +5,10 @@
 
 #include "engine/printing.h"
 #include "engine/reduction.h"
+#include "engine/run_options.h"
 #include "engine/term_graph.h"
 
 namespace qel::engine {
-
-enum class RetranslationMode { None, Low, Deep };
 
 // The note after the retranslated line when the step limit cut the deep
 // normalisation short: this, the first declaration it did not finish, then

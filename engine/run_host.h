@@ -2,7 +2,7 @@
 #pragma once
 // What a run of the interpreter needs from the world around it.  The engine does
 // no I/O of its own beyond reading the compiled file: the host supplies the
-// console and the settings, and hears of the run's start, failures and end,
+// console (the run's options come with the run, see RunOptions), and hears of the run's start, failures and end,
 // and, when it asks, of every pass and beta reduction.  The command-line mode,
 // the windows and the tests each provide their own host.
 
@@ -46,7 +46,7 @@ constexpr BoxKind boxKindOf(Failure kind) {
     return kind == Failure::Load || kind == Failure::IllegalEvaluation ? BoxKind::Application : BoxKind::RunFailure;
 }
 
-// The world of one run, as events and two questions.  Every member has a
+// The world of one run, as events and a few questions.  Every member has a
 // default that does nothing (or answers the setting's default), so a host
 // overrides only what it cares about, as a small embedded interpreter's host
 // fills in only the callbacks it needs.  The events come in this order:
@@ -57,11 +57,6 @@ public:
     ~RunHost() override = default;
     // Where the run's text goes; nullptr drops it.
     virtual RunConsole* console() { return nullptr; }
-    // Reads a setting from the store at the moment of use.
-    virtual std::int32_t readInt(const settings::Key& key) { return key.intDefault; }
-    // Reads an unsigned 64-bit setting (the step limit).  A host whose store
-    // holds 32-bit values only gives the unsigned value of the 32-bit one.
-    virtual std::uint64_t readUnsigned64(const settings::Key& key) { return static_cast<std::uint32_t>(readInt(key)); }
     // Reduction is about to begin: the time for the wait cursor and the run
     // indicator.
     virtual void runStarted() {}

@@ -160,6 +160,13 @@ struct RunControl {
     std::atomic<std::int32_t>& stopRequested;
     std::int32_t maxObjects = 0;
     std::int32_t maxObjectsReached = 0;
+
+    // Ends the run at its next step: the one way a run is stopped, by the
+    // Stop command, the object budget and the stack guard alike.
+    void stop() {
+        maxSteps.store(0, std::memory_order_relaxed);
+        stopRequested.store(1, std::memory_order_relaxed);
+    }
 };
 
 class TermGraph {
@@ -310,9 +317,8 @@ public:
     void countObjects(std::uint32_t nodes) {
         countObjectsWithoutBudget(nodes);
         if (static_cast<std::uint32_t>(objectCount) > static_cast<std::uint32_t>(m_control.maxObjects)) {
-            m_control.maxSteps.store(0, std::memory_order_relaxed);
             m_control.maxObjectsReached = 1;
-            m_control.stopRequested.store(1, std::memory_order_relaxed);
+            m_control.stop();
         }
     }
     void countObjectsWithoutBudget(std::uint32_t nodes) {

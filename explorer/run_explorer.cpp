@@ -784,9 +784,12 @@ void CRunExplorer::compareStrategies() {
     try {
         WorkerThread::start(
             [self, file] {
-                const SettingReader read = [](const settings::Key& key) { return settings::read(key); };
-                auto normal = std::make_shared<StrategyResult>(runStrategy(file, true, read));
-                auto applicative = std::make_shared<StrategyResult>(runStrategy(file, false, read));
+                const RunOptions options =
+                    runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
+                                           [](const settings::Key& key) { return settings::readUnsigned64(key); });
+                auto normal = std::make_shared<StrategyResult>(runStrategy(file, Strategy::NormalOrder, options));
+                auto applicative =
+                    std::make_shared<StrategyResult>(runStrategy(file, Strategy::ApplicativeOrder, options));
                 onUiThread([self, normal, applicative] {
                     if (self)
                         self->showComparison(*normal, *applicative);

@@ -15,10 +15,16 @@ namespace qel {
 namespace {
 // How long the exit prompt waits for a forced run's thread to be gone.
 constexpr int kForceExitWaitMs = 2000;
+
+// The interpreter's settings as the store holds them at the moment of Execute.
+RunOptions readRunOptions() {
+    return runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
+                                  [](const settings::Key& key) { return settings::readUnsigned64(key); });
+}
 }  // namespace
 
 InterpreterRun::InterpreterRun(std::string fileName, Links links)
-    : m_links(std::move(links)), m_interpreter(std::move(fileName), *this) {}
+    : m_links(std::move(links)), m_interpreter(std::move(fileName), readRunOptions(), *this) {}
 
 InterpreterRun::~InterpreterRun() = default;
 
@@ -55,7 +61,7 @@ void InterpreterRun::WriteHint() {
     if (!out)
         return;
     const CInterpreter::Outcome outcome = m_interpreter.outcome();
-    if (outcome == CInterpreter::Outcome::BrokenOff && m_interpreter.stopRequested.load() == 0)
+    if (outcome == CInterpreter::Outcome::BrokenOff && !m_interpreter.stopWasRequested())
         out->writeString(kStepLimitHint);
     else if (outcome == CInterpreter::Outcome::NotRun && !m_interpreter.fileName().empty() &&
              !QFileInfo(QString::fromStdString(m_interpreter.fileName())).isFile())
@@ -78,10 +84,7 @@ void InterpreterRun::ReleaseLevels() {
 
 bool InterpreterRun::IsFinished() const { return m_thread && m_thread->isFinished(); }
 
-void InterpreterRun::RequestStop() {
-    m_interpreter.MaxSteps.store(0);
-    m_interpreter.stopRequested.store(1);
-}
+void InterpreterRun::RequestStop() { m_interpreter.requestStop(); }
 
 void InterpreterRun::Silence() {
     m_silenced = true;
@@ -102,10 +105,6 @@ void InterpreterRun::ForceExit() {
 }
 
 RunConsole* InterpreterRun::console() { return m_silenced ? nullptr : m_links.console.get(); }
-
-std::int32_t InterpreterRun::readInt(const settings::Key& key) { return settings::read(key); }
-
-std::uint64_t InterpreterRun::readUnsigned64(const settings::Key& key) { return settings::readUnsigned64(key); }
 
 void InterpreterRun::messageBox(std::string_view text, BoxKind kind) {
     if (m_silenced)

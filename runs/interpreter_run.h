@@ -49,11 +49,11 @@ public:
     void Start(std::size_t stackBytes = CInterpreter::kDefaultStackBytes);
 
     // The Pause and Stop commands, from the user-interface thread.
-    void Suspend() { m_interpreter.suspend(); }
+    void Suspend() { m_interpreter.pause(); }
     void Resume() { m_interpreter.resume(); }
-    // MaxSteps 0 and stopRequested 1; the reduction ends at its next step.
+    // The reduction ends at its next step.
     void RequestStop();
-    bool IsStopRequested() const { return m_interpreter.stopRequested.load() != 0; }
+    bool IsStopRequested() const { return m_interpreter.stopWasRequested(); }
     bool IsFinished() const;
 
     CInterpreter& Interpreter() { return m_interpreter; }
@@ -64,8 +64,6 @@ public:
 
     // RunHost
     RunConsole* console() override;
-    std::int32_t readInt(const settings::Key& key) override;
-    std::uint64_t readUnsigned64(const settings::Key& key) override;
     void failure(Failure kind, std::string_view text) override;
     void runStarted() override;
     void runEnded(RunOutcome how) override;

@@ -33,7 +33,11 @@ public:
     explicit BenchHost(const CaseSettings& settings) : m_settings(settings) {}
     CaptureConsole capture;
     RunConsole* console() override { return &capture; }
-    std::int32_t readInt(const settings::Key& key) override {
+    RunOptions runOptions() const {
+        return runOptionsFromSettings([this](const settings::Key& key) { return readInt(key); },
+                                      [this](const settings::Key& key) { return readUnsigned64(key); });
+    }
+    std::int32_t readInt(const settings::Key& key) const {
         const std::string name = key.name;
         if (name == settings::MaxSteps.name)
             return m_settings.maxSteps;
@@ -56,7 +60,7 @@ public:
         return key.intDefault;
     }
     // A step limit of -1 stands for no limit at all.
-    std::uint64_t readUnsigned64(const settings::Key& key) override {
+    std::uint64_t readUnsigned64(const settings::Key& key) const {
         if (std::string(key.name) == settings::MaxSteps.name && m_settings.maxSteps == -1)
             return UINT64_MAX;
         return static_cast<std::uint32_t>(readInt(key));
@@ -129,7 +133,7 @@ CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
     BenchHost host(settings);
     qel::testing::runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
         auto start = std::chrono::steady_clock::now();
-        CInterpreter run(vrkPath, host);
+        CInterpreter run(vrkPath, host.runOptions(), host);
         if (run.InitInstance())
             run.Run();
         else

@@ -6,7 +6,6 @@
 #include "explorer/model/decoder.h"
 
 #include <chrono>
-#include <cstring>
 
 namespace qel::explorer {
 
@@ -14,19 +13,8 @@ namespace {
 
 class QuietHost final : public RunHost {
 public:
-    QuietHost(bool normalOrder, const SettingReader& read) : m_normalOrder(normalOrder), m_read(read) {}
-
     StrategyResult out;
 
-    std::int32_t readInt(const settings::Key& key) override {
-        auto is = [&key](const settings::Key& other) { return std::strcmp(key.name, other.name) == 0; };
-        if (is(settings::NormalOrder))
-            return m_normalOrder ? 1 : 0;
-        if (is(settings::OutputFile) || is(settings::DebugPrint) || is(settings::RetranslationLow) ||
-            is(settings::RetranslationDeep))
-            return 0;
-        return m_read ? m_read(key) : key.intDefault;
-    }
     void failure(Failure, std::string_view message) override {
         if (out.failure.empty())
             out.failure = std::string(message);
@@ -58,17 +46,20 @@ public:
 
 private:
     static constexpr std::size_t kMostNodes = 20000;
-    bool m_normalOrder;
-    const SettingReader& m_read;
     std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace
 
-StrategyResult runStrategy(const std::string& vrkPath, bool normalOrder, const SettingReader& read) {
-    QuietHost host(normalOrder, read);
-    host.out.normalOrder = normalOrder;
-    CInterpreter run(vrkPath, host);
+StrategyResult runStrategy(const std::string& vrkPath, Strategy strategy, const RunOptions& runOptions) {
+    RunOptions quiet = runOptions;
+    quiet.strategy = strategy;
+    quiet.outputFile = false;
+    quiet.debugTrace = false;
+    quiet.retranslation = engine::RetranslationMode::None;
+    QuietHost host;
+    host.out.strategy = strategy;
+    CInterpreter run(vrkPath, quiet, host);
     if (run.InitInstance()) {
         run.Run();
     } else {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One quiet run of a compiled program under a chosen strategy, for comparing
-// the two: nothing is written to a console or an output file, every other
-// setting (the step limit and the object budget among them) is read as for a
-// run from the window.  Call it on a thread with the interpreter's stack.
+// them: nothing is written to a console or an output file and nothing is
+// retranslated; every other option (the step limit and the object budget among
+// them) is the run's own.  Call it on a thread with the interpreter's stack.
 
 #include "engine/run_host.h"
+#include "engine/run_options.h"
 #include "explorer/model/term_text.h"
 
 #include <functional>
@@ -16,7 +17,7 @@
 namespace qel::explorer {
 
 struct StrategyResult {
-    bool normalOrder = true;
+    Strategy strategy = Strategy::NormalOrder;
     RunOutcome outcome = RunOutcome::NotRun;
     std::int64_t steps = 0, reductions = 0, objects = 0;
     double seconds = 0;  // the passes alone, as a run's statistics count them
@@ -26,8 +27,6 @@ struct StrategyResult {
     std::string failure;  // the first failure's message
 };
 
-using SettingReader = std::function<std::int32_t(const settings::Key&)>;
-
-StrategyResult runStrategy(const std::string& vrkPath, bool normalOrder, const SettingReader& read);
+StrategyResult runStrategy(const std::string& vrkPath, Strategy strategy, const RunOptions& runOptions);
 
 }  // namespace qel::explorer

@@ -53,20 +53,25 @@ public:
 
     StdoutConsole& stdoutConsole() { return m_console; }
 
+    // The stored settings with this command line's options over them.
+    RunOptions runOptions() const {
+        return runOptionsFromSettings(
+            [this](const settings::Key& key) {
+                if (std::string_view(key.section) == settings::kInterpreter) {
+                    auto it = m_overrides.find(key.name);
+                    if (it != m_overrides.end())
+                        return it->second;
+                }
+                return settings::read(key);
+            },
+            [this](const settings::Key& key) {
+                if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
+                    return *m_maxSteps;
+                return settings::readUnsigned64(key);
+            });
+    }
+
     RunConsole* console() override { return &m_console; }
-    std::int32_t readInt(const settings::Key& key) override {
-        if (std::string_view(key.section) == settings::kInterpreter) {
-            auto it = m_overrides.find(key.name);
-            if (it != m_overrides.end())
-                return it->second;
-        }
-        return settings::read(key);
-    }
-    std::uint64_t readUnsigned64(const settings::Key& key) override {
-        if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
-            return *m_maxSteps;
-        return settings::readUnsigned64(key);
-    }
     void failure(Failure kind, std::string_view text) override {
         std::string line(text);
         for (char& c : line)
@@ -107,8 +112,10 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options) {
     const char* path = std::getenv("PATH");
-    const CompilerCommand command =
+    CompilerCommand command =
         makeCompilerCommand(executableFolder(), source, compilerSettings(options), path ? path : "");
+    if (options.gnuMessages)
+        command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {
         std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
@@ -152,7 +159,7 @@ int exitStatusOf(CInterpreter::Outcome outcome) {
 int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
     const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
     CommandLineHost host(options, name);
-    CInterpreter interpreter(vrkPath, host);
+    CInterpreter interpreter(vrkPath, host.runOptions(), host);
     stopSignals.attach(&interpreter);
     std::shared_ptr<WorkerThread> thread;
     try {
@@ -160,7 +167,6 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
             [&] {
                 interpreter.setThreadStack(currentThreadStack());
                 if (interpreter.InitInstance()) {
-                    stopSignals.attach(&interpreter);  // the settings have just set the step limit
                     interpreter.Run();
                 } else {
                     interpreter.ExitInstance();
@@ -188,11 +194,11 @@ int runCommandLine(const CliOptions& options) {
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
     if (options.evalTerm || path == "-") {
         folder.emplace();
-        const CompilerSettings settings = compilerSettings(options);
+        const PrivateCompile compile{compilerSettings(options), options.quiet,
+                                     options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
         const std::optional<std::string> compiled =
-            options.evalTerm
-                ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
-                : compileStandardInput(std::cin, settings, options.quiet, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, compile, *folder)
+                             : compileStandardInput(std::cin, compile, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;

@@ -15,12 +15,20 @@
 
 namespace qel {
 
+// How such a program is compiled: with these compiler settings, its
+// messages in this form.
+struct PrivateCompile {
+    CompilerSettings settings;
+    bool quiet = false;
+    vrk::MessageForm messageForm = vrk::MessageForm::Standard;
+};
+
 // The compiler's messages go to standard error, as vrk's do for --execute
 // (when quiet, only those of a compile that failed). Nothing when the compile
 // failed.
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder);
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
+                                              const PrivateCompile& compile, PrivateRunFolder& folder);
+std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
 
 }  // namespace qel

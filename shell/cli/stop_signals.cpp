@@ -16,10 +16,7 @@ volatile std::sig_atomic_t s_requested = 0;
 static_assert(std::atomic<CInterpreter*>::is_always_lock_free);
 static_assert(std::atomic<std::int32_t>::is_always_lock_free);
 
-void stop(CInterpreter& run) {
-    run.MaxSteps.store(0);
-    run.stopRequested.store(1);
-}
+void stop(CInterpreter& run) { run.requestStop(); }
 
 void setDefault(int signal) {
     struct sigaction action {};

@@ -45,7 +45,10 @@ public:
     std::vector<std::string> boxes;
 
     qel::RunConsole* console() override { return &consoleView; }
-    std::int32_t readInt(const qel::settings::Key& key) override {
+    qel::RunOptions runOptions() {
+        return qel::runOptionsFromSettings([this](const qel::settings::Key& key) { return readInt(key); });
+    }
+    std::int32_t readInt(const qel::settings::Key& key) {
         auto it = overrides.find(key.name);
         return it == overrides.end() ? key.intDefault : it->second;
     }
@@ -79,7 +82,7 @@ RunLines execute(const std::string& vrkPath, std::map<std::string, std::int32_t>
     SettingsHost host;
     host.overrides = std::move(overrides);
     runOnLargeStack([&] {
-        qel::CInterpreter interpreter(vrkPath, host);
+        qel::CInterpreter interpreter(vrkPath, host.runOptions(), host);
         if (interpreter.InitInstance())
             interpreter.Run();
         else

@@ -74,6 +74,30 @@ TEST(Run, SettingsReadOnceInOrder) {
                                         "RetranslationNone", "RetranslationLow", "RetranslationDeep", "ShowRenaming"}));
 }
 
+TEST(Run, DefaultOptionsAreTheStoreDefaults) {
+    FakeHost host;
+    const RunOptions read = host.runOptions();
+    const RunOptions defaults;
+    EXPECT_EQ(read.maxSteps, defaults.maxSteps);
+    EXPECT_EQ(read.maxObjects, defaults.maxObjects);
+    EXPECT_EQ(read.strategy, defaults.strategy);
+    EXPECT_EQ(read.retranslation, defaults.retranslation);
+    EXPECT_EQ(read.showRenaming, defaults.showRenaming);
+    EXPECT_EQ(read.debugTrace, defaults.debugTrace);
+    EXPECT_EQ(read.outputFile, defaults.outputFile);
+}
+
+// A stop given before the run has begun (before its load, even) still ends it.
+TEST(Run, StopBeforeTheRunBeginsIsKept) {
+    FakeHost host;
+    host.values = {{"MaxSteps", -1}};
+    RunReport run = runText(host, VrkBuilder().program("((~x.(x x)) (~x.(x x)))").text(), "prog.vrk",
+                            [](CInterpreter& r) { r.requestStop(); });
+    EXPECT_EQ(run.outcome, CInterpreter::Outcome::BrokenOff);
+    EXPECT_EQ(run.steps, 0u);
+    EXPECT_NE(run.outputText.find("prog.vrk - 0 step(s) - 1 sec(s) - break\n"), std::string::npos) << run.outputText;
+}
+
 TEST(Run, RetranslationModeFromStoredFlags) {
     struct Case {
         std::int32_t none, low, deep;
@@ -182,7 +206,7 @@ TEST(Run, StackGuardTrustsOnlyTheThreadsRealStack) {
     std::string path = folder.write("deep.vrk", deepChain(200'000));
     CInterpreter::Outcome outcome = CInterpreter::Outcome::NotRun;
     runOnStack(2u << 20, [&] {
-        CInterpreter run(path, host);
+        CInterpreter run(path, host.runOptions(), host);
         run.setThreadStack(thisThreadsStack());
         if (run.InitInstance())
             run.Run();
@@ -213,7 +237,8 @@ struct BackgroundRun {
 
     explicit BackgroundRun(const std::string& program, std::map<std::string, std::int32_t> values) {
         host.values = std::move(values);
-        run = std::make_unique<CInterpreter>(folder.write("bg.vrk", VrkBuilder().program(program).text()), host);
+        run = std::make_unique<CInterpreter>(folder.write("bg.vrk", VrkBuilder().program(program).text()),
+                                             host.runOptions(), host);
         run->setStackBytes(1 << 20);
     }
     void start() {
@@ -242,8 +267,8 @@ struct BackgroundRun {
 
 TEST(Pause, SuspendedRunWaitsUntilResumed) {
     BackgroundRun bg("((~x.x) y)", {});
-    bg.run->suspend();
-    EXPECT_TRUE(bg.run->isSuspended());
+    bg.run->pause();
+    EXPECT_TRUE(bg.run->isPaused());
     bg.start();
     EXPECT_FALSE(bg.finishesWithin(150ms));
     bg.run->resume();
@@ -257,10 +282,9 @@ TEST(Pause, StopWhileSuspendedEndsTheRun) {
     BackgroundRun bg(kOmega, {{"MaxSteps", -1}});
     bg.start();
     std::this_thread::sleep_for(50ms);
-    bg.run->suspend();
+    bg.run->pause();
     std::this_thread::sleep_for(50ms);
-    bg.run->MaxSteps = 0;
-    bg.run->stopRequested = 1;
+    bg.run->requestStop();
     ASSERT_TRUE(bg.finishesWithin(5000ms));
     bg.thread.join();
     EXPECT_EQ(bg.run->outcome(), CInterpreter::Outcome::BrokenOff);
@@ -271,7 +295,7 @@ TEST(Pause, ForceExitWhileSuspendedCleansUp) {
     BackgroundRun bg(kOmega, {{"MaxSteps", -1}});
     bg.start();
     std::this_thread::sleep_for(50ms);
-    bg.run->suspend();
+    bg.run->pause();
     bg.run->ForceExit();
     ASSERT_TRUE(bg.finishesWithin(5000ms));
     bg.thread.join();

@@ -135,8 +135,7 @@ TEST(StopCommand, BreaksOffWithStepsAndSeconds) {
     CInterpreter* running = nullptr;
     host.consoleView.onWrite = [&](std::string_view text) {
         if (text == "50" && running) {
-            running->MaxSteps = 0;
-            running->stopRequested = 1;
+            running->requestStop();
         }
     };
     VrkBuilder program;

@@ -25,7 +25,10 @@ public:
     std::vector<std::string> lines;
     bool observe = true;
 
-    std::int32_t readInt(const settings::Key& key) override {
+    RunOptions runOptions() {
+        return runOptionsFromSettings([this](const settings::Key& key) { return readInt(key); });
+    }
+    std::int32_t readInt(const settings::Key& key) {
         auto it = values.find(key.name);
         return it != values.end() ? it->second : key.intDefault;
     }
@@ -57,7 +60,7 @@ std::vector<std::string> eventsOf(EventLog& log, const std::string& vrk) {
     ScratchFolder folder;
     const std::string path = folder.write("prog.vrk", vrk);
     runOnStack(CInterpreter::kDefaultStackBytes, [&] {
-        CInterpreter run(path, log);
+        CInterpreter run(path, log.runOptions(), log);
         if (run.InitInstance())
             run.Run();
         else

@@ -260,19 +260,13 @@ TEST(HonestEndings, StopAndPauseThenStopPrintWhatTheStepLimitPrints) {
                     host.consoleView.onWrite = [&](std::string_view text) {
                         const bool stepNumber = previous == "DEBUG [" && text == std::to_string(step);
                         previous = std::string(text);
-                        if (!stepNumber || !running || running->stopRequested)
+                        if (!stepNumber || !running || stopper.joinable())
                             return;
-                        if (!paused) {
-                            running->MaxSteps = 0;
-                            running->stopRequested = 1;
-                            return;
-                        }
+                        if (!paused)
+                            return running->requestStop();
                         // Another thread stops the run that this step holds.
-                        running->suspend();
-                        stopper = std::thread([run = running] {
-                            run->MaxSteps = 0;
-                            run->stopRequested = 1;
-                        });
+                        running->pause();
+                        stopper = std::thread([run = running] { run->requestStop(); });
                     };
                     RunReport run = runText(host, VrkBuilder().program(program).text(), "prog.vrk",
                                             [&](CInterpreter& r) { running = &r; });

@@ -20,7 +20,7 @@ Recording record(const std::string& vrk, RecordLimits limits = {}) {
     testing::ScratchFolder folder;
     const std::string path = folder.write("prog.vrk", vrk);
     testing::runOnStack(CInterpreter::kDefaultStackBytes, [&] {
-        CInterpreter run(path, recorder);
+        CInterpreter run(path, {}, recorder);
         if (run.InitInstance())
             run.Run();
         else
@@ -109,8 +109,8 @@ TEST(StrategyRun, BothStrategiesQuietlyWithTheirCounts) {
     const std::string path = folder.write("prog.vrk", VrkBuilder().program("((~x.((~z.z) w)) a)").text());
     StrategyResult normal, applicative;
     testing::runOnStack(CInterpreter::kDefaultStackBytes, [&] {
-        normal = runStrategy(path, true, {});
-        applicative = runStrategy(path, false, {});
+        normal = runStrategy(path, Strategy::NormalOrder, {});
+        applicative = runStrategy(path, Strategy::ApplicativeOrder, {});
     });
     EXPECT_EQ(normal.steps, 4);
     EXPECT_EQ(normal.reductions, 2);
@@ -125,9 +125,9 @@ TEST(StrategyRun, BothStrategiesQuietlyWithTheirCounts) {
     // The step limit is honoured.
     StrategyResult limited;
     testing::runOnStack(CInterpreter::kDefaultStackBytes, [&] {
-        limited = runStrategy(path, false, [](const settings::Key& key) {
-            return std::string_view(key.name) == "MaxSteps" ? 3 : key.intDefault;
-        });
+        RunOptions threeSteps;
+        threeSteps.maxSteps = 3;
+        limited = runStrategy(path, Strategy::ApplicativeOrder, threeSteps);
     });
     EXPECT_EQ(limited.steps, 3);
     EXPECT_EQ(limited.outcome, RunOutcome::BrokenOff);

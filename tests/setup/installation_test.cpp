@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/installation.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,7 @@ bool isExecutable(const fs::path& path) {
 class InstallationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("setup-test-" + std::to_string(random()));
+        root = scratch.root();
         source = root / "dist";
         outside = root / "outside";
         writeFile(source / setup::kDistMarker, "made by the dist target");
@@ -56,7 +55,6 @@ protected:
         fs::create_symlink(outside / "secret.txt", source / "secret-link");
         fs::create_symlink(outside, source / "samples" / "outside-link");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     setup::InstallOutcome install(const fs::path& destination, bool program = true, bool examples = true) {
         setup::InstallRequest request;
@@ -80,6 +78,7 @@ protected:
         EXPECT_EQ(outcome.closing.icon, MessageIcon::Stop);
     }
 
+    qel::testing::ScratchFolder scratch;
     fs::path root, source, outside;
     std::vector<SetupMessage> shown;
 };

@@ -86,7 +86,10 @@ public:
     RunOutcome endedAs = RunOutcome::NotRun;
 
     RunConsole* console() override { return hasConsole ? &consoleView : nullptr; }
-    std::int32_t readInt(const settings::Key& key) override {
+    RunOptions runOptions() {
+        return runOptionsFromSettings([this](const settings::Key& key) { return readInt(key); });
+    }
+    std::int32_t readInt(const settings::Key& key) {
         reads.emplace_back(key.name);
         auto it = values.find(key.name);
         return it != values.end() ? it->second : key.intDefault;
