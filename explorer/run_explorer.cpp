@@ -468,9 +468,12 @@ void CRunExplorer::rebuildList() {
             item->setData(0, kIndexRole, static_cast<qulonglong>(i));
         }
         const bool last = pass.ended && !pass.end.replaced;
+        const bool brokenOff = m_rec.outcome == RunOutcome::BrokenOff;
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
-                             .arg(last ? QStringLiteral(" \u2013 result") : QString()));
+                             .arg(!last      ? QString()
+                                  : brokenOff ? QStringLiteral(" \u2013 broken off")
+                                              : QStringLiteral(" \u2013 result")));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
         item->setText(2, pass.ended ? number(pass.end.reductions - pass.start.reductions) : QString());
         item->setText(3, pass.ended ? number(pass.termSize) : QString());

@@ -49,6 +49,18 @@ std::string program() {
     return b.text();
 }
 
+// A new workspace and the program beside it; no splash screen at start-up.
+bool writeWorkspaceAndProgram(const QString& workspace, const QString& vrk) {
+    for (auto [path, bytes] :
+         {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    qel::settings::write(qel::settings::ShowSplashScreen, 0);
+    return true;
+}
+
 std::size_t endedPasses(const CRunExplorer* explorer) {
     std::size_t count = 0;
     for (const auto& pass : explorer->shownRecording().passes)
@@ -80,13 +92,7 @@ private slots:
         QTemporaryDir folder;
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
-        for (auto [path, bytes] :
-             {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
-        qel::settings::write(qel::settings::ShowSplashScreen, 0);
+        QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
         auto app = std::make_unique<CQelApp>();
         QVERIFY(app->InitInstance({workspace}));
         app->MainFrame()->resize(1400, 900);
@@ -183,13 +189,7 @@ private slots:
         QTemporaryDir folder;
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
-        for (auto [path, bytes] :
-             {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
-        qel::settings::write(qel::settings::ShowSplashScreen, 0);
+        QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
         qel::settings::writeUnsigned64(qel::settings::MaxSteps, 5);
         CQelApp app;
         QVERIFY(app.InitInstance({workspace}));
@@ -206,6 +206,7 @@ private slots:
         auto* badge = explorer->findChild<QLabel*>(QStringLiteral("DecodedValue"));
         QVERIFY(badge && !badge->isHidden());
         QCOMPARE(badge->text(), QStringLiteral("no value: the run was broken off"));
+        keep(explorer, "explorer-broken-off.png");
         auto* console = app.MainFrame()->findChild<CIoView*>();
         std::string line;
         std::vector<std::string> after;
