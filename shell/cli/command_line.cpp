@@ -13,6 +13,7 @@
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
+#include "shell/cli/repl.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -194,8 +195,7 @@ int runCommandLine(const CliOptions& options) {
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
     if (options.evalTerm || path == "-") {
         folder.emplace();
-        const PrivateCompile compile{compilerSettings(options), options.quiet,
-                                     options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
+        const PrivateCompile compile = privateCompileFor(options);
         const std::optional<std::string> compiled =
             options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, compile, *folder)
                              : compileStandardInput(std::cin, compile, *folder);
@@ -227,6 +227,15 @@ int openWindow(const CliOptions& options, const char* name) {
 
 }  // namespace
 
+int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+    return execute(vrkPath, options, stopSignals);
+}
+
+PrivateCompile privateCompileFor(const CliOptions& options) {
+    return {compilerSettings(options), options.quiet,
+            options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
+}
+
 int runQel(int argc, char** argv) {
     const CliParse parse = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parse.options) {
@@ -240,6 +249,7 @@ int runQel(int argc, char** argv) {
         std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
         return kRunFinished;
     case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Repl: return runRepl(options);
     case CliOptions::Action::Window: break;
     }
     return openWindow(options, argv[0]);
