@@ -9,7 +9,6 @@
 #include "explorer/pass_chart.h"
 #include "explorer/run_explorer.h"
 #include "explorer/term_picture.h"
-#include "platform/doc_template.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "runs/project_build.h"
@@ -93,18 +92,18 @@ private slots:
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
         QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
-        auto app = std::make_unique<CQelApp>();
+        CQelApp* app = CQelApp::instance();
         QVERIFY(app->InitInstance({workspace}));
         app->MainFrame()->resize(1400, 900);
         auto* explorer = app->MainFrame()->findChild<CRunExplorer*>();
         QVERIFY(explorer);
         QVERIFY(!explorer->isVisible());
-        auto* project = dynamic_cast<CBuildProject*>(app->DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CBuildProject*>(app->MainFrame()->Workspaces().front());
         QVERIFY(project);
         project->ShowFileInEditor(vrk, kNoTreeItem);
 
         // Closed, the explorer observes nothing.
-        project->OnCommand(qel::res::ID_EXECUTE);
+        project->Build().Execute();
         QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
         QApplication::processEvents();
         QVERIFY(explorer->shownRecording().passes.empty());
@@ -173,14 +172,14 @@ private slots:
 
         // Its place comes back with the other bars.
         app->MainFrame()->SaveBarState();
-        app.reset();
-        CQelApp again;
-        QVERIFY(again.InitInstance({}));
-        auto* reopened = again.MainFrame()->findChild<CRunExplorer*>();
+        app->ExitInstance();
+        QVERIFY(app->InitInstance({}));
+        auto* reopened = app->MainFrame()->findChild<CRunExplorer*>();
         QVERIFY(reopened);
         QVERIFY(!reopened->isHidden());
         reopened->toggleViewAction()->trigger();
-        again.MainFrame()->SaveBarState();
+        app->MainFrame()->SaveBarState();
+        app->ExitInstance();
     }
 
     // A run broken off by the step limit: its last term has no value, and
@@ -191,10 +190,10 @@ private slots:
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
         QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
         qel::settings::writeUnsigned64(qel::settings::MaxSteps, 5);
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({workspace}));
         auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
-        auto* project = dynamic_cast<CBuildProject*>(app.DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CBuildProject*>(app.MainFrame()->Workspaces().front());
         project->ShowFileInEditor(vrk, kNoTreeItem);
         explorer->toggleViewAction()->trigger();
         explorer->runToEnd();
@@ -213,6 +212,7 @@ private slots:
         QVERIFY(console->WholeLineAtRow(4, line, &after));
         QCOMPARE(qel::explorer::decodedLineTip(line, after), QStringLiteral("No value: the run was broken off"));
         qel::settings::writeUnsigned64(qel::settings::MaxSteps, 10000);
+        app.ExitInstance();
     }
 
     // The console's tooltip reads the lines after a result for how its run ended.
@@ -241,11 +241,11 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kNewWorkspace);
         file.close();
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({workspace}));
         app.MainFrame()->resize(1500, 950);
         auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
-        auto* project = dynamic_cast<CBuildProject*>(app.DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CBuildProject*>(app.MainFrame()->Workspaces().front());
         project->ShowFileInEditor(vrk, kNoTreeItem);
         explorer->toggleViewAction()->trigger();
         explorer->runToEnd();
@@ -267,6 +267,7 @@ private slots:
                                        QStringLiteral("/program-export.png"));
         explorer->picture()->exportSvg(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) +
                                        QStringLiteral("/program-export.svg"));
+        app.ExitInstance();
     }
 };
 

@@ -5,11 +5,9 @@
 // before, which the line keeps through a store of its workspace's.
 
 #include "console/eval_history.h"
+#include "editor/name_completer.h"
 
 #include <QLineEdit>
-
-class QCompleter;
-class QStandardItemModel;
 #include <functional>
 #include <string>
 
@@ -29,7 +27,7 @@ public:
 
     // The definition names the term can use that begin with a prefix, each
     // with a hint; typing "_" offers them.
-    using Completions = std::function<QList<QPair<QString, QString>>(const QString& prefix)>;
+    using Completions = qel::NameCompleter::Names;
     void SetCompletions(Completions completions) { m_completions = std::move(completions); }
 
     // Selects `length` characters from `column` (from 1) and takes the focus:
@@ -55,8 +53,7 @@ private:
 
     HistoryStore m_store;
     Completions m_completions;
-    QCompleter* m_pCompleter = nullptr;
-    QStandardItemModel* m_pCompletionModel = nullptr;
+    qel::NameCompleter* m_pCompleter = nullptr;
     QString m_hint;  // what an empty line shows
     qel::EvalHistory m_walk;
     bool m_bWalking = false;

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "console/eval_line.h"
+#include "editor/eval_line.h"
 
-#include "platform/name_completions.h"
+#include "editor/language_text.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 namespace {
 
-bool isNameCharacter(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetterOrNumber()); }
+// Rows of the list of names (QCompleter's own default).
+constexpr int kCompletionRows = 7;
 }  // namespace
 
 CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
@@ -27,13 +25,8 @@ CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
         m_bWalking = false;
         updateCompletion();
     });
-    m_pCompletionModel = new QStandardItemModel(this);
-    m_pCompleter = new QCompleter(m_pCompletionModel, this);
-    m_pCompleter->setWidget(this);
-    m_pCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
-    m_pCompleter->setCompletionRole(qel::kCompletionNameRole);
-    connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this, &CEvalLine::insertCompletion);
+    m_pCompleter = new qel::NameCompleter(this, qel::NameCompleter::Hints::InRowOnly, kCompletionRows);
+    connect(m_pCompleter, &qel::NameCompleter::chosen, this, &CEvalLine::insertCompletion);
 }
 
 void CEvalLine::paintEvent(QPaintEvent* event) {
@@ -52,32 +45,13 @@ void CEvalLine::paintEvent(QPaintEvent* event) {
 
 int CEvalLine::wordStart() const {
     int start = cursorPosition();
-    while (start > 0 && isNameCharacter(text().at(start - 1)))
+    while (start > 0 && qel::isNameCharacter(text().at(start - 1)))
         --start;
     return start;
 }
 
 void CEvalLine::updateCompletion() {
-    const QString prefix = text().mid(wordStart(), cursorPosition() - wordStart());
-    const bool offering = m_pCompleter->popup()->isVisible();
-    if (!m_completions || !prefix.startsWith(QLatin1Char('_'))) {
-        m_pCompleter->popup()->hide();
-        return;
-    }
-    // Offered when "_" is typed, then filtered as the name grows.
-    if (!offering && prefix != QStringLiteral("_"))
-        return;
-    if (!offering) {
-        qel::fillNameCompletions(*m_pCompletionModel, m_completions(QStringLiteral("_")),
-                                 qel::CompletionHints::InRowOnly);
-    }
-    m_pCompleter->setCompletionPrefix(prefix);
-    if (m_pCompleter->completionCount() == 0) {
-        m_pCompleter->popup()->hide();
-        return;
-    }
-    m_pCompleter->popup()->setCurrentIndex(m_pCompleter->completionModel()->index(0, 0));
-    m_pCompleter->complete();
+    m_pCompleter->Update(text().mid(wordStart(), cursorPosition() - wordStart()), false, m_completions);
 }
 
 void CEvalLine::insertCompletion(const QString& name) {
@@ -93,23 +67,10 @@ qel::EvalHistory CEvalLine::LoadHistory() const {
 }
 
 void CEvalLine::keyPressEvent(QKeyEvent* event) {
-    if (m_pCompleter->popup()->isVisible()) {
-        // Return on a name typed in full evaluates at once.
-        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (returnKey && m_pCompleter->currentCompletion() == m_pCompleter->completionPrefix()) {
-            m_pCompleter->popup()->hide();
-            submit();
-            return;
-        }
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Up:
-        case Qt::Key_Down: event->ignore(); return;  // the popup takes them
-        default: break;
-        }
+    switch (m_pCompleter->HandleKey(event)) {
+    case qel::NameCompleter::Key::TakenByTheList: return;
+    case qel::NameCompleter::Key::NameTypedInFull: submit(); return;  // Return on a full name evaluates at once
+    case qel::NameCompleter::Key::NotForTheList: break;
     }
     switch (event->key()) {
     case Qt::Key_Return:
@@ -121,7 +82,7 @@ void CEvalLine::keyPressEvent(QKeyEvent* event) {
 }
 
 void CEvalLine::submit() {
-    m_pCompleter->popup()->hide();
+    m_pCompleter->Hide();
     const QString term = text().trimmed();
     m_bWalking = false;
     if (term.isEmpty())

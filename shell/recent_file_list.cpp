@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/recent_file_list.h"
+#include "shell/recent_file_list.h"
 
 #include "platform/settings_store.h"
 
