@@ -172,7 +172,7 @@ private:
         std::vector<fs::path> read;
         for (const SourceFile& file : m_unit.files)
             read.push_back(file.identity);
-        return LibrarySearch(std::move(folders), m_search.standardDirs, std::move(read));
+        return LibrarySearch(std::move(folders), m_search.standardDirs, read);
     }
 
     int cannotWrite(const std::string& output, int error) {

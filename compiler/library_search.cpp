@@ -28,7 +28,7 @@ fs::path identityOf(const fs::path& path) {
 }  // namespace
 
 LibrarySearch::LibrarySearch(std::vector<fs::path> folders, std::vector<fs::path> standardFolders,
-                             std::vector<fs::path> read)
+                             const std::vector<fs::path>& read)
     : m_folders(std::move(folders)), m_standardFolders(std::move(standardFolders)) {
     for (const fs::path& file : read)
         m_read.push_back(identityOf(file));

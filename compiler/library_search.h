@@ -18,7 +18,7 @@ public:
     // `read` holds the files the compile has read already: a definition of
     // theirs would not be unknown, so they are left out.
     LibrarySearch(std::vector<std::filesystem::path> folders, std::vector<std::filesystem::path> standardFolders,
-                  std::vector<std::filesystem::path> read);
+                  const std::vector<std::filesystem::path>& read);
 
     // The file to include for `name` ("numerals.lcl"), as an include names
     // it; nothing when no library there defines it.  A name of the standard

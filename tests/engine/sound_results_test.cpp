@@ -239,6 +239,35 @@ std::string tracedResult(const RunReport& run) {
     return "(no result line)";
 }
 
+// The term a traced run of `program` prints when it is stopped at `step`
+// (by the step limit, by a stop, or by a stop given while it is paused).
+enum class StopBy { StepLimit, Stop, PauseThenStop };
+
+std::string stoppedAt(const char* program, int normal, std::uint64_t step, StopBy how) {
+    FakeHost host;
+    const bool byLimit = how == StopBy::StepLimit;
+    host.values = {{"DebugPrint", 1}, {"NormalOrder", normal}, {"MaxSteps", byLimit ? static_cast<int>(step) : -1}};
+    CInterpreter* running = nullptr;
+    std::string previous;
+    std::thread stopper;
+    host.consoleView.onWrite = [&](std::string_view text) {
+        const bool stepNumber = previous == "DEBUG [" && text == std::to_string(step);
+        previous = std::string(text);
+        if (byLimit || !stepNumber || !running || stopper.joinable())
+            return;
+        if (how == StopBy::Stop)
+            return running->requestStop();
+        // Another thread stops the run that this step holds.
+        running->pause();
+        stopper = std::thread([run = running] { run->requestStop(); });
+    };
+    RunReport run =
+        runText(host, VrkBuilder().program(program).text(), "prog.vrk", [&](CInterpreter& r) { running = &r; });
+    if (stopper.joinable())
+        stopper.join();
+    return run.outcome == CInterpreter::Outcome::BrokenOff ? tracedResult(run) : "not broken off";
+}
+
 // A stop, also one given while the run is paused, takes effect at the next
 // step as the step limit does there: the printed term is the same, one the
 // program reduces to.
@@ -250,33 +279,10 @@ TEST(HonestEndings, StopAndPauseThenStopPrintWhatTheStepLimitPrints) {
             for (std::uint64_t step : {1u, 2u, 3u, 4u, 5u}) {
                 const std::string where =
                     std::string(program) + (normal ? " normal" : " applicative") + " at step " + std::to_string(step);
-                FakeHost limited;
-                limited.values = {{"DebugPrint", 1}, {"NormalOrder", normal}, {"MaxSteps", static_cast<int>(step)}};
-                const std::string want = tracedResult(runText(limited, VrkBuilder().program(program).text()));
-                for (bool paused : {false, true}) {
-                    FakeHost host;
-                    host.values = {{"DebugPrint", 1}, {"NormalOrder", normal}, {"MaxSteps", -1}};
-                    CInterpreter* running = nullptr;
-                    std::string previous;
-                    std::thread stopper;
-                    host.consoleView.onWrite = [&](std::string_view text) {
-                        const bool stepNumber = previous == "DEBUG [" && text == std::to_string(step);
-                        previous = std::string(text);
-                        if (!stepNumber || !running || stopper.joinable())
-                            return;
-                        if (!paused)
-                            return running->requestStop();
-                        // Another thread stops the run that this step holds.
-                        running->pause();
-                        stopper = std::thread([run = running] { run->requestStop(); });
-                    };
-                    RunReport run = runText(host, VrkBuilder().program(program).text(), "prog.vrk",
-                                            [&](CInterpreter& r) { running = &r; });
-                    if (stopper.joinable())
-                        stopper.join();
-                    EXPECT_EQ(run.outcome, CInterpreter::Outcome::BrokenOff) << where;
-                    EXPECT_EQ(tracedResult(run), want) << where << (paused ? ", paused first" : "");
-                }
+                const std::string want = stoppedAt(program, normal, step, StopBy::StepLimit);
+                ASSERT_NE(want, "not broken off") << where;
+                EXPECT_EQ(stoppedAt(program, normal, step, StopBy::Stop), want) << where;
+                EXPECT_EQ(stoppedAt(program, normal, step, StopBy::PauseThenStop), want) << where << ", paused first";
             }
         }
     }
