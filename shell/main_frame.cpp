@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/main_frame.h"
 
+#include "core/install_layout.h"
 #include "platform/doc_template.h"
 #include "platform/message_box.h"
 #include "platform/recent_file_list.h"
@@ -432,19 +433,8 @@ void CMainFrame::arrangeIcons() {
 
 namespace qel {
 QString findHelpGuide(const QString& programFolder) {
-    // Installed and distributed copies keep the guide beside the programs; a
-    // build tree (out/release/bin, say) finds the source tree's docs/ a few
-    // folders up.
-    QDir folder(programFolder);
-    if (QFileInfo guide(folder.filePath(QStringLiteral("language.md"))); guide.isFile())
-        return guide.canonicalFilePath();
-    for (int up = 0; up < 5; ++up) {
-        if (QFileInfo guide(folder.filePath(QStringLiteral("docs/language.md"))); guide.isFile())
-            return guide.canonicalFilePath();
-        if (!folder.cdUp())
-            break;
-    }
-    return {};
+    const QFileInfo guide(layout::layoutFor(programFolder.toStdString()).guide);
+    return guide.isFile() ? guide.canonicalFilePath() : QString();
 }
 }  // namespace qel
 

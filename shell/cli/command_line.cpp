@@ -2,6 +2,7 @@
 #include "shell/cli/command_line.h"
 
 #include "core/file_kinds.h"
+#include "core/install_layout.h"
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
@@ -26,7 +27,8 @@
 namespace qel {
 namespace {
 
-// The windowed program, which lies beside qel.
+// The windowed program, which lies beside qel or, in an installation, in a
+// folder of programs that only qel starts.
 constexpr const char* kWindowProgram = "qel-window";
 
 class CommandLineHost final : public RunHost {
@@ -103,7 +105,7 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 bool compile(const std::string& source, const CliOptions& options) {
     const char* path = std::getenv("PATH");
     const CompilerCommand command =
-        makeCompilerCommand(executableFolder(), source, compilerSettings(options), path ? path : "");
+        makeCompilerCommand(programFolder(), source, compilerSettings(options), path ? path : "");
     if (!command.notFound.empty()) {
         std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
@@ -201,7 +203,7 @@ int runCommandLine(const CliOptions& options) {
 // Replaces this process with the windowed program: the window system's
 // options, then the workspace, under qel's own name.
 int openWindow(const CliOptions& options, const char* name) {
-    const std::string program = executableFolder() + "/" + kWindowProgram;
+    const std::string program = (layout::current().windowPrograms / kWindowProgram).string();
     std::vector<char*> arguments{const_cast<char*>(name)};
     for (const std::string& argument : options.windowArguments)
         arguments.push_back(const_cast<char*>(argument.c_str()));
