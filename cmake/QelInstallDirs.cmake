@@ -8,6 +8,12 @@
 #   QELWRIGHT_DOCDIR      the language guide and the examples (examples/)
 include(GNUInstallDirs)
 
+# The application's id, which names its desktop entry, icon and metainfo.
+set(QELWRIGHT_APP_ID io.github.qelwright.Qelwright)
+# The install components and the Debian packages they make.
+set(QELWRIGHT_COMPONENTS cli window)
+set(QELWRIGHT_PACKAGES qelwright-cli qelwright)
+
 function(qelwright_relative_dir out dir)
   if(IS_ABSOLUTE "${dir}")
     cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${dir}" NORMALIZE inside)

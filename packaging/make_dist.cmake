@@ -5,6 +5,8 @@
 #   PROGRAMS  program files, separated by "|"
 #   LIB_DIR   folder holding the *.lcl libraries
 #   SAMPLES   folder holding the examples
+#   GUIDE     the language guide (optional)
+#   ICON, ICON_NAME  the application's icon and its name in the folder (optional)
 foreach(var DIST LIB_DIR SAMPLES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_dist.cmake needs -D${var}=...")
@@ -22,6 +24,11 @@ endforeach()
 # The language guide, which the Help window shows.
 if(DEFINED GUIDE AND EXISTS "${GUIDE}")
   file(COPY "${GUIDE}" DESTINATION "${DIST}")
+endif()
+
+# The icon, for the desktop entry that setup writes.
+if(DEFINED ICON AND EXISTS "${ICON}")
+  file(COPY_FILE "${ICON}" "${DIST}/${ICON_NAME}")
 endif()
 
 file(GLOB libraries "${LIB_DIR}/*.lcl")
