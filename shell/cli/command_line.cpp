@@ -178,6 +178,14 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
     return exitStatusOf(interpreter.outcome());
 }
 
+void sayRunPrivately(const std::string& source, const std::string& reason) {
+    const std::string compiled = compiledNameFor(source);
+    const std::string output = file_kinds::swapInName(compiled, file_kinds::kCompiledProgram, file_kinds::kRunOutput);
+    std::fprintf(stderr, "qel: no %s or %s is written beside %s (%s); it is compiled and run in a temporary folder\n",
+                 compiled.c_str(), output.c_str(), source.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
 int runCommandLine(const CliOptions& options) {
     StopSignals stopSignals;
     std::string path = options.file;
@@ -193,9 +201,19 @@ int runCommandLine(const CliOptions& options) {
             return kNotRun;
         path = *compiled;
     } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
-        if (!compile(path, options))
-            return kNotRun;
-        path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
+        if (const std::optional<std::string> reason = reasonToRunPrivately(path)) {
+            folder.emplace();
+            sayRunPrivately(path, *reason);
+            const std::optional<std::string> compiled =
+                compileSourceFile(path, compilerSettings(options), options.quiet, *folder);
+            if (!compiled)
+                return kNotRun;
+            path = *compiled;
+        } else {
+            if (!compile(path, options))
+                return kNotRun;
+            path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
+        }
     }
     return execute(path, options, stopSignals);
 }

@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/private_program.h"
 
+#include "core/file_kinds.h"
+#include "core/install_layout.h"
+
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace qel {
 namespace {
@@ -58,6 +67,35 @@ std::optional<std::string> compileStandardInput(std::istream& in, const Compiler
         vrk::compileInMemory({vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}},
                              options, compilerStandardDirs());
     return writeCompiled(result, "stdin.vrk", quiet, folder);
+}
+
+std::string compiledNameFor(const std::string& source) {
+    return file_kinds::swapInName(source.substr(file_kinds::nameStart(source)), file_kinds::kLambdaProgram,
+                                  file_kinds::kCompiledProgram);
+}
+
+std::optional<std::string> compileSourceFile(const std::string& source, const CompilerSettings& settings, bool quiet,
+                                             PrivateRunFolder& folder) {
+    const vrk::Options options = compilerOptionsFrom(source, settings);
+    const vrk::MemoryCompile result = vrk::compileInMemory(
+        {vrk::RootSource{source, std::nullopt, vrk::RootSource::Role::Program}}, options, compilerStandardDirs());
+    return writeCompiled(result, compiledNameFor(source), quiet, folder);
+}
+
+std::optional<std::string> reasonToRunPrivately(const std::string& source) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(source, error).parent_path();
+    if (error || ::access(folder.c_str(), W_OK) != 0)
+        return "its folder cannot be written";
+    const layout::InstallLayout& installed = layout::current();
+    if (installed.kind == layout::InstallLayout::Kind::Prefix) {
+        const fs::path examples = fs::weakly_canonical(installed.examples, error);
+        const fs::path real = fs::weakly_canonical(folder, error);
+        const auto [end, unused] = std::mismatch(examples.begin(), examples.end(), real.begin(), real.end());
+        if (!error && end == examples.end())
+            return "it is one of the installed examples";
+    }
+    return std::nullopt;
 }
 
 }  // namespace qel
