@@ -7,7 +7,8 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
-          dpkg-dev lintian desktop-file-utils appstream bash-completion man-db)
+          dpkg-dev lintian desktop-file-utils appstream bash-completion man-db shared-mime-info
+          debhelper devscripts diffoscope-minimal git)
 if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
