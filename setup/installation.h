@@ -28,6 +28,10 @@ struct InstallRequest {
     bool exampleFiles = true;
     std::filesystem::path sourceFolder;  // the folder the environment is installed from
     PathStyle style = nativePathStyle();
+    // Where the desktop entry of the installed program goes; none when empty.
+    std::filesystem::path desktopFolder;
+    // The package manager's lists of the files of each installed package.
+    std::filesystem::path packageLists = "/var/lib/dpkg/info";
 };
 
 struct InstallOutcome {
@@ -42,12 +46,17 @@ struct InstallOutcome {
 
 // The file that marks a distributable folder; the target "dist" writes it.
 inline constexpr const char* kDistMarker = "qelwright-dist.txt";
+// The package that installs the window and setup itself.
+inline constexpr const char* kWindowPackage = "qelwright";
 
 // The name of the environment's program file in the given style.
 std::string programFileName(PathStyle style);
 
 // Checks the path and copies what the flags ask for; a rejected path and each
-// failed copy step are reported through show as they happen.
+// failed copy step are reported through show as they happen.  With the
+// program files go a desktop entry and, beside them, the list of everything
+// the installation wrote (uninstall_list.h).  A setup that the package
+// installed only says so.
 InstallOutcome runInstallation(const InstallRequest& request, const MessageSink& show);
 
 }  // namespace setup
