@@ -41,16 +41,6 @@ bool isDistributableFolder(const fs::path& source, PathStyle style) {
            fs::is_regular_file(source / programFileName(style), error);
 }
 
-// Whether the package manager installed `program` (a file list of a package
-// names it).
-bool isPackaged(const fs::path& program, const fs::path& packageLists) {
-    std::ifstream list(packageLists / (std::string(kWindowPackage) + ".list"));
-    for (std::string line; std::getline(list, line);)
-        if (line == program.string())
-            return true;
-    return false;
-}
-
 bool writeTextFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -103,9 +93,9 @@ InstallOutcome runInstallation(const InstallRequest& request, const MessageSink&
     }
     const fs::path destination(check.path);
     const bool copiesAnything = request.programFiles || request.exampleFiles;
-    if (isPackaged(request.sourceFolder / "setup", request.packageLists))
+    if (const std::optional<std::string> package = request.packageOf(request.sourceFolder / "setup"))
         return {true, check.path, false,
-                {"Qelwright is installed already, from its package " + std::string(kWindowPackage) +
+                {"Qelwright is installed already, from its package " + *package +
                      ": start it with the command qel, or from the desktop's menu of programs.\n"
                      "Setup installs Qelwright only from a distributable folder.",
                  MessageIcon::None}};

@@ -8,11 +8,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace setup {
 
 enum class MessageIcon { None, Exclamation, Stop };
+
+// The installed package that holds `file`, as the package manager tells
+// (dpkg-query --search); nothing when none does or it cannot be asked.
+std::optional<std::string> packageOwning(const std::filesystem::path& file);
 
 struct SetupMessage {
     std::string text;
@@ -30,8 +35,8 @@ struct InstallRequest {
     PathStyle style = nativePathStyle();
     // Where the desktop entry of the installed program goes; none when empty.
     std::filesystem::path desktopFolder;
-    // The package manager's lists of the files of each installed package.
-    std::filesystem::path packageLists = "/var/lib/dpkg/info";
+    // The installed package that holds a file, if any (packageOwning).
+    std::function<std::optional<std::string>(const std::filesystem::path&)> packageOf = packageOwning;
 };
 
 struct InstallOutcome {
@@ -46,8 +51,6 @@ struct InstallOutcome {
 
 // The file that marks a distributable folder; the target "dist" writes it.
 inline constexpr const char* kDistMarker = "qelwright-dist.txt";
-// The package that installs the window and setup itself.
-inline constexpr const char* kWindowPackage = "qelwright";
 
 // The name of the environment's program file in the given style.
 std::string programFileName(PathStyle style);

@@ -71,7 +71,9 @@ protected:
         request.sourceFolder = source;
         request.style = setup::PathStyle::Posix;
         request.desktopFolder = root / "applications";
-        request.packageLists = root / "dpkg-info";
+        request.packageOf = [this](const fs::path& file) {
+            return file == packagedFile ? std::optional<std::string>("qelwright") : std::nullopt;
+        };
         return setup::runInstallation(request, [this](const SetupMessage& m) { shown.push_back(m); });
     }
 
@@ -88,6 +90,7 @@ protected:
     }
 
     fs::path root, source, outside;
+    fs::path packagedFile;  // the one file a package holds
     std::vector<SetupMessage> shown;
 };
 
@@ -250,7 +253,7 @@ TEST_F(InstallationTest, TheUninstallListRemovesWhatTheInstallationWrote) {
 }
 
 TEST_F(InstallationTest, ASetupThePackageInstalledSaysSo) {
-    writeFile(root / "dpkg-info" / "qelwright.list", "/usr/share/doc\n" + (source / "setup").string() + "\n");
+    packagedFile = source / "setup";
     const setup::InstallOutcome outcome = install(root / "QEL");
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(outcome.finished);
@@ -259,6 +262,14 @@ TEST_F(InstallationTest, ASetupThePackageInstalledSaysSo) {
         << outcome.closing.text;
     EXPECT_EQ(outcome.closing.text.find("cmake"), std::string::npos);
     EXPECT_FALSE(fs::exists(root / "QEL"));
+}
+
+// The package manager's answer, on files it does and does not know.
+TEST(PackageOwning, NamesThePackageOfAFile) {
+    if (!setup::packageOwning("/usr/bin/dpkg-query"))
+        GTEST_SKIP() << "no package manager to ask";
+    EXPECT_EQ(setup::packageOwning("/usr/bin/dpkg-query"), std::optional<std::string>("dpkg"));
+    EXPECT_EQ(setup::packageOwning("/no/such/file"), std::nullopt);
 }
 
 }  // namespace
