@@ -63,7 +63,7 @@ std::string plural(std::int64_t count, const char* word) {
 class Run {
 public:
     Run(const Options& options, const std::vector<fs::path>& standardDirs, std::ostream& out)
-        : m_options(options), m_out(out), m_diag(out, options.warnings) {
+        : m_options(options), m_out(out), m_diag(out, options.warnings, options.messageForm) {
         m_search.userDirs = options.libraryDirs;
         m_search.standardDirs = standardDirs;
     }

@@ -3,8 +3,17 @@
 
 namespace vrk {
 
+std::string messageLine(MessageForm form, const std::string& file, SourcePos pos, const char* kind,
+                        const std::string& text) {
+    const std::string line = std::to_string(pos.line);
+    const std::string column = std::to_string(pos.column);
+    if (form == MessageForm::Gnu)
+        return file + ':' + line + ':' + column + ": " + kind + ": " + text;
+    return '\'' + file + "' (" + line + ',' + column + "): " + kind + ": " + text;
+}
+
 void Diagnostics::writeMessage(const std::string& file, SourcePos pos, const char* kind, const std::string& text) {
-    m_out << '\'' << file << "' (" << pos.line << ',' << pos.column << "): " << kind << ": " << text << '\n';
+    m_out << messageLine(m_form, file, pos, kind, text) << '\n';
     m_out.flush();
 }
 

@@ -128,7 +128,7 @@ private:
             m_diag.error(file.displayName, item.pos,
                          "a library may not contain a program; 'program' belongs in a .lcp file");
         } else {
-            m_unit.programs.push_back({item.pos, fileIndex, item.root});
+            m_unit.programs.push_back({item.pos, fileIndex, item.root, item.end});
         }
     }
 

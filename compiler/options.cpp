@@ -15,15 +15,8 @@ std::string upper(std::string text) {
 }
 
 void addDirs(const std::string& list, Options& options) {
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find_first_of(":;", start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (end > start)
-            options.libraryDirs.emplace_back(list.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::filesystem::path& dir : splitLibraryPath(list))
+        options.libraryDirs.push_back(std::move(dir));
 }
 
 // "/BOGUS" or "/nooptimise": a slash and letters only, and no such file.  A
@@ -39,6 +32,28 @@ bool looksLikeSwitch(const std::string& argument) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> splitLibraryPath(const std::string& list) {
+    std::vector<std::filesystem::path> dirs;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(":;", start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            dirs.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+
+std::optional<MessageForm> messageFormNamed(const std::string& name) {
+    if (name == "gnu")
+        return MessageForm::Gnu;
+    if (name == "standard")
+        return MessageForm::Standard;
+    return std::nullopt;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
@@ -77,7 +92,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.output = arguments[++i];
         } else if (argument.rfind("--output=", 0) == 0)
             options.output = argument.substr(9);
-        else if (argument == "--libpath") {
+        else if (argument == "--diagnostics" || argument.rfind("--diagnostics=", 0) == 0) {
+            std::string name;
+            if (argument.size() > 13)
+                name = argument.substr(14);
+            else if (i + 1 < arguments.size())
+                name = arguments[++i];
+            const std::optional<MessageForm> form = messageFormNamed(name);
+            if (!form)
+                return fail("--diagnostics needs gnu or standard");
+            options.messageForm = *form;
+        } else if (argument == "--libpath") {
             if (i + 1 == arguments.size())
                 return fail("--libpath needs a list of folders");
             addDirs(arguments[++i], options);
@@ -99,6 +124,7 @@ const char* usageText() {
            "       vrk SOURCE -o OUTPUT\n"
            "Compiles a lambda program (.lcp) into a compiled program (.vrk) beside it.\n"
            "  -o FILE, --output FILE       write the compiled program to FILE instead\n"
+           "  --diagnostics FORM           messages as gnu (FILE:LINE:COL: error: TEXT) or standard\n"
            "  /NOOPTIMIZE, --no-optimize   copy every use of a definition instead of sharing it\n"
            "  /VERBOSE, --verbose          tell which files are included and the size of each declaration\n"
            "  /NOWARNINGS, --no-warnings   leave out warnings\n"

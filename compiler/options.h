@@ -3,11 +3,14 @@
 // The compiler's command line:
 //   vrk SOURCE [/FC] [/NOOPTIMIZE] [/VERBOSE] [/NOWARNINGS] [/LIBPATH:DIRS]
 // with the long forms --no-optimize, --verbose, --no-warnings, --libpath DIRS,
-// -o/--output FILE, -h/--help and --version.  DIRS are separated by ":" or ";".  The switches with
+// -o/--output FILE, --diagnostics=FORM, -h/--help and --version.  DIRS are separated by ":" or ";".  The switches with
 // "/" are recognised by name (any case), so an absolute source path that
 // begins with "/" is still a path.
 
+#include "compiler/diagnostics.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ struct Options {
     bool warnings = true;
     std::vector<std::filesystem::path> libraryDirs;
     std::string output;  // empty: beside the source (outputPathFor)
+    MessageForm messageForm = MessageForm::Standard;
 };
 
 struct CommandLine {
@@ -30,6 +34,13 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The folders of a library path, separated by ":" or ";" (empty entries are skipped).
+std::vector<std::filesystem::path> splitLibraryPath(const std::string& list);
+
+// The form that a --diagnostics value names ("gnu" or "standard"); nullopt
+// for any other value.
+std::optional<MessageForm> messageFormNamed(const std::string& name);
 
 const char* usageText();
 

@@ -2,28 +2,12 @@
 #include "compiler/source_index.h"
 
 #include "compiler/includes.h"
+#include "compiler/source_lines.h"
 
 #include <sstream>
 
 namespace vrk {
 namespace {
-
-// Byte offset of the start of `line` (from 1); lines end in LF, CR LF or CR.
-std::size_t lineStart(const std::string& text, int line) {
-    std::size_t at = 0;
-    for (int current = 1; current < line && at < text.size(); ++at) {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-            ++at;
-        if (text[at] == '\n' || text[at] == '\r')
-            ++current;
-    }
-    return at;
-}
-
-std::size_t lineEnd(const std::string& text, std::size_t from) {
-    std::size_t end = text.find_first_of("\r\n", from);
-    return end == std::string::npos ? text.size() : end;
-}
 
 std::string definitionText(const std::string& text, const Definition& definition) {
     const std::size_t start =
@@ -31,10 +15,13 @@ std::string definitionText(const std::string& text, const Definition& definition
     const std::size_t end = lineEnd(text, lineStart(text, definition.end.line));
     if (start >= text.size() || end <= start)
         return {};
-    std::string shown = text.substr(start, end - start);
-    for (char& c : shown)
-        if (c == '\r')
-            c = '\n';
+    // Each line end, CR LF included, becomes one LF.
+    std::string shown;
+    for (std::size_t i = start; i < end; ++i) {
+        if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n')
+            continue;
+        shown += text[i] == '\r' ? '\n' : text[i];
+    }
     return shown;
 }
 
@@ -68,8 +55,8 @@ SourceIndex indexSource(const std::string& path, const std::string& text, const 
     SourceIndex index;
     for (const Definition& definition : unit.definitions) {
         const SourceFile& file = unit.files[definition.file];
-        index.definitions.push_back(
-            {definition.name, file.displayName, definition.pos, definitionText(*file.text, definition)});
+        index.definitions.push_back({definition.name, file.displayName, definition.pos,
+                                     definitionText(*file.text, definition), definition.keywordPos, definition.end});
     }
     for (const IncludeSite& site : unit.includes) {
         const std::string& includer = unit.files[site.file].displayName;
@@ -80,6 +67,8 @@ SourceIndex indexSource(const std::string& path, const std::string& text, const 
             entry.lookedFor = lookedFor(messages, site, includer);
         index.includes.push_back(std::move(entry));
     }
+    for (const ProgramItem& program : unit.programs)
+        index.programs.push_back({unit.files[program.file].displayName, program.pos, program.end});
     return index;
 }
 

@@ -18,7 +18,16 @@ struct DefinitionSite {
     std::string name;
     std::string file;  // as a compile names it
     SourcePos namePos;
-    std::string text;  // from "define" to the end of the line its term ends on
+    std::string text;      // from "define" to the end of the line its term ends on
+    SourcePos keywordPos;  // of its "define"
+    SourcePos end;         // just after its last token
+};
+
+// The program of the source itself.
+struct ProgramSite {
+    std::string file;
+    SourcePos keywordPos;
+    SourcePos end;
 };
 
 struct IncludeEntry {
@@ -32,6 +41,7 @@ struct IncludeEntry {
 struct SourceIndex {
     std::vector<DefinitionSite> definitions;  // in reading order
     std::vector<IncludeEntry> includes;
+    std::vector<ProgramSite> programs;
 };
 
 SourceIndex indexSource(const std::string& path, const std::string& text, const Options& options,

@@ -106,6 +106,7 @@ struct ProgramItem {
     SourcePos pos;
     int file = 0;
     std::int32_t root = kNoTerm;
+    SourcePos end;  // just after its last token
 };
 
 }  // namespace vrk

@@ -19,9 +19,48 @@ int DecimalAt(std::string_view text, std::size_t pos) {
     return static_cast<int>(value);
 }
 
+std::size_t DigitsAt(std::string_view text, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return end - pos;
+}
+
+// "FILE:LINE:COL: error: " or "...: warning: ": where the ":LINE:COL: "
+// begins, at the first place that fits.
+std::optional<std::size_t> GnuPositionAt(std::string_view message) {
+    for (std::size_t colon = message.find(':'); colon != std::string_view::npos; colon = message.find(':', colon + 1)) {
+        const std::size_t line = DigitsAt(message, colon + 1);
+        if (colon == 0 || line == 0 || colon + 1 + line >= message.size() || message[colon + 1 + line] != ':')
+            continue;
+        const std::size_t columnAt = colon + 2 + line;
+        const std::size_t column = DigitsAt(message, columnAt);
+        const std::string_view rest = column == 0 ? std::string_view() : message.substr(columnAt + column);
+        if (rest.starts_with(": error: ") || rest.starts_with(": warning: "))
+            return colon;
+    }
+    return std::nullopt;
+}
+
+std::optional<JumpMessage> ParseGnuMessage(std::string_view message) {
+    const std::optional<std::size_t> colon = GnuPositionAt(message);
+    if (!colon)
+        return std::nullopt;
+    JumpMessage jump;
+    jump.line = DecimalAt(message, *colon + 1);
+    jump.column = DecimalAt(message, message.find(':', *colon + 1) + 1);
+    jump.hasFileName = true;
+    jump.fileName = std::string(message.substr(0, *colon));
+    return jump;
+}
+
 }  // namespace
 
 std::optional<JumpMessage> ParseJumpMessage(std::string_view message) {
+    // A quoted file name comes first in the standard form.
+    if (!message.starts_with('\''))
+        if (std::optional<JumpMessage> gnu = ParseGnuMessage(message))
+            return gnu;
     const std::size_t open = message.find('(');
     if (open == std::string_view::npos)
         return std::nullopt;
@@ -50,12 +89,13 @@ std::optional<JumpMessage> ParseJumpMessage(std::string_view message) {
 
 MessageKind MessageKindOf(std::string_view line) {
     auto has = [line](std::string_view part) { return line.find(part) != std::string_view::npos; };
-    if (has("): error:") || line.starts_with("Error") || line.starts_with("Can't ") || line.starts_with("vrk: ") ||
-        line.ends_with("; nothing written") || has("too many errors") || line.starts_with("Evaluation stopped") ||
-        line.starts_with("Maximum objects reached") || line.starts_with("Illegal Evaluation") ||
-        (line.starts_with("File (") && has("in use or not available")))
+    const bool gnu = GnuPositionAt(line).has_value();
+    if (has("): error:") || (gnu && has(": error: ")) || line.starts_with("Error") || line.starts_with("Can't ") ||
+        line.starts_with("vrk: ") || line.ends_with("; nothing written") || has("too many errors") ||
+        line.starts_with("Evaluation stopped") || line.starts_with("Maximum objects reached") ||
+        line.starts_with("Illegal Evaluation") || (line.starts_with("File (") && has("in use or not available")))
         return MessageKind::Error;
-    if (has("): warning:") || has(" is older than ") || line.starts_with("The last compile of "))
+    if (has("): warning:") || gnu || has(" is older than ") || line.starts_with("The last compile of "))
         return MessageKind::Warning;
     return MessageKind::Plain;
 }

@@ -4,7 +4,9 @@
 //   'prog.lcp' (12,5): unknown name
 // The line is the first number after the first "(", the column the first
 // number after the "," that follows; the file is the text between the first
-// two single quotes.
+// two single quotes.  A message in the GNU form,
+//   prog.lcp:12:5: error: unknown name
+// (or warning:) names the file before the line and column.
 
 #include <optional>
 #include <string>
@@ -22,7 +24,7 @@ struct JumpMessage {
 // Nothing when the message names no position.
 std::optional<JumpMessage> ParseJumpMessage(std::string_view message);
 
-// How the console colours a line: compiler errors and the environment's own
+// How the console colours a line: compiler errors (in either form) and the environment's own
 // failure messages stand out from the rest, compiler warnings less so.
 enum class MessageKind { Plain, Warning, Error };
 MessageKind MessageKindOf(std::string_view line);

@@ -5,6 +5,7 @@
 // (Ctrl+/), the matching parenthesis and the indentation of continuation
 // lines.  Keys are the editor's own, so they stay clear of the main window's.
 
+#include "compiler/message_marks.h"
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
 #include "editor/language_text.h"
@@ -93,54 +94,25 @@ void CInputWindow::CheckNow() { m_pLiveCheck->CheckNow(); }
 
 bool CInputWindow::IsLiveCheckCurrent() const { return m_pLiveCheck->IsCurrent(); }
 
-// Where a message about another file shows in this one: at the include
-// through which that file was read, directly or through further includes.
-static std::optional<vrk::IncludeLink> includeLeadingTo(const vrk::MemoryCompile& result, const std::string& file,
-                                                        const std::string& path) {
-    std::string target = file;
-    for (std::size_t guard = 0; guard <= result.includes.size(); ++guard) {
-        const auto link = std::find_if(result.includes.begin(), result.includes.end(),
-                                       [&](const vrk::IncludeLink& l) { return l.target == target; });
-        if (link == result.includes.end())
-            return std::nullopt;
-        if (link->file == path)
-            return *link;
-        target = link->file;
-    }
-    return std::nullopt;
-}
-
 void CInputWindow::applyCheck(const vrk::MemoryCompile& result, const std::string& path) {
     m_liveMarks.clear();
     if (path == m_strFilePath.toStdString()) {
-        for (const vrk::Message& message : result.messages) {
-            const bool here = message.file == path;
-            vrk::SourcePos pos = message.pos;
-            std::string text = (message.kind == vrk::Message::Kind::Error ? "error: " : "warning: ") + message.text;
-            if (!here) {
-                const std::optional<vrk::IncludeLink> include = includeLeadingTo(result, message.file, path);
-                if (!include)
-                    continue;
-                pos = include->namePos;
-                text = "in the included file " + message.file + " (" + std::to_string(message.pos.line) + "," +
-                       std::to_string(message.pos.column) + "): " + text;
-            }
-            const QTextBlock block = document()->findBlockByNumber(pos.line - 1);
+        const QByteArray bytes = textBytes();
+        for (const vrk::MessageMark& found :
+             vrk::messageMarks(result, path, std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+            const QTextBlock block = document()->findBlockByNumber(found.line - 1);
             if (!block.isValid())
                 continue;
             const QString line = block.text();
+            const int index = qel::characterIndexOfByteColumn(line, found.column, m_fileFormat);
+            const int end = qel::characterIndexOfByteColumn(line, found.column + found.length, m_fileFormat);
             LiveMark mark;
-            mark.line = pos.line;
-            const int index = qel::characterIndexOfByteColumn(line, pos.column, m_fileFormat);
+            mark.line = found.line;
             mark.column = index + 1;
-            int end = index;
-            while (end < line.size() && qel::isNameCharacter(line[end]))
-                ++end;
-            mark.length = here ? std::max(1, end - index)
-                               : std::max(1, int(line.indexOf(QLatin1Char('"'), index + 1)) - index + 1);
-            mark.error = message.kind == vrk::Message::Kind::Error;
-            mark.text = QString::fromStdString(text);
-            mark.inIncludedFile = !here;
+            mark.length = std::max(1, end - index);
+            mark.error = found.kind == vrk::Message::Kind::Error;
+            mark.text = QString::fromStdString(found.text);
+            mark.inIncludedFile = found.inIncludedFile;
             m_liveMarks.append(mark);
         }
     }

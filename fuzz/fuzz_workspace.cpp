@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace file reader on any bytes: it rejects the file with its format
 // error, or what it read writes out and reads back the same.
-#include "workspace/workspace_file.h"
+#include "core/workspace_file.h"
 
 #include <cstdint>
 #include <cstdlib>

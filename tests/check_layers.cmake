@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 set(layers
   "core"
   "engine compiler"
-  "explorer/model"
+  "explorer/model lsp"
   "platform"
   "resources"
   "resources/icons"

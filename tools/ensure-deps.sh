@@ -4,15 +4,20 @@
 #   ensure-deps.sh               the build and the tests
 #   ensure-deps.sh --sanitizers  also clang and its runtimes, for the
 #                                sanitizer build and the fuzzers (.ci/run)
+#   ensure-deps.sh --tidy        also clang-tidy (.ci/run)
 set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
           dpkg-dev lintian desktop-file-utils appstream bash-completion man-db shared-mime-info
-          debhelper git)
+          nlohmann-json3-dev neovim vim-nox libkf5syntaxhighlighting-tools gir1.2-gtksource-4 python3-gi
+          nodejs debhelper git)
 # Tools whose long lists of recommended packages the tests do not use.
 bare_packages=(devscripts diffoscope-minimal)
 if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--tidy" ]; then
+  packages+=(clang-tidy)
 fi
 missing() {
   for p in "$@"; do

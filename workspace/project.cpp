@@ -5,7 +5,7 @@
 #include "core/file_kinds.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "workspace/workspace_file.h"
+#include "core/workspace_file.h"
 #include "workspace/workspace_io.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/cli_options.h"
 
+#include "compiler/options.h"
 #include "core/file_kinds.h"
 
 #include <algorithm>
@@ -129,6 +130,15 @@ constexpr std::array kOptions = {
     CliOption{"--no-optimize", nullptr, nullptr, Kind::Run, "compiler: copy every use of a definition",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.noOptimize = true;
+                  return std::string();
+              }},
+    CliOption{"--diagnostics", nullptr, "FORM", Kind::Run,
+              "compiler: messages as gnu (FILE:LINE:COL: error: TEXT) or standard",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  const std::optional<vrk::MessageForm> form = vrk::messageFormNamed(v);
+                  if (!form)
+                      return std::string("--diagnostics needs gnu or standard");
+                  o.gnuMessages = *form == vrk::MessageForm::Gnu;
                   return std::string();
               }},
     CliOption{"-platform", nullptr, "NAME", Kind::Window, "window system plug-in (xcb, wayland, offscreen)",

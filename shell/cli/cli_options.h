@@ -34,6 +34,7 @@ struct CliOptions {
     bool decode = false;                     // add "Value: ..." after the run's text
     bool noOptimize = false;                 // passed to the compiler
     std::optional<std::string> libraryPath;  // passed to the compiler
+    bool gnuMessages = false;                // the compiler's messages as FILE:LINE:COL: error: TEXT
 };
 
 struct CliOption {

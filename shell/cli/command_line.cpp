@@ -104,8 +104,10 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options) {
     const char* path = std::getenv("PATH");
-    const CompilerCommand command =
+    CompilerCommand command =
         makeCompilerCommand(programFolder(), source, compilerSettings(options), path ? path : "");
+    if (options.gnuMessages)
+        command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {
         std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
@@ -190,13 +192,13 @@ int runCommandLine(const CliOptions& options) {
     StopSignals stopSignals;
     std::string path = options.file;
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
+    const PrivateCompile privately{compilerSettings(options), options.quiet,
+                                   options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
     if (options.evalTerm || path == "-") {
         folder.emplace();
-        const CompilerSettings settings = compilerSettings(options);
         const std::optional<std::string> compiled =
-            options.evalTerm
-                ? compileEvalProgram(*options.evalTerm, options.definitionFiles, settings, options.quiet, *folder)
-                : compileStandardInput(std::cin, settings, options.quiet, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, privately, *folder)
+                             : compileStandardInput(std::cin, privately, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;
@@ -204,8 +206,7 @@ int runCommandLine(const CliOptions& options) {
         if (const std::optional<std::string> reason = reasonToRunPrivately(path)) {
             folder.emplace();
             sayRunPrivately(path, *reason);
-            const std::optional<std::string> compiled =
-                compileSourceFile(path, compilerSettings(options), options.quiet, *folder);
+            const std::optional<std::string> compiled = compileSourceFile(path, privately, *folder);
             if (!compiled)
                 return kNotRun;
             path = *compiled;

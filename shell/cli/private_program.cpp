@@ -41,19 +41,25 @@ bool isCompiledProgram(const std::string& text) {
     return start != std::string::npos && text.compare(start, 4, "@ADR") == 0;
 }
 
+vrk::Options optionsFor(const std::string& name, const PrivateCompile& compile) {
+    vrk::Options options = compilerOptionsFrom(name, compile.settings);
+    options.messageForm = compile.messageForm;
+    return options;
+}
+
 }  // namespace
 
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder) {
+                                              const PrivateCompile& compile, PrivateRunFolder& folder) {
     std::vector<vrk::RootSource> definitions;
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
-    const vrk::Options options = compilerOptionsFrom(vrk::kTermName, settings);
-    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk", quiet,
-                         folder);
+    return writeCompiled(vrk::compileTerm(term, definitions, optionsFor(vrk::kTermName, compile),
+                                          compilerStandardDirs()),
+                         "eval.vrk", compile.quiet, folder);
 }
 
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
+std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (isCompiledProgram(text)) {
@@ -62,11 +68,10 @@ std::optional<std::string> compileStandardInput(std::istream& in, const Compiler
             std::fprintf(stderr, "qel: cannot write the program into a temporary folder\n");
         return path.empty() ? std::nullopt : std::optional(path);
     }
-    const vrk::Options options = compilerOptionsFrom(kStandardInputName, settings);
     const vrk::MemoryCompile result =
         vrk::compileInMemory({vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}},
-                             options, compilerStandardDirs());
-    return writeCompiled(result, "stdin.vrk", quiet, folder);
+                             optionsFor(kStandardInputName, compile), compilerStandardDirs());
+    return writeCompiled(result, "stdin.vrk", compile.quiet, folder);
 }
 
 std::string compiledNameFor(const std::string& source) {
@@ -74,12 +79,12 @@ std::string compiledNameFor(const std::string& source) {
                                   file_kinds::kCompiledProgram);
 }
 
-std::optional<std::string> compileSourceFile(const std::string& source, const CompilerSettings& settings, bool quiet,
+std::optional<std::string> compileSourceFile(const std::string& source, const PrivateCompile& compile,
                                              PrivateRunFolder& folder) {
-    const vrk::Options options = compilerOptionsFrom(source, settings);
-    const vrk::MemoryCompile result = vrk::compileInMemory(
-        {vrk::RootSource{source, std::nullopt, vrk::RootSource::Role::Program}}, options, compilerStandardDirs());
-    return writeCompiled(result, compiledNameFor(source), quiet, folder);
+    const vrk::MemoryCompile result =
+        vrk::compileInMemory({vrk::RootSource{source, std::nullopt, vrk::RootSource::Role::Program}},
+                             optionsFor(source, compile), compilerStandardDirs());
+    return writeCompiled(result, compiledNameFor(source), compile.quiet, folder);
 }
 
 std::optional<std::string> reasonToRunPrivately(const std::string& source) {

@@ -16,18 +16,26 @@
 
 namespace qel {
 
+// How such a program is compiled: with these compiler settings, its
+// messages in this form.
+struct PrivateCompile {
+    CompilerSettings settings;
+    bool quiet = false;
+    vrk::MessageForm messageForm = vrk::MessageForm::Standard;
+};
+
 // The compiler's messages go to standard error, as vrk's do for --execute
 // (when quiet, only those of a compile that failed). Nothing when the compile
 // failed.
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const CompilerSettings& settings, bool quiet, PrivateRunFolder& folder);
-std::optional<std::string> compileStandardInput(std::istream& in, const CompilerSettings& settings, bool quiet,
+                                              const PrivateCompile& compile, PrivateRunFolder& folder);
+std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
 // The file name vrk gives the program compiled from the lambda program `source`.
 std::string compiledNameFor(const std::string& source);
 // The lambda program in the file `source`; the compiled program has the name
 // vrk would give it beside the source.
-std::optional<std::string> compileSourceFile(const std::string& source, const CompilerSettings& settings, bool quiet,
+std::optional<std::string> compileSourceFile(const std::string& source, const PrivateCompile& compile,
                                              PrivateRunFolder& folder);
 
 // Why qel compiles and runs `source` in a private folder instead of beside

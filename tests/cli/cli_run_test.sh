@@ -221,5 +221,20 @@ check "a failed .lco write is reported" grep -q "Can't write the output file .*p
 check "a failed .lco write keeps the old file" cmp -s "$work/before.lco" "$work/sub/prog.lco"
 check "a failed .lco write leaves no temporary file" test "$(ls -A "$work/sub" | wc -l)" -eq 2
 
+# --- the compiler's messages in the GNU form ----------------------------------
+printf 'program _nothing\n' >"$work/gnu.lcp"
+"$qel" --execute "$work/gnu.lcp" --diagnostics=gnu >/dev/null 2>"$work/err.txt"; status=$?
+check "--diagnostics=gnu gives vrk's messages as FILE:LINE:COL: error: TEXT" \
+  grep -qF "$work/gnu.lcp:1:9: error: unknown definition _nothing" "$work/err.txt"
+check "--diagnostics=gnu: a program with errors is not run" test $status -eq 1
+"$qel" --eval '_nothing' --diagnostics gnu >/dev/null 2>"$work/err.txt"
+check "--diagnostics gnu: the messages about a typed term too" \
+  grep -qF "term:1:1: error: unknown definition _nothing" "$work/err.txt"
+printf 'program _nothing\n' | "$qel" --execute - --diagnostics=gnu >/dev/null 2>"$work/err.txt"
+check "--diagnostics=gnu: the messages about standard input too" \
+  grep -qF "stdin:1:9: error: unknown definition _nothing" "$work/err.txt"
+"$qel" --execute "$work/gnu.lcp" --diagnostics=emacs >/dev/null 2>"$work/err.txt"; status=$?
+check "--diagnostics with an unknown form is a usage error" test $status -eq 2
+
 echo "$passed passed, $failures failed"
 test $failures -eq 0

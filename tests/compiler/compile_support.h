@@ -4,46 +4,18 @@
 // with the messages captured, and the message lines of a compile.
 
 #include "compiler/compiler.h"
+// Relative, as in the engine tests' helpers.
+#include "../support/scratch_folder.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace vrk::testing {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        static std::atomic<int> serial{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("vrk-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string write(const std::string& name, const std::string& contents) const {
-        std::filesystem::path file = m_path / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << contents;
-        return file.string();
-    }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
-    const std::filesystem::path& root() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using qel::testing::ScratchFolder;
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -183,9 +183,11 @@ TEST_F(ConsoleJump, ADoubleClickedMessageOpensTheFileAtItsPosition) {
         {1, {}},
         {2, {}},
         {3, {"status ", "goto 3 4"}},
-        {4, {}},  // the empty current line
+        {4, {"show /w/b.lcl", "status /w/b.lcl", "goto 7 3"}},  // the GNU form
+        {5, {}},  // the empty current line
         {9, {}},  // below the text
     };
+    view.WriteString("/w/b.lcl:7:3: error: unknown definition _q\n");
     for (const Case& c : cases) {
         project.calls.clear();
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);

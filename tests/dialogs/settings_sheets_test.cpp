@@ -31,17 +31,20 @@ W* find(QWidget* sheet, int tab, int id) {
 }
 
 // Runs the Build Settings command; `drive` acts on the open sheet and closes it.
-void runSheet(const std::function<void(CPropertySheet&)>& drive) {
+void runSheet(const std::function<void(QDialog&)>& drive) {
     QTimer::singleShot(0, [drive] {
-        auto* sheet = qobject_cast<CPropertySheet*>(QApplication::activeModalWidget());
+        auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr);
         drive(*sheet);
     });
 }
 
-void press(CPropertySheet& sheet, QDialogButtonBox::StandardButton which) {
-    sheet.findChild<QDialogButtonBox*>()->button(which)->click();
+QPushButton* button(QDialog& sheet, QDialogButtonBox::StandardButton which) {
+    return sheet.findChild<QDialogButtonBox*>()->button(which);
 }
+void press(QDialog& sheet, QDialogButtonBox::StandardButton which) { button(sheet, which)->click(); }
+QPushButton* applyButton(QDialog& sheet) { return button(sheet, QDialogButtonBox::Apply); }
+QTabWidget* tabs(QDialog& sheet) { return sheet.findChild<QTabWidget*>(); }
 
 class BuildSettings : public ::testing::Test {
 protected:
@@ -50,7 +53,7 @@ protected:
 
 TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
     bool refreshed = false;
-    runSheet([](CPropertySheet& sheet) {
+    runSheet([](QDialog& sheet) {
         EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1024)->isChecked());
         EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1025)->isChecked());
         EXPECT_TRUE(find<QCheckBox>(&sheet, 1, 1022)->isChecked());
@@ -65,7 +68,7 @@ TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
         EXPECT_EQ(find<QLineEdit>(&sheet, 2, 1029)->text(), "30000");
         EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1040)->isChecked());
         EXPECT_FALSE(find<QCheckBox>(&sheet, 2, 1041)->isChecked());
-        EXPECT_FALSE(sheet.applyButton()->isEnabled());
+        EXPECT_FALSE(applyButton(sheet)->isEnabled());
         press(sheet, QDialogButtonBox::Ok);
     });
     qel::runBuildSettings(nullptr, [&] { refreshed = true; });
@@ -107,7 +110,7 @@ TEST_F(BuildSettings, StoredRetranslationFlagsAreReconciled) {
         s::write(s::RetranslationNone, c.none);
         s::write(s::RetranslationLow, c.low);
         s::write(s::RetranslationDeep, c.deep);
-        runSheet([c](CPropertySheet& sheet) {
+        runSheet([c](QDialog& sheet) {
             for (int id : {1038, 1039, 1040})
                 EXPECT_EQ(find<QRadioButton>(&sheet, 2, id)->isChecked(), id == c.shown) << id;
             press(sheet, QDialogButtonBox::Cancel);
@@ -118,10 +121,10 @@ TEST_F(BuildSettings, StoredRetranslationFlagsAreReconciled) {
 
 TEST_F(BuildSettings, OptimizeIsInvertedAndSilentIsKept) {
     s::write(s::Silent, 1);
-    runSheet([](CPropertySheet& sheet) {
-        sheet.tabs()->setCurrentIndex(1);
+    runSheet([](QDialog& sheet) {
+        tabs(sheet)->setCurrentIndex(1);
         find<QCheckBox>(&sheet, 1, 1022)->click();
-        EXPECT_TRUE(sheet.applyButton()->isEnabled());
+        EXPECT_TRUE(applyButton(sheet)->isEnabled());
         press(sheet, QDialogButtonBox::Ok);
     });
     qel::runBuildSettings(nullptr, {});
@@ -131,18 +134,18 @@ TEST_F(BuildSettings, OptimizeIsInvertedAndSilentIsKept) {
 
 TEST_F(BuildSettings, CancelKeepsWhatWasStoredByPageChangeOrApply) {
     // Changed, page left, then Cancel: stored.
-    runSheet([](CPropertySheet& sheet) {
-        sheet.tabs()->setCurrentIndex(2);
+    runSheet([](QDialog& sheet) {
+        tabs(sheet)->setCurrentIndex(2);
         find<QLineEdit>(&sheet, 2, 1028)->setText("500");
-        sheet.tabs()->setCurrentIndex(0);
+        tabs(sheet)->setCurrentIndex(0);
         press(sheet, QDialogButtonBox::Cancel);
     });
     qel::runBuildSettings(nullptr, {});
     EXPECT_EQ(s::read(s::MaxSteps), 500);
 
     // Changed and Cancel on the same page: not stored.
-    runSheet([](CPropertySheet& sheet) {
-        sheet.tabs()->setCurrentIndex(2);
+    runSheet([](QDialog& sheet) {
+        tabs(sheet)->setCurrentIndex(2);
         find<QLineEdit>(&sheet, 2, 1028)->setText("777");
         press(sheet, QDialogButtonBox::Cancel);
     });
@@ -150,12 +153,12 @@ TEST_F(BuildSettings, CancelKeepsWhatWasStoredByPageChangeOrApply) {
     EXPECT_EQ(s::read(s::MaxSteps), 500);
 
     // Apply, then Cancel: the applied value is stored.
-    runSheet([](CPropertySheet& sheet) {
-        sheet.tabs()->setCurrentIndex(2);
+    runSheet([](QDialog& sheet) {
+        tabs(sheet)->setCurrentIndex(2);
         QTest::keyClicks(find<QLineEdit>(&sheet, 2, 1029), "1");
-        ASSERT_TRUE(sheet.applyButton()->isEnabled());
-        sheet.applyButton()->click();
-        EXPECT_FALSE(sheet.applyButton()->isEnabled());
+        ASSERT_TRUE(applyButton(sheet)->isEnabled());
+        applyButton(sheet)->click();
+        EXPECT_FALSE(applyButton(sheet)->isEnabled());
         press(sheet, QDialogButtonBox::Cancel);
     });
     qel::runBuildSettings(nullptr, {});
@@ -168,16 +171,16 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
     std::vector<int> pagesBehind;
     qel::setMessageHandler([&](const qel::Message& m) {
         boxes.push_back(m.text);
-        if (auto* sheet = qobject_cast<CPropertySheet*>(QApplication::activeModalWidget()))
-            pagesBehind.push_back(sheet->tabs()->currentIndex());
+        if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            pagesBehind.push_back(tabs(*sheet)->currentIndex());
         return qel::MessageResult::Ok;
     });
     for (const char* bad : {"-5", "12a", "", "18446744073709551616", "1e3"}) {
-        runSheet([bad](CPropertySheet& sheet) {
-            sheet.tabs()->setCurrentIndex(2);
+        runSheet([bad](QDialog& sheet) {
+            tabs(sheet)->setCurrentIndex(2);
             find<QLineEdit>(&sheet, 2, 1028)->setText(bad);
-            sheet.tabs()->setCurrentIndex(0);
-            EXPECT_EQ(sheet.tabs()->currentIndex(), 2);
+            tabs(sheet)->setCurrentIndex(0);
+            EXPECT_EQ(tabs(sheet)->currentIndex(), 2);
             press(sheet, QDialogButtonBox::Ok);
             EXPECT_TRUE(sheet.isVisible());
             find<QLineEdit>(&sheet, 2, 1028)->setText("4294967295");
@@ -187,8 +190,8 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
         EXPECT_EQ(std::uint32_t(s::read(s::MaxSteps)), 4294967295u);
     }
     // The step limit takes any unsigned 64-bit value; the object budget stays 32-bit.
-    runSheet([](CPropertySheet& sheet) {
-        sheet.tabs()->setCurrentIndex(2);
+    runSheet([](QDialog& sheet) {
+        tabs(sheet)->setCurrentIndex(2);
         find<QLineEdit>(&sheet, 2, 1028)->setText("18446744073709551615");
         find<QLineEdit>(&sheet, 2, 1029)->setText("4294967296");
         press(sheet, QDialogButtonBox::Ok);
@@ -208,7 +211,7 @@ TEST_F(BuildSettings, InvalidNumbersKeepThePageAndStoreNothingBad) {
 TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {
     s::write(s::NormalOrder, 1);
     s::write(s::ApplicativeOrder, 1);
-    runSheet([](CPropertySheet& sheet) {
+    runSheet([](QDialog& sheet) {
         EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1030)->isChecked());
         EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1031)->isChecked());
         press(sheet, QDialogButtonBox::Ok);
@@ -217,8 +220,8 @@ TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {
     EXPECT_EQ(s::read(s::NormalOrder), 1);
     EXPECT_EQ(s::read(s::ApplicativeOrder), 1);
 
-    runSheet([](CPropertySheet& sheet) {
-        sheet.tabs()->setCurrentIndex(2);
+    runSheet([](QDialog& sheet) {
+        tabs(sheet)->setCurrentIndex(2);
         find<QRadioButton>(&sheet, 2, 1031)->click();
         EXPECT_FALSE(find<QRadioButton>(&sheet, 2, 1030)->isChecked());
         // The strategy buttons leave the retranslation group alone.
@@ -230,9 +233,33 @@ TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {
     EXPECT_EQ(s::read(s::ApplicativeOrder), 1);
 }
 
+// The focus moves through each page's controls in reading order.
+TEST_F(BuildSettings, TabOrderFollowsTheLayout) {
+    const std::vector<std::vector<int>> expected = {
+        {1024, 1025},
+        {1022, 1021, 1024, 1023, 1026},
+        {1030, 1031, 1038, 1039, 1040, 1027, 1041, 1032, 1028, 1029},
+    };
+    runSheet([&](QDialog& sheet) {
+        for (int tab = 0; tab < 3; ++tab) {
+            QWidget* page = tabs(sheet)->widget(tab);
+            std::vector<int> order;
+            for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+                bool isControl = false;
+                const int id = w->objectName().toInt(&isControl);
+                if (isControl && page->isAncestorOf(w))
+                    order.push_back(id);
+            }
+            EXPECT_EQ(order, expected[std::size_t(tab)]) << "page " << tab;
+        }
+        press(sheet, QDialogButtonBox::Cancel);
+    });
+    qel::runBuildSettings(nullptr, {});
+}
+
 TEST(WorkspaceProperties, StoresBothFlagsOnOkAndCancel) {
     clearStore();
-    runSheet([](CPropertySheet& sheet) {
+    runSheet([](QDialog& sheet) {
         EXPECT_EQ(sheet.windowTitle(), "Workspace Properties");
         EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1016)->isChecked());
         EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1017)->isChecked());

@@ -34,4 +34,6 @@ expect "qel --retranslation" "deep " "$(offered _qel qel --execute a.vrk --retra
 expect "vrk takes sources and libraries" "b.lcp c.lcl d " "$(offered _vrk vrk '')"
 expect "vrk -o takes a compiled program" "a.vrk d " "$(offered _vrk vrk b.lcp -o '')"
 expect "vrk /NO" "/NOOPTIMIZE /NOWARNINGS " "$(offered _vrk vrk b.lcp /NO)"
+expect "vrk --diagnostics" "gnu " "$(offered _vrk vrk b.lcp --diagnostics g)"
+expect "qel --diagnostics" "gnu standard " "$(offered _qel qel --execute b.lcp --diagnostics '')"
 test $failures -eq 0

@@ -2,6 +2,7 @@
 // Reading only regular files, bounded; replacing files without writing in
 // place, through links or under guessable names.
 #include "core/file_access.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,19 @@ namespace {
 
 class FileAccess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "file_access_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        fs::permissions(m_dir, fs::perms::owner_all);
-        fs::remove_all(m_dir);
-    }
-    std::string path(const char* name) const { return (m_dir / name).string(); }
-    void put(const char* name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
+    // Tests take the folder's permissions away; it can be emptied only with them.
+    void TearDown() override { fs::permissions(scratch.root(), fs::perms::owner_all); }
+    std::string path(const char* name) const { return scratch.path(name); }
+    void put(const char* name, const std::string& text) const { scratch.write(name, text); }
     std::string get(const std::string& file) const {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), {})); }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(scratch.root()), {}));
+    }
 
-    fs::path m_dir;
+    qel::testing::ScratchFolder scratch;
 };
 
 TEST_F(FileAccess, ReadsOnlyRegularFilesWithinTheirBound) {
@@ -101,9 +97,9 @@ TEST_F(FileAccess, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries(), 1u);
 
     if (::geteuid() != 0) {  // root writes anywhere
-        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(scratch.root(), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_NE(qel::files::replaceFile(path("keep"), "new"), 0);
-        fs::permissions(m_dir, fs::perms::owner_all);
+        fs::permissions(scratch.root(), fs::perms::owner_all);
         EXPECT_EQ(get(path("keep")), "old text");
     }
 }
@@ -135,13 +131,13 @@ TEST_F(FileAccess, FileSizeLimitKeepsTheOldFile) {
 TEST_F(FileAccess, PrivateFolderIsOwnersAloneAndGoesWithItsFiles) {
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old ? old : "";
-    ::setenv("TMPDIR", m_dir.c_str(), 1);
+    ::setenv("TMPDIR", scratch.root().c_str(), 1);
     std::string made;
     {
         const qel::files::PrivateFolder folder("qel-run-");
         ASSERT_TRUE(folder.isValid());
         made = folder.path();
-        EXPECT_EQ(fs::path(made).parent_path(), fs::canonical(m_dir));
+        EXPECT_EQ(fs::path(made).parent_path(), fs::canonical(scratch.root()));
         EXPECT_EQ(fs::path(made).filename().string().rfind("qel-run-", 0), 0u);
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
         ASSERT_EQ(qel::files::replaceFile(folder.filePath("eval.vrk"), "@ADR"), 0);
@@ -152,7 +148,7 @@ TEST_F(FileAccess, PrivateFolderIsOwnersAloneAndGoesWithItsFiles) {
     }
     EXPECT_FALSE(fs::exists(made));
     EXPECT_EQ(entries(), 0u);
-    ::setenv("TMPDIR", (m_dir / "missing").c_str(), 1);
+    ::setenv("TMPDIR", (scratch.root() / "missing").c_str(), 1);
     EXPECT_FALSE(qel::files::PrivateFolder("qel-run-").isValid());
     if (old)
         ::setenv("TMPDIR", saved.c_str(), 1);

@@ -3,7 +3,6 @@
 // execution of a sample, pause, resume and stop, closing during a run, and
 // the exit prompt's killing.
 
-#include "build_test_support.h"
 #include "console/cio_view.h"
 #include "editor/input_window.h"
 #include "platform/doc_template.h"
@@ -15,6 +14,7 @@
 #include "runs/project_build.h"
 #include "runs/run_indicator_bar.h"
 #include "runs/run_registry.h"
+#include "samples_window.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
@@ -36,50 +36,21 @@ using res::ID_EXECUTE;
 using res::ID_PAUSE;
 using res::ID_STOP;
 
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files))
-        if (!QFile::copy(file.filePath(), QDir(to).filePath(file.fileName())))
-            return false;
-    return true;
-}
-
-// The samples workspace open in a window of a main frame whose workspace
-// documents carry the Build menu.
-class BuildWindow : public ::testing::Test {
+// The samples workspace open in a window, its console noted as the
+// workspace's console.
+class BuildWindow : public testing::SamplesWindow {
 protected:
     void SetUp() override {
         settings::write(settings::MaxSteps, 10000);
         settings::write(settings::UseLastShownProgram, 1);
         settings::write(settings::SwapVrkToLcp, 1);
-        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
-        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/lib"), folder.filePath("lib")));
-        frame = std::make_unique<CMainFrame>();
-        CDocTemplate workspaces(
-            res::IDR_WORKSPACE, res::loadString(res::IDS_WORKSPACE_DOCUMENT), [] { return new CBuildProject(); },
-            [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
-        manager = new CDocManager(std::move(workspaces), frame.get());
-        frame->SetDocManager(manager);
-        frame->SetDocumentCommandTarget(manager);
-        frame->show();
-        project = dynamic_cast<CBuildProject*>(manager->OpenDocumentFile(samplePath("samples.qel")));
-        ASSERT_NE(project, nullptr);
+        SamplesWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         project->OnViewActivated(CProject::kConsoleView);
         ASSERT_NE(project->m_pConsoleView, nullptr);
     }
-    void TearDown() override {
-        if (project && project->Build().Interpreter()) {
-            project->Build().Interpreter()->RequestStop();
-            project->Build().Interpreter()->Resume();
-            testing::waitFor([this] { return !project->Build().Interpreter(); });
-        }
-        testing::waitFor([] { return runs::threadCount() == 0; });
-        settings::write(settings::MaxSteps, 10000);
-        manager->CloseAllDocuments();
-        frame.reset();
-    }
 
-    QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
     QString writeSample(const QString& name, const QByteArray& text) const {
         QFile file(samplePath(name));
         file.open(QIODevice::WriteOnly);
@@ -99,20 +70,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
 
-    CCmdUI update(int id) {
-        CCmdUI ui(id);
-        EXPECT_TRUE(project->OnUpdateCommand(ui));
-        return ui;
-    }
-    std::string consoleText() const {
-        for (CView* view : project->GetViews())
-            if (auto* console = dynamic_cast<CIoView*>(view)) {
-                std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
-                std::replace(text.begin(), text.end(), '\0', '\n');
-                return text;
-            }
-        return {};
-    }
     bool consoleShows(const std::string& text) const { return consoleText().find(text) != std::string::npos; }
     // Selects the first tree item whose entry passes `wanted`.
     const CProjectFile* select(const std::function<bool(const CProjectFile&, const QString&)>& wanted) {
@@ -154,12 +111,6 @@ protected:
             return nullptr;
         return run;
     }
-
-    CWinApp application;  // before the frame: the frame hands it the run indicator
-    QTemporaryDir folder;
-    std::unique_ptr<CMainFrame> frame;
-    CDocManager* manager = nullptr;
-    CBuildProject* project = nullptr;
 };
 
 TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
@@ -352,7 +303,7 @@ TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     EXPECT_EQ(pause.m_nCheck, 1);
     EXPECT_TRUE(project->Build().IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int32_t heldAt = run->Interpreter().stepCount();
+    const std::uint64_t heldAt = run->Interpreter().stepCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(run->Interpreter().stepCount(), heldAt);
 
@@ -449,8 +400,7 @@ TEST(ExitPrompt, KillsARunningCompiler) {
 // workspace window alone would refuse), and Yes ends the run and closes.
 TEST(ExitPrompt, ClosingTheProgramDuringAnExecutionOffersToKillIt) {
     QTemporaryDir folder;
-    ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
-    ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/lib"), folder.filePath("lib")));
+    ASSERT_TRUE(testing::copySamplesAndLibrary(folder.path()));
     QTemporaryDir programs;
     const std::string endless = testing::compileProgram(programs, "endless.lcp", testing::kEndlessProgram);
     ASSERT_FALSE(endless.empty());

@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 #include "platform/win_app.h"
 #include "runs/run_registry.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -167,7 +168,8 @@ TEST(CompilerDriver, MissingCompilerShowsPathAndCommandLine) {
 // the message says where it was looked for.
 TEST(CompilerDriver, CompilerIsFoundBesideTheEnvironmentThenOnPath) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("qel-find-vrk-" + std::to_string(::getpid()));
+    const testing::ScratchFolder scratch;
+    const fs::path& root = scratch.root();
     const std::string home = (root / "home").string(), first = (root / "first").string(),
                       second = (root / "second").string(), empty = (root / "empty").string();
     for (const std::string& folder : {home, first, second, empty})
@@ -204,7 +206,6 @@ TEST(CompilerDriver, CompilerIsFoundBesideTheEnvironmentThenOnPath) {
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("\nvrk was looked for beside qel in " + empty), std::string::npos)
         << boxes.texts()[0];
-    fs::remove_all(root);
 }
 
 // The application lists the compiler and its runner while they run; killing

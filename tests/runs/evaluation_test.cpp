@@ -5,7 +5,6 @@
 // history kept per workspace.
 
 #include "runs/evaluation.h"
-#include "build_test_support.h"
 #include "console/cio_view.h"
 #include "console/eval_history.h"
 #include "console/eval_line.h"
@@ -17,6 +16,7 @@
 #include "runs/interpreter_run.h"
 #include "runs/project_build.h"
 #include "runs/run_registry.h"
+#include "samples_window.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 
@@ -101,56 +101,18 @@ TEST(EvalHistory, KeepsTheLastHundredTermsAndWalksThem) {
     EXPECT_EQ(empty.newer("x"), "x");
 }
 
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files))
-        if (!QFile::copy(file.filePath(), QDir(to).filePath(file.fileName())))
-            return false;
-    return true;
-}
-
 // The samples workspace in a window, with its evaluation line.
-class EvalLineWindow : public ::testing::Test {
+class EvalLineWindow : public testing::SamplesWindow {
 protected:
     void SetUp() override {
+        SamplesWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         settings::write(settings::MaxSteps, 100000);
-        ASSERT_TRUE(copyFolder(QStringLiteral(QEL_SOURCE_DIR "/samples"), folder.filePath("samples")));
-        frame = std::make_unique<CMainFrame>();
-        CDocTemplate workspaces(
-            res::IDR_WORKSPACE, res::loadString(res::IDS_WORKSPACE_DOCUMENT), [] { return new CBuildProject(); },
-            [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
-        manager = new CDocManager(std::move(workspaces), frame.get());
-        frame->SetDocManager(manager);
-        frame->SetDocumentCommandTarget(manager);
-        frame->show();
-        project = dynamic_cast<CBuildProject*>(manager->OpenDocumentFile(samplePath("samples.qel")));
-        ASSERT_NE(project, nullptr);
         line = frame->findChild<CEvalLine*>(QStringLiteral("EvalLine"));
         ASSERT_NE(line, nullptr);
         line->setFocus();
         ASSERT_NE(project->m_pConsoleView, nullptr);
-    }
-    void TearDown() override {
-        if (project && project->Build().Interpreter()) {
-            project->Build().Interpreter()->RequestStop();
-            project->Build().Interpreter()->Resume();
-            testing::waitFor([this] { return !project->Build().Interpreter(); });
-        }
-        testing::waitFor([] { return runs::threadCount() == 0; });
-        settings::write(settings::MaxSteps, 10000);
-        manager->CloseAllDocuments();
-        frame.reset();
-    }
-
-    QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
-    std::string consoleText() const {
-        for (CView* view : project->GetViews())
-            if (auto* console = dynamic_cast<CIoView*>(view)) {
-                std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
-                std::replace(text.begin(), text.end(), '\0', '\n');
-                return text;
-            }
-        return {};
     }
     void type(const QString& term) {
         line->clear();
@@ -160,17 +122,8 @@ protected:
     bool waitForIdle() {
         return testing::waitFor([this] { return !project->Build().Interpreter() && line->isEnabled(); });
     }
-    bool pauseEnabled() {
-        CCmdUI ui(res::ID_PAUSE);
-        project->OnUpdateCommand(ui);
-        return ui.m_bEnabled;
-    }
+    bool pauseEnabled() { return update(res::ID_PAUSE).m_bEnabled; }
 
-    CWinApp application;
-    QTemporaryDir folder;
-    std::unique_ptr<CMainFrame> frame;
-    CDocManager* manager = nullptr;
-    CBuildProject* project = nullptr;
     CEvalLine* line = nullptr;
 };
 

@@ -162,7 +162,7 @@ TEST_F(InterpreterThread, PausesResumesAndStops) {
 
     execution.run->Suspend();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int32_t heldAt = execution.run->Interpreter().stepCount();
+    const std::uint64_t heldAt = execution.run->Interpreter().stepCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(execution.run->Interpreter().stepCount(), heldAt);
 

@@ -3,13 +3,14 @@
 #include "setup/installation.h"
 #include "setup/uninstall_list.h"
 
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,7 @@ bool isExecutable(const fs::path& path) {
 class InstallationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("setup-test-" + std::to_string(random()));
+        root = scratch.root();
         source = root / "dist";
         outside = root / "outside";
         writeFile(source / setup::kDistMarker, "made by the dist target");
@@ -61,7 +61,6 @@ protected:
         fs::create_symlink(outside / "secret.txt", source / "secret-link");
         fs::create_symlink(outside, source / "samples" / "outside-link");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     setup::InstallOutcome install(const fs::path& destination, bool program = true, bool examples = true) {
         setup::InstallRequest request;
@@ -89,6 +88,7 @@ protected:
         EXPECT_EQ(outcome.closing.icon, MessageIcon::Stop);
     }
 
+    qel::testing::ScratchFolder scratch;
     fs::path root, source, outside;
     fs::path packagedFile;  // the one file a package holds
     std::vector<SetupMessage> shown;

@@ -4,7 +4,7 @@
 #include "fake_views.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "workspace/workspace_file.h"
+#include "core/workspace_file.h"
 #include "workspace_bytes.h"
 
 #include <gtest/gtest.h>

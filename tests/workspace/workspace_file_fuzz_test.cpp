@@ -5,7 +5,7 @@
 // its size, so any read past the end fails.  The largest single allocation is
 // watched to catch sizes taken from a count the file cannot hold.
 
-#include "workspace/workspace_file.h"
+#include "core/workspace_file.h"
 
 #include "workspace_bytes.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "workspace/workspace_file.h"
+#include "core/workspace_file.h"
 
 #include "workspace_bytes.h"
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/dialogs/settings_pages.h"
 
-#include "platform/message_box.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,9 +9,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <initializer_list>
+#include <span>
 
 namespace {
+
+namespace s = qel::settings;
+using qel::FieldKind;
+using qel::SettingField;
 
 template <class Button>
 Button* control(QWidget* page, int id, const QString& text) {
@@ -28,131 +30,110 @@ QLineEdit* edit(QWidget* page, int id) {
     return e;
 }
 
-// Every click or text change marks the page as changed.
-void watch(CPropertyPage* page, QCheckBox* box) {
-    QObject::connect(box, &QCheckBox::clicked, page, [page] { page->SetModified(); });
-}
-void watch(CPropertyPage* page, QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, page, [page] { page->SetModified(); });
-}
+// One radio button of a group and the flag it sets.
+struct Choice {
+    int id;
+    const char* text;
+    const s::Key* key;
+};
 
-// Radio buttons whose group is kept by hand, so that stored values with two
-// buttons set show both until the user picks one.
-void makeGroup(CPropertyPage* page, std::initializer_list<QRadioButton*> buttons) {
-    for (QRadioButton* b : buttons) {
-        b->setAutoExclusive(false);
-        QObject::connect(b, &QRadioButton::clicked, page, [page, b, buttons = std::vector(buttons)] {
-            for (QRadioButton* other : buttons)
-                other->setChecked(other == b);
-            page->SetModified();
-        });
+// The strategies, side by side; another strategy is another row here.
+constexpr Choice kStrategies[] = {
+    {1030, "Normal order", &s::NormalOrder},
+    {1031, "Applicative order", &s::ApplicativeOrder},
+};
+// The retranslation depths, one under the other.
+constexpr Choice kRetranslations[] = {
+    {1038, "none", &s::RetranslationNone},
+    {1039, "low", &s::RetranslationLow},
+    {1040, "deep", &s::RetranslationDeep},
+};
+
+// Makes a radio button in `box` for each choice.  The group's exclusivity is
+// kept by hand, so that stored values with two flags set show both buttons
+// set until the user picks one.
+std::vector<SettingField> addChoices(QGroupBox* box, QBoxLayout* layout, std::span<const Choice> choices) {
+    std::vector<SettingField> fields;
+    std::vector<QRadioButton*> buttons;
+    for (const Choice& choice : choices) {
+        auto* button = control<QRadioButton>(box, choice.id, QString::fromLatin1(choice.text));
+        button->setAutoExclusive(false);
+        layout->addWidget(button);
+        buttons.push_back(button);
+        fields.push_back({choice.key, FieldKind::Flag, button});
     }
+    for (QRadioButton* button : buttons)
+        QObject::connect(button, &QRadioButton::clicked, box, [button, buttons] {
+            for (QRadioButton* other : buttons)
+                other->setChecked(other == button);
+        });
+    return fields;
 }
-
-void exchange(bool save, QCheckBox* box, std::int32_t& field) {
-    if (save)
-        field = box->isChecked() ? 1 : 0;
-    else
-        box->setChecked(field != 0);
-}
-
-void exchange(bool save, QRadioButton* button, std::int32_t& field) {
-    if (save)
-        field = button->isChecked() ? 1 : 0;
-    else
-        button->setChecked(field != 0);
-}
-
-void stretchBelow(QVBoxLayout* layout) { layout->addStretch(1); }
 
 }  // namespace
 
 CBuildSettingsPage1::CBuildSettingsPage1(QWidget* parent)
-    : CPropertyPage(QStringLiteral("General"), parent),
+    : QWidget(parent),
       m_pSwap(control<QCheckBox>(this, 1024, QStringLiteral("Swap vrk to lcp"))),
       m_pUseLast(control<QCheckBox>(this, 1025, QStringLiteral("Use last shown program"))) {
+    setWindowTitle(QStringLiteral("General"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pSwap);
     layout->addWidget(m_pUseLast);
-    stretchBelow(layout);
-    watch(this, m_pSwap);
-    watch(this, m_pUseLast);
+    layout->addStretch(1);
 }
 
-bool CBuildSettingsPage1::DoDataExchange(bool save) {
-    exchange(save, m_pSwap, m_bSwapVrkToLcp);
-    exchange(save, m_pUseLast, m_bUseLastShownProgram);
-    return true;
+std::vector<SettingField> CBuildSettingsPage1::fields() const {
+    return {{&s::SwapVrkToLcp, FieldKind::Flag, m_pSwap}, {&s::UseLastShownProgram, FieldKind::Flag, m_pUseLast}};
 }
 
 CBuildSettingsPage2::CBuildSettingsPage2(QWidget* parent)
-    : CPropertyPage(QStringLiteral("Compiler"), parent),
+    : QWidget(parent),
       m_pOptimize(control<QCheckBox>(this, 1022, QStringLiteral("Optimize"))),
       m_pVerbose(control<QCheckBox>(this, 1021, QStringLiteral("Verbose"))),
       m_pNoWarnings(control<QCheckBox>(this, 1024, QStringLiteral("No warnings"))),
       m_pFCCode(control<QCheckBox>(this, 1023, QStringLiteral("FC-Code Compiler (coming soon)"))),
       m_pLibraryPath(edit(this, 1026)) {
+    setWindowTitle(QStringLiteral("Compiler"));
     m_pFCCode->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
-    for (QCheckBox* box : {m_pOptimize, m_pVerbose, m_pNoWarnings, m_pFCCode}) {
+    for (QCheckBox* box : {m_pOptimize, m_pVerbose, m_pNoWarnings, m_pFCCode})
         layout->addWidget(box);
-        watch(this, box);
-    }
     layout->addSpacing(8);
     layout->addWidget(new QLabel(QStringLiteral("Library Path:"), this));
     layout->addWidget(m_pLibraryPath);
-    stretchBelow(layout);
-    watch(this, m_pLibraryPath);
+    layout->addStretch(1);
 }
 
-bool CBuildSettingsPage2::DoDataExchange(bool save) {
-    std::int32_t optimize = m_bNoOptimizing == 0 ? 1 : 0;
-    exchange(save, m_pOptimize, optimize);
-    if (save)
-        m_bNoOptimizing = optimize ? 0 : 1;
-    exchange(save, m_pVerbose, m_bVerbose);
-    exchange(save, m_pFCCode, m_bFCCode);
-    exchange(save, m_pNoWarnings, m_bNoWarnings);
-    if (save)
-        m_strLibraryPath = m_pLibraryPath->text();
-    else
-        m_pLibraryPath->setText(m_strLibraryPath);
-    return true;
+std::vector<SettingField> CBuildSettingsPage2::fields() const {
+    return {
+        {&s::NoOptimizing, FieldKind::InvertedFlag, m_pOptimize},
+        {&s::Verbose, FieldKind::Flag, m_pVerbose},
+        {&s::Silent, FieldKind::Kept},
+        {&s::FCCode, FieldKind::Flag, m_pFCCode},
+        {&s::NoWarnings, FieldKind::Flag, m_pNoWarnings},
+        {&s::LibraryPath, FieldKind::Text, m_pLibraryPath},
+    };
 }
 
-CBuildSettingsPage3::CBuildSettingsPage3(QWidget* parent)
-    : CPropertyPage(QStringLiteral("Interpreter"), parent),
-      m_pNormal(control<QRadioButton>(this, 1030, QStringLiteral("Normal order"))),
-      m_pApplicative(control<QRadioButton>(this, 1031, QStringLiteral("Applicative order"))),
-      m_pNone(control<QRadioButton>(this, 1038, QStringLiteral("none"))),
-      m_pLow(control<QRadioButton>(this, 1039, QStringLiteral("low"))),
-      m_pDeep(control<QRadioButton>(this, 1040, QStringLiteral("deep"))),
-      m_pDebugPrint(control<QCheckBox>(this, 1027, QStringLiteral("Debug print"))),
-      m_pShowRenaming(control<QCheckBox>(this, 1041, QStringLiteral("Show renaming"))),
-      m_pOutputFile(control<QCheckBox>(this, 1032, QStringLiteral("Output file"))),
-      m_pMaxSteps(edit(this, 1028)),
-      m_pMaxObjects(edit(this, 1029)) {
+// The controls are made in the order the focus moves through them: the
+// strategies, the depths, the check boxes, then the two numbers.
+CBuildSettingsPage3::CBuildSettingsPage3(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Interpreter"));
     auto* strategy = new QGroupBox(QStringLiteral("Strategy:"), this);
-    auto* strategyLayout = new QHBoxLayout(strategy);
-    strategyLayout->addWidget(m_pNormal);
-    strategyLayout->addWidget(m_pApplicative);
-    m_pNormal->setParent(strategy);
-    m_pApplicative->setParent(strategy);
+    m_strategies = addChoices(strategy, new QHBoxLayout(strategy), kStrategies);
     auto* retranslation = new QGroupBox(QStringLiteral("Retranslation"), this);
-    auto* retranslationLayout = new QVBoxLayout(retranslation);
-    for (QRadioButton* b : {m_pNone, m_pLow, m_pDeep}) {
-        b->setParent(retranslation);
-        retranslationLayout->addWidget(b);
-    }
-    makeGroup(this, {m_pNormal, m_pApplicative});
-    makeGroup(this, {m_pNone, m_pLow, m_pDeep});
+    m_retranslations = addChoices(retranslation, new QVBoxLayout(retranslation), kRetranslations);
+    m_pDebugPrint = control<QCheckBox>(this, 1027, QStringLiteral("Debug print"));
+    m_pShowRenaming = control<QCheckBox>(this, 1041, QStringLiteral("Show renaming"));
+    m_pOutputFile = control<QCheckBox>(this, 1032, QStringLiteral("Output file"));
+    m_pMaxSteps = edit(this, 1028);
+    m_pMaxObjects = edit(this, 1029);
 
     auto* left = new QVBoxLayout;
     left->addWidget(strategy);
-    for (QCheckBox* box : {m_pDebugPrint, m_pShowRenaming, m_pOutputFile}) {
+    for (QCheckBox* box : {m_pDebugPrint, m_pShowRenaming, m_pOutputFile})
         left->addWidget(box);
-        watch(this, box);
-    }
     auto* numbers = new QGridLayout;
     numbers->addWidget(new QLabel(QStringLiteral("Maximum steps:"), this), 0, 0);
     numbers->addWidget(new QLabel(QStringLiteral("Maximum objects:"), this), 0, 1);
@@ -160,8 +141,6 @@ CBuildSettingsPage3::CBuildSettingsPage3(QWidget* parent)
     numbers->addWidget(m_pMaxObjects, 1, 1);
     left->addLayout(numbers);
     left->addStretch(1);
-    watch(this, m_pMaxSteps);
-    watch(this, m_pMaxObjects);
 
     auto* right = new QVBoxLayout;
     right->addWidget(retranslation);
@@ -171,71 +150,38 @@ CBuildSettingsPage3::CBuildSettingsPage3(QWidget* parent)
     layout->addLayout(right, 2);
 }
 
-// Accepts unsigned decimal numbers only; anything else keeps the user here.
-bool CBuildSettingsPage3::exchangeNumber(bool save, QLineEdit* e, std::uint64_t& value, std::uint64_t maximum) {
-    if (!save) {
-        e->setText(QString::number(static_cast<qulonglong>(value)));
-        return true;
-    }
-    const QString text = e->text().trimmed();
-    bool ok = !text.isEmpty();
-    for (QChar c : text)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const qulonglong n = ok ? text.toULongLong(&ok) : 0;
-    if (!ok || n > maximum) {
-        qel::showMessage(QStringLiteral("Please enter a positive integer."), qel::MessageIcon::Warning);
-        e->setFocus();
-        e->selectAll();
-        return false;
-    }
-    value = n;
-    return true;
-}
-
-bool CBuildSettingsPage3::DoDataExchange(bool save) {
-    if (!save) {
-        m_bRetranslationNone = (m_bRetranslationLow == 0 && m_bRetranslationDeep == 0) ? 1 : 0;
-        m_bRetranslationLow = (m_bRetranslationNone == 0 && m_bRetranslationDeep == 0) ? 1 : 0;
-    }
-    // Validate both numbers before anything is stored.
-    std::uint64_t steps = m_nMaxSteps, objects = m_nMaxObjects;
-    if (!exchangeNumber(save, m_pMaxSteps, steps, UINT64_MAX) ||
-        !exchangeNumber(save, m_pMaxObjects, objects, UINT32_MAX))
-        return false;
-    m_nMaxSteps = steps;
-    m_nMaxObjects = static_cast<std::uint32_t>(objects);
-    exchange(save, m_pDebugPrint, m_bDebugPrint);
-    exchange(save, m_pOutputFile, m_bOutputFile);
-    exchange(save, m_pApplicative, m_bApplicativeOrder);
-    exchange(save, m_pNormal, m_bNormalOrder);
-    exchange(save, m_pNone, m_bRetranslationNone);
-    exchange(save, m_pLow, m_bRetranslationLow);
-    exchange(save, m_pDeep, m_bRetranslationDeep);
-    exchange(save, m_pShowRenaming, m_bShowRenaming);
-    return true;
+// The step limit is checked before the object budget.
+std::vector<SettingField> CBuildSettingsPage3::fields() const {
+    std::vector<SettingField> all = {
+        {&s::DebugPrint, FieldKind::Flag, m_pDebugPrint},     {&s::OutputFile, FieldKind::Flag, m_pOutputFile},
+        {&s::MaxSteps, FieldKind::Number64, m_pMaxSteps},     {&s::MaxObjects, FieldKind::Number32, m_pMaxObjects},
+        {&s::ShowRenaming, FieldKind::Flag, m_pShowRenaming},
+    };
+    all.insert(all.end(), m_strategies.begin(), m_strategies.end());
+    all.insert(all.end(), m_retranslations.begin(), m_retranslations.end());
+    return all;
 }
 
 CProjectOptionPage1::CProjectOptionPage1(QWidget* parent)
-    : CPropertyPage(QStringLiteral("General"), parent),
+    : QWidget(parent),
       m_pAutoLoad(control<QCheckBox>(this, 1016, QStringLiteral("Load last Project on Startup"))),
       m_pSplash(control<QCheckBox>(this, 1017, QStringLiteral("Show Splash Screen"))) {
+    setWindowTitle(QStringLiteral("General"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pAutoLoad);
     layout->addWidget(m_pSplash);
-    stretchBelow(layout);
-    watch(this, m_pAutoLoad);
-    watch(this, m_pSplash);
+    layout->addStretch(1);
 }
 
-bool CProjectOptionPage1::DoDataExchange(bool save) {
-    exchange(save, m_pAutoLoad, m_bAutoLoadProjectOnStartup);
-    exchange(save, m_pSplash, m_bShowSplashScreen);
-    return true;
+std::vector<SettingField> CProjectOptionPage1::fields() const {
+    return {{&s::AutoLoadProjectOnStartup, FieldKind::Flag, m_pAutoLoad},
+            {&s::ShowSplashScreen, FieldKind::Flag, m_pSplash}};
 }
 
-// The page has no settings of its own; a note says where the others live,
-// so that it does not look broken.
-CProjectOptionPage2::CProjectOptionPage2(QWidget* parent) : CPropertyPage(QStringLiteral("Advanced"), parent) {
+// A note says where the other settings live, so that the page does not look
+// broken.
+CProjectOptionPage2::CProjectOptionPage2(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Advanced"));
     auto* note = new QLabel(QStringLiteral("There are no advanced workspace settings.\n\n"
                                            "The compiler and the interpreter are set up under "
                                            "Build > Settings."),
@@ -243,5 +189,5 @@ CProjectOptionPage2::CProjectOptionPage2(QWidget* parent) : CPropertyPage(QStrin
     note->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
-    stretchBelow(layout);
+    layout->addStretch(1);
 }

@@ -1,44 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pages of the Build Settings and Workspace Properties sheets.  Each page
-// holds the values of the settings of the same names; the controls carry their
-// resource numbers as object names.
+// The pages of the Build Settings and Workspace Properties dialogs: plain
+// widgets that lay out their controls and name, through fields(), the
+// settings those controls edit.  The controls carry their resource numbers
+// as object names; a page's window title is its tab's caption.
 
-#include "platform/property_sheet.h"
+#include "workspace/dialogs/setting_fields.h"
 
-#include <QString>
-#include <cstdint>
+#include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
-class QRadioButton;
 
-class CBuildSettingsPage1 final : public CPropertyPage {
+class CBuildSettingsPage1 final : public QWidget {
     Q_OBJECT
 public:
     explicit CBuildSettingsPage1(QWidget* parent = nullptr);
-    bool DoDataExchange(bool save) override;
-
-    std::int32_t m_bSwapVrkToLcp = 0;
-    std::int32_t m_bUseLastShownProgram = 0;
+    std::vector<qel::SettingField> fields() const;
 
 private:
     QCheckBox* m_pSwap;
     QCheckBox* m_pUseLast;
 };
 
-class CBuildSettingsPage2 final : public CPropertyPage {
+class CBuildSettingsPage2 final : public QWidget {
     Q_OBJECT
 public:
     explicit CBuildSettingsPage2(QWidget* parent = nullptr);
-    bool DoDataExchange(bool save) override;
-
-    std::int32_t m_bNoOptimizing = 0;
-    std::int32_t m_bVerbose = 0;
-    std::int32_t m_bSilent = 0;  // no control: written back as read
-    std::int32_t m_bFCCode = 0;
-    std::int32_t m_bNoWarnings = 0;
-    QString m_strLibraryPath;
+    std::vector<qel::SettingField> fields() const;
 
 private:
     QCheckBox* m_pOptimize;
@@ -48,56 +38,36 @@ private:
     QLineEdit* m_pLibraryPath;
 };
 
-class CBuildSettingsPage3 final : public CPropertyPage {
+class CBuildSettingsPage3 final : public QWidget {
     Q_OBJECT
 public:
     explicit CBuildSettingsPage3(QWidget* parent = nullptr);
-    bool DoDataExchange(bool save) override;
-
-    std::int32_t m_bDebugPrint = 0;
-    std::int32_t m_bOutputFile = 0;
-    std::int32_t m_bApplicativeOrder = 0;
-    std::int32_t m_bNormalOrder = 1;
-    std::uint64_t m_nMaxSteps = 0;
-    std::uint32_t m_nMaxObjects = 0;
-    std::int32_t m_bRetranslationNone = 0;
-    std::int32_t m_bRetranslationLow = 0;
-    std::int32_t m_bRetranslationDeep = 1;
-    std::int32_t m_bShowRenaming = 0;
+    std::vector<qel::SettingField> fields() const;
 
 private:
-    // Shows or checks and takes an unsigned decimal number of at most `maximum`.
-    bool exchangeNumber(bool save, QLineEdit* edit, std::uint64_t& value, std::uint64_t maximum);
-
-    QRadioButton* m_pNormal;
-    QRadioButton* m_pApplicative;
-    QRadioButton* m_pNone;
-    QRadioButton* m_pLow;
-    QRadioButton* m_pDeep;
-    QCheckBox* m_pDebugPrint;
-    QCheckBox* m_pShowRenaming;
-    QCheckBox* m_pOutputFile;
-    QLineEdit* m_pMaxSteps;
-    QLineEdit* m_pMaxObjects;
+    std::vector<qel::SettingField> m_strategies;
+    std::vector<qel::SettingField> m_retranslations;
+    QCheckBox* m_pDebugPrint = nullptr;
+    QCheckBox* m_pShowRenaming = nullptr;
+    QCheckBox* m_pOutputFile = nullptr;
+    QLineEdit* m_pMaxSteps = nullptr;
+    QLineEdit* m_pMaxObjects = nullptr;
 };
 
-class CProjectOptionPage1 final : public CPropertyPage {
+class CProjectOptionPage1 final : public QWidget {
     Q_OBJECT
 public:
     explicit CProjectOptionPage1(QWidget* parent = nullptr);
-    bool DoDataExchange(bool save) override;
-
-    std::int32_t m_bAutoLoadProjectOnStartup = 0;
-    std::int32_t m_bShowSplashScreen = 0;
+    std::vector<qel::SettingField> fields() const;
 
 private:
     QCheckBox* m_pAutoLoad;
     QCheckBox* m_pSplash;
 };
 
-class CProjectOptionPage2 final : public CPropertyPage {
+// No settings of its own.
+class CProjectOptionPage2 final : public QWidget {
     Q_OBJECT
 public:
     explicit CProjectOptionPage2(QWidget* parent = nullptr);
-    bool DoDataExchange(bool) override { return true; }
 };

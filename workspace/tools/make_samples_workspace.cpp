@@ -14,7 +14,7 @@
 // "Descriptions".
 
 #include "workspace/project_file.h"
-#include "workspace/workspace_file.h"
+#include "core/workspace_file.h"
 #include "workspace/workspace_io.h"
 
 #include <QCoreApplication>

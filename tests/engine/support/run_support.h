@@ -5,17 +5,15 @@
 
 #include "engine/interpreter.h"
 #include "support/fake_host.h"
+// Relative: the benchmarks that use this header link no test library.
+#include "../../support/scratch_folder.h"
 
 #include <pthread.h>
 
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
-#include <system_error>
 
 namespace qel::testing {
 
@@ -35,31 +33,6 @@ inline void runOnStack(std::size_t bytes, const std::function<void()>& work) {
         pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }
-
-// A folder of its own for each test's files, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        static std::atomic<int> serial{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("qel-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string write(const std::string& name, const std::string& contents) const {
-        std::filesystem::path file = m_path / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << contents;
-        return file.string();
-    }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 struct RunReport {
     std::string shown;       // the whole console text, banner included
