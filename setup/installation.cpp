@@ -93,7 +93,9 @@ InstallOutcome runInstallation(const InstallRequest& request, const MessageSink&
     }
     const fs::path destination(check.path);
     const bool copiesAnything = request.programFiles || request.exampleFiles;
-    if (const std::optional<std::string> package = request.packageOf(request.sourceFolder / "setup"))
+    const std::optional<std::string> package =
+        request.packageOf ? request.packageOf(request.sourceFolder / "setup") : std::nullopt;
+    if (package)
         return {true, check.path, false,
                 {"Qelwright is installed already, from its package " + *package +
                      ": start it with the command qel, or from the desktop's menu of programs.\n"

@@ -15,10 +15,6 @@ namespace setup {
 
 enum class MessageIcon { None, Exclamation, Stop };
 
-// The installed package that holds `file`, as the package manager tells
-// (dpkg-query --search); nothing when none does or it cannot be asked.
-std::optional<std::string> packageOwning(const std::filesystem::path& file);
-
 struct SetupMessage {
     std::string text;
     MessageIcon icon = MessageIcon::None;
@@ -35,8 +31,9 @@ struct InstallRequest {
     PathStyle style = nativePathStyle();
     // Where the desktop entry of the installed program goes; none when empty.
     std::filesystem::path desktopFolder;
-    // The installed package that holds a file, if any (packageOwning).
-    std::function<std::optional<std::string>(const std::filesystem::path&)> packageOf = packageOwning;
+    // The installed package that holds a file, if any; no package is asked
+    // about when it is empty.
+    std::function<std::optional<std::string>(const std::filesystem::path&)> packageOf;
 };
 
 struct InstallOutcome {

@@ -5,6 +5,7 @@
 #include "setup/artwork.h"
 #include "setup/installation.h"
 #include "setup/message_box.h"
+#include "setup/package_query.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,7 @@ void CSetupDlg::OnInstall() {
         request.sourceFolder = m_sourceFolder;
         request.desktopFolder =
             QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString();
+        request.packageOf = packageOwning;
         const auto show = [this](const SetupMessage& message) { showSetupMessage(message, this); };
         const InstallOutcome outcome = runInstallation(request, show);
         if (outcome.finished) {

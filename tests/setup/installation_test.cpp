@@ -264,12 +264,4 @@ TEST_F(InstallationTest, ASetupThePackageInstalledSaysSo) {
     EXPECT_FALSE(fs::exists(root / "QEL"));
 }
 
-// The package manager's answer, on files it does and does not know.
-TEST(PackageOwning, NamesThePackageOfAFile) {
-    if (!setup::packageOwning("/usr/bin/dpkg-query"))
-        GTEST_SKIP() << "no package manager to ask";
-    EXPECT_EQ(setup::packageOwning("/usr/bin/dpkg-query"), std::optional<std::string>("dpkg"));
-    EXPECT_EQ(setup::packageOwning("/no/such/file"), std::nullopt);
-}
-
 }  // namespace
