@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/splash_window.h"
 #include "shell/status_bar.h"
+#include "shell/source_opening.h"
 #include "shell/workspace_commands.h"
 #include "shell/workspace_views.h"
 #include "workspace/project.h"
@@ -121,7 +122,10 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     QObject::connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(),
                      [this](const QStringList& paths) {
                          for (const QString& path : paths)
-                             OpenWorkspace(path);
+                             if (isSourceFile(path))
+                                 openSourceFile(*m_pDocManager, path);
+                             else
+                                 OpenWorkspace(path);
                      });
 
     // Without a window manager a maximize request does nothing; the window
@@ -141,7 +145,9 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
             named = argument;
             break;
         }
-    if (!named.isEmpty()) {
+    // A source (a program or library opened from a file manager) goes to the
+    // last workspace when that lists it, else into a new untitled one.
+    if (!named.isEmpty() && !isSourceFile(named)) {
         if (!OpenWorkspace(named))
             return false;
     } else if (qel::settings::read(qel::settings::AutoLoadProjectOnStartup) == 1) {
@@ -149,6 +155,8 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
         if (!last.empty())
             OpenWorkspace(QString::fromStdString(last));
     }
+    if (!named.isEmpty() && isSourceFile(named) && !openSourceFile(*m_pDocManager, named))
+        return false;
     m_pMainFrame->OnIdleUpdate();
     return true;
 }
