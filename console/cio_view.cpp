@@ -2,9 +2,7 @@
 #include "console/cio_view.h"
 
 #include "console/jump_message.h"
-#include "platform/idle_updater.h"
 #include "platform/message_box.h"
-#include "resources/resource_ids.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -142,8 +140,8 @@ CIoView::CIoView(QWidget* parent) : QAbstractScrollArea(parent), channel(MakeCha
 // taken apart; refreshes they already posted die with the object.
 CIoView::~CIoView() {
     channel->Detach();
-    if (qel::ConsoleWorkspace* workspace = Workspace())
-        workspace->ConsoleDestroyed(this);
+    if (m_pWorkspace)
+        m_pWorkspace->ConsoleDestroyed(this);
 }
 
 int CIoView::ConsolePrintf(const char* format, ...) {
@@ -152,12 +150,6 @@ int CIoView::ConsolePrintf(const char* format, ...) {
     const int result = Handle().VConsolePrintf(format, args);
     va_end(args);
     return result;
-}
-
-qel::ConsoleWorkspace* CIoView::Workspace() const {
-    if (m_pWorkspace)
-        return m_pWorkspace;
-    return dynamic_cast<qel::ConsoleWorkspace*>(GetDocument());
 }
 
 // Any thread, under the console's lock: post at most one refresh at a time.
@@ -413,29 +405,13 @@ void CIoView::SelectAll() {
         selectionEnd = {static_cast<int>(lines.size()) - 1, static_cast<int>(lines.back().size())};
     });
     viewport()->update();
-    qel::requestIdleUpdate();
+    emit selectionChanged();
 }
 
 void CIoView::CopySelection() const {
     const std::string text = SelectedText();
     if (!text.empty())
         QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-bool CIoView::OnCommand(int id) {
-    switch (id) {
-    case qel::res::ID_EDIT_COPY: CopySelection(); return true;
-    case qel::res::ID_EDIT_SELECT_ALL: SelectAll(); return true;
-    default: return false;
-    }
-}
-
-bool CIoView::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.m_nID) {
-    case qel::res::ID_EDIT_COPY: ui.Enable(HasSelection()); return true;
-    case qel::res::ID_EDIT_SELECT_ALL: ui.Enable(true); return true;
-    default: return false;
-    }
 }
 
 void CIoView::mousePressEvent(QMouseEvent* event) {
@@ -445,7 +421,7 @@ void CIoView::mousePressEvent(QMouseEvent* event) {
     selectionAnchor = selectionEnd = PointAt(event->position().toPoint());
     selecting = true;
     viewport()->update();
-    qel::requestIdleUpdate();
+    emit selectionChanged();
 }
 
 void CIoView::mouseMoveEvent(QMouseEvent* event) {
@@ -464,7 +440,7 @@ void CIoView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     selecting = false;
     selectionEnd = PointAt(event->position().toPoint());
-    qel::requestIdleUpdate();
+    emit selectionChanged();
     if (HasSelection())
         return;
     const int row = std::max(0, qRound(event->position().y()) - kTopMargin - 1) / lineHeight;
@@ -561,7 +537,7 @@ void CIoView::JumpToMessage(int y) {
     highlightChange = change;
     if (!jump->hasFileName)
         return;
-    qel::ConsoleWorkspace* workspace = Workspace();
+    qel::ConsoleWorkspace* workspace = m_pWorkspace;
     if (!workspace)
         return;
     const QString fileName = QString::fromLatin1(jump->fileName.data(), static_cast<qsizetype>(jump->fileName.size()));
@@ -571,24 +547,10 @@ void CIoView::JumpToMessage(int y) {
     workspace->GoToPosition(jump->line, jump->column);
 }
 
-// Commands such as Copy depend on which view has the focus.
 void CIoView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    qel::requestIdleUpdate();
-    if (qel::ConsoleWorkspace* workspace = Workspace())
-        workspace->OnViewActivated(kViewCode);
-}
-
-void CIoView::focusOutEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusOutEvent(event);
-    qel::requestIdleUpdate();
-}
-
-void CIoView::OnActivateView(bool activate) {
-    if (!activate)
-        return;
-    if (qel::ConsoleWorkspace* workspace = Workspace())
-        workspace->OnViewActivated(kViewCode);
+    if (m_pWorkspace)
+        m_pWorkspace->OnViewActivated(qel::ViewKind::Console);
 }
 
 // Output stops the moment the console is asked to close.

@@ -57,13 +57,20 @@ inline constexpr Key RetranslationNone = intKey(kInterpreter, "RetranslationNone
 inline constexpr Key RetranslationLow = intKey(kInterpreter, "RetranslationLow", 0);
 inline constexpr Key RetranslationDeep = intKey(kInterpreter, "RetranslationDeep", 1);
 inline constexpr Key ShowRenaming = intKey(kInterpreter, "ShowRenaming", 0);
+// The third strategy has a key of its own, so that a store written without
+// it keeps its meaning and a reader that knows only NormalOrder still finds a
+// strategy there: choosing leftmost outermost stores NormalOrder 1 (it is a
+// normal order too), which such a reader runs as the pass-based normal order.
+// NOLINTNEXTLINE(readability-identifier-naming): a key is named as its value is, like the others
+inline constexpr Key LeftmostOutermost = intKey(kInterpreter, "LeftmostOutermost", 0);
 
 // The value name under kProjects + workspace key; its section varies.
 inline constexpr const char* AutoLoadFileName = "AutoLoadFile";
 
 // Every fixed key, in table order (the per-workspace, recent-file and bar
 // values have variable sections and are not listed).
-inline constexpr std::array<Key, 21> allKeys = {
+// NOLINTNEXTLINE(readability-identifier-naming): the name its readers use
+inline constexpr std::array<Key, 22> allKeys = {
     AutoLoadProjectOnStartup,
     ShowSplashScreen,
     PreviewPages,
@@ -85,7 +92,15 @@ inline constexpr std::array<Key, 21> allKeys = {
     RetranslationLow,
     RetranslationDeep,
     ShowRenaming,
+    LeftmostOutermost,
 };
+
+// Leftmost outermost holds only together with NormalOrder: a store that a
+// reader without the third strategy switched to applicative order since
+// means applicative order.
+constexpr bool leftmostChosen(std::int32_t normalOrder, std::int32_t leftmostOutermost) {
+    return normalOrder != 0 && leftmostOutermost != 0;
+}
 
 // The retranslation depth is stored as three flags; wherever they are used they
 // are reduced to exactly one: deep wins over low, low over none.

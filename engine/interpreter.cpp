@@ -182,7 +182,9 @@ int CInterpreter::runProgram() {
         reportOutputFileError();
     }
     const bool normalOrder = m_options.strategy == Strategy::NormalOrder;
-    m_sink.formatted(normalOrder ? "Strategy: normal order\n" : "Strategy: applicative order\n");
+    m_sink.formatted(leftmost()    ? "Strategy: leftmost outermost\n"
+                     : normalOrder ? "Strategy: normal order\n"
+                                   : "Strategy: applicative order\n");
     m_sink.formatted("Interpreting...\n");
     if (m_options.debugTrace)
         engine::writeTermLine(m_graph, m_graph.programTerm, m_options.showRenaming, m_sink);
@@ -190,7 +192,7 @@ int CInterpreter::runProgram() {
     std::time_t start = std::time(nullptr);
     m_reducer.armStackGuard(m_stackBytes, m_threadStack);
     m_reducer.events = m_host.observesReduction() ? &m_host : nullptr;
-    engine::Node* result = m_reducer.reduce(m_graph.programTerm, normalOrder);
+    engine::Node* result = leftmost() ? reduceLeftmost() : m_reducer.reduce(m_graph.programTerm, normalOrder);
     m_reducer.events = nullptr;
     std::time_t end = std::time(nullptr);
     if (m_exitForced)
@@ -215,7 +217,10 @@ int CInterpreter::runProgram() {
         m_sink.formatted(kTooDeepMessage);
     if (m_control.maxObjectsReached)
         m_sink.formatted(format("Maximum objects reached: %d\n", m_control.maxObjects));
-    m_graph.releaseTerm(result);
+    if (leftmost())
+        m_leftmost.releaseResult();
+    else
+        m_graph.releaseTerm(result);
 
     const Ending ending = !brokenOff()                ? Ending::Finished
                           : stopRequested.load() != 0 ? Ending::Stopped
@@ -227,6 +232,14 @@ int CInterpreter::runProgram() {
         reportOutputFileError();  // a write that failed: the console only
     ExitInstance();
     return 1;
+}
+
+engine::Node* CInterpreter::reduceLeftmost() {
+    m_leftmost.debugPrint = m_options.debugTrace;
+    m_leftmost.showRenaming = m_options.showRenaming;
+    m_leftmost.pauseGate = &m_pauseGate;
+    m_leftmost.events = m_reducer.events;
+    return m_leftmost.reduce(m_graph.programTerm);
 }
 
 std::string CInterpreter::statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,

@@ -18,6 +18,7 @@
 // does not within kForceExitWait, false: the run then cleans up itself).  Every
 // effect on the world goes through the RunHost.
 
+#include "engine/leftmost_machine.h"
 #include "engine/reduction.h"
 #include "engine/retranslation.h"
 #include "engine/run_host.h"
@@ -123,6 +124,8 @@ private:
     int abandonRun();
     void closeOutputFile();
     void reportOutputFileError();
+    bool leftmost() const { return m_options.strategy == Strategy::LeftmostOutermost; }
+    engine::Node* reduceLeftmost();
 
     RunHost& m_host;
     std::string m_fileName;
@@ -136,6 +139,7 @@ private:
     engine::TermGraph m_graph{m_control};
     ConsoleSink m_sink{m_host};
     engine::Reducer m_reducer{m_graph, m_control, m_sink};
+    engine::LeftmostMachine m_leftmost{m_graph, m_control, m_sink, m_reducer.stepCount, m_reducer.reductionCount};
     engine::PauseGate m_pauseGate;
     std::size_t m_stackBytes = kDefaultStackBytes;
     ThreadStack m_threadStack;

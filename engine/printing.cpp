@@ -13,9 +13,10 @@ namespace {
 
 // A walk's pending work: a node to render, or one of the literal pieces, or
 // the end of an abstraction's scope.
-constexpr std::uintptr_t kClose = 1;  // ")"
-constexpr std::uintptr_t kBlank = 2;  // " "
-constexpr std::uintptr_t kLeave = 3;  // ")" and the binder leaves the path
+constexpr std::uintptr_t kClose = 1;    // ")"
+constexpr std::uintptr_t kBlank = 2;    // " "
+constexpr std::uintptr_t kLeave = 3;    // ")" and the binder leaves the path
+constexpr std::uintptr_t kMarkEnd = 4;  // the marked subterm ends here
 
 std::uintptr_t entry(const Node* node) { return reinterpret_cast<std::uintptr_t>(node); }
 
@@ -151,6 +152,7 @@ public:
         m_written += piece.size();
         return piece;
     }
+    std::size_t written() const { return m_written; }
     bool cut = false;
 
 private:
@@ -163,7 +165,8 @@ private:
 // Renders `root` piece by piece into `emit`.  Labels stand in for the
 // subterms they name; a combination's label is shown only by `text`.
 template <typename Emit>
-bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool combinationLabels, Emit&& emit) {
+bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool combinationLabels, Emit&& emit,
+            TextMark* mark = nullptr) {
     Budget budget(graph);
     WholeNames wholeNames(graph);
     BinderPath path;
@@ -187,9 +190,17 @@ bool render(const TermGraph& graph, const Node* root, bool showRenaming, bool co
             put(" ");
             continue;
         }
+        if (top == kMarkEnd) {
+            mark->end = budget.written();
+            continue;
+        }
         const Node* n = reinterpret_cast<const Node*>(top);
         if (!n)
             continue;
+        if (mark && n == mark->node) {
+            mark->begin = budget.written();
+            stack.push_back(kMarkEnd);
+        }
         if (n->kind == NodeKind::Pointer) {
             stack.push_back(entry(graph.lookup(n->target)));
             continue;
@@ -231,12 +242,18 @@ bool appendText(const TermGraph& graph, const Node* node, bool showRenaming, std
     return render(graph, node, showRenaming, true, [&out](std::string_view piece) { out.append(piece); });
 }
 
-std::string text(const TermGraph& graph, const Node* node, bool showRenaming, bool* cut) {
+std::string markedText(const TermGraph& graph, const Node* node, bool showRenaming, TextMark& mark, bool* cut) {
     std::string out;
-    bool wasCut = appendText(graph, node, showRenaming, out);
+    bool wasCut = render(
+        graph, node, showRenaming, true, [&out](std::string_view piece) { out.append(piece); }, &mark);
     if (cut)
         *cut = wasCut;
     return out;
+}
+
+std::string text(const TermGraph& graph, const Node* node, bool showRenaming, bool* cut) {
+    TextMark none;
+    return markedText(graph, node, showRenaming, none, cut);
 }
 
 bool print(const TermGraph& graph, const Node* node, bool showRenaming, TextSink& sink) {

@@ -44,6 +44,15 @@ bool appendText(const TermGraph& graph, const Node* node, bool showRenaming, std
 std::string text(const TermGraph& graph, const Node* node, bool showRenaming, bool* cut = nullptr);
 bool print(const TermGraph& graph, const Node* node, bool showRenaming, TextSink& sink);
 
+// `text`, telling where the subterm `node` of the mark stands in it: its
+// first character and one past its last (both 0 when it is not shown).
+struct TextMark {
+    const Node* node = nullptr;
+    std::size_t begin = 0, end = 0;
+};
+std::string markedText(const TermGraph& graph, const Node* node, bool showRenaming, TextMark& mark,
+                       bool* cut = nullptr);
+
 // Writes the rendering of `node`, the line end and, when it was cut, the note.
 void writeTermLine(const TermGraph& graph, const Node* node, bool showRenaming, TextSink& sink);
 

@@ -420,8 +420,12 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
 // The first of b1, b2, ... that neither argument nor body leaves free as a
 // Variable or a Free node; b is the name up to its first "_" ("v" when that
 // is empty).
-NameId Reducer::freshName(NameId name, const FreeNames& argumentNames, const Node* body) {
-    FreeNames avoid = argumentNames;
+// The fresh name avoids every name the argument and the body leave free, Free
+// nodes among them: the Variables gathered for the capture test are not all.
+NameId Reducer::freshName(NameId name, const Replacement& replacement, const Node* body) {
+    FreeNames avoid = replacement.argumentNames;
+    if (replacement.argument)
+        m_freeNames.collect(replacement.argument, avoid);
     m_freeNames.collect(body, avoid);
     std::string base(m_graph.names.shortText(name));
     if (base.empty())
@@ -439,7 +443,7 @@ NameId Reducer::freshName(NameId name, const FreeNames& argumentNames, const Nod
 // substitution consumes it.
 Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody) {
     Node* made = m_graph.createWorking(abstraction);
-    const NameId fresh = freshName(abstraction->name, replacement.argumentNames, abstraction->left);
+    const NameId fresh = freshName(abstraction->name, replacement, abstraction->left);
     made->name = fresh;
     Replacement renaming{abstraction->name, nullptr, fresh, {}, true};
     renaming.argumentNames.addVariable(fresh);

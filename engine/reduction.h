@@ -111,7 +111,7 @@ private:
     Node* substituteWith(Node* root, Replacement& replacement);
     bool captures(const Node* abstraction, Replacement& replacement);
     Node* renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody);
-    NameId freshName(NameId name, const FreeNames& argumentNames, const Node* body);
+    NameId freshName(NameId name, const Replacement& replacement, const Node* body);
     Node* replaceOccurrence(Node* occurrence, const Replacement& replacement);
 
     // The trace's pieces; the test of `debugPrint` stays inline, since the

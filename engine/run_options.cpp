@@ -18,6 +18,9 @@ RunOptions runOptionsFromSettings(const IntSettingReader& readInt, const Unsigne
                             : mode.low ? engine::RetranslationMode::Low
                                        : engine::RetranslationMode::None;
     options.showRenaming = readInt(settings::ShowRenaming) != 0;
+    const std::int32_t leftmost = readInt(settings::LeftmostOutermost);
+    if (options.strategy == Strategy::NormalOrder && settings::leftmostChosen(1, leftmost))
+        options.strategy = Strategy::LeftmostOutermost;
     return options;
 }
 

@@ -11,7 +11,7 @@
 
 namespace qel {
 
-enum class Strategy { NormalOrder, ApplicativeOrder };
+enum class Strategy { NormalOrder, ApplicativeOrder, LeftmostOutermost };
 
 namespace engine {
 enum class RetranslationMode { None, Low, Deep };

@@ -7,17 +7,16 @@
 #include "explorer/pass_chart.h"
 #include "explorer/term_picture.h"
 #include "platform/file_dialog.h"
-#include "platform/frame.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
+#include "platform/ui_thread.h"
 #include "platform/worker_thread.h"
-#include "resources/resource_ids.h"
 #include "runs/project_build.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -136,10 +135,8 @@ QString decodedLineTip(const std::string& line) {
     return value ? QStringLiteral("= ") + QString::fromStdString(*value) : QString();
 }
 
-CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
-    : QDockWidget(QStringLiteral("Run Explorer"), frame),
-      m_frame(frame),
-      m_stepping(std::make_shared<std::atomic<bool>>(false)) {
+CRunExplorer::CRunExplorer(QMainWindow* frame)
+    : QDockWidget(QStringLiteral("Run Explorer"), frame), m_stepping(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("RunExplorer"));
     setAllowedAreas(Qt::AllDockWidgetAreas);
     auto* body = new QWidget(this);
@@ -170,10 +167,6 @@ CRunExplorer::CRunExplorer(CMDIFrameWnd* frame)
             m_stepping->store(false);
         updateActions();
     });
-    auto* timer = new QTimer(this);
-    timer->setInterval(400);
-    connect(timer, &QTimer::timeout, this, [this] { updateActions(); });
-    timer->start();
     refresh();
 }
 
@@ -326,9 +319,11 @@ QWidget* CRunExplorer::buildComparePage() {
 // ---- following the workspace and its runs ----
 
 void CRunExplorer::followWorkspace(CProject* project) {
-    if (project == m_project.data())
+    if (!project || project == m_project.data())
         return;
+    disconnect(m_runStateWatch);
     m_project = project;
+    m_runStateWatch = connect(project, &CProject::runStateChanged, this, &CRunExplorer::updateActions);
     if (CProjectBuild* build = buildOf(project)) {
         QPointer<CRunExplorer> self(this);
         build->SetRunObserver([self, project]() -> std::shared_ptr<RunHost> {
@@ -341,6 +336,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
             connect(project, &QObject::destroyed, this, [this, project] {
                 m_recorders.erase(project);
                 m_watched.erase(project);
+                updateActions();  // a closed workspace runs nothing more
             });
     }
     auto found = m_recorders.find(project);
@@ -710,9 +706,9 @@ void CRunExplorer::stepPass() {
         return;
     m_stepping->store(true);
     if (build->IsPaused())
-        project()->OnCommand(res::ID_PAUSE);  // resumes to the next pass's end
+        build->Pause();  // resumes to the next pass's end
     else if (!build->Interpreter())
-        project()->OnCommand(res::ID_EXECUTE);
+        build->Execute();
     refresh();
 }
 
@@ -722,9 +718,9 @@ void CRunExplorer::runToEnd() {
         return;
     m_stepping->store(false);
     if (build->IsPaused())
-        project()->OnCommand(res::ID_PAUSE);
+        build->Pause();
     else if (!build->Interpreter())
-        project()->OnCommand(res::ID_EXECUTE);
+        build->Execute();
     refresh();
 }
 
@@ -779,6 +775,7 @@ void CRunExplorer::compareStrategies() {
             {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
     } catch (...) {
         m_compareButton->setProperty("busy", false);
+        updateActions();
         m_compareNote->setText(QStringLiteral("The comparison could not be started."));
     }
 }
@@ -847,7 +844,7 @@ void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyRe
 
 // ---- installation ----
 
-CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewMenus, QToolBar* bar) {
+CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMenus, QToolBar* bar) {
     auto* explorer = new CRunExplorer(frame);
     frame->addDockWidget(Qt::RightDockWidgetArea, explorer);
     explorer->hide();
@@ -861,10 +858,6 @@ CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewM
         bar->addSeparator();
         bar->addAction(toggle);
     }
-    QObject::connect(frame, &CMDIFrameWnd::activeChildChanged, explorer, [frame, explorer] {
-        if (auto* project = dynamic_cast<CProject*>(frame->GetActiveDocument()))
-            explorer->followWorkspace(project);
-    });
     QObject::connect(explorer, &QDockWidget::visibilityChanged, explorer, [frame, explorer](bool visible) {
         // A first showing without a saved place gets half the window.
         if (visible && !explorer->isFloating() && explorer->width() < frame->width() * 2 / 5)

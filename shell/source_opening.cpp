@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/source_opening.h"
 
-#include "platform/doc_template.h"
+#include "shell/child_frame.h"
+#include "shell/main_frame.h"
 #include "workspace/project.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QWidget>
 
 namespace {
 
@@ -52,11 +51,10 @@ bool insertSource(CProject& project, const QString& path) {
     return category && project.InsertFile(name, path, kind, category);
 }
 
-void activateWindowOf(CProject& project) {
-    auto* view = dynamic_cast<QWidget*>(project.GetEditorView());
-    for (QWidget* widget = view; widget; widget = widget->parentWidget())
-        if (auto* window = qobject_cast<QMdiSubWindow*>(widget); window && window->mdiArea()) {
-            window->mdiArea()->setActiveSubWindow(window);
+void activateWindowOf(CMainFrame& frame, const CProject& project) {
+    for (CChildFrame* window : frame.ChildFrames())
+        if (window->Project() == &project) {
+            frame.mdiArea()->setActiveSubWindow(window);
             return;
         }
 }
@@ -68,15 +66,15 @@ bool isSourceFile(const QString& path) {
     return suffix == QLatin1String("lcp") || suffix == QLatin1String("lcl");
 }
 
-bool openSourceFile(CDocManager& workspaces, const QString& path) {
+bool openSourceFile(CMainFrame& frame, const QString& path) {
     const QString source = fullPath(path);
-    for (CDocument* document : workspaces.GetDocuments())
-        if (auto* project = dynamic_cast<CProject*>(document); project && listsFile(*project, source)) {
-            activateWindowOf(*project);
+    for (CProject* project : frame.Workspaces())
+        if (listsFile(*project, source)) {
+            activateWindowOf(frame, *project);
             project->ShowFileInEditor(source, kNoTreeItem);
             return true;
         }
-    auto* project = dynamic_cast<CProject*>(workspaces.OpenNewDocument());
+    CProject* project = frame.NewWorkspace();
     if (!project)
         return false;
     insertSource(*project, source);

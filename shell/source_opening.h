@@ -5,7 +5,7 @@
 // workspace that lists it when one is open, else in a new untitled workspace
 // that lists it.
 
-class CDocManager;
+class CMainFrame;
 class QString;
 
 // Whether `path` names a lambda program (.lcp) or library (.lcl), as the
@@ -14,4 +14,4 @@ bool isSourceFile(const QString& path);
 
 // Shows the source in its workspace; false when no workspace could be made
 // for it.
-bool openSourceFile(CDocManager& workspaces, const QString& path);
+bool openSourceFile(CMainFrame& frame, const QString& path);

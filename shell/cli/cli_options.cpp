@@ -3,6 +3,7 @@
 
 #include "compiler/options.h"
 #include "core/file_kinds.h"
+#include "engine/run_options.h"
 
 #include <algorithm>
 #include <array>
@@ -37,9 +38,8 @@ std::string setMaxSteps(CliOptions& o, const CliOption& option, const std::strin
     return {};
 }
 
-std::string setOrder(CliOptions& o, bool normal) {
-    o.overrides[s::NormalOrder.name] = normal ? 1 : 0;
-    o.overrides[s::ApplicativeOrder.name] = normal ? 0 : 1;
+std::string setOrder(CliOptions& o, Strategy strategy) {
+    setStrategy(o.overrides, strategy);
     return {};
 }
 
@@ -86,6 +86,13 @@ constexpr std::array kOptions = {
                   o.evalTerm = v;
                   return std::string();
               }},
+    CliOption{"--repl", nullptr, nullptr, Kind::Run,
+              "a prompt that evaluates terms, with the definitions of the .lcp/.lcl files that follow "
+              "(default: the standard library)",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  o.action = CliOptions::Action::Repl;
+                  return std::string();
+              }},
     CliOption{"--quiet", "-q", nullptr, Kind::Run, "only the result lines and the statistics line on standard output",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.quiet = true;
@@ -97,9 +104,16 @@ constexpr std::array kOptions = {
                   return overrideNumber(o, option, v, s::MaxObjects.name);
               }},
     CliOption{"--normal", nullptr, nullptr, Kind::Run, "normal order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, true); }},
+              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, Strategy::NormalOrder); }},
     CliOption{"--applicative", nullptr, nullptr, Kind::Run, "applicative order reduction",
-              [](CliOptions& o, const CliOption&, const std::string&) { return setOrder(o, false); }},
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  return setOrder(o, Strategy::ApplicativeOrder);
+              }},
+    CliOption{"--leftmost", nullptr, nullptr, Kind::Run,
+              "leftmost-outermost reduction, one beta step at a time (the last of the three given counts)",
+              [](CliOptions& o, const CliOption&, const std::string&) {
+                  return setOrder(o, Strategy::LeftmostOutermost);
+              }},
     CliOption{"--debug", nullptr, nullptr, Kind::Run, "write the debug trace",
               [](CliOptions& o, const CliOption&, const std::string&) {
                   o.overrides[s::DebugPrint.name] = 1;
@@ -171,11 +185,18 @@ std::string usageLine(const CliOption& o) {
 
 std::span<const CliOption> cliOptionTable() { return kOptions; }
 
+void setStrategy(std::map<std::string, std::int32_t>& overrides, Strategy strategy) {
+    overrides[s::NormalOrder.name] = strategy != Strategy::ApplicativeOrder ? 1 : 0;
+    overrides[s::ApplicativeOrder.name] = strategy == Strategy::ApplicativeOrder ? 1 : 0;
+    overrides[s::LeftmostOutermost.name] = strategy == Strategy::LeftmostOutermost ? 1 : 0;
+}
+
 std::string cliUsage() {
     std::string text =
         "usage: qel [WINDOW OPTIONS] [WORKSPACE.qel]\n"
         "       qel --execute FILE [RUN OPTIONS]\n"
         "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
+        "       qel --repl [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
         "       qel -h | --help | -V | --version\n"
         "\n"
         "Without --execute, qel opens its window, with the workspace when one is given.\n"
@@ -184,6 +205,8 @@ std::string cliUsage() {
         "the program, with the definitions of the files given (their own programs left\n"
         "out) or of the standard library; no file is written beside the sources. The\n"
         "run's settings come from the settings store; the run options override them.\n"
+        "--repl reads terms, definitions and commands (:help lists them) at a prompt\n"
+        "with line editing and history, and evaluates each term as --eval does.\n"
         "\nOptions:\n";
     for (const Kind kind : {Kind::General, Kind::Run, Kind::Window}) {
         if (kind == Kind::Run)
@@ -204,7 +227,7 @@ std::string cliUsage() {
 CliParse parseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     auto fail = [](std::string reason) { return CliParse{std::nullopt, std::move(reason)}; };
-    bool sawRun = false, sawWindow = false;
+    bool sawRun = false, sawWindow = false, sawRepl = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> attached;  // --name=value
@@ -213,11 +236,12 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
                 attached = name.substr(eq + 1);
                 name.resize(eq);
             }
-        if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's definitions
-            if (o.evalTerm) {
+        if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's or --repl's definitions
+            const bool repl = o.action == CliOptions::Action::Repl;
+            if (o.evalTerm || repl) {
                 if (!file_kinds::nameContains(name, file_kinds::kLambdaProgram) &&
                     !file_kinds::nameContains(name, ".lcl"))
-                    return fail("--eval takes .lcp and .lcl files, not " + name);
+                    return fail(std::string(repl ? "--repl" : "--eval") + " takes .lcp and .lcl files, not " + name);
                 o.definitionFiles.push_back(name);
                 continue;
             }
@@ -245,8 +269,16 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             return {o, {}};
         sawRun |= option->kind == Kind::Run;
         sawWindow |= option->kind == Kind::Window;
+        sawRepl |= o.action == CliOptions::Action::Repl;
     }
-    if (o.action == CliOptions::Action::Execute) {
+    if (sawRepl && (o.evalTerm || !o.file.empty()))
+        return fail("give only one of --execute FILE, --eval TERM and --repl");
+    if (o.action == CliOptions::Action::Repl) {
+        if (sawWindow)
+            return fail("window options do not go with --repl");
+        if (!o.workspace.empty())
+            return fail("unexpected argument " + o.workspace + " (the files of --repl follow it)");
+    } else if (o.action == CliOptions::Action::Execute) {
         if (o.evalTerm && !o.file.empty())
             return fail("give either --execute FILE or --eval TERM");
         if (sawWindow)

@@ -15,13 +15,16 @@
 
 namespace qel {
 
+enum class Strategy;  // engine/run_options.h
+
 struct CliOptions {
-    enum class Action { Window, Execute, Help, Version };
+    enum class Action { Window, Execute, Repl, Help, Version };
     Action action = Action::Window;
     std::string file;       // --execute FILE; "-": the program is read from standard input
     std::string workspace;  // the workspace the window opens; may be empty
     // --eval TERM [FILE.lcp|FILE.lcl]...: the term and the files whose
-    // definitions it sees (the standard library when there are none).
+    // definitions it sees (the standard library when there are none);
+    // --repl [FILE.lcp|FILE.lcl]...: the files of the prompt's terms.
     std::optional<std::string> evalTerm;
     std::vector<std::string> definitionFiles;
     // Options of the window system, handed to the window as given.
@@ -60,6 +63,9 @@ struct CliParse {
 };
 
 CliParse parseCliOptions(const std::vector<std::string>& arguments);
+
+// Stores the strategy as overrides of the settings that choose it.
+void setStrategy(std::map<std::string, std::int32_t>& overrides, Strategy strategy);
 
 // The --help text, made from the table.
 std::string cliUsage();

@@ -14,6 +14,7 @@
 #include "runs/compiler_command.h"
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
+#include "shell/cli/repl.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -192,8 +193,7 @@ int runCommandLine(const CliOptions& options) {
     StopSignals stopSignals;
     std::string path = options.file;
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
-    const PrivateCompile privately{compilerSettings(options), options.quiet,
-                                   options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
+    const PrivateCompile privately = privateCompileFor(options);
     if (options.evalTerm || path == "-") {
         folder.emplace();
         const std::optional<std::string> compiled =
@@ -236,6 +236,15 @@ int openWindow(const CliOptions& options, const char* name) {
 
 }  // namespace
 
+int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+    return execute(vrkPath, options, stopSignals);
+}
+
+PrivateCompile privateCompileFor(const CliOptions& options) {
+    return {compilerSettings(options), options.quiet,
+            options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
+}
+
 int runQel(int argc, char** argv) {
     const CliParse parse = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parse.options) {
@@ -249,6 +258,7 @@ int runQel(int argc, char** argv) {
         std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
         return kRunFinished;
     case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Repl: return runRepl(options);
     case CliOptions::Action::Window: break;
     }
     return openWindow(options, argv[0]);

@@ -6,7 +6,19 @@
 // program for everything else.  Nothing here loads the window system's
 // libraries, so that a run from the command line starts quickly.
 
+#include <string>
+
 namespace qel {
+
+struct CliOptions;
+struct PrivateCompile;
+class StopSignals;
+
+// Runs a compiled program as --execute does, with the options' settings;
+// returns the exit status.
+int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals);
+// How the options compile a term or a program read from standard input.
+PrivateCompile privateCompileFor(const CliOptions& options);
 
 // Returns the process exit status (CliStatus); does not return when the
 // window takes over.

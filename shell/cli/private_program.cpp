@@ -50,13 +50,22 @@ vrk::Options optionsFor(const std::string& name, const PrivateCompile& compile) 
 }  // namespace
 
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const PrivateCompile& compile, PrivateRunFolder& folder) {
+                                              const PrivateCompile& compile, PrivateRunFolder& folder,
+                                              const TypedDefinitions& typed) {
+    const vrk::Options options = optionsFor(vrk::kTermName, compile);
     std::vector<vrk::RootSource> definitions;
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
-    return writeCompiled(vrk::compileTerm(term, definitions, optionsFor(vrk::kTermName, compile),
-                                          compilerStandardDirs()),
-                         "eval.vrk", compile.quiet, folder);
+    // Without files the term sees the standard library, typed definitions or not.
+    if (files.empty() && !typed.empty()) {
+        const std::filesystem::path library = vrk::findStandardLibrary(options, compilerStandardDirs());
+        definitions.push_back({library.empty() ? std::string("std.lcl") : library.generic_string(), std::nullopt,
+                               vrk::RootSource::Role::Definitions});
+    }
+    for (const auto& [name, text] : typed)
+        definitions.push_back({"define " + name, text, vrk::RootSource::Role::Definitions});
+    return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk",
+                         compile.quiet, folder);
 }
 
 std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,

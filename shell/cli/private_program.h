@@ -12,6 +12,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -26,9 +27,13 @@ struct PrivateCompile {
 
 // The compiler's messages go to standard error, as vrk's do for --execute
 // (when quiet, only those of a compile that failed). Nothing when the compile
-// failed.
+// failed.  `typed`: definitions typed at a prompt, by name, each a source of
+// its own ("define _name" in messages), seen after the files' (or the
+// standard library's).
+using TypedDefinitions = std::vector<std::pair<std::string, std::string>>;  // name, text
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
-                                              const PrivateCompile& compile, PrivateRunFolder& folder);
+                                              const PrivateCompile& compile, PrivateRunFolder& folder,
+                                              const TypedDefinitions& typed = {});
 std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
 // The file name vrk gives the program compiled from the lambda program `source`.

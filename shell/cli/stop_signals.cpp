@@ -63,6 +63,7 @@ void install(int signal, void (*handler)(int), struct sigaction& old) {
 }  // namespace
 
 StopSignals::StopSignals() {
+    s_requested = 0;  // a prompt makes one for each run
     install(SIGINT, onStopSignal, m_oldInt);
     install(SIGTERM, onStopSignal, m_oldTerm);
     install(SIGPIPE, SIG_IGN, m_oldPipe);

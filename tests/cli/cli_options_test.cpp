@@ -85,6 +85,11 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--max-steps", "5", "w.qel"},
         {"a.qel", "b.qel"},
         {"-platform"},
+        {"--repl", "notes.txt"},
+        {"--repl", "--eval", "_I"},
+        {"--execute", "x.vrk", "--repl"},
+        {"a.lcl", "--repl"},
+        {"--repl", "-platform", "offscreen"},
     };
     for (const auto& args : bad) {
         const auto parse = parseCliOptions(args);
@@ -101,6 +106,39 @@ TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {
     EXPECT_EQ(parse.options->definitionFiles, (std::vector<std::string>{"a.lcp", "lib/b.lcl"}));
     EXPECT_EQ(parse.options->maxSteps, 9u);
     EXPECT_EQ(parseCliOptions({"--execute", "-"}).options->file, "-");
+}
+
+// Of --normal, --applicative and --leftmost the last one counts; leftmost
+// outermost is stored as a normal order, for readers that know only those.
+TEST(CliOptions, LastStrategyGivenCounts) {
+    struct Case {
+        std::vector<std::string> strategies;
+        int normal, applicative, leftmost;
+    };
+    const Case cases[] = {
+        {{"--leftmost"}, 1, 0, 1},
+        {{"--leftmost", "--applicative"}, 0, 1, 0},
+        {{"--applicative", "--leftmost"}, 1, 0, 1},
+        {{"--leftmost", "--normal"}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--execute", "x.vrk"};
+        args.insert(args.end(), c.strategies.begin(), c.strategies.end());
+        const auto parse = parseCliOptions(args);
+        ASSERT_TRUE(parse.options) << parse.error;
+        EXPECT_EQ(parse.options->overrides.at("NormalOrder"), c.normal) << c.strategies.back();
+        EXPECT_EQ(parse.options->overrides.at("ApplicativeOrder"), c.applicative);
+        EXPECT_EQ(parse.options->overrides.at("LeftmostOutermost"), c.leftmost);
+    }
+}
+
+TEST(CliOptions, ReplTakesDefinitionFilesAndRunOptions) {
+    const auto parse = parseCliOptions({"--repl", "a.lcp", "--leftmost", "lib/b.lcl", "--max-steps", "9"});
+    ASSERT_TRUE(parse.options) << parse.error;
+    EXPECT_EQ(parse.options->action, qel::CliOptions::Action::Repl);
+    EXPECT_EQ(parse.options->definitionFiles, (std::vector<std::string>{"a.lcp", "lib/b.lcl"}));
+    EXPECT_EQ(parse.options->maxSteps, 9u);
+    EXPECT_EQ(parse.options->overrides.at("LeftmostOutermost"), 1);
 }
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {

@@ -71,7 +71,8 @@ TEST(Run, SettingsReadOnceInOrder) {
     runText(host, VrkBuilder().program("y").text());
     EXPECT_EQ(host.reads,
               (std::vector<std::string>{"DebugPrint", "MaxSteps", "OutputFile", "NormalOrder", "MaxObjects",
-                                        "RetranslationNone", "RetranslationLow", "RetranslationDeep", "ShowRenaming"}));
+                                        "RetranslationNone", "RetranslationLow", "RetranslationDeep", "ShowRenaming",
+                                        "LeftmostOutermost"}));
 }
 
 TEST(Run, DefaultOptionsAreTheStoreDefaults) {

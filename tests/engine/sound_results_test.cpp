@@ -62,6 +62,8 @@ TEST(CaptureFreeSubstitution, FreshNamesAvoidWhatArgumentAndBodyLeaveFree) {
     const Case cases[] = {
         // A free y1 in the body: the binder becomes y2.
         {"(~y.((~x.(~y.((x y) y1))) y))", "(~y.(~y2.((y y2) y1)))"},
+        // A free x1 in the argument: the binder becomes x2, not x1.
+        {"(~x.((~y.(~x.(y x))) (x x1)))", "(~x.(~x2.((x x1) x2)))"},
         // A binder named _k has the base "v".
         {"(~_k.((~x.(~_k.(x _k))) _k))", "(~_k.(~v1.(_k v1)))"},
         // A renamed binder meets a binder of the fresh name below it, which is

@@ -9,7 +9,6 @@
 #include "explorer/pass_chart.h"
 #include "explorer/run_explorer.h"
 #include "explorer/term_picture.h"
-#include "platform/doc_template.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "runs/project_build.h"
@@ -86,18 +85,18 @@ private slots:
             file.write(bytes);
         }
         qel::settings::write(qel::settings::ShowSplashScreen, 0);
-        auto app = std::make_unique<CQelApp>();
+        CQelApp* app = CQelApp::instance();
         QVERIFY(app->InitInstance({workspace}));
         app->MainFrame()->resize(1400, 900);
         auto* explorer = app->MainFrame()->findChild<CRunExplorer*>();
         QVERIFY(explorer);
         QVERIFY(!explorer->isVisible());
-        auto* project = dynamic_cast<CBuildProject*>(app->DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CBuildProject*>(app->MainFrame()->Workspaces().front());
         QVERIFY(project);
         project->ShowFileInEditor(vrk, kNoTreeItem);
 
         // Closed, the explorer observes nothing.
-        project->OnCommand(qel::res::ID_EXECUTE);
+        project->Build().Execute();
         QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
         QApplication::processEvents();
         QVERIFY(explorer->shownRecording().passes.empty());
@@ -165,14 +164,14 @@ private slots:
 
         // Its place comes back with the other bars.
         app->MainFrame()->SaveBarState();
-        app.reset();
-        CQelApp again;
-        QVERIFY(again.InitInstance({}));
-        auto* reopened = again.MainFrame()->findChild<CRunExplorer*>();
+        app->ExitInstance();
+        QVERIFY(app->InitInstance({}));
+        auto* reopened = app->MainFrame()->findChild<CRunExplorer*>();
         QVERIFY(reopened);
         QVERIFY(!reopened->isHidden());
         reopened->toggleViewAction()->trigger();
-        again.MainFrame()->SaveBarState();
+        app->MainFrame()->SaveBarState();
+        app->ExitInstance();
     }
 
     void picturesOfAChosenProgram() {
@@ -185,11 +184,11 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kNewWorkspace);
         file.close();
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({workspace}));
         app.MainFrame()->resize(1500, 950);
         auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
-        auto* project = dynamic_cast<CBuildProject*>(app.DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CBuildProject*>(app.MainFrame()->Workspaces().front());
         project->ShowFileInEditor(vrk, kNoTreeItem);
         explorer->toggleViewAction()->trigger();
         explorer->runToEnd();
@@ -211,6 +210,7 @@ private slots:
                                        QStringLiteral("/program-export.png"));
         explorer->picture()->exportSvg(QString::fromLocal8Bit(qgetenv("QEL_SCREENSHOTS")) +
                                        QStringLiteral("/program-export.svg"));
+        app.ExitInstance();
     }
 };
 

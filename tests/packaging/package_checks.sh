@@ -75,7 +75,7 @@ check_no_build_path() {
 # the runs and compiles (not the window, not copies, not files of one's own).
 page_examples() {
   sed -n '/^\.EX/,/^\.EE/p' "$1" | grep -v '^\.E[XE]' | sed -E 's/\\-/-/g; s/\\e/\\/g' |
-    grep -E '^(qel --(execute|eval)|vrk /usr/|printf .*\| qel --execute)'
+    grep -E '^(qel --(execute|eval|repl)|vrk /usr/|printf .*\| qel --execute)'
 }
 
 # check_run CLI.deb WINDOW.deb SOURCE_DIR

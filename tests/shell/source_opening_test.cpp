@@ -3,10 +3,12 @@
 // file manager does: it is shown in the last workspace when that lists it,
 // else in a new untitled workspace that lists it.
 
-#include "platform/doc_template.h"
-#include "platform/recent_file_list.h"
+#include "editor/input_window.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "shell/main_frame.h"
 #include "shell/qel_app.h"
+#include "shell/recent_file_list.h"
 #include "test_env.h"
 #include "workspace/project.h"
 
@@ -22,8 +24,8 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
 }
 
 CProject* onlyWorkspace(CQelApp& app) {
-    const auto& documents = app.DocManager()->GetDocuments();
-    return documents.size() == 1 ? dynamic_cast<CProject*>(documents.front()) : nullptr;
+    const QList<CProject*> workspaces = app.MainFrame()->Workspaces();
+    return workspaces.size() == 1 ? workspaces.front() : nullptr;
 }
 
 // The kind of the entry that lists `path`, or 0.
@@ -46,6 +48,13 @@ private slots:
         qel::settings::write(qel::settings::ShowSplashScreen, 0);
         qel::settings::write(qel::settings::AutoLoadProjectOnStartup, 1);
     }
+    // The program's end, answering any question with its default button.
+    void cleanup() {
+        qel::setMessageHandler(qel::printMessageToStderr);
+        if (CQelApp::instance()->MainFrame())
+            CQelApp::instance()->ExitInstance();
+        qel::setMessageHandler({});
+    }
 
     void aSourceNoWorkspaceListsGoesIntoANewUntitledOne_data() {
         QTest::addColumn<QString>("name");
@@ -58,7 +67,7 @@ private slots:
         QFETCH(int, kind);
         QTemporaryDir folder;
         const QString source = writeFile(folder, name, QByteArray("define _i = ~x. x\n"));
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({source}));
         CProject* project = onlyWorkspace(app);
         QVERIFY(project);
@@ -72,13 +81,11 @@ private slots:
         QTemporaryDir folder;
         const QString source = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("program ~x. x\n"));
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
-        {
-            CQelApp app;
-            QVERIFY(app.InitInstance({source}));
-            QVERIFY(onlyWorkspace(app)->OnSaveDocument(workspace));
-        }
+        CQelApp& app = *CQelApp::instance();
+        QVERIFY(app.InitInstance({source}));
+        QVERIFY(onlyWorkspace(app)->OnSaveDocument(workspace));
+        cleanup();
         qel::settings::writeString(qel::settings::kRecentFileList, "File1", workspace.toStdString());
-        CQelApp app;
         QVERIFY(app.InitInstance({source}));
         CProject* project = onlyWorkspace(app);
         QVERIFY(project);

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/cli/line_reader.h"
+
+#include <readline/history.h>
+#include <readline/readline.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace qel {
+namespace {
+
+constexpr int kHistoryLines = 1000;
+
+volatile std::sig_atomic_t s_interrupted = 0;
+extern "C" void onInterrupt(int) { s_interrupted = 1; }
+
+// Readline's callback interface: the program waits for input itself, so a
+// Ctrl+C only sets a flag and the line is dropped outside the handler.
+class TerminalReader final : public LineReader {
+public:
+    explicit TerminalReader(std::string historyFile) : m_history(std::move(historyFile)) {
+        rl_catch_signals = 0;
+        using_history();
+        stifle_history(kHistoryLines);
+        if (!m_history.empty() && prepareHistoryFile())
+            read_history(m_history.c_str());
+    }
+    ~TerminalReader() override {
+        if (m_historyUsable)
+            history_truncate_file(m_history.c_str(), kHistoryLines);
+    }
+
+    bool interactive() const override { return true; }
+
+    std::optional<std::string> next(const std::string& prompt) override {
+        s_line.reset();
+        s_done = false;
+        struct sigaction action {
+        }, old{};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &old);  // no SA_RESTART: a Ctrl+C ends the wait below
+        rl_callback_handler_install(prompt.c_str(), &TerminalReader::lineTyped);
+        const int fd = fileno(rl_instream ? rl_instream : stdin);
+        while (!s_done) {
+            fd_set input;
+            FD_ZERO(&input);
+            FD_SET(fd, &input);
+            const int ready = select(fd + 1, &input, nullptr, nullptr, nullptr);
+            if (s_interrupted) {
+                s_interrupted = 0;
+                dropLine();
+                continue;
+            }
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                break;  // standard input is gone: the input ends
+            rl_callback_read_char();
+        }
+        if (!s_done)
+            rl_callback_handler_remove();
+        sigaction(SIGINT, &old, nullptr);
+        if (s_line && !s_line->empty())
+            remember(*s_line);
+        return s_line;
+    }
+
+private:
+    // Removing the handler here keeps Readline from showing the prompt again
+    // before the line has been dealt with.
+    static void lineTyped(char* text) {
+        rl_callback_handler_remove();
+        if (text) {
+            s_line = std::string(text);
+            std::free(text);
+        } else {
+            s_line.reset();
+            std::fputs("\n", rl_outstream ? rl_outstream : stdout);  // Ctrl+D: the shell's prompt on a line of its own
+        }
+        s_done = true;
+    }
+
+    static void dropLine() {
+        rl_free_line_state();
+        rl_callback_sigcleanup();
+        rl_replace_line("", 0);
+        rl_crlf();
+        rl_on_new_line();
+        rl_redisplay();
+    }
+
+    bool prepareHistoryFile() {
+        std::error_code error;
+        const std::filesystem::path path(m_history);
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (!std::filesystem::exists(path, error)) {
+            if (FILE* created = std::fopen(m_history.c_str(), "a")) {
+                std::fclose(created);
+                ::chmod(m_history.c_str(), 0600);
+            }
+        }
+        m_historyUsable = ::access(m_history.c_str(), R_OK | W_OK) == 0;
+        return m_historyUsable;
+    }
+
+    void remember(const std::string& line) {
+        const HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+        if (last && line == last->line)
+            return;  // the same line again is kept once
+        add_history(line.c_str());
+        if (m_historyUsable)
+            append_history(1, m_history.c_str());
+    }
+
+    static inline std::optional<std::string> s_line;
+    static inline bool s_done = false;
+    std::string m_history;
+    bool m_historyUsable = false;
+};
+
+class PlainReader final : public LineReader {
+public:
+    bool interactive() const override { return false; }
+    std::optional<std::string> next(const std::string&) override {
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return std::nullopt;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<LineReader> LineReader::forStandardInput(const std::string& historyFile) {
+    if (::isatty(STDIN_FILENO))
+        return std::make_unique<TerminalReader>(historyFile);
+    return std::make_unique<PlainReader>();
+}
+
+std::string defaultHistoryFile() {
+    std::string state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        state = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        state = std::string(home) + "/.local/state";
+    return state.empty() ? std::string() : state + "/qelwright/history";
+}
+
+}  // namespace qel

@@ -1,0 +1,144 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""qel --repl as a user meets it: at a terminal (a pseudo-terminal here) with
+a prompt, line editing and a history kept across sessions, Ctrl+C breaking a
+running term off and returning to the prompt, and :load adding a file's
+definitions; with input that is no terminal, line by line and no prompt.
+
+    repl_test.py QEL
+"""
+
+import os
+import pty
+import select
+import subprocess
+import sys
+import tempfile
+import unittest
+
+QEL = None
+PROMPT = b"qel> "
+
+
+class Terminal:
+    """qel --repl on a pseudo-terminal; `expect` reads until a text appears."""
+
+    def __init__(self, env, *args):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(QEL, [QEL, "--repl", *args], env)
+        self.seen = b""
+
+    def expect(self, text, timeout=60):
+        while text not in self.seen:
+            ready, _, _ = select.select([self.fd], [], [], timeout)
+            if not ready:
+                raise AssertionError("no %r in %r" % (text, self.seen[-2000:]))
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                raise AssertionError("qel ended before %r; it wrote %r" % (text, self.seen[-2000:]))
+            self.seen += chunk
+        at = self.seen.index(text) + len(text)
+        before, self.seen = self.seen[:at], self.seen[at:]
+        return before
+
+    def send(self, text):
+        os.write(self.fd, text)
+
+    def close(self):
+        self.send(b":quit\r")
+        _, status = os.waitpid(self.pid, 0)
+        os.close(self.fd)
+        return os.waitstatus_to_exitcode(status)
+
+
+class ReplTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        root = self.work.name
+        self.env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(root, "config"),
+                        XDG_STATE_HOME=os.path.join(root, "state"), TERM="xterm")
+        self.history = os.path.join(root, "state", "qelwright", "history")
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def test_terms_definitions_and_history_across_sessions(self):
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        t.send(b"define _twice = ~g v. g (g v)\r")
+        t.expect(PROMPT)
+        t.send(b"_twice _I c\r")
+        self.assertIn(b"\r\nc\r\n", t.expect(PROMPT))
+        t.send(b":strategy leftmost\r")
+        t.expect(PROMPT)
+        t.send(b"_twice _I c\r")
+        # _twice _I c: the two applications, then each _I.
+        self.assertIn(b"4 step(s) - 4 reduction(s)", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+        with open(self.history) as f:
+            self.assertEqual(f.read().splitlines()[-3:], [":strategy leftmost", "_twice _I c", ":quit"])
+
+        # The next session starts with that history: Up, Up, Return runs
+        # the line before the last one again (its definition is gone).
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        t.send(b"\x1b[A\x1b[A\r")
+        self.assertIn(b"unknown definition _twice", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+
+    def test_ctrl_c_breaks_a_running_term_off(self):
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        t.send(b":steps 100000000000\r")
+        t.expect(PROMPT)
+        t.send(b":trace on\r")
+        t.expect(PROMPT)
+        t.send(b"_omega\r")
+        t.expect(b"DEBUG [1]")  # it runs: the trace has begun
+        t.send(b"\x03")
+        self.assertIn(b"- break", t.expect(PROMPT))
+        # At the prompt Ctrl+C drops the line typed so far.
+        t.send(b"_K a\x03")
+        t.expect(PROMPT)
+        t.send(b":trace off\r")
+        t.expect(PROMPT)
+        t.send(b"_K a b\r")
+        self.assertIn(b"\r\na\r\n", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+
+    def test_load_adds_a_files_definitions(self):
+        library = os.path.join(self.work.name, "thrice.lcl")
+        with open(library, "w") as f:
+            f.write('include "std.lcl"\ndefine _thrice = ~g v. g (g (g v))\n')
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        t.send(b"_thrice\r")
+        self.assertIn(b"unknown definition _thrice", t.expect(PROMPT))
+        t.send(b":load " + library.encode() + b"\r")
+        self.assertIn(b"loaded", t.expect(PROMPT))
+        t.send(b"_thrice _succ _0\r")
+        self.assertIn(b"_3", t.expect(PROMPT))
+        t.send(b":load " + os.path.join(self.work.name, "missing.lcl").encode() + b"\r")
+        t.expect(PROMPT)
+        t.send(b"_thrice _I d\r")
+        self.assertIn(b"\r\nd\r\n", t.expect(PROMPT), "a file that did not load changes nothing")
+        self.assertEqual(t.close(), 0)
+
+    def test_input_that_is_no_terminal_runs_line_by_line(self):
+        run = subprocess.run([QEL, "--repl", "--leftmost"], input=b"_K a b\n:steps 1\n_I (_I a)\n",
+                             capture_output=True, env=self.env, timeout=120)
+        self.assertEqual(run.returncode, 0)
+        lines = run.stdout.decode().splitlines()
+        self.assertNotIn("qel>", run.stdout.decode())
+        self.assertEqual(lines[:2], ["a", "a"])  # the result and its retranslation
+        self.assertIn("2 step(s) - 2 reduction(s)", lines[2])
+        self.assertIn("maximum 1 step(s) reached - break", run.stdout.decode())
+        self.assertFalse(os.path.exists(self.history), "no history without a terminal")
+
+
+if __name__ == "__main__":
+    QEL = sys.argv.pop(1)
+    unittest.main()
