@@ -96,7 +96,9 @@ InstallOutcome runInstallation(const InstallRequest& request, const MessageSink&
     const std::optional<std::string> package =
         request.packageOf ? request.packageOf(request.sourceFolder / "setup") : std::nullopt;
     if (package)
-        return {true, check.path, false,
+        return {true,
+                check.path,
+                false,
                 {"Qelwright is installed already, from its package " + *package +
                      ": start it with the command qel, or from the desktop's menu of programs.\n"
                      "Setup installs Qelwright only from a distributable folder.",

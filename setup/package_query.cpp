@@ -9,8 +9,8 @@ namespace setup {
 
 std::optional<std::string> packageOwning(const std::filesystem::path& file) {
     QProcess query;
-    query.start(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), QStringLiteral("--"),
-                                               QString::fromStdString(file.string())});
+    query.start(QStringLiteral("dpkg-query"),
+                {QStringLiteral("--search"), QStringLiteral("--"), QString::fromStdString(file.string())});
     constexpr int kWaitMs = 30000;
     if (!query.waitForFinished(kWaitMs) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
         return std::nullopt;

@@ -150,8 +150,7 @@ void CSetupDlg::OnInstall() {
         request.programFiles = m_bProgram != 0;
         request.exampleFiles = m_bExamples != 0;
         request.sourceFolder = m_sourceFolder;
-        request.desktopFolder =
-            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString();
+        request.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString();
         request.packageOf = packageOwning;
         const auto show = [this](const SetupMessage& message) { showSetupMessage(message, this); };
         const InstallOutcome outcome = runInstallation(request, show);

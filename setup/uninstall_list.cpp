@@ -14,9 +14,10 @@ std::string uninstallListText(const fs::path& list, std::vector<fs::path> writte
     // every folder after what it holds.
     std::sort(written.begin(), written.end(), std::greater<>());
     written.erase(std::unique(written.begin(), written.end()), written.end());
-    std::string text = "# What setup installed for Qelwright, one path a line.  To remove it:\n"
-                       "#   grep -v '^#' '" +
-                       list.string() + "' | xargs -d '\\n' rm -df --\n";
+    std::string text =
+        "# What setup installed for Qelwright, one path a line.  To remove it:\n"
+        "#   grep -v '^#' '" +
+        list.string() + "' | xargs -d '\\n' rm -df --\n";
     for (const fs::path& path : written)
         text += path.string() + "\n";
     return text;

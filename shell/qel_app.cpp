@@ -14,8 +14,8 @@
 #include "resources/strings.h"
 #include "shell/main_frame.h"
 #include "shell/recent_file_list.h"
-#include "shell/splash_window.h"
 #include "shell/source_opening.h"
+#include "shell/splash_window.h"
 #include "shell/workspace_views.h"
 #include "workspace/project.h"
 

@@ -105,8 +105,7 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options) {
     const char* path = std::getenv("PATH");
-    CompilerCommand command =
-        makeCompilerCommand(programFolder(), source, compilerSettings(options), path ? path : "");
+    CompilerCommand command = makeCompilerCommand(programFolder(), source, compilerSettings(options), path ? path : "");
     if (options.gnuMessages)
         command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {

@@ -6,8 +6,8 @@
 # ignored) into two folders of different names, gives the second copy other
 # file times, and runs dpkg-buildpackage -us -uc -b in both at once, the
 # first with its tests, the second without.  Then:
-#   - both make qelwright-cli, qelwright and their -dbgsym packages, and the
-#     first ran the tests;
+#   - both make qelwright-cli, qelwright and their -dbgsym packages, the
+#     first ran the tests, and neither looked for a test library;
 #   - the two builds' packages are identical (the same SOURCE_DATE_EPOCH,
 #     from debian/changelog);
 #   - lintian --pedantic -I -E reports nothing at all;
@@ -50,6 +50,8 @@ if [ $status_one -ne 0 ] || [ $status_two -ne 0 ]; then
   finish; exit
 fi
 check "the build ran the tests of the programs, and they passed" grep -q '100% tests passed' "$work/one/build.log"
+check "the build looked for no test library" \
+  bash -c "! grep -qE '^(GTest|GMock|benchmark|Qt6Test)_DIR:' '$work/one/qelwright/'obj-*/CMakeCache.txt"
 
 version="$(cd "$source_dir" && dpkg-parsechangelog -S Version)"
 for name in qelwright-cli qelwright qelwright-cli-dbgsym qelwright-dbgsym; do

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "setup/desktop_entry.h"
 #include "setup/installation.h"
+#include "setup/desktop_entry.h"
 #include "setup/uninstall_list.h"
 
 #include "tests/support/scratch_folder.h"
@@ -221,9 +221,14 @@ TEST_F(InstallationTest, TheInstalledProgramGetsADesktopEntry) {
     const std::string folder = root.string() + "/Lambda ";
     EXPECT_EQ(readFile(root / "applications" / setup::kDesktopEntryName),
               "[Desktop Entry]\nName=Qelwright\n"
-              "Exec=\"" + folder + "\\\\$HOME %%f \\\\`x\\\\` \\\\\\\\ QEL/qel\" %f\n"
-              "TryExec=" + folder + "$HOME %f `x` \\\\ QEL/qel\n"
-              "Icon=" + folder + "$HOME %f `x` \\\\ QEL/io.github.qelwright.Qelwright.svg\n");
+              "Exec=\"" +
+                  folder +
+                  "\\\\$HOME %%f \\\\`x\\\\` \\\\\\\\ QEL/qel\" %f\n"
+                  "TryExec=" +
+                  folder +
+                  "$HOME %f `x` \\\\ QEL/qel\n"
+                  "Icon=" +
+                  folder + "$HOME %f `x` \\\\ QEL/io.github.qelwright.Qelwright.svg\n");
 
     shown.clear();
     install(root / "examples only", false, true);
@@ -248,7 +253,8 @@ TEST_F(InstallationTest, TheUninstallListRemovesWhatTheInstallationWrote) {
     std::vector<fs::path> left;
     for (const auto& entry : fs::recursive_directory_iterator(root / "home"))
         left.push_back(entry.path());
-    EXPECT_EQ(left, (std::vector<fs::path>{destination, destination / "samples", destination / "samples" / "mine.lcp"}));
+    EXPECT_EQ(left,
+              (std::vector<fs::path>{destination, destination / "samples", destination / "samples" / "mine.lcp"}));
     EXPECT_FALSE(fs::exists(root / "applications" / setup::kDesktopEntryName));
 }
 
