@@ -72,7 +72,7 @@ TEST_F(InstallLayoutTest, EachLayoutFindsItsOwnFolders) {
 // Only a mark that names an existing folder by its full path makes a build
 // tree; anything else leaves the programs where they are.
 TEST_F(InstallLayoutTest, AMarkWithoutASourceTreeIsIgnored) {
-    for (const std::string text : {std::string(""), std::string("src"), (root / "gone").string()}) {
+    for (const std::string& text : {std::string(""), std::string("src"), (root / "gone").string()}) {
         SCOPED_TRACE(text);
         mark("dist", text);
         const InstallLayout layout = qel::layout::layoutFor(root / "dist");
