@@ -33,3 +33,12 @@ qelwright_relative_dir(QELWRIGHT_DATADIR "${CMAKE_INSTALL_DATADIR}/qelwright")
 qelwright_relative_dir(QELWRIGHT_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/qelwright")
 qelwright_relative_dir(QELWRIGHT_MANDIR "${CMAKE_INSTALL_MANDIR}")
 qelwright_relative_dir(QELWRIGHT_SHAREDIR "${CMAKE_INSTALL_DATADIR}")
+
+# qel_mark_build_tree(FOLDER)
+#
+# Writes the mark that makes the programs in FOLDER, a folder of this build
+# tree, read the source tree's library, guide and examples
+# (core/install_layout.h).  It is never installed.
+function(qel_mark_build_tree folder)
+  file(CONFIGURE OUTPUT "${folder}/qelwright-build-tree.txt" CONTENT "${PROJECT_SOURCE_DIR}\n")
+endfunction()

@@ -219,8 +219,9 @@ std::string cliUsage() {
     }
     text +=
         "\nExit status: 0 normal end, 1 not compiled or loaded (or the window could not\n"
-        "start), 2 bad command line, 3 run broken off (step limit, stop, SIGINT or\n"
-        "SIGTERM, object budget, failure).\n";
+        "start), 2 bad command line, 3 run broken off (step limit, stop, SIGINT, SIGTERM\n"
+        "or SIGHUP, object budget, failure), 4 finished, but the output file could not\n"
+        "be written.\n";
     return text;
 }
 

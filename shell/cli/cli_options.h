@@ -71,11 +71,10 @@ void setStrategy(std::map<std::string, std::int32_t>& overrides, Strategy strate
 std::string cliUsage();
 
 // Exit statuses of qel.
-enum CliStatus : int {
-    kRunFinished = 0,
-    kNotRun = 1,  // not compiled, not loaded, or the window could not start
-    kUsageError = 2,
-    kRunBrokenOff = 3,  // step limit, stop (also SIGINT or SIGTERM), object budget, failure
-};
+inline constexpr int kRunFinished = 0;
+inline constexpr int kNotRun = 1;  // not compiled, not loaded, or the window could not start
+inline constexpr int kUsageError = 2;
+inline constexpr int kRunBrokenOff = 3;          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), budget, failure
+inline constexpr int kOutputFileNotWritten = 4;  // finished, but the output file could not be written
 
 }  // namespace qel

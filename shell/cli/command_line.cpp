@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/command_line.h"
 
+#include "compiler/includes.h"
 #include "core/file_kinds.h"
 #include "core/install_layout.h"
 #include "engine/build_stamp.h"
@@ -15,6 +16,7 @@
 #include "shell/cli/cli_options.h"
 #include "shell/cli/private_program.h"
 #include "shell/cli/repl.h"
+#include "shell/cli/standard_input.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -22,7 +24,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 namespace qel {
@@ -103,7 +104,7 @@ CompilerSettings compilerSettings(const CliOptions& options) {
 
 // Compiles a lambda program with vrk; its messages go to standard error (in
 // quiet mode only when the compile fails).
-bool compile(const std::string& source, const CliOptions& options) {
+bool compile(const std::string& source, const CliOptions& options, StopSignals& stopSignals) {
     const char* path = std::getenv("PATH");
     CompilerCommand command = makeCompilerCommand(programFolder(), source, compilerSettings(options), path ? path : "");
     if (options.gnuMessages)
@@ -119,6 +120,7 @@ bool compile(const std::string& source, const CliOptions& options) {
         return false;
     }
     ChildProcess& vrk = *started.process;
+    stopSignals.setCompiler(vrk.pid());
     std::string text;
     for (;;) {
         vrk.waitForEvent(-1);
@@ -127,8 +129,12 @@ bool compile(const std::string& source, const CliOptions& options) {
             std::fwrite(text.data(), 1, text.size(), stderr);
             text.clear();
         }
-        if (status == ChildProcess::ReadStatus::EndOfOutput && vrk.hasEnded())
+        if (status != ChildProcess::ReadStatus::EndOfOutput)
+            continue;
+        stopSignals.setCompiler(-1);  // it may be reaped now
+        if (vrk.hasEnded())
             break;
+        stopSignals.setCompiler(vrk.pid());
     }
     const bool compiled = vrk.exitCode() == 0;
     if (!compiled)
@@ -137,9 +143,9 @@ bool compile(const std::string& source, const CliOptions& options) {
     return compiled;
 }
 
-int exitStatusOf(CInterpreter::Outcome outcome) {
+int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
     switch (outcome) {
-    case CInterpreter::Outcome::Finished: return kRunFinished;
+    case CInterpreter::Outcome::Finished: return outputFileFailed ? kOutputFileNotWritten : kRunFinished;
     case CInterpreter::Outcome::NotRun: return kNotRun;
     case CInterpreter::Outcome::BrokenOff:
     case CInterpreter::Outcome::Failed: break;
@@ -148,10 +154,14 @@ int exitStatusOf(CInterpreter::Outcome outcome) {
 }
 
 // Runs the interpreter on a worker thread of its own, with the stack it needs.
-int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
+// A program of a private folder (--eval, standard input) writes no output
+// file: it would go with the folder.
+int execute(const std::string& vrkPath, const CliOptions& options, bool privateProgram, StopSignals& stopSignals) {
     const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
     CommandLineHost host(options, name);
-    CInterpreter interpreter(vrkPath, host.runOptions(), host);
+    RunOptions runOptions = host.runOptions();
+    runOptions.outputFile = runOptions.outputFile && !privateProgram;
+    CInterpreter interpreter(vrkPath, runOptions, host);
     stopSignals.attach(&interpreter);
     std::shared_ptr<WorkerThread> thread;
     try {
@@ -177,7 +187,20 @@ int execute(const std::string& vrkPath, const CliOptions& options, StopSignals& 
         std::fputs(host.valueLine().c_str(), stdout);
         std::fflush(stdout);
     }
-    return exitStatusOf(interpreter.outcome());
+    return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed());
+}
+
+// The program on standard input; nothing after a message when it cannot be
+// read.  A stop signal while it waits for the writer ends qel at once.
+std::optional<std::string> readProgramFromStandardInput(StopSignals& stopSignals) {
+    stopSignals.setEndsAtOnce(true);
+    StandardInput input = readStandardInput(STDIN_FILENO, vrk::kMaxSourceBytes);
+    stopSignals.setEndsAtOnce(false);
+    if (input.status != StandardInput::Status::Ok) {
+        std::fprintf(stderr, "qel: %s\n", standardInputProblem(input, vrk::kMaxSourceBytes).c_str());
+        return std::nullopt;
+    }
+    return std::move(input.text);
 }
 
 void sayRunPrivately(const std::string& source, const std::string& reason) {
@@ -194,10 +217,13 @@ int runCommandLine(const CliOptions& options) {
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
     const PrivateCompile privately = privateCompileFor(options);
     if (options.evalTerm || path == "-") {
+        std::optional<std::string> input;
+        if (!options.evalTerm && !(input = readProgramFromStandardInput(stopSignals)))
+            return kNotRun;
         folder.emplace();
         const std::optional<std::string> compiled =
             options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, privately, *folder)
-                             : compileStandardInput(std::cin, privately, *folder);
+                             : compileStandardInput(std::move(*input), privately, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;
@@ -210,12 +236,12 @@ int runCommandLine(const CliOptions& options) {
                 return kNotRun;
             path = *compiled;
         } else {
-            if (!compile(path, options))
+            if (!compile(path, options, stopSignals))
                 return kNotRun;
             path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
         }
     }
-    return execute(path, options, stopSignals);
+    return execute(path, options, folder.has_value(), stopSignals);
 }
 
 // Replaces this process with the windowed program: the window system's
@@ -236,7 +262,7 @@ int openWindow(const CliOptions& options, const char* name) {
 }  // namespace
 
 int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, StopSignals& stopSignals) {
-    return execute(vrkPath, options, stopSignals);
+    return execute(vrkPath, options, false, stopSignals);
 }
 
 PrivateCompile privateCompileFor(const CliOptions& options) {

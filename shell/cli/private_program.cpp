@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -68,9 +67,8 @@ std::optional<std::string> compileEvalProgram(const std::string& term, const std
                          compile.quiet, folder);
 }
 
-std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
+std::optional<std::string> compileStandardInput(std::string text, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder) {
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (isCompiledProgram(text)) {
         std::string path = folder.Write("stdin.vrk", text);
         if (path.empty())

@@ -9,7 +9,6 @@
 
 #include "runs/memory_compile.h"
 
-#include <istream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,7 +33,8 @@ using TypedDefinitions = std::vector<std::pair<std::string, std::string>>;  // n
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
                                               const PrivateCompile& compile, PrivateRunFolder& folder,
                                               const TypedDefinitions& typed = {});
-std::optional<std::string> compileStandardInput(std::istream& in, const PrivateCompile& compile,
+// `text`: what standard input held (a lambda program, or a compiled one).
+std::optional<std::string> compileStandardInput(std::string text, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
 // The file name vrk gives the program compiled from the lambda program `source`.
 std::string compiledNameFor(const std::string& source);
