@@ -10,7 +10,7 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 libx11-dev
           dpkg-dev lintian desktop-file-utils appstream bash-completion man-db shared-mime-info
           nlohmann-json3-dev neovim vim-nox libkf5syntaxhighlighting-tools gir1.2-gtksource-4 python3-gi
-          nodejs libreadline-dev debhelper git)
+          nodejs libreadline-dev libxml2-utils perl debhelper git)
 # Tools whose long lists of recommended packages the tests do not use.
 bare_packages=(devscripts diffoscope-minimal)
 if [ "${1:-}" = "--sanitizers" ]; then

@@ -10,12 +10,14 @@
 #include "engine/term_snapshot.h"
 #include "explorer/model/decoder.h"
 #include "platform/process.h"
-#include "platform/settings_reader.h"
 #include "platform/worker_thread.h"
 #include "runs/compiler_command.h"
+#include "shell/cli/check_command.h"
 #include "shell/cli/cli_options.h"
+#include "shell/cli/grade_command.h"
 #include "shell/cli/private_program.h"
 #include "shell/cli/repl.h"
+#include "shell/cli/run_settings.h"
 #include "shell/cli/standard_input.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
@@ -36,33 +38,12 @@ constexpr const char* kWindowProgram = "qel-window";
 class CommandLineHost final : public RunHost {
 public:
     CommandLineHost(const CliOptions& options, std::string programName)
-        : m_overrides(options.overrides),
-          m_maxSteps(options.maxSteps),
-          m_decode(options.decode),
-          m_console(options.quiet, std::move(programName)) {}
+        : m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
 
     // "Value: ..." for the result, once the run has one; empty otherwise.
     const std::string& valueLine() const { return m_valueLine; }
 
     StdoutConsole& stdoutConsole() { return m_console; }
-
-    // The stored settings with this command line's options over them.
-    RunOptions runOptions() const {
-        return runOptionsFromSettings(
-            [this](const settings::Key& key) {
-                if (std::string_view(key.section) == settings::kInterpreter) {
-                    auto it = m_overrides.find(key.name);
-                    if (it != m_overrides.end())
-                        return it->second;
-                }
-                return settings::read(key);
-            },
-            [this](const settings::Key& key) {
-                if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
-                    return *m_maxSteps;
-                return settings::readUnsigned64(key);
-            });
-    }
 
     RunConsole* console() override { return &m_console; }
     void failure(Failure kind, std::string_view text) override {
@@ -86,27 +67,16 @@ public:
     }
 
 private:
-    const std::map<std::string, std::int32_t>& m_overrides;
-    const std::optional<std::uint64_t> m_maxSteps;
     bool m_decode;
     std::string m_valueLine;
     StdoutConsole m_console;
 };
 
-CompilerSettings compilerSettings(const CliOptions& options) {
-    CompilerSettings s = readCompilerSettings();
-    if (options.noOptimize)
-        s.noOptimizing = true;
-    if (options.libraryPath)
-        s.libraryPath = *options.libraryPath;
-    return s;
-}
-
 // Compiles a lambda program with vrk; its messages go to standard error (in
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options, StopSignals& stopSignals) {
     const char* path = std::getenv("PATH");
-    CompilerCommand command = makeCompilerCommand(programFolder(), source, compilerSettings(options), path ? path : "");
+    CompilerCommand command = makeCompilerCommand(programFolder(), source, compilerSettingsFor(options), path ? path : "");
     if (options.gnuMessages)
         command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {
@@ -159,7 +129,7 @@ int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
 int execute(const std::string& vrkPath, const CliOptions& options, bool privateProgram, StopSignals& stopSignals) {
     const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
     CommandLineHost host(options, name);
-    RunOptions runOptions = host.runOptions();
+    RunOptions runOptions = runOptionsFor(options);
     runOptions.outputFile = runOptions.outputFile && !privateProgram;
     CInterpreter interpreter(vrkPath, runOptions, host);
     stopSignals.attach(&interpreter);
@@ -266,7 +236,7 @@ int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, St
 }
 
 PrivateCompile privateCompileFor(const CliOptions& options) {
-    return {compilerSettings(options), options.quiet,
+    return {compilerSettingsFor(options), options.quiet,
             options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
 }
 
@@ -283,6 +253,8 @@ int runQel(int argc, char** argv) {
         std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
         return kRunFinished;
     case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Check: return runCheckCommand(options);
+    case CliOptions::Action::Grade: return runGradeCommand(options);
     case CliOptions::Action::Repl: return runRepl(options);
     case CliOptions::Action::Window: break;
     }

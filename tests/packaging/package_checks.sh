@@ -72,10 +72,11 @@ check_no_build_path() {
 }
 
 # The runnable lines of the examples in a manual page, as a user types them:
-# the runs and compiles (not the window, not copies, not files of one's own).
+# the runs, checks and compiles (not the window, not copies, not files of
+# one's own).
 page_examples() {
   sed -n '/^\.EX/,/^\.EE/p' "$1" | grep -v '^\.E[XE]' | sed -E 's/\\-/-/g; s/\\e/\\/g' |
-    grep -E '^(qel --(execute|eval|repl)|vrk /usr/|printf .*\| qel --execute)'
+    grep -E '^(qel --(execute|eval|repl|check)|vrk /usr/|printf .*\| qel --execute)'
 }
 
 # check_run CLI.deb WINDOW.deb SOURCE_DIR
