@@ -9,6 +9,9 @@
 
 namespace qel {
 
+// The most characters a console line shows: a longer line wraps there.
+inline constexpr int kConsoleColumns = 127;
+
 // Implementations serialise writers themselves.
 class RunConsole {
 public:

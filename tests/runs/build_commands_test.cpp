@@ -22,7 +22,10 @@
 #include "workspace/project_file.h"
 #include "workspace/tree/project_view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -376,21 +379,29 @@ TEST_F(BuildWindow, WindowClosedWhileItsCompilerRuns) {
 
 // A compile whose window closes before it ends: the window's refreshes have
 // joined the indicator's users, and nothing is left to bring it back to rest
-// but the end of the last run.
+// but the end of the last run.  The compile is the stand-in compiler's, found
+// on PATH, which runs until the test lets it end.
 TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
-    QByteArray library;
-    for (int i = 1; i < 100000; ++i)
-        library += "define _h" + QByteArray::number(i) + " = ~a b. a (b a) _h" + QByteArray::number(i - 1) + "\n";
-    writeSample("slow.lcl", "define _h0 = ~a. a\n" + library);
-    show(writeSample("slow.lcp", "include \"slow.lcl\"\nprogram _h0\n"));
+    const QString source = writeSample("held.lcp", "program ~x. x\n");
+    const std::string release = source.toStdString() + ".release";
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    QTemporaryDir compilerFolder;
+    ASSERT_TRUE(QFile::link(QStringLiteral(STAND_IN_COMPILER), compilerFolder.filePath("vrk")));
+    show(source);
     auto* bar = dynamic_cast<CRunIndicatorBar*>(CQelApp::instance()->RunIndicator());
     ASSERT_NE(bar, nullptr);
 
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(compilerFolder.path()));
     project->Build().Compile();
+    qputenv("PATH", path);
     ASSERT_TRUE(testing::waitFor([&] { return bar->users() >= 2; }));
-    ASSERT_EQ(runs::threadCount(), 1) << "the compile has ended too soon for the test";
+    ASSERT_EQ(runs::threadCount(), 1);
     ASSERT_TRUE(frame->CloseWorkspace(project));
     project = nullptr;
+    int releaseEnd = -1;  // opens once the compiler waits at the other end
+    ASSERT_TRUE(testing::waitFor([&] { return (releaseEnd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    ::close(releaseEnd);
     ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
     EXPECT_TRUE(testing::waitFor([&] { return bar->shownIcon() == RunIndicatorState::kIdleIcon; }));
     EXPECT_EQ(bar->users(), 0);
