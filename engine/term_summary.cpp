@@ -30,11 +30,11 @@ public:
             return;
         case NodeKind::Free: return;
         case NodeKind::Pointer:
-            // A closed abstraction never receives a value: a rebuild keeps the pointer.
-            if (m_neutral) {
-                const Node* target = m_graph.lookup(part->target);
-                m_neutral = target && target->kind == NodeKind::Abstraction && m_graph.isClosedTarget(part->target);
-            }
+            // A closed abstraction never receives a value: a rebuild keeps the
+            // pointer, also one that names it through aliases (declarations
+            // whose term is a pointer).
+            if (m_neutral)
+                m_neutral = m_graph.isClosedTarget(part->target) && m_graph.isAbstraction(part);
             return;
         default: break;
         }
