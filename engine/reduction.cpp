@@ -136,6 +136,7 @@ void Reducer::releaseArgument(Node* argument) {
 
 template <bool Normal>
 Node* Reducer::evalUnderAbstraction(Node* abstraction) {
+    const DepthLevel level(*this);
     debugStep();
     debugTerm("abstr.:", abstraction);
     Node* target = abstraction;
@@ -213,21 +214,22 @@ bool Reducer::skipPass(Node* node) {
     const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
     if (steps > limit || limit - steps < node->passSteps)
         return false;
-    // Nor when the walk could nest past the depth limit: it nests at most one
-    // level a step.
+    // Nor when the walk could nest past the depth limit: it enters at most
+    // one level a step.
     if (m_depthLimit - m_depth < node->passSteps)
         return false;
     stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
     Node* end = node->passEnd;
     if (end == nullptr)
         return true;
-    // The child is evaluated as deep as the walk would have reached it.
-    const std::uint32_t endDepth = node->passEndDepth;
+    // The child is evaluated as deep as the walk would have reached it: within
+    // the levels of the node, of `end` and of those between.
+    const std::uint64_t levels = std::uint64_t{node->passEndDepth} + 1;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
-    m_depth += endDepth;
+    m_depth += levels;
     child = evalPartNormal(child);
-    m_depth -= endDepth;
-    notePass(node, node->passSteps, end, endDepth, child);
+    m_depth -= levels;
+    notePass(node, node->passSteps, end, levels - 1, child);
     return true;
 }
 
@@ -242,6 +244,7 @@ Node* Reducer::finish(Node* combination, Node* result) {
 // abstraction, which then receives the argument unevaluated; otherwise the
 // argument is evaluated in place.
 Node* Reducer::combinationNormal(Node* combination) {
+    const DepthLevel level(*this);
     debugStep();
     debugTerm("combi.:", combination);
     Node* left = combination->left;
@@ -273,6 +276,7 @@ Node* Reducer::combinationNormal(Node* combination) {
 // Applicative order: both parts first, then the beta reduction and one more
 // pass over its result.
 Node* Reducer::combinationApplicative(Node* combination) {
+    const DepthLevel level(*this);
     debugStep();
     debugTerm("combi.:", combination);
     Node* f = evalPartApplicative(combination->left);
@@ -296,60 +300,66 @@ Node* Reducer::combinationApplicative(Node* combination) {
     return made;
 }
 
+// A pointer hands its evaluation on to its target (or, in normal order, to a
+// copy of the target's value): the loop takes the next node in its place.
 Node* Reducer::evalNormal(Node* node, Node* argument) {
-    if (kFastPaths && node->kind == NodeKind::Share)
-        m_graph.materialize(node);
-    switch (node->kind) {
-    case NodeKind::Free: return node;
-    case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
-    default: break;
-    }
-    const Nesting nesting(*this, node);
-    // Evaluation may change a working node in place, but not one that the
-    // pass is known to leave as it is.
-    if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
-        forgetSummary(node);
-    if (stopsAtPrologue())
-        return heldAt(node, argument);
-    if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && m_graph.isWorking(node) &&
-        skipPass(node))
-        return node;
-    switch (node->kind) {
-    case NodeKind::Abstraction:
-        countStep();
-        return argument ? betaReduce(node, argument) : evalUnderAbstraction<true>(node);
-    case NodeKind::Combination: countStep(); return combinationNormal(node);
-    case NodeKind::Pointer:
-        if (Node* value = m_graph.valueOf(node->target))
-            return evalNormal(m_graph.copy(value), argument);
-        return evalNormal(m_graph.lookup(node->target), argument);
-    default: return node;  // a variable
+    for (;;) {
+        if (kFastPaths && node->kind == NodeKind::Share)
+            m_graph.materialize(node);
+        switch (node->kind) {
+        case NodeKind::Free: return node;
+        case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
+        default: break;
+        }
+        // Evaluation may change a working node in place, but not one that the
+        // pass is known to leave as it is.
+        if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
+            forgetSummary(node);
+        if (stopsAtPrologue())
+            return heldAt(node, argument);
+        if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) &&
+            m_graph.isWorking(node) && skipPass(node))
+            return node;
+        switch (node->kind) {
+        case NodeKind::Abstraction:
+            countStep();
+            return argument ? betaReduce(node, argument) : evalUnderAbstraction<true>(node);
+        case NodeKind::Combination: countStep(); return combinationNormal(node);
+        case NodeKind::Pointer: {
+            Node* value = m_graph.valueOf(node->target);
+            node = value ? m_graph.copy(value) : m_graph.lookup(node->target);
+            continue;
+        }
+        default: return node;  // a variable
+        }
     }
 }
 
 Node* Reducer::evalApplicative(Node* node, Node* argument) {
-    if (kFastPaths && node->kind == NodeKind::Share)
-        m_graph.materialize(node);
-    switch (node->kind) {
-    case NodeKind::Free: return node;
-    case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
-    default: break;
-    }
-    const Nesting nesting(*this, node);
-    if (kFastPaths && m_graph.isWorking(node))
-        forgetSummary(node);
-    if (stopsAtPrologue())
-        return heldAt(node, argument);
-    switch (node->kind) {
-    case NodeKind::Abstraction:
-        countStep();
-        return argument ? betaReduce(node, argument) : evalUnderAbstraction<false>(node);
-    case NodeKind::Combination: countStep(); return combinationApplicative(node);
-    case NodeKind::Pointer:
-        if (Node* value = m_graph.valueOf(node->target))
-            return m_graph.copy(value);
-        return evalApplicative(m_graph.lookup(node->target), argument);
-    default: return node;
+    for (;;) {
+        if (kFastPaths && node->kind == NodeKind::Share)
+            m_graph.materialize(node);
+        switch (node->kind) {
+        case NodeKind::Free: return node;
+        case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
+        default: break;
+        }
+        if (kFastPaths && m_graph.isWorking(node))
+            forgetSummary(node);
+        if (stopsAtPrologue())
+            return heldAt(node, argument);
+        switch (node->kind) {
+        case NodeKind::Abstraction:
+            countStep();
+            return argument ? betaReduce(node, argument) : evalUnderAbstraction<false>(node);
+        case NodeKind::Combination: countStep(); return combinationApplicative(node);
+        case NodeKind::Pointer:
+            if (Node* value = m_graph.valueOf(node->target))
+                return m_graph.copy(value);
+            node = m_graph.lookup(node->target);
+            continue;
+        default: return node;
+        }
     }
 }
 

@@ -58,11 +58,11 @@ public:
     // Told of the driver's passes and their beta reductions; none by default.
     ReductionEvents* events = nullptr;
 
-    // Evaluation nests at most `levels` deep: an abstraction, combination or
-    // pointer evaluated within `levels` others (a variable is no level).  One
-    // level more stops the run as the stop command does.  The levels are the
-    // same in every build, whatever the sizes of its frames, so a run stops
-    // for depth at the same step in each.  No limit unless one is set.
+    // Evaluation nests at most `levels` deep: an abstraction or combination
+    // evaluated into its parts within `levels` others.  One level more stops
+    // the run as the stop command does, from its next step on.  The levels
+    // are the same in every build, whatever the sizes of its frames, so a run
+    // stops for depth at the same step in each.  No limit unless one is set.
     void limitDepth(std::uint64_t levels);
     bool depthExhausted() const { return m_depthExhausted; }
 
@@ -170,23 +170,20 @@ private:
             return part;
         return evalApplicative(part, nullptr);
     }
-    // One level of nesting while it lives.
-    class Nesting {
+    // The level of an abstraction or combination whose evaluation goes on
+    // into its parts, while it lives.
+    class DepthLevel {
     public:
-        Nesting(Reducer& reducer, const Node* node) : m_reducer(reducer), m_counts(node->kind != NodeKind::Variable) {
-            if (m_counts && ++reducer.m_depth > reducer.m_depthLimit)
+        explicit DepthLevel(Reducer& reducer) : m_reducer(reducer) {
+            if (++reducer.m_depth > reducer.m_depthLimit)
                 reducer.onDepthExhausted();
         }
-        ~Nesting() {
-            if (m_counts)
-                --m_reducer.m_depth;
-        }
-        Nesting(const Nesting&) = delete;
-        Nesting& operator=(const Nesting&) = delete;
+        ~DepthLevel() { --m_reducer.m_depth; }
+        DepthLevel(const DepthLevel&) = delete;
+        DepthLevel& operator=(const DepthLevel&) = delete;
 
     private:
         Reducer& m_reducer;
-        bool m_counts;
     };
     void onDepthExhausted();
 

@@ -172,7 +172,8 @@ std::string deepChain(int depth) {
 
 // Evaluation stops for depth after exactly as many levels as the stack's
 // size allows, whatever its frames take: each abstraction of the chain is
-// one level and one step.
+// one level and one step, and the step of the first level too many is the
+// last one counted.
 TEST(Run, TooDeepForTheStackEndsWithBreak) {
     FakeHost host;
     host.values = {{"MaxSteps", -1}, {"MaxObjects", -1}};
@@ -182,7 +183,7 @@ TEST(Run, TooDeepForTheStackEndsWithBreak) {
     ASSERT_NE(out.find(tail), std::string::npos) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     EXPECT_EQ(out.substr(out.size() - 16), " sec(s) - break\n");
     EXPECT_EQ(run.outcome, CInterpreter::Outcome::BrokenOff);
-    EXPECT_EQ(run.steps, CInterpreter::depthLimit(1 << 20));
+    EXPECT_EQ(run.steps, CInterpreter::depthLimit(1 << 20) + 1);
 }
 
 // A term nested a million levels deep fits the interpreter's stack.
