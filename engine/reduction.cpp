@@ -144,22 +144,20 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
         target = m_graph.createWorking(abstraction);
     Node* body = Normal ? evalNormal(abstraction->left, nullptr) : evalApplicative(abstraction->left, nullptr);
     target->left = body;
-    if (!kFastPaths)
-        return target;
-    if (Normal)
+    if (kFastPaths)
         notePass(target, 1, target, 0, body);
-    else
-        forgetPass(target);
     return target;
 }
 
 // ---- Pass costs ------------------------------------------------------------
 //
-// A normal-order pass over a working term made of abstractions, combinations
-// whose function part is such a term but no abstraction, and variables,
-// changes nothing and creates, copies and memoizes nothing: it only counts
-// steps, 1 for an abstraction and its body's, 1 + 2 x the function part's +
-// the argument's for a combination.  Each evaluation notes in its node what
+// A pass over a working term made of abstractions, combinations whose
+// function part is such a term but no abstraction, and variables, changes
+// nothing and creates, copies and memoizes nothing: it only counts steps, 1
+// for an abstraction and its body's, and for a combination 1 + the function
+// part's (twice in normal order, once in applicative order) + the
+// argument's.  A run keeps to one order, so the notes of one are never read
+// by the other.  Each evaluation notes in its node what
 // the next pass there will do, from what its parts noted; the next pass adds
 // the steps and evaluates only the part where the term still changes.  The
 // nodes between stay as they are as long as the noting node lives: only an
@@ -194,21 +192,24 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t 
         summarise(m_graph, top);
 }
 
-void Reducer::noteCombinationPass(Node* combination) {
+// A combination whose pass evaluates its function part `functionPasses`
+// times (twice in normal order, once in applicative order).
+void Reducer::noteCombinationPass(Node* combination, unsigned functionPasses) {
     const Node* function = combination->left;
     std::uint64_t functionSteps = 0;
     if (!isLeaf(function)) {
-        // A function part that the pass leaves alone, evaluated twice.
+        // A function part that the pass leaves alone.
         if (function->kind != NodeKind::Combination || function->passSteps == 0 || function->passEnd != nullptr ||
             m_graph.isRegistered(function))
             return forgetPass(combination);
         functionSteps = function->passSteps;
     }
-    notePass(combination, 1 + 2 * functionSteps, combination, 0, combination->right);
+    notePass(combination, 1 + functionPasses * functionSteps, combination, 0, combination->right);
 }
 
 // The pass over a node whose pass is noted, unless the step limit lies within
 // the steps it would count: then the pass walks for real.
+template <bool Normal>
 bool Reducer::skipPass(Node* node) {
     const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
     const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
@@ -227,7 +228,7 @@ bool Reducer::skipPass(Node* node) {
     const std::uint64_t levels = std::uint64_t{node->passEndDepth} + 1;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
     m_depth += levels;
-    child = evalPartNormal(child);
+    child = Normal ? evalPartNormal(child) : evalPartApplicative(child);
     m_depth -= levels;
     notePass(node, node->passSteps, end, levels - 1, child);
     return true;
@@ -260,7 +261,7 @@ Node* Reducer::combinationNormal(Node* combination) {
         combination->right = evalPartNormal(combination->right);
         combination->left = g;
         if (kFastPaths)
-            noteCombinationPass(combination);
+            noteCombinationPass(combination, 2);
         return combination;
     }
     Node* a = evalPartNormal(combination->right);
@@ -269,7 +270,7 @@ Node* Reducer::combinationNormal(Node* combination) {
     made->right = a;
     m_graph.memoize(combination->number, made);
     if (kFastPaths)
-        noteCombinationPass(made);
+        noteCombinationPass(made, 2);
     return made;
 }
 
@@ -290,13 +291,15 @@ Node* Reducer::combinationApplicative(Node* combination) {
         combination->left = f;
         combination->right = a;
         if (kFastPaths)
-            forgetPass(combination);
+            noteCombinationPass(combination, 1);
         return combination;
     }
     Node* made = m_graph.createWorking(combination);
     made->left = f;
     made->right = a;
     m_graph.memoize(combination->number, made);
+    if (kFastPaths)
+        noteCombinationPass(made, 1);
     return made;
 }
 
@@ -318,7 +321,7 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
         if (stopsAtPrologue())
             return heldAt(node, argument);
         if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) &&
-            m_graph.isWorking(node) && skipPass(node))
+            m_graph.isWorking(node) && skipPass<true>(node))
             return node;
         switch (node->kind) {
         case NodeKind::Abstraction:
@@ -344,10 +347,13 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
         case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
         default: break;
         }
-        if (kFastPaths && m_graph.isWorking(node))
+        if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
             forgetSummary(node);
         if (stopsAtPrologue())
             return heldAt(node, argument);
+        if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) &&
+            m_graph.isWorking(node) && skipPass<false>(node))
+            return node;
         switch (node->kind) {
         case NodeKind::Abstraction:
             countStep();

@@ -142,11 +142,12 @@ private:
     Node* useArgument(Node* argument);
     void releaseArgument(Node* argument);
 
-    // Normal-order passes over terms they do not change: what each pass does
-    // is noted in the node and the next pass counts it instead of walking.
+    // Passes over terms they do not change: what each pass does is noted in
+    // the node and the next pass counts it instead of walking.
+    template <bool Normal>
     bool skipPass(Node* node);
     void notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t endDepth, const Node* child);
-    void noteCombinationPass(Node* combination);
+    void noteCombinationPass(Node* combination, unsigned functionPasses);
     static bool isLeaf(const Node* node) { return node->kind == NodeKind::Variable || node->kind == NodeKind::Free; }
     // A working node whose pass counts steps only: nothing below it changes
     // while it lives, so its summary stays true.
