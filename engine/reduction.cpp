@@ -303,9 +303,11 @@ Node* Reducer::combinationApplicative(Node* combination) {
     return made;
 }
 
-// A pointer hands its evaluation on to its target (or, in normal order, to a
-// copy of the target's value): the loop takes the next node in its place.
-Node* Reducer::evalNormal(Node* node, Node* argument) {
+// One evaluation under either order.  A pointer hands its evaluation on to
+// its target, or to a copy of the target's value (which applicative order
+// takes as it is): the loop takes the next node in its place.
+template <bool Normal>
+Node* Reducer::evaluate(Node* node, Node* argument) {
     for (;;) {
         if (kFastPaths && node->kind == NodeKind::Share)
             m_graph.materialize(node);
@@ -321,15 +323,17 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
         if (stopsAtPrologue())
             return heldAt(node, argument);
         if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) &&
-            m_graph.isWorking(node) && skipPass<true>(node))
+            m_graph.isWorking(node) && skipPass<Normal>(node))
             return node;
         switch (node->kind) {
         case NodeKind::Abstraction:
             countStep();
-            return argument ? betaReduce(node, argument) : evalUnderAbstraction<true>(node);
-        case NodeKind::Combination: countStep(); return combinationNormal(node);
+            return argument ? betaReduce(node, argument) : evalUnderAbstraction<Normal>(node);
+        case NodeKind::Combination: countStep(); return Normal ? combinationNormal(node) : combinationApplicative(node);
         case NodeKind::Pointer: {
             Node* value = m_graph.valueOf(node->target);
+            if (value && !Normal)
+                return m_graph.copy(value);
             node = value ? m_graph.copy(value) : m_graph.lookup(node->target);
             continue;
         }
@@ -338,36 +342,9 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     }
 }
 
-Node* Reducer::evalApplicative(Node* node, Node* argument) {
-    for (;;) {
-        if (kFastPaths && node->kind == NodeKind::Share)
-            m_graph.materialize(node);
-        switch (node->kind) {
-        case NodeKind::Free: return node;
-        case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
-        default: break;
-        }
-        if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
-            forgetSummary(node);
-        if (stopsAtPrologue())
-            return heldAt(node, argument);
-        if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) &&
-            m_graph.isWorking(node) && skipPass<false>(node))
-            return node;
-        switch (node->kind) {
-        case NodeKind::Abstraction:
-            countStep();
-            return argument ? betaReduce(node, argument) : evalUnderAbstraction<false>(node);
-        case NodeKind::Combination: countStep(); return combinationApplicative(node);
-        case NodeKind::Pointer:
-            if (Node* value = m_graph.valueOf(node->target))
-                return m_graph.copy(value);
-            node = m_graph.lookup(node->target);
-            continue;
-        default: return node;
-        }
-    }
-}
+Node* Reducer::evalNormal(Node* node, Node* argument) { return evaluate<true>(node, argument); }
+
+Node* Reducer::evalApplicative(Node* node, Node* argument) { return evaluate<false>(node, argument); }
 
 // ---- Substitution --------------------------------------------------------
 

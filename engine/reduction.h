@@ -97,6 +97,8 @@ private:
     [[gnu::cold, gnu::noinline]] Node* observedBetaReduce(Node* abstraction, Node* argument);
     [[gnu::cold, gnu::noinline]] Node* observedReduce(Node* term, bool normalOrder);
     template <bool Normal>
+    Node* evaluate(Node* node, Node* argument);
+    template <bool Normal>
     Node* evalUnderAbstraction(Node* abstraction);
     Node* combinationNormal(Node* combination);
     Node* combinationApplicative(Node* combination);
