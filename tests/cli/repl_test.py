@@ -127,6 +127,17 @@ class ReplTest(unittest.TestCase):
         self.assertIn(b"\r\nd\r\n", t.expect(PROMPT), "a file that did not load changes nothing")
         self.assertEqual(t.close(), 0)
 
+    def test_a_file_named_at_the_start_that_does_not_load_is_left_out(self):
+        missing = os.path.join(self.work.name, "thrice.lcl")
+        run = subprocess.run([QEL, "--repl", missing, "--leftmost"], input=b"_K a b\n:defs\n", capture_output=True,
+                             env=self.env, timeout=120)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"thrice.lcl is left out", run.stderr)
+        # The session goes on with the standard library.
+        lines = run.stdout.decode().splitlines()
+        self.assertEqual(lines[:2], ["a", "a"])
+        self.assertTrue(lines[3].startswith("_I _K _S"), lines)
+
     def test_input_that_is_no_terminal_runs_line_by_line(self):
         run = subprocess.run([QEL, "--repl", "--leftmost"], input=b"_K a b\n:steps 1\n_I (_I a)\n",
                              capture_output=True, env=self.env, timeout=120)
