@@ -7,12 +7,16 @@ definitions; with input that is no terminal, line by line and no prompt.
     repl_test.py QEL
 """
 
+import fcntl
 import os
 import pty
 import select
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 
 QEL = None
@@ -46,6 +50,16 @@ class Terminal:
 
     def send(self, text):
         os.write(self.fd, text)
+
+    def resize(self, columns):
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+
+    def cook(self):
+        """Sets the terminal's modes back as a shell does when a job stops."""
+        with open(os.readlink("/proc/%d/fd/0" % self.pid), "rb", buffering=0) as slave:
+            modes = termios.tcgetattr(slave)
+            modes[3] |= termios.ICANON | termios.ECHO
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
 
     def close(self):
         self.send(b":quit\r")
@@ -107,6 +121,34 @@ class ReplTest(unittest.TestCase):
         t.expect(PROMPT)
         t.send(b"_K a b\r")
         self.assertIn(b"\r\na\r\n", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+
+    def test_the_line_follows_the_window_and_survives_a_stop(self):
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        # Narrower than the line: going to its start goes up a row.
+        t.resize(20)
+        t.send(b"_K a (_I (_I (_I (_I b))))")
+        t.expect(b"(_I b")
+        t.send(b"\x01")
+        t.expect(b"\x1b[A")
+        t.send(b"\x05\x15")  # to the end, and the line dropped
+        t.resize(80)
+        t.send(b"_K a")
+        t.expect(b"_K a")
+        # Stopped, the terminal changed by the shell, continued: the line is
+        # shown again and edited on as before.
+        os.kill(t.pid, signal.SIGSTOP)
+        t.cook()
+        os.kill(t.pid, signal.SIGCONT)
+        t.expect(PROMPT + b"_K a")
+        t.send(b" b\r")
+        self.assertEqual(t.expect(PROMPT).count(b" b"), 1, "the terminal echoes nothing itself")
+        # Ctrl+Z where no shell can take the terminal: the line stays.
+        os.kill(t.pid, signal.SIGTSTP)
+        t.expect(PROMPT)
+        t.send(b"_K c d\r")
+        self.assertIn(b"\r\nc\r\n", t.expect(PROMPT))
         self.assertEqual(t.close(), 0)
 
     def test_load_adds_a_files_definitions(self):
