@@ -123,14 +123,14 @@ def reference_run(term, limit, cap):
     return result, budget.steps
 
 
-def check_trace(what, out, term, count):
+def check_trace(what, out, term, count, show_renaming):
     """Every "DEBUG [k]" line against the term before step k with its
     leftmost-outermost redex in brackets."""
     lines = [line for line in out.split("\n") if line.startswith("DEBUG [")]
     expected = list(ref.steps_of(term, count))
     expect_equal(what + ": trace lines", len(expected), len(lines))
     for k, ((before, path), line) in enumerate(zip(expected, lines), 1):
-        marked = ref.render(before, False, mark=path)
+        marked = ref.render(before, show_renaming, mark=path)
         prefix = "DEBUG [%d] " % k
         if not line.startswith(prefix):
             raise Failure(what + ": trace line %d" % k, prefix + marked, line)
@@ -253,9 +253,12 @@ def check_case(runner, case, index, options, rng, notes):
                    done, n, "prog.vrk")
 
     if steps <= options.trace_steps and term.size <= 4000:
-        rc, out, err = execute("prog.vrk", "--max-steps", run_limit, "--debug", *big)
-        check_trace("--debug", out, term, steps)
-        expect_run("--debug result", (rc, out, err), default_text, steps, case.limit, "prog.vrk")
+        whole = rng.random() < 0.3
+        flags = ["--show-renaming"] if whole else []
+        rc, out, err = execute("prog.vrk", "--max-steps", run_limit, "--debug", *flags, *big)
+        check_trace("--debug " + " ".join(flags), out, term, steps, whole)
+        expect_run("--debug result", (rc, out, err), renaming_text if whole else default_text, steps, case.limit,
+                   "prog.vrk")
 
     if rng.random() < options.budget_share:
         check_budget(runner, folder, term, nf, steps, rng)
