@@ -30,23 +30,31 @@ extern "C" void onContinue(int) { s_continued = 1; }
 extern "C" void onResize(int) { s_resized = 1; }
 
 // The handlers of the signals a prompt answers while it waits, put back as
-// they were when it is done.  Without SA_RESTART: a signal ends the wait.
+// they were when it is done.  The signals are blocked except inside the wait
+// (`waitMask`), so that one that comes just before it still ends it.
 class WaitSignals {
 public:
     WaitSignals() {
+        sigset_t answered;
+        sigemptyset(&answered);
         for (std::size_t i = 0; i < kAnswered.size(); ++i) {
             struct sigaction action {};
             action.sa_handler = kAnswered[i].handler;
             sigemptyset(&action.sa_mask);
             sigaction(kAnswered[i].signal, &action, &m_old[i]);
+            sigaddset(&answered, kAnswered[i].signal);
         }
+        sigprocmask(SIG_BLOCK, &answered, &m_oldMask);
     }
     ~WaitSignals() {
         for (std::size_t i = 0; i < kAnswered.size(); ++i)
             sigaction(kAnswered[i].signal, &m_old[i], nullptr);
+        sigprocmask(SIG_SETMASK, &m_oldMask, nullptr);
     }
     WaitSignals(const WaitSignals&) = delete;
     WaitSignals& operator=(const WaitSignals&) = delete;
+
+    const sigset_t& waitMask() const { return m_oldMask; }
 
 private:
     struct Answered {
@@ -56,6 +64,7 @@ private:
     static constexpr std::array<Answered, 4> kAnswered{
         {{SIGINT, onInterrupt}, {SIGTSTP, onSuspend}, {SIGCONT, onContinue}, {SIGWINCH, onResize}}};
     std::array<struct sigaction, 4> m_old{};
+    sigset_t m_oldMask{};
 };
 
 // Readline's callback interface: the program waits for input itself, so the
@@ -84,12 +93,13 @@ public:
             *flag = 0;
         const WaitSignals signals;
         rl_callback_handler_install(prompt.c_str(), &TerminalReader::lineTyped);
+        rl_reset_screen_size();  // the window may have changed while a term ran
         const int fd = fileno(rl_instream ? rl_instream : stdin);
         while (!s_done) {
             fd_set input;
             FD_ZERO(&input);
             FD_SET(fd, &input);
-            const int ready = select(fd + 1, &input, nullptr, nullptr, nullptr);
+            const int ready = pselect(fd + 1, &input, nullptr, nullptr, nullptr, &signals.waitMask());
             if (answerSignals())
                 continue;
             if (ready < 0 && errno == EINTR)
@@ -155,7 +165,12 @@ private:
         stop.sa_handler = SIG_DFL;
         sigemptyset(&stop.sa_mask);
         sigaction(SIGTSTP, &stop, &mine);
+        sigset_t stopSignal;
+        sigemptyset(&stopSignal);
+        sigaddset(&stopSignal, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
         std::raise(SIGTSTP);
+        sigprocmask(SIG_BLOCK, &stopSignal, nullptr);
         sigaction(SIGTSTP, &mine, nullptr);
         s_continued = 1;  // (a stop the system discards continues at once)
     }

@@ -123,7 +123,7 @@ class ReplTest(unittest.TestCase):
         self.assertIn(b"\r\na\r\n", t.expect(PROMPT))
         self.assertEqual(t.close(), 0)
 
-    def test_the_line_follows_the_window_and_survives_a_stop(self):
+    def test_the_line_follows_a_resized_window(self):
         t = Terminal(self.env)
         t.expect(PROMPT)
         # Narrower than the line: going to its start goes up a row.
@@ -133,7 +133,28 @@ class ReplTest(unittest.TestCase):
         t.send(b"\x01")
         t.expect(b"\x1b[A")
         t.send(b"\x05\x15")  # to the end, and the line dropped
+        # Wide again while a term runs: the same line takes one row.
+        t.send(b":steps 100000000000\r")
+        t.expect(PROMPT)
+        t.send(b":trace on\r")
+        t.expect(PROMPT)
+        t.send(b"_omega\r")
+        t.expect(b"DEBUG [1]")
         t.resize(80)
+        t.send(b"\x03")
+        t.expect(b"- break")
+        t.expect(PROMPT)
+        t.send(b":trace off\r")
+        t.expect(PROMPT)
+        t.send(b"_K a (_I (_I (_I (_I b))))")
+        t.expect(b"(_I b")
+        t.send(b"\x01\x05\r")
+        self.assertNotIn(b"\x1b[A", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+
+    def test_the_line_survives_a_stop(self):
+        t = Terminal(self.env)
+        t.expect(PROMPT)
         t.send(b"_K a")
         t.expect(b"_K a")
         # Stopped, the terminal changed by the shell, continued: the line is
@@ -144,7 +165,7 @@ class ReplTest(unittest.TestCase):
         t.expect(PROMPT + b"_K a")
         t.send(b" b\r")
         self.assertEqual(t.expect(PROMPT).count(b" b"), 1, "the terminal echoes nothing itself")
-        # Ctrl+Z where no shell can take the terminal: the line stays.
+        # Ctrl+Z where no shell can take the terminal: the prompt stays.
         os.kill(t.pid, signal.SIGTSTP)
         t.expect(PROMPT)
         t.send(b"_K c d\r")
