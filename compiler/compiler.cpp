@@ -8,6 +8,8 @@
 #include "compiler/writer.h"
 #include "core/file_access.h"
 #include "core/file_kinds.h"
+#include "core/install_layout.h"
+#include "core/run_console.h"
 
 #include <pthread.h>
 
@@ -55,6 +57,31 @@ void installSignalCleanup() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// The dashes of the progress line "compiling NAME ----": one after each
+// declaration while they fit into a console line, else as many as fit,
+// spread evenly over the declarations, so that the line never wraps.
+class ProgressDashes {
+public:
+    ProgressDashes(std::size_t lineStart, std::size_t declarations)
+        : m_width(lineStart < std::size_t(qel::kConsoleColumns) ? qel::kConsoleColumns - lineStart : 0),
+          m_declarations(declarations) {}
+
+    // How many dashes follow the declaration at `index`.
+    std::size_t after(std::size_t index) const {
+        if (m_declarations <= m_width)
+            return 1;
+        return shownAfter(index + 1) - shownAfter(index);
+    }
+
+private:
+    std::size_t shownAfter(std::size_t written) const {
+        return static_cast<std::size_t>(static_cast<unsigned long long>(written) * m_width / m_declarations);
+    }
+
+    std::size_t m_width;
+    std::size_t m_declarations;
+};
+
 std::string plural(std::int64_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -78,7 +105,8 @@ public:
                 summary("nothing written");
                 return kBadInvocation;
             }
-            resolve(m_unit, m_diag);
+            LibrarySearch libraries = librariesOnThePath();
+            resolve(m_unit, m_diag, &libraries);
         } catch (const TooManyErrors&) {
         }
         if (m_diag.errorCount() > 0) {
@@ -133,9 +161,15 @@ private:
                 return cannotWrite(output, file.error());
             rememberTemporary(file.temporaryPath());
         }
-        m_out << "compiling " << m_options.source << ' ' << std::flush;
+        const std::string lineStart = "compiling " + m_options.source + ' ';
+        m_out << lineStart << std::flush;
+        const ProgressDashes dashes(lineStart.size(), m_unit.definitions.size());
         bool written = writeProgram(
-            m_unit, plan, m_options.optimize, [this](std::size_t) { m_out << '-' << std::flush; },
+            m_unit, plan, m_options.optimize,
+            [&](std::size_t index) {
+                if (const std::size_t count = dashes.after(index); count > 0)
+                    m_out << std::string(count, '-') << std::flush;
+            },
             [&](std::string_view piece) {
                 if (!compiledInto)
                     return file.write(piece.data(), piece.size());
@@ -161,6 +195,17 @@ private:
         }
         summary("written to " + output);
         return kWritten;
+    }
+
+    // Where an include would look, for what the compile has not read: beside
+    // the source, the library folders, the standard library.
+    LibrarySearch librariesOnThePath() const {
+        std::vector<fs::path> folders{fs::path(m_options.source).parent_path()};
+        folders.insert(folders.end(), m_search.userDirs.begin(), m_search.userDirs.end());
+        std::vector<fs::path> read;
+        for (const SourceFile& file : m_unit.files)
+            read.push_back(file.identity);
+        return LibrarySearch(std::move(folders), m_search.standardDirs, read);
     }
 
     int cannotWrite(const std::string& output, int error) {
@@ -196,17 +241,7 @@ std::string outputPathFor(const std::string& source) {
     return fs::path(source).replace_extension(".vrk").string();
 }
 
-std::vector<fs::path> standardLibraryDirs() {
-    std::vector<fs::path> dirs;
-    std::error_code ec;
-    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        dirs.push_back(executable.parent_path() / "lib");
-#ifdef VRK_SOURCE_LIBRARY_DIR
-    dirs.emplace_back(VRK_SOURCE_LIBRARY_DIR);
-#endif
-    return dirs;
-}
+std::vector<fs::path> standardLibraryDirs() { return {qel::layout::current().library}; }
 
 namespace {
 

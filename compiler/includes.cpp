@@ -18,9 +18,6 @@ namespace files = qel::files;
 
 namespace {
 
-// Sources larger than this are refused before they are read.
-constexpr std::size_t kMaxSourceBytes = std::size_t(256) << 20;
-
 // Reads a source file; a failure gives the reason to show after the file's name.
 std::optional<std::string> readSource(const fs::path& path, std::string& reason) {
     files::ReadResult file = files::readRegularFile(path.string(), kMaxSourceBytes);

@@ -18,6 +18,9 @@
 
 namespace vrk {
 
+// Sources larger than this are refused before they are read.
+inline constexpr std::size_t kMaxSourceBytes = std::size_t(256) << 20;
+
 struct SourceFile {
     std::string displayName;         // as given on the command line or as found
     std::filesystem::path identity;  // canonical path: the same file is read once

@@ -2,9 +2,7 @@
 #include "console/cio_view.h"
 
 #include "console/jump_message.h"
-#include "platform/idle_updater.h"
 #include "platform/message_box.h"
-#include "resources/resource_ids.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +18,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -142,8 +141,8 @@ CIoView::CIoView(QWidget* parent) : QAbstractScrollArea(parent), channel(MakeCha
 // taken apart; refreshes they already posted die with the object.
 CIoView::~CIoView() {
     channel->Detach();
-    if (qel::ConsoleWorkspace* workspace = Workspace())
-        workspace->ConsoleDestroyed(this);
+    if (m_pWorkspace)
+        m_pWorkspace->ConsoleDestroyed(this);
 }
 
 int CIoView::ConsolePrintf(const char* format, ...) {
@@ -152,12 +151,6 @@ int CIoView::ConsolePrintf(const char* format, ...) {
     const int result = Handle().VConsolePrintf(format, args);
     va_end(args);
     return result;
-}
-
-qel::ConsoleWorkspace* CIoView::Workspace() const {
-    if (m_pWorkspace)
-        return m_pWorkspace;
-    return dynamic_cast<qel::ConsoleWorkspace*>(GetDocument());
 }
 
 // Any thread, under the console's lock: post at most one refresh at a time.
@@ -413,29 +406,13 @@ void CIoView::SelectAll() {
         selectionEnd = {static_cast<int>(lines.size()) - 1, static_cast<int>(lines.back().size())};
     });
     viewport()->update();
-    qel::requestIdleUpdate();
+    emit selectionChanged();
 }
 
 void CIoView::CopySelection() const {
     const std::string text = SelectedText();
     if (!text.empty())
         QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-bool CIoView::OnCommand(int id) {
-    switch (id) {
-    case qel::res::ID_EDIT_COPY: CopySelection(); return true;
-    case qel::res::ID_EDIT_SELECT_ALL: SelectAll(); return true;
-    default: return false;
-    }
-}
-
-bool CIoView::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.m_nID) {
-    case qel::res::ID_EDIT_COPY: ui.Enable(HasSelection()); return true;
-    case qel::res::ID_EDIT_SELECT_ALL: ui.Enable(true); return true;
-    default: return false;
-    }
 }
 
 void CIoView::mousePressEvent(QMouseEvent* event) {
@@ -445,7 +422,7 @@ void CIoView::mousePressEvent(QMouseEvent* event) {
     selectionAnchor = selectionEnd = PointAt(event->position().toPoint());
     selecting = true;
     viewport()->update();
-    qel::requestIdleUpdate();
+    emit selectionChanged();
 }
 
 void CIoView::mouseMoveEvent(QMouseEvent* event) {
@@ -464,7 +441,7 @@ void CIoView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     selecting = false;
     selectionEnd = PointAt(event->position().toPoint());
-    qel::requestIdleUpdate();
+    emit selectionChanged();
     if (HasSelection())
         return;
     const int row = std::max(0, qRound(event->position().y()) - kTopMargin - 1) / lineHeight;
@@ -492,24 +469,36 @@ CIoView::LineToolTip& lineToolTip() {
 
 void CIoView::SetLineToolTip(LineToolTip tip) { lineToolTip() = std::move(tip); }
 
-bool CIoView::WholeLineAtRow(int row, std::string& line) const {
+bool CIoView::WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after) const {
     bool found = false;
     channel->WithText([&](qel::ConsoleText& text) {
-        const int rows = std::max(row + 1, text.VisibleRows() + 2);
+        // The lines after may reach far below the screen: then to the end.
+        const int rows = after ? std::numeric_limits<int>::max() : std::max(row + 1, text.VisibleRows() + 2);
         const std::vector<std::string_view> lines = text.VisibleLines(rows);
         if (row < 0 || row >= static_cast<int>(lines.size()))
             return;
         auto wrapped = [](std::string_view l) { return l.size() == qel::ConsoleText::kWrapColumn; };
-        int first = row;
-        while (first > 0 && wrapped(lines[static_cast<std::size_t>(first - 1)]))
-            --first;
+        std::size_t i = static_cast<std::size_t>(row);
+        while (i > 0 && wrapped(lines[i - 1]))
+            --i;
         line.clear();
-        for (int i = first; i < static_cast<int>(lines.size()); ++i) {
-            line += lines[static_cast<std::size_t>(i)];
-            if (!wrapped(lines[static_cast<std::size_t>(i)]))
+        for (; i < lines.size(); ++i) {
+            line += lines[i];
+            if (!wrapped(lines[i]))
                 break;
         }
         found = true;
+        if (!after)
+            return;
+        after->clear();
+        bool continued = false;
+        for (++i; i < lines.size() && (continued || after->size() < kLinesAfter); ++i) {
+            if (!continued)
+                after->emplace_back();
+            std::string& next = after->back();
+            next.append(lines[i].substr(0, kLineAfterBytes - std::min(next.size(), kLineAfterBytes)));
+            continued = wrapped(lines[i]);
+        }
     });
     return found;
 }
@@ -521,8 +510,9 @@ bool CIoView::viewportEvent(QEvent* event) {
     const int y = help->pos().y();
     std::string line;
     QString tip;
-    if (y >= 0 && WholeLineAtRow(std::max(0, y - kTopMargin - 1) / lineHeight, line))
-        tip = lineToolTip()(line);
+    std::vector<std::string> after;
+    if (y >= 0 && WholeLineAtRow(std::max(0, y - kTopMargin - 1) / lineHeight, line, &after))
+        tip = lineToolTip()(line, after);
     if (tip.isEmpty())
         QToolTip::hideText();
     else
@@ -561,7 +551,7 @@ void CIoView::JumpToMessage(int y) {
     highlightChange = change;
     if (!jump->hasFileName)
         return;
-    qel::ConsoleWorkspace* workspace = Workspace();
+    qel::ConsoleWorkspace* workspace = m_pWorkspace;
     if (!workspace)
         return;
     const QString fileName = QString::fromLatin1(jump->fileName.data(), static_cast<qsizetype>(jump->fileName.size()));
@@ -571,24 +561,10 @@ void CIoView::JumpToMessage(int y) {
     workspace->GoToPosition(jump->line, jump->column);
 }
 
-// Commands such as Copy depend on which view has the focus.
 void CIoView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    qel::requestIdleUpdate();
-    if (qel::ConsoleWorkspace* workspace = Workspace())
-        workspace->OnViewActivated(kViewCode);
-}
-
-void CIoView::focusOutEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusOutEvent(event);
-    qel::requestIdleUpdate();
-}
-
-void CIoView::OnActivateView(bool activate) {
-    if (!activate)
-        return;
-    if (qel::ConsoleWorkspace* workspace = Workspace())
-        workspace->OnViewActivated(kViewCode);
+    if (m_pWorkspace)
+        m_pWorkspace->OnViewActivated(qel::ViewKind::Console);
 }
 
 // Output stops the moment the console is asked to close.

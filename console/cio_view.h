@@ -16,7 +16,7 @@
 // window is destroyed, writes through any ConsoleRef are dropped.
 
 #include "console/console_channel.h"
-#include "platform/document.h"
+#include "core/view_kind.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -28,20 +28,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CIoView;
 class QPainter;
 
 namespace qel {
 
-// What the console asks of its workspace.  The workspace document implements
-// it: the console finds it through its document, unless one was given with
-// SetWorkspace.  All calls come on the user-interface thread.
+// What the console asks of its workspace, given with SetWorkspace.  All calls
+// come on the user-interface thread.
 class ConsoleWorkspace {
 public:
     virtual ~ConsoleWorkspace() = default;
-    // The console got the focus or was activated (view code 3).
-    virtual void OnViewActivated(int viewCode) = 0;
+    // The console got the focus (ViewKind::Console).
+    virtual void OnViewActivated(ViewKind view) = 0;
     // A double-clicked message named a file: load it (no tree item).
     virtual void ShowFileInEditor(const QString& path) = 0;
     // The editor's status text becomes the message's file name, even when
@@ -55,10 +55,9 @@ public:
 
 }  // namespace qel
 
-class CIoView final : public QAbstractScrollArea, public CView {
+class CIoView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kViewCode = 3;
     static constexpr int kDefaultPreferredHeight = 140;
 
     // Shows the "ERROR" box and rethrows when the text storage cannot be had.
@@ -90,25 +89,31 @@ public:
     static constexpr int kLeftMargin = 6;
     static constexpr int kTopMargin = 3;
 
-    void OnActivateView(bool activate) override;
-    // Copy (Ctrl+C) copies the selection, Select All (Ctrl+A) selects the
-    // whole text.
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(CCmdUI& ui) override;
-
     // The selected text, lines joined by "\n"; empty without a selection.
     std::string SelectedText() const;
+    bool HasSelection() const;
+    // Copy puts the selection on the clipboard; Select All selects the whole
+    // text.  The console offers no other edit command.
+    void CopySelection() const;
     void SelectAll();
     // Colours of the text by its kind.
     static QColor ErrorColour();
     static QColor WarningColour();
 
     // The tooltip of a line (a wrapped line whole), such as a result's
-    // decoded value; an empty text shows none.  One for every console.
-    using LineToolTip = std::function<QString(const std::string& line)>;
+    // decoded value, told the few lines after it (each cut short) to see
+    // how the run ended; an empty text shows none.  One for every console.
+    using LineToolTip = std::function<QString(const std::string& line, const std::vector<std::string>& after)>;
     static void SetLineToolTip(LineToolTip tip);
-    // The whole line shown in `row`, wrapped parts on the screen joined.
-    bool WholeLineAtRow(int row, std::string& line) const;
+    static constexpr std::size_t kLinesAfter = 8;
+    static constexpr std::size_t kLineAfterBytes = 256;
+    // The whole line shown in `row`, wrapped parts on the screen joined, and
+    // when asked the kLinesAfter whole lines that follow it.
+    bool WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after = nullptr) const;
+
+signals:
+    // The selection may have changed (what Copy offers follows it).
+    void selectionChanged();
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -122,13 +127,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     static std::shared_ptr<qel::ConsoleChannel> MakeChannel();
-    qel::ConsoleWorkspace* Workspace() const;
     void RequestRefresh();
     void OnRefreshRequested();
     void Refresh();
@@ -144,9 +147,7 @@ private:
         auto operator<=>(const TextPoint&) const = default;
     };
     TextPoint PointAt(QPoint viewportPos) const;
-    bool HasSelection() const;
     void PaintSelection(QPainter& painter, int topLine, int firstColumn, const std::vector<std::string>& lines) const;
-    void CopySelection() const;
     bool MeasurePreferredHeight() const;
 
     std::shared_ptr<qel::ConsoleChannel> channel;

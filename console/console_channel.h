@@ -64,8 +64,11 @@ private:
     bool detached = false;
 };
 
-// A copyable, thread-safe handle to a console.  An empty ConsoleRef stands
-// for a workspace without a console: writes are dropped and return 0.
+// A copyable, thread-safe handle to a console: the one way from the engine's
+// console interface to the console's text store, for every writer (the
+// interpreter, the compiler driver, the workspace and its editor).  An empty
+// ConsoleRef stands for a workspace without a console: writes are dropped and
+// return 0.
 class ConsoleRef final : public RunConsole {
 public:
     ConsoleRef() = default;
@@ -90,6 +93,7 @@ public:
     void openOutputFile(const std::string& path) override { OpenOutputFile(path); }
     void closeOutputFile() override { CloseOutputFile(); }
     std::string takeOutputFileError() override { return channel ? channel->TakeOutputFileError() : std::string(); }
+    void clear() override { Clear(); }
 
 private:
     std::shared_ptr<ConsoleChannel> channel;

@@ -9,6 +9,7 @@
 // the widget only reads it under that lock.
 
 #include "console/output_file.h"
+#include "core/run_console.h"
 
 #include <array>
 #include <cstddef>
@@ -56,7 +57,7 @@ struct ScrollRange {
 class ConsoleText {
 public:
     static constexpr std::uint32_t kMinimumCapacity = 100000;
-    static constexpr int kWrapColumn = 127;
+    static constexpr int kWrapColumn = kConsoleColumns;
     static constexpr int kMaxFirstColumn = 127;
     // The horizontal bar ends at 67 although the offset may reach 127.
     static constexpr int kHorizontalRangeEnd = 67;

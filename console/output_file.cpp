@@ -4,6 +4,11 @@
 #include <cstring>
 
 namespace qel {
+namespace {
+
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+}  // namespace
 
 void OutputFile::open(const std::string& path) {
     if (m_open)
@@ -15,16 +20,24 @@ void OutputFile::open(const std::string& path) {
         failed(m_file->error());
 }
 
-void OutputFile::write(std::string_view text, bool) {
+void OutputFile::write(std::string_view text) {
     if (!m_open || m_failed)
         return;
-    if (!m_file->write(text.data(), text.size()))
+    m_pending.append(text);
+    if (m_pending.size() >= kPieceBytes)
+        writePending();
+}
+
+void OutputFile::writePending() {
+    if (!m_pending.empty() && !m_failed && !m_file->write(m_pending))
         failed(m_file->error());
+    m_pending.clear();
 }
 
 void OutputFile::close() {
     if (!m_open)
         return;
+    writePending();
     if (m_file->isOpen() && !m_failed) {
         if (!m_file->commit())
             failed(m_file->error());
@@ -34,8 +47,6 @@ void OutputFile::close() {
     m_file.reset();
     m_open = false;
 }
-
-std::string OutputFile::temporaryPath() const { return m_file ? m_file->temporaryPath() : std::string(); }
 
 void OutputFile::failed(int error) {
     m_failed = true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/file_access.h"
 
+#include "core/temporary_paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,8 +119,11 @@ bool ReplacementFile::open(const std::string& target) {
     m_temporary = folder + "." + name + ".XXXXXX";
     // mkstemp creates the file with O_EXCL and mode 0600 under a name nobody
     // could have guessed and planted a link at.
-    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    const bool made = makeTemporary(m_temporary, TemporaryKind::File, [this](std::string& pattern) {
+        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        return m_fd >= 0;
+    });
+    if (!made) {
         m_error = errno;
         m_temporary.clear();
         return false;
@@ -162,10 +167,10 @@ bool ReplacementFile::commit() {
     if (::close(m_fd) != 0 && m_error == 0)
         m_error = errno;
     m_fd = -1;
-    if (m_error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (m_error == 0 && !renameTemporary(m_temporary, m_target))
         m_error = errno;
     if (m_error != 0) {
-        ::unlink(m_temporary.c_str());
+        removeTemporary(m_temporary);
         m_temporary.clear();
         return false;
     }
@@ -178,7 +183,7 @@ void ReplacementFile::discard() {
         ::close(m_fd);
     m_fd = -1;
     if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        removeTemporary(m_temporary);
     m_temporary.clear();
 }
 
@@ -203,15 +208,14 @@ std::string temporaryFolder() {
 
 PrivateFolder::PrivateFolder(const std::string& prefix) {
     std::string pattern = temporaryFolder() + "/" + prefix + "XXXXXX";
-    if (::mkdtemp(pattern.data()))
+    if (makeTemporary(pattern, TemporaryKind::Folder,
+                      [](std::string& name) { return ::mkdtemp(name.data()) != nullptr; }))
         m_path = std::move(pattern);
 }
 
 PrivateFolder::~PrivateFolder() {
-    if (m_path.empty())
-        return;
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);  // what cannot be removed stays; nothing to tell anyone
+    if (!m_path.empty())
+        removeTemporary(m_path);
 }
 
 }  // namespace qel::files

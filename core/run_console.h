@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console a run writes to: the interpreter, the compiler driver and the
-// editor's messages all write through this interface, and the console window,
-// the command-line mode and the tests implement it.
+// editor's messages all write through this interface.  The console window's
+// handle, the command-line mode and the tests implement it.
 
 #include <string>
 #include <string_view>
 
 namespace qel {
+
+// The most characters a console line shows: a longer line wraps there.
+inline constexpr int kConsoleColumns = 127;
 
 // Implementations serialise writers themselves.
 class RunConsole {
@@ -25,6 +28,9 @@ public:
     // Why the output file could not be opened or written since the last
     // call; empty when nothing failed (or the console keeps no file).
     virtual std::string takeOutputFileError() { return {}; }
+    // Empties what the console shows (the compiler driver does so at its
+    // first output); a console that only streams its text ignores it.
+    virtual void clear() {}
 };
 
 }  // namespace qel

@@ -6,12 +6,15 @@
 
 #include "compiler/compiler.h"
 #include "compiler/options.h"
+#include "core/view_kind.h"
 
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <optional>
 #include <vector>
+
+class QPrinter;
 
 namespace qel {
 
@@ -25,8 +28,8 @@ public:
     // messages are whole lines ending in "\n".
     virtual RunConsole* GetEditorConsole() = 0;
 
-    // The editor became the active view (view code 2).
-    virtual void OnViewActivated(int viewCode) = 0;
+    // The editor became the active view (ViewKind::Editor).
+    virtual void OnViewActivated(ViewKind view) = 0;
     // Suffix of the workspace window's title: " - PATH", or "" without a file.
     virtual void SetCaption(const QString& suffix) = 0;
     // Key of the workspace under "Settings\\Projects\\" in the settings store.
@@ -63,6 +66,19 @@ public:
         (void)path;
         return false;
     }
+
+    // What the application shares with every editor.  By default the editor
+    // keeps its own: a box for the system's error, Qt's busy cursor, a
+    // printer of its own and the preview's own page count.
+    // Shows the text of the calling thread's last system error (errno).
+    virtual void ShowLastError();
+    // 1 begins a wait cursor, -1 ends it.
+    virtual void DoWaitCursor(int code);
+    // The printer that Print Setup changes; nullptr: the editor's own.
+    virtual QPrinter* Printer() { return nullptr; }
+    // Pages the print preview shows side by side (0: its own choice).
+    virtual int PreviewPages() const { return 0; }
+    virtual void SetPreviewPages(int pages) { (void)pages; }
 };
 
 }  // namespace qel

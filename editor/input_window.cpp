@@ -5,7 +5,6 @@
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
@@ -21,8 +20,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kEditorViewCode = 2;
 
 // The message pane's text while no view has a message of its own.
 QString idleMessage() { return qel::res::loadString(qel::res::IDS_IDLE_MESSAGE); }
@@ -69,6 +66,7 @@ CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
     // A text replaced while another view has the focus (a load, or a file cut
     // from the tree) leaves the panes to that view.
     connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::onCaretMoved);
+    watchCommandState();
     m_focusWatch =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
@@ -139,7 +137,7 @@ void CInputWindow::LoadFile(const QString& path) {
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
-    m_strFilePath = path;
+    setFilePath(path);
     setEnabled(true);
 
     if (!m_pHost)
@@ -168,8 +166,8 @@ void CInputWindow::SaveFile() {
     const int error = writeBesideAndReplace(m_strFilePath, qel::encodeText(EditorText(), m_fileFormat));
     if (error != 0) {
         errno = error;
-        if (CWinApp* app = CWinApp::instance())
-            app->ShowLastError();
+        if (m_pHost)
+            m_pHost->ShowLastError();
         writeConsole(QStringLiteral("Can't save file.\n"));
     }
 }
@@ -220,10 +218,29 @@ void CInputWindow::GotoLineColumn(int line, int column) {
 
 bool CInputWindow::CloseFile(const QString& path) {
     if (path == m_strFilePath) {
-        m_strFilePath.clear();
+        setFilePath(QString());
         showEmptyDisabled();
     }
     return true;
+}
+
+void CInputWindow::setFilePath(const QString& path) {
+    if (path == m_strFilePath)
+        return;
+    m_strFilePath = path;
+    emit fileChanged(path);
+}
+
+// The commands' state follows the text widget's own signals.
+void CInputWindow::watchCommandState() {
+    connect(this, &QPlainTextEdit::copyAvailable, this, &CInputWindow::commandStateChanged);
+    connect(this, &QPlainTextEdit::undoAvailable, this, &CInputWindow::commandStateChanged);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (document()->isEmpty() == m_bWasEmpty)
+            return;
+        m_bWasEmpty = !m_bWasEmpty;
+        emit commandStateChanged();
+    });
 }
 
 int CInputWindow::CaretLine() const { return textCursor().blockNumber() + 1; }
@@ -255,19 +272,17 @@ void CInputWindow::OnCompilerDone() {
         UpdateLineColumn();
 }
 
-void CInputWindow::OnActivateView(bool activate) {
-    if (!activate)
-        return;
+void CInputWindow::OnActivated() {
     m_bTrackCaret = true;
     if (m_pHost)
-        m_pHost->OnViewActivated(kEditorViewCode);
+        m_pHost->OnViewActivated(qel::ViewKind::Editor);
     ScanDefinitions();
 }
 
 void CInputWindow::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     if (m_pHost)
-        m_pHost->OnViewActivated(kEditorViewCode);
+        m_pHost->OnViewActivated(qel::ViewKind::Editor);
     m_bTrackCaret = true;
     UpdateLineColumn();
 }

@@ -8,25 +8,41 @@
 #include "compiler/source_index.h"
 #include "editor/byte_text.h"
 #include "editor/find_dialog.h"
-#include "platform/document.h"
 
 #include <QPlainTextEdit>
 #include <QString>
 #include <optional>
 
-class QCompleter;
 class QPainter;
 class QPrinter;
-class QStandardItemModel;
 
 namespace qel {
 class EditorHost;
 class LiveChecker;
+class NameCompleter;
 }  // namespace qel
 
-class CInputWindow final : public QPlainTextEdit, public CView {
+class CInputWindow final : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Which of the edit commands can act now.  The editor's need a loaded
+    // file, except Save, Print and Print Preview, which it always offers.
+    struct CommandState {
+        bool undo = false;
+        bool cut = false;
+        bool copy = false;
+        bool paste = false;
+        bool deleteSelection = false;
+        bool find = false;
+        bool findNext = false;
+        bool replace = false;
+        bool selectAll = false;
+        bool save = false;
+        bool print = false;
+        bool printPreview = false;
+        bool operator==(const CommandState&) const = default;
+    };
+
     explicit CInputWindow(QWidget* parent = nullptr);
     ~CInputWindow() override;
 
@@ -99,14 +115,29 @@ public:
     // Asks for a line number and goes there.
     void GoToLinePrompt();
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(CCmdUI& ui) override;
-    void OnActivateView(bool activate) override;
+    // The commands beyond the text widget's own cut, copy, paste, undo and
+    // select all.
+    CommandState Commands() const;
+    void DeleteSelection();
+    void OpenFind();
+    void OpenReplace();
+    // Finds the last search again; without one, opens Find.
+    void FindNext();
+    void PrintFile();
+    void PreviewFile();
+    // The editor became its window's active view.
+    void OnActivated();
 
 public slots:
     // A compile ended: a compiled program that the editor shows is reread.
     // Other threads call it queued so that it runs on the UI thread.
     void OnCompilerDone();
+
+signals:
+    // What Commands() answers may have changed.
+    void commandStateChanged();
+    // The file shown changed (a load, a close).
+    void fileChanged(const QString& path);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -161,13 +192,13 @@ private:
 
     // Edit commands that are more than one call of the text widget.
     void openFindDialog(bool replaceMode);
-    void findNext();
+    void rememberSearch();
     bool findText(const qel::SearchRequest& request, bool reportMissing);
     void replaceOnce();
     void replaceAll();
     QString headerText() const;
-    void printFile();
-    void previewFile();
+    void setFilePath(const QString& path);
+    void watchCommandState();
 
     bool m_bTrackCaret = false;
     // The focus went to the menu bar; leaving it for another widget counts
@@ -187,6 +218,6 @@ private:
     std::optional<vrk::SourceIndex> m_index;
     int m_nIndexRevision = -1;
     QString m_strIndexPath;
-    QCompleter* m_pCompleter = nullptr;
-    QStandardItemModel* m_pCompletionModel = nullptr;
+    qel::NameCompleter* m_pCompleter = nullptr;
+    bool m_bWasEmpty = true;
 };

@@ -2,12 +2,10 @@
 // The editor's commands: save, the edit commands, find and replace, print
 // and print preview, with their enabled states.
 
-#include "editor/editor_commands.h"
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
 #include "editor/print_layout.h"
 #include "platform/message_box.h"
-#include "platform/win_app.h"
 
 #include <QGuiApplication>
 #include <QPrintDialog>
@@ -18,33 +16,34 @@
 #include <QTextBlock>
 #include <memory>
 
-namespace cmd = qel::editor_commands;
-
 namespace {
 
 // Wait cursor while a long text is paginated, counted with every other wait
 // cursor of the program.
 class WaitCursor {
 public:
-    WaitCursor() {
-        if (CWinApp* app = CWinApp::instance())
-            app->DoWaitCursor(1);
+    explicit WaitCursor(qel::EditorHost* host) : m_pHost(host) {
+        if (m_pHost)
+            m_pHost->DoWaitCursor(1);
     }
     ~WaitCursor() {
-        if (CWinApp* app = CWinApp::instance())
-            app->DoWaitCursor(-1);
+        if (m_pHost)
+            m_pHost->DoWaitCursor(-1);
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    qel::EditorHost* m_pHost;
 };
 
 // The application's printer, which Print Setup changes; a printer of its own
 // for an editor without an application.
 class PrinterInUse {
 public:
-    PrinterInUse() {
-        if (CWinApp* app = CWinApp::instance())
-            m_pShared = app->Printer();
+    explicit PrinterInUse(qel::EditorHost* host) {
+        if (host)
+            m_pShared = host->Printer();
         if (!m_pShared)
             m_pOwn = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
@@ -63,50 +62,29 @@ QPrintPreviewWidget::ViewMode previewMode(int pages) {
 
 }  // namespace
 
-bool CInputWindow::OnCommand(int id) {
-    switch (id) {
-    case cmd::Save: SaveFile(); return true;
-    case cmd::Copy: copy(); return true;
-    case cmd::Cut: cut(); return true;
-    case cmd::Paste: paste(); return true;
-    case cmd::Undo: undo(); return true;
-    case cmd::Delete: textCursor().removeSelectedText(); return true;
-    case cmd::SelectAll: selectAll(); return true;
-    case cmd::Find: openFindDialog(false); return true;
-    case cmd::Replace: openFindDialog(true); return true;
-    case cmd::FindNext: findNext(); return true;
-    case cmd::Print: printFile(); return true;
-    case cmd::PrintPreview: previewFile(); return true;
-    default: return false;
-    }
-}
-
-bool CInputWindow::OnUpdateCommand(CCmdUI& ui) {
+CInputWindow::CommandState CInputWindow::Commands() const {
     const bool enabled = isEnabled();
     const bool selection = enabled && textCursor().hasSelection();
     const bool anyText = enabled && !document()->isEmpty();
-    switch (ui.m_nID) {
-    case cmd::Copy:
-    case cmd::Cut:
-    case cmd::Delete: ui.Enable(selection); return true;
-    case cmd::Paste: ui.Enable(enabled); return true;
-    case cmd::Undo: ui.Enable(enabled && document()->isUndoAvailable()); return true;
-    case cmd::Find:
-    case cmd::Replace:
-    case cmd::SelectAll: ui.Enable(anyText); return true;
-    case cmd::FindNext: ui.Enable(anyText && !m_lastSearch.text.isEmpty()); return true;
-    case cmd::Save:
-    case cmd::Print:
-    case cmd::PrintPreview: ui.Enable(true); return true;
-    default: return false;
-    }
+    CommandState state;
+    state.copy = state.cut = state.deleteSelection = selection;
+    state.paste = enabled;
+    state.undo = enabled && document()->isUndoAvailable();
+    state.find = state.replace = state.selectAll = anyText;
+    state.findNext = anyText && !m_lastSearch.text.isEmpty();
+    state.save = state.print = state.printPreview = true;
+    return state;
 }
+
+void CInputWindow::DeleteSelection() { textCursor().removeSelectedText(); }
+void CInputWindow::OpenFind() { openFindDialog(false); }
+void CInputWindow::OpenReplace() { openFindDialog(true); }
 
 void CInputWindow::openFindDialog(bool replaceMode) {
     if (!m_pFindDialog) {
         m_pFindDialog = new qel::FindDialog(this);
         connect(m_pFindDialog, &qel::FindDialog::findNextRequested, this, [this] {
-            m_lastSearch = m_pFindDialog->request();
+            rememberSearch();
             findText(m_lastSearch, true);
         });
         connect(m_pFindDialog, &qel::FindDialog::replaceRequested, this, &CInputWindow::replaceOnce);
@@ -119,7 +97,13 @@ void CInputWindow::openFindDialog(bool replaceMode) {
     m_pFindDialog->open(replaceMode, text);
 }
 
-void CInputWindow::findNext() {
+// The dialog's search becomes the one Find Next repeats.
+void CInputWindow::rememberSearch() {
+    m_lastSearch = m_pFindDialog->request();
+    emit commandStateChanged();
+}
+
+void CInputWindow::FindNext() {
     if (m_lastSearch.text.isEmpty())
         openFindDialog(false);
     else
@@ -146,7 +130,7 @@ bool CInputWindow::findText(const qel::SearchRequest& request, bool reportMissin
 }
 
 void CInputWindow::replaceOnce() {
-    m_lastSearch = m_pFindDialog->request();
+    rememberSearch();
     const Qt::CaseSensitivity sensitivity = m_lastSearch.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QTextCursor cursor = textCursor();
     if (cursor.hasSelection() && cursor.selectedText().compare(m_lastSearch.text, sensitivity) == 0)
@@ -156,7 +140,7 @@ void CInputWindow::replaceOnce() {
 }
 
 void CInputWindow::replaceAll() {
-    m_lastSearch = m_pFindDialog->request();
+    rememberSearch();
     const QString replacement = m_pFindDialog->replacement();
     QTextCursor edit(document());
     edit.beginEditBlock();  // one undo step for all replacements
@@ -181,8 +165,8 @@ QString CInputWindow::headerText() const {
     return QStringLiteral("QEL: ") + name;
 }
 
-void CInputWindow::printFile() {
-    const PrinterInUse inUse;
+void CInputWindow::PrintFile() {
+    const PrinterInUse inUse(m_pHost);
     QPrinter& printer = *inUse.get();
     QPrintDialog dialog(&printer, this);
     {
@@ -198,18 +182,17 @@ void CInputWindow::printFile() {
         qel::showMessage(tr("The text could not be printed."), qel::MessageIcon::Error);
 }
 
-void CInputWindow::previewFile() {
-    const PrinterInUse inUse;
+void CInputWindow::PreviewFile() {
+    const PrinterInUse inUse(m_pHost);
     QPrintPreviewDialog preview(inUse.get(), this);
     preview.setWindowTitle(tr("Print Preview"));
     auto* pages = preview.findChild<QPrintPreviewWidget*>();
-    CWinApp* app = CWinApp::instance();
-    const QPrintPreviewWidget::ViewMode shownMode = previewMode(app ? app->m_nNumPreviewPages : 0);
+    const QPrintPreviewWidget::ViewMode shownMode = previewMode(m_pHost ? m_pHost->PreviewPages() : 0);
     if (pages)
         pages->setViewMode(shownMode);
     bool firstPaint = true;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
-        WaitCursor wait;
+        WaitCursor wait(m_pHost);
         const qel::PrintLayout layout(*document(), font(), target, headerText(),
                                       QString::fromLatin1(qel::kPrintFooter));
         layout.print();
@@ -235,6 +218,6 @@ void CInputWindow::previewFile() {
     preview.exec();
     // The page count the user switched to is kept for the next preview (and
     // stored at exit).
-    if (app && pages && pages->viewMode() != shownMode)
-        app->m_nNumPreviewPages = pages->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
+    if (m_pHost && pages && pages->viewMode() != shownMode)
+        m_pHost->SetPreviewPages(pages->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1);
 }

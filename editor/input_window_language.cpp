@@ -10,18 +10,15 @@
 #include "editor/input_window.h"
 #include "editor/language_text.h"
 #include "editor/live_check.h"
+#include "editor/name_completer.h"
 #include "editor/source_positions.h"
-#include "platform/name_completions.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QMenu>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QToolTip>
 #include <algorithm>
@@ -76,14 +73,8 @@ void CInputWindow::setUpLanguage() {
         m_pLiveCheck->TextChanged();
     });
 
-    m_pCompletionModel = new QStandardItemModel(this);
-    m_pCompleter = new QCompleter(m_pCompletionModel, this);
-    m_pCompleter->setWidget(this);
-    m_pCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
-    m_pCompleter->setCompletionRole(qel::kCompletionNameRole);
-    m_pCompleter->setMaxVisibleItems(kCompletionRows);
-    connect(m_pCompleter, qOverload<const QString&>(&QCompleter::activated), this, &CInputWindow::insertCompletion);
+    m_pCompleter = new qel::NameCompleter(this, qel::NameCompleter::Hints::AlsoAsToolTip, kCompletionRows);
+    connect(m_pCompleter, &qel::NameCompleter::chosen, this, &CInputWindow::insertCompletion);
 }
 
 QByteArray CInputWindow::textBytes() const { return qel::encodeText(EditorText(), m_fileFormat); }
@@ -342,30 +333,11 @@ QString CInputWindow::wordBeforeCaret() const {
 }
 
 void CInputWindow::updateCompletion(bool explicitRequest) {
-    const QString prefix = wordBeforeCaret();
-    const bool offering = m_pCompleter->popup()->isVisible();
-    if (!prefix.startsWith(QLatin1Char('_'))) {
-        m_pCompleter->popup()->hide();
-        return;
-    }
-    // The list is offered when "_" is typed (or asked for) and then filtered
-    // as the name grows.
-    if (!offering && !explicitRequest && prefix != QStringLiteral("_"))
-        return;
-    if (!offering) {
-        qel::fillNameCompletions(*m_pCompletionModel, CompletionsFor(QStringLiteral("_")),
-                                 qel::CompletionHints::AlsoAsToolTip);
-    }
-    m_pCompleter->setCompletionPrefix(prefix);
-    if (m_pCompleter->completionCount() == 0) {
-        m_pCompleter->popup()->hide();
-        return;
-    }
-    m_pCompleter->popup()->setCurrentIndex(m_pCompleter->completionModel()->index(0, 0));
     QRect area = cursorRect();
     area.translate(viewportMargins().left(), viewportMargins().top());
     area.setWidth(std::min(width() - 20, 520));
-    m_pCompleter->complete(area);
+    m_pCompleter->Update(
+        wordBeforeCaret(), explicitRequest, [this](const QString& prefix) { return CompletionsFor(prefix); }, area);
 }
 
 void CInputWindow::insertCompletion(const QString& name) {
@@ -376,23 +348,9 @@ void CInputWindow::insertCompletion(const QString& name) {
     setTextCursor(cursor);
 }
 
+// Return after a name typed in full starts the next line.
 bool CInputWindow::handleCompletionKey(QKeyEvent* event) {
-    if (!m_pCompleter->popup()->isVisible())
-        return false;
-    // Return after a name typed in full starts the next line.
-    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (returnKey && m_pCompleter->currentCompletion() == m_pCompleter->completionPrefix()) {
-        m_pCompleter->popup()->hide();
-        return false;
-    }
-    switch (event->key()) {
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: event->ignore(); return true;  // the popup takes them
-    default: return false;
-    }
+    return m_pCompleter->HandleKey(event) == qel::NameCompleter::Key::TakenByTheList;
 }
 
 // ---- editing keys ----

@@ -110,6 +110,7 @@ void CInputWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         highlightCurrentLine();
         m_pLineNumbers->update();
+        emit commandStateChanged();
     }
 }
 

@@ -21,11 +21,12 @@
 #include <map>
 #include <memory>
 #include <set>
-
-class CMDIFrameWnd;
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
+class QMainWindow;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -43,10 +44,11 @@ class TermPicture;
 class CRunExplorer final : public QDockWidget {
     Q_OBJECT
 public:
-    explicit CRunExplorer(CMDIFrameWnd* frame);
+    explicit CRunExplorer(QMainWindow* frame);
     ~CRunExplorer() override;
 
-    // Follows the frame's active workspace.
+    // Shows the last run of `project`, the active workspace; null keeps
+    // showing what was shown.
     void followWorkspace(CProject* project);
 
     // For tests and the screenshot: what is shown now.
@@ -86,8 +88,8 @@ private:
     void showComparison(const StrategyResult& normal, const StrategyResult& applicative);
     CProject* project() const { return m_project.data(); }
 
-    CMDIFrameWnd* m_frame;
     QPointer<CProject> m_project;
+    QMetaObject::Connection m_runStateWatch;
     std::map<CProject*, std::shared_ptr<RunRecorder>> m_recorders;
     std::set<CProject*> m_watched;
     std::shared_ptr<RunRecorder> m_recorder;
@@ -124,10 +126,13 @@ private:
 
 // Puts the explorer into the main window: hidden at first, its toggle in the
 // View menus and on `bar`, its place restored with the other bars.  Also
-// gives the consoles their tooltip with a result line's decoded value.
-CRunExplorer* installRunExplorer(CMDIFrameWnd* frame, const QList<QMenu*>& viewMenus, QToolBar* bar);
+// gives the consoles their tooltip with a result line's decoded value.  The
+// window tells it the active workspace (followWorkspace).
+CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMenus, QToolBar* bar);
 
-// The tooltip of a console line: its decoded value ("= 120"), or empty.
-QString decodedLineTip(const std::string& line);
+// The tooltip of a console line, given the lines after it: the decoded value
+// of a finished run's result ("= 120"), why a broken-off run's result has
+// none, or empty.
+QString decodedLineTip(const std::string& line, const std::vector<std::string>& after);
 
 }  // namespace qel::explorer

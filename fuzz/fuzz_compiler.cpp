@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The compiler on any source text: it ends with one of its statuses, and a
 // compiled program it writes always loads.
+#include "compiled_loads.h"
 #include "compiler/compiler.h"
-#include "engine/loader.h"
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-namespace engine = qel::engine;
 
 namespace {
 
@@ -58,13 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != vrk::kWritten || !fs::exists(output))
         return 0;
 
-    std::atomic<std::uint64_t> maxSteps{0};
-    std::atomic<std::int32_t> stop{0};
-    engine::RunControl control{maxSteps, stop};
-    control.maxObjects = -1;
-    engine::TermGraph graph{control};
-    if (!engine::loadProgramText(readAll(output), graph).loaded)
+    if (!qel::fuzz::compiledProgramLoads(readAll(output)))
         std::abort();
-    graph.clear();
     return 0;
 }

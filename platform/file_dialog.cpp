@@ -3,6 +3,7 @@
 
 #include "platform/message_box.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -56,7 +57,9 @@ void fitFileDialog(QFileDialog& dialog) {
 }
 
 std::optional<QString> runDialog(const FileDialogRequest& request, QWidget* owner) {
-    QFileDialog dialog(owner, request.title, request.folder, toQtFilter(request.filter));
+    // Without an owner the dialog belongs to the window the user works in.
+    QFileDialog dialog(owner ? owner : QApplication::activeWindow(), request.title, request.folder,
+                       toQtFilter(request.filter));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultExtension);

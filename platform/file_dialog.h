@@ -22,7 +22,8 @@ struct FileDialogRequest {
     QString proposedName;         // file name shown at the start; may be empty
 };
 
-// Shows the dialog; returns the chosen full path, or nothing for Cancel.
+// Shows the dialog (owned by the active window when `owner` is null);
+// returns the chosen full path, or nothing for Cancel.
 std::optional<QString> chooseFile(const FileDialogRequest& request, QWidget* owner);
 
 using FileChooser = std::function<std::optional<QString>(const FileDialogRequest&)>;

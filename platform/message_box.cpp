@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/message_box.h"
 
+#include "core/run_console.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace qel {
@@ -111,6 +114,28 @@ MessageResult printMessageToStderr(const Message& message) {
     case MessageButtons::Ok: break;
     }
     return MessageResult::Ok;
+}
+
+QString systemErrorText(int errorNumber) {
+    char buffer[256] = {};
+    // The GNU variant may return a static text instead of filling the buffer.
+    const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text ? text : buffer);
+}
+
+void showSystemError(int errorNumber, RunConsole* console) {
+    const QString text = systemErrorText(errorNumber);
+    // In the console the text is a line of its own, as the system's own
+    // message texts end with a line break.
+    if (console) {
+        console->writeString((text + QLatin1Char('\n')).toStdString());
+        return;
+    }
+    Message message;
+    message.text = text;
+    message.caption = QStringLiteral("GetLastError");
+    message.icon = MessageIcon::Information;
+    showMessage(message);
 }
 
 }  // namespace qel

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace qel {
 
+class RunConsole;
+
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageResult { Ok, Cancel, Yes, No };
@@ -39,5 +41,13 @@ void setMessageHandler(MessageHandler handler);
 // Handler that writes each message as one line to standard error and answers
 // with the default button (OK, or Yes/No boxes with No).
 MessageResult printMessageToStderr(const Message& message);
+
+// Text of a system error number in the user's language.
+QString systemErrorText(int errorNumber);
+
+// Shows the text of the system error `errorNumber`: as a line of its own in
+// `console` when there is one, else in an information box captioned
+// "GetLastError".
+void showSystemError(int errorNumber, RunConsole* console);
 
 }  // namespace qel

@@ -119,14 +119,15 @@ void parseSection(const Text& prefix, std::string_view body, IniValues& values) 
 }  // namespace
 
 IniValues parseIni(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
     // Sections of one name are joined and read in the order of their names,
-    // later keys replacing earlier ones, as the writer's reader does.
+    // later keys replacing earlier ones, as the writer's reader does.  Its
+    // headers are looked for after a byte-order mark, but the keys before
+    // the first header are read with the mark in front (so that the first
+    // key's name drops it, and only it).
     std::map<Text, std::string> sections;
     Text current;
     std::size_t currentStart = 0;
-    std::size_t position = 0;
+    std::size_t position = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     Line line;
     auto flush = [&](std::size_t end) {
         std::string& body = sections[current];

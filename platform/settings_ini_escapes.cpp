@@ -2,41 +2,12 @@
 #include "platform/settings_ini_escapes.h"
 
 #include "core/utf8.h"
+#include "platform/settings_ini_utf8.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace qel::settings::ini {
-namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
-
-// Decodes UTF-8; every byte that starts no valid sequence becomes U+FFFD.
-void appendUtf8(std::string_view bytes, Text& out) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t code = 0;
-        const int length = utf8::sequenceAt(bytes, i, code);
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-        } else if (code >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-            i += static_cast<std::size_t>(length);
-        } else {
-            out += static_cast<char16_t>(code);
-            i += static_cast<std::size_t>(length);
-        }
-    }
-}
-
-}  // namespace
-
-Text fromUtf8(std::string_view bytes) {
-    Text text;
-    appendUtf8(bytes, text);
-    return text;
-}
 
 std::string toUtf8(const Text& text) { return utf8::fromUtf16(text, U'?'); }
 
@@ -67,8 +38,10 @@ std::string_view trimmed(std::string_view text) {
 namespace {
 
 // The code unit of an escape's digits, read as the writer's reader reads
-// them: blanks around them, a '+' and a "0x" are let pass.
+// them: a NUL ends them, and blanks around them, a '+' and a "0x" are let
+// pass.
 std::optional<char16_t> hexUnit(std::u16string_view digits) {
+    digits = digits.substr(0, digits.find(u'\0'));
     while (!digits.empty() && isBlank(digits.front()))
         digits.remove_prefix(1);
     while (!digits.empty() && isBlank(digits.back()))
@@ -164,7 +137,7 @@ public:
                 std::size_t end = m_i + 1;
                 while (end < m_bytes.size() && m_bytes[end] != '\\' && m_bytes[end] != '"' && m_bytes[end] != ',')
                     ++end;
-                appendUtf8(m_bytes.substr(m_i, end - m_i), out);
+                m_decoder.append(m_bytes.substr(m_i, end - m_i), out);
                 m_i = end;
             }
         }
@@ -222,6 +195,7 @@ private:
     }
 
     std::string_view m_bytes;
+    ValueDecoder m_decoder;
     std::size_t m_i = 0;
     bool m_inQuotes = false;
     bool m_quoted = false;

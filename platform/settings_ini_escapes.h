@@ -6,16 +6,14 @@
 // writes them.  Text is handled in UTF-16, as the writer handles it, so that
 // escapes of single code units behave alike.
 
+#include "platform/settings_ini_utf8.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qel::settings::ini {
 
-using Text = std::u16string;
-
-// Every byte that starts no valid UTF-8 sequence becomes U+FFFD.
-Text fromUtf8(std::string_view bytes);
 // As the writer encodes its keys and values: '?' for a lone surrogate.
 std::string toUtf8(const Text& text);
 

@@ -2,6 +2,7 @@
 #include "platform/settings_store.h"
 
 #include "core/file_access.h"
+#include "platform/message_box.h"
 #include "platform/settings_ini.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace qel::settings {
@@ -34,18 +37,30 @@ bool holdsTheChange(const std::string& before, const std::string& after, const s
     return parseIni(after) == expected;
 }
 
+std::string cannotMake(const QString& scratch, QString& reason) {
+    reason = QStringLiteral(
+                 "its new contents did not come out whole in the temporary folder %1 "
+                 "(a full disk or a file size limit?)")
+                 .arg(scratch);
+    return {};
+}
+
 // The bytes of the store with `key` set to `value`, made by the ini writer
 // in `folder` from a copy of `old`: every value, of whatever kind, is carried
-// over as it was, and the file is written anew in key order.  Empty when they
-// could not be made.  The bytes count only when the store's reader finds in
-// them the old contents with the change: the writer puts its file in place
-// even when a write came up short.
+// over as it was, and the file is written anew in key order.  Empty, with the
+// reason, when they could not be made.  The bytes count only when the store's
+// reader finds in them the old contents with the change: the writer puts its
+// file in place even when a write came up short.
 std::string changedBytes(const files::PrivateFolder& folder, const std::string& old, const std::string& key,
-                         const QString& value) {
+                         const QString& value, QString& reason) {
     const std::string oldPath = folder.filePath("old.ini");
     const std::string draftPath = folder.filePath("draft.ini");
-    if (files::replaceFile(oldPath, old) != 0)
+    const QString scratch = QString::fromStdString(folder.path());
+    if (const int error = files::replaceFile(oldPath, old); error != 0) {
+        reason = QStringLiteral("%1 (in the temporary folder %2)")
+                     .arg(QString::fromLocal8Bit(std::strerror(error)), scratch);
         return {};
+    }
     QMap<QString, QVariant> contents;
     {
         const QSettings live(QString::fromStdString(oldPath), QSettings::IniFormat);
@@ -59,32 +74,54 @@ std::string changedBytes(const files::PrivateFolder& folder, const std::string& 
             draft.setValue(it.key(), it.value());
         draft.sync();
         if (draft.status() != QSettings::NoError)
-            return {};
+            return cannotMake(scratch, reason);
     }
     const files::ReadResult bytes = files::readRegularFile(draftPath, kMaxStoreBytes);
     if (bytes.status != files::ReadStatus::Ok || !holdsTheChange(old, bytes.bytes, key, value.toStdString()))
-        return {};
+        return cannotMake(scratch, reason);
     return bytes.bytes;
 }
 
-// Stores one value and writes the file now.  The new contents are made in a
-// private folder and then replace the store's file, or a link in its place,
-// as a whole: a failure anywhere leaves the old file as it was.
-bool put(const std::string& key, const QString& value) {
+// Stores one value and writes the file now; why it failed, or nothing.  The
+// new contents are made in a private folder and then replace the store's
+// file, or a link in its place, as a whole: a failure anywhere leaves the old
+// file as it was.
+QString store(const std::string& path, const std::string& key, const QString& value) {
     const std::lock_guard lock(writeMutex);
     // The lock the ini writer takes to write a file keeps other programs'
     // writes out between reading the store and replacing it.
-    const std::string path = storePath();
     const QString storeFile = QString::fromStdString(path);
     QDir().mkpath(QFileInfo(storeFile).path());
     QLockFile fileLock(storeFile + QStringLiteral(".lock"));
     if (!fileLock.tryLock(5000))
-        return false;
+        return QStringLiteral("another program keeps it locked");
     const files::PrivateFolder scratch("qel-settings-");
-    const std::string bytes = scratch.isValid() ? changedBytes(scratch, currentBytes(path), key, value) : std::string();
+    if (!scratch.isValid())
+        return QStringLiteral("no temporary folder could be made");
+    QString reason;
+    const std::string bytes = changedBytes(scratch, currentBytes(path), key, value, reason);
     if (bytes.empty())
-        return false;
-    return files::replaceFile(path, bytes) == 0;
+        return reason;
+    const int error = files::replaceFile(path, bytes);
+    return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A write that fails is shown to the user: once, until a write succeeds
+// again, so that a dialog's many values give one box.  The box comes after
+// the store's lock is let go, as its event loop may write settings itself.
+bool put(const std::string& key, const QString& value) {
+    static std::atomic<bool> shown{false};
+    const std::string path = storePath();
+    const QString reason = store(path, key, value);
+    if (reason.isEmpty()) {
+        shown = false;
+        return true;
+    }
+    if (!shown.exchange(true))
+        showMessage(QStringLiteral("The settings could not be saved in %1:\n%2")
+                        .arg(QString::fromStdString(path), reason),
+                    MessageIcon::Warning);
+    return false;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing the per-user settings store (reading it: settings_reader.h).  A
-// write answers whether it reached the file; one that fails stores nothing
-// and keeps the old file as it was.  A symbolic link in the file's place is
+// write answers whether it reached the file; one that fails stores nothing,
+// keeps the old file as it was and is shown to the user in a message box
+// (one box until a write succeeds again).  A symbolic link in the file's place is
 // replaced by a file of its own, never written through.  Safe to call from
 // any thread.
 

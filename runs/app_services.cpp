@@ -1,21 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/app_services.h"
 
-#include "platform/win_app.h"
+#include "platform/ui_thread.h"
+#include "runs/run_indicator.h"
 
-namespace qel::app {
+#include <atomic>
+
+namespace qel {
+
+namespace {
+std::atomic<RunServices*> s_services{nullptr};
+}  // namespace
+
+RunServices::RunServices() { s_services.store(this); }
+
+RunServices::~RunServices() {
+    RunServices* self = this;
+    s_services.compare_exchange_strong(self, nullptr);
+}
+
+RunServices* RunServices::instance() { return s_services.load(); }
+
+namespace app {
 
 void waitCursor(int code) {
-    if (CWinApp* application = CWinApp::instance())
-        application->DoWaitCursor(code);
+    if (RunServices* services = RunServices::instance())
+        services->DoWaitCursor(code);
 }
 
 namespace {
 template <class Call>
 void withIndicator(Call call) {
     onUiThread([call] {
-        if (CWinApp* application = CWinApp::instance())
-            if (CRunIndicator* bar = application->m_pRunIndicator)
+        if (RunServices* services = RunServices::instance())
+            if (CRunIndicator* bar = services->RunIndicator())
                 call(*bar);
     });
 }
@@ -30,6 +48,9 @@ void runIndicatorStop() {
 void runIndicatorPause() {
     withIndicator([](CRunIndicator& bar) { bar.Pause(); });
 }
+void runIndicatorSync(bool running, bool paused) {
+    withIndicator([running, paused](CRunIndicator& bar) { bar.Sync(running, paused); });
+}
 
 void runIndicatorRestIf(std::function<bool()> nothingRuns) {
     withIndicator([nothingRuns = std::move(nothingRuns)](CRunIndicator& bar) {
@@ -38,4 +59,5 @@ void runIndicatorRestIf(std::function<bool()> nothingRuns) {
     });
 }
 
-}  // namespace qel::app
+}  // namespace app
+}  // namespace qel

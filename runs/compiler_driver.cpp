@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/compiler_driver.h"
 
+#include "core/run_console.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
 #include "runs/app_services.h"
-#include "runs/build_console.h"
 
 #include <QString>
 
@@ -107,7 +107,7 @@ bool CPollingThread::Show(std::string_view text, Shown& shown) {
     std::lock_guard lock(m_lock);
     if (m_silenced)
         return false;
-    BuildConsole* console = m_job.links.console.get();
+    RunConsole* console = m_job.links.console.get();
     if (!console)
         return true;
     if (shown == Shown::Waiting) {

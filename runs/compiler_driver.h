@@ -22,13 +22,13 @@
 
 namespace qel {
 
-class BuildConsole;
+class RunConsole;
 class ChildProcess;
 class WorkerThread;
 
 // What a compiler run reaches outside itself; called on the runner's thread.
 struct CompilerRunLinks {
-    std::shared_ptr<BuildConsole> console;  // null: the output is dropped
+    std::shared_ptr<RunConsole> console;  // null: the output is dropped
     // Posts the end notice to the editor (WM_COMPILER_DONE); empty: none.
     std::function<void()> compilerDone;
     // The owner's RunEnded, after everything else; empty: none.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/interpreter_run.h"
 
+#include "core/run_console.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "platform/worker_thread.h"
 #include "runs/app_services.h"
-#include "runs/build_console.h"
 
 #include <QFileInfo>
 #include <QString>

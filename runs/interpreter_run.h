@@ -18,13 +18,13 @@
 
 namespace qel {
 
-class BuildConsole;
+class RunConsole;
 class WorkerThread;
 
 class InterpreterRun final : public KillableRun, public RunHost, public std::enable_shared_from_this<InterpreterRun> {
 public:
     struct Links {
-        std::shared_ptr<BuildConsole> console;  // null: output is dropped
+        std::shared_ptr<RunConsole> console;  // null: output is dropped
         // Called on the run's thread once it has finished (also after a
         // failure or a load that did not succeed); not after ForceExit.
         std::function<void(const InterpreterRun*)> ended;

@@ -1,13 +1,10 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/project_build.h"
 
-#include "console/cio_view.h"
 #include "core/file_kinds.h"
-#include "platform/idle_updater.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
-#include "runs/build_console.h"
+#include "platform/ui_thread.h"
+#include "runs/app_services.h"
 #include "runs/compiler_command.h"
 #include "runs/compiler_driver.h"
 #include "runs/interpreter_run.h"
@@ -39,15 +36,10 @@ QString bareName(const QString& path) {
 
 void box(const QString& text) { qel::showMessage(text, qel::MessageIcon::Warning); }
 
-CRunIndicator* runIndicator() {
-    CWinApp* application = CWinApp::instance();
-    return application ? application->m_pRunIndicator : nullptr;
-}
-
 }  // namespace
 
 // The run state of one workspace, shared by the document and its runs.
-class CProjectBuild::RunBook {
+class CProjectBuild::RunBook : public std::enable_shared_from_this<RunBook> {
 public:
     struct State {
         std::shared_ptr<qel::InterpreterRun> interpreter;
@@ -60,6 +52,7 @@ public:
 
     explicit RunBook(CProject* project) : m_pProject(project) {}
 
+    // On the user-interface thread, where the document is destroyed.
     void Detach() {
         std::lock_guard lock(m_mutex);
         m_pProject = nullptr;
@@ -73,23 +66,13 @@ public:
         {
             std::lock_guard lock(m_mutex);
             change(m_state);
-            if (m_pProject) {
-                m_pProject->m_bRunning = m_state.running() ? 1 : 0;
-                m_pProject->m_bPaused = m_state.paused() ? 1 : 0;
-            }
         }
-        // The menus and the indicator follow at the next refresh.
-        qel::requestIdleUpdate();
+        Publish();
     }
     // Tells the workspace's editor that a compile has ended; on the
-    // user-interface thread, where the document is also destroyed.
+    // user-interface thread.
     void NotifyEditor() {
-        CProject* project = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            project = m_pProject;
-        }
-        if (project)
+        if (CProject* project = Project())
             if (ProjectEditorView* editor = project->GetEditorView())
                 editor->OnCompilerDone();
     }
@@ -107,6 +90,29 @@ public:
     }
 
 private:
+    CProject* Project() const {
+        std::lock_guard lock(m_mutex);
+        return m_pProject;
+    }
+    // The document learns of the change on the user-interface thread (at
+    // once when the change was made there).
+    void Publish() {
+        qel::onUiThread([weak = weak_from_this()] {
+            if (auto book = weak.lock())
+                if (CProject* project = book->Project())
+                    project->SetRunState(book->WorkspaceState());
+        });
+    }
+    WorkspaceRunState WorkspaceState() const {
+        const State state = Get();
+        WorkspaceRunState shown;
+        shown.compiling = state.compiles > 0;
+        shown.executing = state.interpreter != nullptr;
+        shown.paused = state.paused();
+        shown.stopRequested = state.interpreter && state.interpreter->IsStopRequested();
+        return shown;
+    }
+
     mutable std::mutex m_mutex;
     CProject* m_pProject;
     State m_state;
@@ -120,89 +126,69 @@ std::shared_ptr<qel::InterpreterRun> CProjectBuild::Interpreter() const { return
 bool CProjectBuild::IsRunning() const { return m_book->Get().running(); }
 bool CProjectBuild::IsPaused() const { return m_book->Get().paused(); }
 
-bool CProjectBuild::OnCommand(int id) {
-    switch (id) {
-    case kCompile: OnCompile(); return true;
-    case kBuild: OnBuild(); return true;
-    case kExecute: OnExecute(); return true;
-    case kPause: OnPause(); return true;
-    case kStop: OnStop(); return true;
-    default: return false;
-    }
-}
+// ---- what the menu offers ----
 
-bool CProjectBuild::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.m_nID) {
-    case kCompile: UpdateCompileOrExecute(ui, "&Compile ", ".lcp", "\tF7"); return true;
-    case kExecute: UpdateCompileOrExecute(ui, "E&xecute ", ".vrk", "\tF5"); return true;
-    case kBuild: UpdateBuild(ui); return true;
-    case kPause: UpdatePause(ui); return true;
-    case kStop: {
-        const RunBook::State state = m_book->Get();
-        ui.Enable(state.interpreter && !state.interpreter->IsStopRequested());
-        return true;
-    }
-    default: return false;
-    }
-}
-
-bool CProjectBuild::CanCloseFrame() {
-    if (!m_book->Get().interpreter)
-        return true;
-    box(QStringLiteral("There is still a thread running.\nCan't close now."));
-    return false;
-}
-
-// ---- update handlers ----
-
-void CProjectBuild::UpdateCompileOrExecute(CCmdUI& ui, const char* prefix, const char* extension, const char* key) {
-    ProjectEditorView* editor = qel::lastViewOfKind<ProjectEditorView>(m_project);
-    const QString path = editor ? editor->GetFilePath() : QString();
-    if (path.isEmpty()) {
-        ui.Enable(false);
-        return;
-    }
-    ui.SetText(QLatin1String(prefix) + bareName(path) + QLatin1String(extension) + QLatin1String(key));
-    ui.Enable(!m_book->Get().interpreter);
-}
-
-void CProjectBuild::UpdateBuild(CCmdUI& ui) {
-    ProjectTreeView* tree = qel::lastViewOfKind<ProjectTreeView>(m_project);
-    const CProjectFile* entry = tree ? tree->GetSelectedEntry() : nullptr;
-    ui.Enable(entry && (entry->GetKind() == EntryKind::Program || entry->GetKind() == EntryKind::InputCategory));
-}
-
-void CProjectBuild::UpdatePause(CCmdUI& ui) {
+CProjectBuild::MenuState CProjectBuild::Menu() const {
+    MenuState menu;
     const RunBook::State state = m_book->Get();
-    ui.Enable(state.interpreter && !state.interpreter->IsStopRequested());
-    ui.SetCheck(state.paused() ? 1 : 0);
-    m_project.ApplyPendingTitle();
-    if (CRunIndicator* bar = runIndicator())
-        bar->Sync(state.running(), state.paused());
+    // The texts follow the last editor and the state the last tree, the
+    // commands act on the first ones; a workspace has one of each unless
+    // New Window made more.
+    const ProjectEditorView* editor = m_project.GetLastEditorView();
+    const QString path = editor ? editor->GetFilePath() : QString();
+    if (!path.isEmpty()) {
+        menu.compileText = QStringLiteral("&Compile ") + bareName(path) + QStringLiteral(".lcp\tF7");
+        menu.executeText = QStringLiteral("E&xecute ") + bareName(path) + QStringLiteral(".vrk\tF5");
+        menu.compile = menu.execute = !state.interpreter;
+    }
+    const ProjectTreeView* tree = m_project.GetLastTreeView();
+    const CProjectFile* entry = tree ? tree->GetSelectedEntry() : nullptr;
+    menu.build = entry && (entry->GetKind() == EntryKind::Program || entry->GetKind() == EntryKind::InputCategory);
+    menu.pause = menu.stop = state.interpreter && !state.interpreter->IsStopRequested();
+    menu.paused = state.paused();
+    return menu;
 }
 
 // ---- commands ----
 
-void CProjectBuild::OnCompile() {
+CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
+    const ProjectEditorView* editor = m_project.GetEditorView();
+    ProgramChoice choice;
+    choice.path = editor ? editor->GetFilePath() : QString();
+    if (nameHas(choice.path, kCompiledProgram)) {
+        if (command == ProgramFor::Execute) {
+            choice.compiled = true;
+            return choice;
+        }
+        if (qel::settings::read(qel::settings::SwapVrkToLcp) != 0)
+            choice.path = swapAt(choice.path, kCompiledProgram, kLambdaProgram);
+    }
+    if (!nameHas(choice.path, kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0) {
+        choice.path = m_project.GetProgramToRun();
+        choice.substituted = true;
+    }
+    return choice;
+}
+
+CProjectBuild::ProgramChoice CProjectBuild::TakeEditorProgram(ProjectEditorView& editor, ProgramFor command) {
+    editor.SaveFile();
+    ProgramChoice choice = ChooseProgram(command);
+    if (choice.substituted)
+        editor.LoadFile(choice.path);
+    return choice;
+}
+
+void CProjectBuild::Compile() {
     ProjectEditorView* editor = m_project.GetEditorView();
     if (!editor)
         return;
-    QString path = editor->GetFilePath();
-    editor->SaveFile();
-    const bool useLastShown = qel::settings::read(qel::settings::UseLastShownProgram) != 0;
-    if (qel::settings::read(qel::settings::SwapVrkToLcp) != 0 && nameHas(path, kCompiledProgram))
-        path = swapAt(path, kCompiledProgram, kLambdaProgram);
-    if (!nameHas(path, kLambdaProgram) && useLastShown) {
-        path = m_project.GetProgramToRun();
-        editor->LoadFile(path);
-    }
+    const QString path = TakeEditorProgram(*editor, ProgramFor::Compile).path;
     ClearConsole();
     int started = 1;
-    if (nameHas(path, kLambdaProgram))
-        NoteCompileStart(path);
     if (!nameHas(path, kLambdaProgram)) {
         box(path + QStringLiteral(" is no lcp File"));
     } else {
+        NoteCompileStart(path);
         try {
             m_book->Update([](RunBook::State& s) { ++s.compiles; });
             started = RunCompiler(path, CompileFor::Compile);
@@ -219,7 +205,7 @@ void CProjectBuild::OnCompile() {
     }
 }
 
-void CProjectBuild::OnBuild() {
+void CProjectBuild::Build() {
     const CProjectFile* selected = m_project.GetSelectedEntry();
     const CProjectFileList* list = m_project.GetFileList();
     if (!selected || !list)
@@ -251,18 +237,13 @@ void CProjectBuild::OnBuild() {
     }
 }
 
-void CProjectBuild::OnExecute() {
+void CProjectBuild::Execute() {
     ProjectEditorView* editor = m_project.GetEditorView();
     if (!editor)
         return;
-    QString path = editor->GetFilePath();
-    editor->SaveFile();
-    const bool useLastShown = qel::settings::read(qel::settings::UseLastShownProgram) != 0;
-    if (!nameHas(path, kCompiledProgram)) {
-        if (!nameHas(path, kLambdaProgram) && useLastShown) {
-            path = m_project.GetProgramToRun();
-            editor->LoadFile(path);
-        }
+    const ProgramChoice choice = TakeEditorProgram(*editor, ProgramFor::Execute);
+    QString path = choice.path;
+    if (!choice.compiled) {
         if (!nameHas(path, kLambdaProgram)) {
             box(path + QStringLiteral(" is no lcp File"));
             return;
@@ -272,22 +253,21 @@ void CProjectBuild::OnExecute() {
     // Said first; the run goes on as asked.
     StartExecution(path.toStdString(), {}, StaleNote(path).toStdString());
 }
-
 bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
                                    const std::string& preamble) {
     ClearConsole();
-    if (!preamble.empty() && m_project.m_pConsoleView)
-        m_project.m_pConsoleView->consolePrintf(preamble);
+    const std::shared_ptr<qel::RunConsole> console = m_project.Console();
+    if (!preamble.empty() && console)
+        console->consolePrintf(preamble);
     std::weak_ptr<RunBook> book = m_book;
+    auto ended = [book, afterEnd](const qel::InterpreterRun* run) {
+        if (auto live = book.lock())
+            live->ExecutionEnded(run);
+        if (afterEnd)
+            afterEnd();
+    };
     auto run = std::make_shared<qel::InterpreterRun>(compiledPath,
-                                                     qel::InterpreterRun::Links{WorkerConsole(),
-                                                                                [book, afterEnd](
-                                                                                    const qel::InterpreterRun* ended) {
-                                                                                    if (auto live = book.lock())
-                                                                                        live->ExecutionEnded(ended);
-                                                                                    if (afterEnd)
-                                                                                        afterEnd();
-                                                                                },
+                                                     qel::InterpreterRun::Links{console, ended,
                                                                                 m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
@@ -304,7 +284,7 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
     return true;
 }
 
-void CProjectBuild::OnPause() {
+void CProjectBuild::Pause() {
     const RunBook::State state = m_book->Get();
     if (!state.interpreter)
         return;
@@ -314,27 +294,22 @@ void CProjectBuild::OnPause() {
             s.interpreterPaused = true;
         });
         state.interpreter->Suspend();
-        if (CRunIndicator* bar = runIndicator())
-            bar->Pause();
+        qel::app::runIndicatorPause();
     } else {
         m_book->Update([](RunBook::State& s) {
             s.interpreterRunning = true;
             s.interpreterPaused = false;
         });
-        if (CRunIndicator* bar = runIndicator())
-            bar->Start();
+        qel::app::runIndicatorStart();
         state.interpreter->Resume();
     }
 }
 
 QString CProjectBuild::CompiledProgramPath() {
-    ProjectEditorView* editor = m_project.GetEditorView();
-    QString path = editor ? editor->GetFilePath() : QString();
-    if (nameHas(path, kCompiledProgram))
-        return path;
-    if (!nameHas(path, kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0)
-        path = m_project.GetProgramToRun();
-    return nameHas(path, kLambdaProgram) ? swapAt(path, kLambdaProgram, kCompiledProgram) : QString();
+    const ProgramChoice choice = ChooseProgram(ProgramFor::Execute);
+    if (choice.compiled)
+        return choice.path;
+    return nameHas(choice.path, kLambdaProgram) ? swapAt(choice.path, kLambdaProgram, kCompiledProgram) : QString();
 }
 
 std::function<void()> CProjectBuild::PauseHandle() const {
@@ -351,22 +326,23 @@ std::function<void()> CProjectBuild::PauseHandle() const {
             s.interpreterRunning = false;
             s.interpreterPaused = true;
         });
-        qel::onUiThread([] {
-            if (CRunIndicator* bar = runIndicator())
-                bar->Pause();
-        });
+        qel::app::runIndicatorPause();
     };
 }
 
-void CProjectBuild::OnStop() {
+// A paused run is resumed so that it can end; Pause keeps its check mark
+// until the run is over.
+void CProjectBuild::Stop() {
     const RunBook::State state = m_book->Get();
     if (!state.interpreter)
         return;
     state.interpreter->RequestStop();
-    if (!state.interpreterRunning) {
+    m_book->Update([resume = !state.interpreterRunning](RunBook::State& s) {
+        if (resume)
+            s.interpreterRunning = true;
+    });
+    if (!state.interpreterRunning)
         state.interpreter->Resume();
-        m_book->Update([](RunBook::State& s) { s.interpreterRunning = true; });
-    }
 }
 
 // ---- stale programs ----
@@ -401,9 +377,9 @@ QString CProjectBuild::StaleNote(const QString& compiledPath) const {
 // ---- the compiler launch ----
 
 int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
-    const qel::CompilerCommand command = qel::makeCompilerCommand(qel::executableFolder(), sourcePath.toStdString());
+    const qel::CompilerCommand command = qel::makeCompilerCommand(qel::programFolder(), sourcePath.toStdString());
     qel::CompilerRunLinks links;
-    links.console = WorkerConsole();
+    links.console = m_project.Console();
     const bool compile = purpose == CompileFor::Compile;
     if (compile) {
         links.compilerDone = EditorNotice();
@@ -412,25 +388,13 @@ int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
             if (auto live = book.lock())
                 live->CompileEnded();
         };
-    } else {
-        links.runEnded = [] { qel::requestIdleUpdate(); };
     }
     return qel::startCompiler(command, std::move(links), compile ? qel::EndNotice::ToEditor : qel::EndNotice::None);
 }
 
 void CProjectBuild::ClearConsole() {
-    if (m_project.m_pConsoleView)
-        m_project.m_pConsoleView->Clear();
-}
-
-// Where worker threads write: the console window's handle, nothing while the
-// workspace has not found its console yet.
-std::shared_ptr<qel::BuildConsole> CProjectBuild::WorkerConsole() {
-    if (!m_project.m_pConsoleView)
-        return nullptr;
-    if (auto* console = qel::firstViewOfKind<CIoView>(m_project))
-        return qel::makeBuildConsole(console->Handle());
-    return nullptr;
+    if (m_project.Console())
+        m_project.Console()->clear();
 }
 
 // The editor learns that a compile has ended from a call carried to the
@@ -452,9 +416,3 @@ std::function<void()> CProjectBuild::EditorNotice() {
 
 CBuildProject::CBuildProject() : m_build(*this) {}
 CBuildProject::~CBuildProject() = default;
-
-bool CBuildProject::OnCommand(int id) { return m_build.OnCommand(id) || CProject::OnCommand(id); }
-
-bool CBuildProject::OnUpdateCommand(CCmdUI& ui) { return m_build.OnUpdateCommand(ui) || CProject::OnUpdateCommand(ui); }
-
-bool CBuildProject::CanCloseFrame(QWidget* frame) { return m_build.CanCloseFrame() && CProject::CanCloseFrame(frame); }

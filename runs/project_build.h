@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Build menu of a workspace: Compile (F7), Build, Execute (F5), Pause and
-// Stop, the workspace's run state they share with the run indicator and the
+// Stop, the run state they share with the run indicator and the
 // window-closing check, and the launch of the compiler for the workspace.
 //
 // Each compiler run and each execution is a record of its own.  A compile
@@ -10,13 +10,12 @@
 // with its last line and its output file.  The records reach the workspace
 // through a shared book that the workspace detaches when it goes, and reach
 // the console through its thread-safe handle, so a run that outlives its
-// window writes nowhere instead of into freed memory.
+// window writes nowhere instead of into freed memory.  The book publishes
+// every change to the workspace document (CProject::SetRunState) on the
+// user-interface thread, where the menus and the indicator follow it.
 //
-// CBuildProject is the workspace document with this menu; a document that
-// forwards its commands to a CProjectBuild of its own works the same way.
+// CBuildProject is the workspace document with this menu.
 
-#include "platform/command.h"
-#include "resources/resource_ids.h"
 #include "workspace/project.h"
 
 #include <QDateTime>
@@ -26,30 +25,43 @@
 #include <memory>
 
 namespace qel {
-class BuildConsole;
 class InterpreterRun;
 class RunHost;
 }  // namespace qel
 
 class CProjectBuild final {
 public:
-    // Command numbers of the Build menu.
-    static constexpr int kCompile = qel::res::ID_COMPILE;
-    static constexpr int kExecute = qel::res::ID_EXECUTE;
-    static constexpr int kBuild = qel::res::ID_BUILD;
-    static constexpr int kPause = qel::res::ID_PAUSE;
-    static constexpr int kStop = qel::res::ID_STOP;
-
     explicit CProjectBuild(CProject& project);
     ~CProjectBuild();
     CProjectBuild(const CProjectBuild&) = delete;
     CProjectBuild& operator=(const CProjectBuild&) = delete;
 
-    bool OnCommand(int id);
-    bool OnUpdateCommand(CCmdUI& ui);
-    // False, after the box "There is still a thread running.\nCan't close
-    // now.", while an execution goes on.
-    bool CanCloseFrame();
+    // The commands.  Compile and Execute act on the editor's file (saved
+    // first), Build on the program selected in the tree; Pause holds or
+    // continues the running execution, Stop ends it.
+    void Compile();
+    void Build();
+    void Execute();
+    void Pause();
+    void Stop();
+
+    // What the Build menu offers now.  Compile and Execute need a file in
+    // the editor and no execution going on; their texts then name the file
+    // ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"), else they are
+    // empty.  Build needs a program or its "Input" selected in the tree.
+    // Pause and Stop need an execution that has not been asked to stop.
+    struct MenuState {
+        bool compile = false;
+        bool build = false;
+        bool execute = false;
+        bool pause = false;
+        bool stop = false;
+        bool paused = false;  // the check mark of Pause
+        QString compileText;
+        QString executeText;
+        bool operator==(const MenuState&) const = default;
+    };
+    MenuState Menu() const;
 
     // What a compiler run is for: a Compile counts in the run state and tells
     // the editor when it ends; the compiles of a Build do neither.
@@ -85,15 +97,21 @@ public:
     class RunBook;
 
 private:
-    void OnCompile();
-    void OnBuild();
-    void OnExecute();
-    void OnPause();
-    void OnStop();
-    void UpdateCompileOrExecute(CCmdUI& ui, const char* prefix, const char* extension, const char* key);
-    void UpdateBuild(CCmdUI& ui);
-    void UpdatePause(CCmdUI& ui);
-    std::shared_ptr<qel::BuildConsole> WorkerConsole();
+    // The file Compile or Execute acts on, from the editor's file: for
+    // Compile a compiled program's source when "SwapVrkToLcp" is on, for
+    // Execute a compiled program as it is (`compiled`); otherwise, when the
+    // file is no lambda program and "UseLastShownProgram" is on, the
+    // workspace's program to run (`substituted`: the editor is to show it).
+    enum class ProgramFor { Compile, Execute };
+    struct ProgramChoice {
+        QString path;
+        bool compiled = false;
+        bool substituted = false;
+    };
+    ProgramChoice ChooseProgram(ProgramFor command);
+    // Step one of Compile and Execute: the editor saves its text, the file
+    // is chosen, and the editor loads a substituted one.
+    ProgramChoice TakeEditorProgram(ProjectEditorView& editor, ProgramFor command);
     std::function<void()> EditorNotice();
     // Remembers the compiled program's time as a compile of `source` begins.
     void NoteCompileStart(const QString& source);
@@ -115,10 +133,6 @@ class CBuildProject final : public CProject {
 public:
     CBuildProject();
     ~CBuildProject() override;
-
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(CCmdUI& ui) override;
-    bool CanCloseFrame(QWidget* frame) override;
 
     CProjectBuild& Build() { return m_build; }
 

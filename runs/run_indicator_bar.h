@@ -17,7 +17,7 @@
 // wake-up at all, which is what a suspended animation thread would give, minus
 // the thread.
 
-#include "platform/run_indicator.h"
+#include "runs/run_indicator.h"
 #include "runs/run_indicator_state.h"
 
 #include <QIcon>

@@ -2,46 +2,53 @@
 #include "runs/run_registry.h"
 
 #include "platform/process.h"
-#include "platform/win_app.h"
+#include "platform/run_register.h"
 #include "runs/app_services.h"
 
 namespace qel::runs {
 
+namespace {
+RunRegister* applicationRegister() {
+    RunServices* services = RunServices::instance();
+    return services ? &services->Runs() : nullptr;
+}
+}  // namespace
+
 void addThread(std::shared_ptr<KillableRun> run) {
-    if (CWinApp* app = CWinApp::instance())
-        app->AddThread(std::move(run));
+    if (RunRegister* runs = applicationRegister())
+        runs->AddThread(std::move(run));
 }
 
 void removeThread(const KillableRun* run) {
-    CWinApp* app = CWinApp::instance();
-    if (!app)
+    RunRegister* runs = applicationRegister();
+    if (!runs)
         return;
-    app->RemoveThread(run);
-    // The indicator's balance can be left over by refreshes of a workspace
-    // whose window has gone while its compiler ran; once nothing runs at all
-    // it must show rest.
-    if (app->Threads().empty())
+    runs->RemoveThread(run);
+    // The indicator's balance can be left over by a workspace whose window
+    // has gone while its compiler ran; once nothing runs at all it must show
+    // rest.
+    if (runs->Threads().empty())
         app::runIndicatorRestIf([] { return threadCount() == 0; });
 }
 
 void addProcess(std::shared_ptr<ChildProcess> process) {
-    if (CWinApp* app = CWinApp::instance())
-        app->AddProcess(std::move(process));
+    if (RunRegister* runs = applicationRegister())
+        runs->AddProcess(std::move(process));
 }
 
 void removeProcess(const ChildProcess* process) {
-    if (CWinApp* app = CWinApp::instance())
-        app->RemoveProcess(process);
+    if (RunRegister* runs = applicationRegister())
+        runs->RemoveProcess(process);
 }
 
 int threadCount() {
-    CWinApp* app = CWinApp::instance();
-    return app ? static_cast<int>(app->Threads().size()) : 0;
+    RunRegister* runs = applicationRegister();
+    return runs ? static_cast<int>(runs->Threads().size()) : 0;
 }
 
 int processCount() {
-    CWinApp* app = CWinApp::instance();
-    return app ? static_cast<int>(app->Processes().size()) : 0;
+    RunRegister* runs = applicationRegister();
+    return runs ? static_cast<int>(runs->Processes().size()) : 0;
 }
 
 }  // namespace qel::runs

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the build tools enter their worker threads and compiler processes into
-// the application's lists of what runs (CWinApp).  Without an application
-// object nothing is listed and the counts are 0.
+// the application's register of what runs.  Without an application object
+// nothing is listed and the counts are 0.
 
 #include "platform/killable_run.h"
 

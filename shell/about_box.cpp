@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/about_box.h"
 
-#include "platform/win_app.h"
 #include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "shell/qel_app.h"
 
 #include <unistd.h>
 #include <QDialogButtonBox>
@@ -105,7 +105,7 @@ void CAboutBox::OnInitDialog() {
     const auto memory = qel::physicalMemoryBytes();
     m_pMemory->setText(memory ? qel::memoryText(*memory) : qel::res::loadString(qel::res::IDS_DISK_UNAVAILABLE));
     const QString stamp =
-        CWinApp::instance() ? CWinApp::instance()->GetBuildStamp() : qel::res::loadString(qel::res::IDS_DEFAULT_STAMP);
+        CQelApp::instance() ? CQelApp::instance()->GetBuildStamp() : qel::res::loadString(qel::res::IDS_DEFAULT_STAMP);
     m_pBuild->setText(QStringLiteral("Build: ") + stamp);
     QStorageInfo storage(QDir::currentPath());
     const bool known = storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0;

@@ -3,10 +3,9 @@
 
 #include "compiler/source_index.h"
 #include "console/cio_view.h"
-#include "console/eval_line.h"
 #include "editor/byte_text.h"
+#include "editor/eval_line.h"
 #include "editor/input_window.h"
-#include "platform/idle_updater.h"
 #include "platform/settings_store.h"
 #include "runs/evaluation.h"
 #include "runs/memory_compile.h"
@@ -33,8 +32,7 @@ public:
         connect(line, &CEvalLine::evaluateRequested, this, &EvalLineLink::Evaluate);
         line->SetCompletions([this](const QString& prefix) { return Completions(prefix); });
         line->installEventFilter(this);
-        if (CIdleUpdater* updater = CIdleUpdater::instance())
-            connect(updater, &CIdleUpdater::refreshed, this, &EvalLineLink::FollowRunState);
+        connect(project, &CProject::runStateChanged, this, &EvalLineLink::FollowRunState);
     }
 
 protected:
@@ -42,7 +40,7 @@ protected:
         // The line belongs to the console: focusing it makes the workspace
         // find its console, where the run will write.
         if (watched == m_pLine && event->type() == QEvent::FocusIn)
-            m_pProject->OnViewActivated(CProject::kConsoleView);
+            m_pProject->OnViewActivated(qel::ViewKind::Console);
         return QObject::eventFilter(watched, event);
     }
 
@@ -81,10 +79,10 @@ private:
         CProjectBuild& build = m_pProject->Build();
         if (build.Interpreter())
             return;
-        if (!m_pProject->m_pConsoleView)
-            m_pProject->OnViewActivated(CProject::kConsoleView);
+        if (!m_pProject->Console())
+            m_pProject->OnViewActivated(qel::ViewKind::Console);
         const std::string text = term.toStdString();
-        const qel::EvaluationOutcome outcome = qel::evaluateTerm(build, m_pProject->m_pConsoleView, text, Sources());
+        const qel::EvaluationOutcome outcome = qel::evaluateTerm(build, m_pProject->Console().get(), text, Sources());
         if (outcome.started) {
             const bool focused = m_pLine->hasFocus();
             m_pLine->setEnabled(false);
@@ -117,17 +115,17 @@ private:
 
 }  // namespace
 
-QWidget* createConsolePane(CIoView* console, CDocument* document, CInputWindow* editor) {
+QWidget* createConsolePane(CIoView* console, CProject* project, CInputWindow* editor) {
     auto* pane = new QWidget();
     pane->setObjectName(QStringLiteral("ConsolePane"));
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(console, 1);
-    if (auto* project = dynamic_cast<CBuildProject*>(document)) {
+    if (auto* build = dynamic_cast<CBuildProject*>(project)) {
         auto* line = new CEvalLine(pane);
         layout->addWidget(line);
-        new EvalLineLink(line, project, editor);
+        new EvalLineLink(line, build, editor);
     }
     return pane;
 }

@@ -7,10 +7,10 @@
 
 #include <QWidget>
 
-class CDocument;
 class CInputWindow;
 class CIoView;
+class CProject;
 
 // `editor` may be null.  Without the Build commands the pane holds the
 // console alone.
-QWidget* createConsolePane(CIoView* console, CDocument* document, CInputWindow* editor);
+QWidget* createConsolePane(CIoView* console, CProject* project, CInputWindow* editor);

@@ -69,9 +69,9 @@ void reportUnusableDisplay(QtMsgType type, const QMessageLogContext& context, co
 
 // The application, built while a display that cannot be opened ends the
 // process plainly.
-std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
+std::unique_ptr<CQelApp> openDisplay(int& argc, char** argv) {
     g_previousHandler = qInstallMessageHandler(reportUnusableDisplay);
-    auto application = std::make_unique<QApplication>(argc, argv);
+    auto application = std::make_unique<CQelApp>(argc, argv);
     qInstallMessageHandler(g_previousHandler);
     return application;
 }
@@ -86,16 +86,17 @@ int runGui(int argc, char** argv) {
             stderr);
         return 1;
     }
-    const std::unique_ptr<QApplication> application = openDisplay(argc, argv);
+    const std::unique_ptr<CQelApp> app = openDisplay(argc, argv);
+    // The desktop entry the window system matches the window with.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.qelwright.Qelwright"));
     QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
-    CQelApp app;
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-    if (!app.InitInstance(arguments))
+    if (!app->InitInstance(arguments))
         return 1;
     const int code = QApplication::exec();
-    app.ExitInstance();
+    app->ExitInstance();
     return code;
 }

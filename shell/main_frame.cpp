@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's construction: actions, menus, bars and the status bar,
+// the menu bar that follows the workspace windows, the title, the bars'
+// layout, the context menu of the bars, dropped files and the help window.
 #include "shell/main_frame.h"
 
-#include "platform/doc_template.h"
+#include "core/install_layout.h"
 #include "platform/message_box.h"
-#include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 #include "resources/icons/icons.h"
 #include "resources/menus.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "runs/run_indicator_bar.h"
+#include "shell/child_frame.h"
+#include "shell/qel_app.h"
+#include "shell/recent_file_list.h"
 #include "shell/status_bar.h"
 #include "workspace/project.h"
 
@@ -19,7 +23,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -32,14 +35,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWhatsThis>
-#include <map>
+#include <algorithm>
+#include <memory>
 
 using namespace qel::res;
 
@@ -48,18 +50,24 @@ namespace {
 constexpr int kRecentShown = CRecentFileList::kMaxEntries;
 const char* const kBarSection = "Settings\\Bars\\Summary";
 
-QIcon commandIcon(int id) { return qel::icons::forCommand(id); }
+bool menuHolds(int menuId, int popupIndex, int id) {
+    const auto& items = menu(menuId)[static_cast<size_t>(popupIndex)].items;
+    return std::any_of(items.begin(), items.end(), [id](const MenuItem& item) { return item.id == id; });
+}
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(loadString(IDS_APP_TITLE));
     setWindowIcon(qel::icons::application());
-    actions().setStringSource(&loadString);
-    mdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setObjectName(QStringLiteral("WorkspaceArea"));
+    m_pMdiArea->setBackground(QColor(0xdf, 0xe3, 0xe8));
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_pMdiArea);
     createActions();
+    connectActions();
     createMenus();
     createToolBars();
     createStatusBar();
@@ -67,57 +75,85 @@ CMainFrame::CMainFrame(QWidget* parent) : CMDIFrameWnd(parent) {
     setAcceptDrops(true);
     // Right clicks over the bars are seen before any widget handles them.
     qApp->installEventFilter(this);
-    connect(this, &CMDIFrameWnd::activeChildChanged, this, [this] {
-        UpdateMenuBar();
-        updateTitle();
-    });
-    UpdateMenuBar();
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
     RestoreBarState();
-    OnIdleUpdate();
+    updateMenus();
 }
 
+// The workspace windows go before the frame's own parts: no activation or
+// state change of theirs may reach a half-destroyed frame.
 CMainFrame::~CMainFrame() {
-    DisconnectActivation();
+    m_pMdiArea->disconnect(this);
     qApp->removeEventFilter(this);
-    if (CWinApp* app = CWinApp::instance())
-        app->m_pRunIndicator = nullptr;
+    // Closed windows wait for their deletion outside the area's list.
+    for (CChildFrame* window : m_pMdiArea->findChildren<CChildFrame*>())
+        window->disconnect(this);
+    qDeleteAll(ChildFrames());
+    if (CQelApp* app = CQelApp::instance(); app && app->RunIndicator() == static_cast<CRunIndicatorBar*>(m_pRunBar))
+        app->SetRunIndicator(nullptr);
 }
 
 // ---- creation ----
 
+QAction* CMainFrame::makeAction(int id) {
+    if (QAction* existing = Action(id))
+        return existing;
+    auto* action = new QAction(this);
+    action->setData(id);
+    action->setStatusTip(promptOf(id));
+    action->setToolTip(tooltipOf(id));
+    action->setIconText(tooltipOf(id));
+    if (const QIcon icon = qel::icons::forCommand(id); !icon.isNull())
+        action->setIcon(icon);
+    // Context help (Shift+F1, then a click on a button or menu item) shows
+    // the command's prompt.
+    if (const QString prompt = promptOf(id); !prompt.isEmpty())
+        action->setWhatsThis(prompt);
+    // Keys belong to the whole main window, whichever pane has the focus.
+    action->setShortcutContext(Qt::WindowShortcut);
+    m_actions.emplace(id, action);
+    return action;
+}
+
+QAction* CMainFrame::Action(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
 void CMainFrame::createActions() {
-    // Texts of menu IDR_MAINFRAME first, so the state without workspace is
+    // Texts of menu IDR_MAINFRAME last, so the state without workspace is
     // complete; menu IDR_WORKSPACE's own texts are applied when it is shown.
     for (int menuId : {IDR_WORKSPACE, IDR_MAINFRAME})
         for (const Popup& popup : menu(menuId))
             for (const MenuItem& item : popup.items)
                 if (item.id > 0)
-                    actions().setMenuText(item.id, QString::fromUtf8(item.text));
-
+                    makeAction(item.id)->setText(QString::fromUtf8(item.text));
+    for (int barId : {ID_BAR_TOOLBAR, ID_BAR_BUILD})
+        for (int id : toolbar(barId))
+            if (id != 0)
+                makeAction(id);
     std::map<int, QList<QKeySequence>> keys;
     for (const Accelerator& accelerator : accelerators())
         keys[accelerator.id] << QKeySequence(QString::fromLatin1(accelerator.key), QKeySequence::PortableText);
     for (const auto& [id, sequences] : keys) {
-        actions().setShortcuts(id, sequences);
+        QAction* action = makeAction(id);
+        action->setShortcuts(sequences);
         // Accelerators without a menu item (help, panes) need a window to live in.
-        addAction(actions().action(id));
+        addAction(action);
     }
     for (int id = ID_RECENT_FIRST; id < ID_RECENT_FIRST + kRecentShown; ++id)
-        actions().action(id);
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_BUILD_BAR, ID_VIEW_STATUS_BAR, ID_VIEW_RUN_ICON})
-        actions().action(id)->setCheckable(true);
-    actions().action(ID_PAUSE)->setCheckable(true);
-    for (const auto& [id, action] : actions().actions()) {
-        const QIcon icon = commandIcon(id);
-        if (!icon.isNull())
-            action->setIcon(icon);
-        // Context help (Shift+F1, then a click on a button or menu item)
-        // shows the command's prompt.
-        if (const QString prompt = promptOf(id); !prompt.isEmpty())
-            action->setWhatsThis(prompt);
-    }
-    actions().action(ID_EXIT)->setMenuRole(QAction::QuitRole);
-    actions().action(ID_ABOUT)->setMenuRole(QAction::AboutRole);
+        makeAction(id);
+    for (auto& [id, action] : m_actions)
+        if (action->toolTip().isEmpty()) {
+            QString plain = action->text().section(QLatin1Char('\t'), 0, 0);
+            plain.remove(QLatin1Char('&'));
+            action->setToolTip(plain);
+            action->setIconText(plain);
+        }
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_BUILD_BAR, ID_VIEW_STATUS_BAR, ID_VIEW_RUN_ICON, ID_PAUSE})
+        Action(id)->setCheckable(true);
+    Action(ID_EXIT)->setMenuRole(QAction::QuitRole);
+    Action(ID_ABOUT)->setMenuRole(QAction::AboutRole);
 }
 
 QMenu* CMainFrame::buildPopup(const char* title, int menuId, int popupIndex) {
@@ -129,28 +165,23 @@ QMenu* CMainFrame::buildPopup(const char* title, int menuId, int popupIndex) {
             popup->addSeparator();
         } else if (item.id == MENU_RECENT_FILES) {
             for (int id = ID_RECENT_FIRST; id < ID_RECENT_FIRST + kRecentShown; ++id)
-                popup->addAction(actions().action(id));
+                popup->addAction(Action(id));
         } else {
-            popup->addAction(actions().action(item.id));
+            popup->addAction(Action(item.id));
         }
     }
-    const auto& items = menu(menuId)[static_cast<size_t>(popupIndex)].items;
-    const auto holds = [&items](int id) {
-        return std::any_of(items.begin(), items.end(), [id](const MenuItem& item) { return item.id == id; });
-    };
-    const bool hasRecent = holds(MENU_RECENT_FILES);
+    const bool hasRecent = menuHolds(menuId, popupIndex, MENU_RECENT_FILES);
     // The menu with New Window lists the open windows.
-    const bool hasWindowList = menuId == IDR_WORKSPACE && holds(ID_WINDOW_NEW);
-    connect(popup, &QMenu::aboutToShow, this, [this, popup, hasRecent, hasWindowList, menuId, popupIndex] {
-        // The items' texts of this menu bar, then their states as of now.
-        for (const MenuItem& item : menu(menuId)[static_cast<size_t>(popupIndex)].items)
-            if (item.id > 0)
-                actions().action(item.id)->setText(QString::fromUtf8(item.text));
+    const bool hasWindowList = menuId == IDR_WORKSPACE && menuHolds(menuId, popupIndex, ID_WINDOW_NEW);
+    connect(popup, &QMenu::aboutToShow, this, [this, popup, hasRecent, hasWindowList, menuId] {
+        // The items' texts of this menu bar (the two bars share their
+        // actions), then what the workspace's state makes of them.
+        applyMenuTexts(menuId);
         if (hasRecent)
-            fillRecentFiles(popup);
+            fillRecentFiles();
         if (hasWindowList)
             fillWindowList(popup);
-        OnIdleUpdate();
+        updateMenus();
     });
     return popup;
 }
@@ -176,9 +207,10 @@ void CMainFrame::createToolBars() {
             if (id == 0)
                 bar->addSeparator();
             else
-                bar->addAction(actions().action(id));
+                bar->addAction(Action(id));
         }
         addToolBar(Qt::TopToolBarArea, bar);
+        connect(bar, &QToolBar::visibilityChanged, this, &CMainFrame::updateMenus);
         return bar;
     };
     m_pToolBar = makeBar(ID_BAR_TOOLBAR, QStringLiteral("Toolbar"));
@@ -188,19 +220,19 @@ void CMainFrame::createToolBars() {
     runBar->setWindowTitle(QStringLiteral("Run-Icon"));
     addToolBar(Qt::TopToolBarArea, runBar);
     runBar->Setup();
-    if (CWinApp* app = CWinApp::instance())
-        app->m_pRunIndicator = runBar;
+    if (CQelApp* app = CQelApp::instance())
+        app->SetRunIndicator(runBar);
     m_pRunBar = runBar;
     m_pRunBar->setObjectName(QStringLiteral("RunBar%1").arg(ID_BAR_RUN));
     m_pRunBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     m_pRunBar->setToolTip(tooltipOf(ID_RUNNING_INDICATOR));
     m_pRunBar->setStatusTip(promptOf(ID_RUNNING_INDICATOR));
+    connect(m_pRunBar, &QToolBar::visibilityChanged, this, &CMainFrame::updateMenus);
 }
 
 void CMainFrame::createStatusBar() {
     m_pStatusBar = new CMainStatusBar(this);
     setStatusBar(m_pStatusBar);
-    connect(m_pStatusBar, &CMainStatusBar::refreshTimerFired, this, [this] { idleUpdater().request(); });
 }
 
 // ---- menu bar and title ----
@@ -209,18 +241,22 @@ QList<QMenu*> CMainFrame::Menus(int menuId) const {
     return menuId == IDR_WORKSPACE ? m_workspaceMenus : m_noWorkspaceMenus;
 }
 
-void CMainFrame::UpdateMenuBar() {
-    const int wanted = MDIGetActive() ? IDR_WORKSPACE : IDR_MAINFRAME;
+void CMainFrame::applyMenuTexts(int menuId) {
+    for (const Popup& popup : menu(menuId))
+        for (const MenuItem& item : popup.items)
+            if (item.id > 0)
+                Action(item.id)->setText(QString::fromUtf8(item.text));
+}
+
+void CMainFrame::updateMenuBar() {
+    const int wanted = activeMdiChild() ? IDR_WORKSPACE : IDR_MAINFRAME;
     if (wanted == m_nCurrentMenu)
         return;
     m_nCurrentMenu = wanted;
     menuBar()->clear();
     for (QMenu* popup : Menus(wanted))
         menuBar()->addMenu(popup);
-    for (const Popup& popup : menu(wanted))
-        for (const MenuItem& item : popup.items)
-            if (item.id > 0)
-                actions().action(item.id)->setText(QString::fromUtf8(item.text));
+    applyMenuTexts(wanted);
 }
 
 void CMainFrame::updateTitle() {
@@ -228,20 +264,20 @@ void CMainFrame::updateTitle() {
     // window's title ("Qelwright - [caption]"); otherwise the active
     // workspace's title follows the application's name.
     const QString app = loadString(IDS_APP_TITLE);
-    CMDIChildWnd* child = MDIGetActive();
+    const CChildFrame* child = activeMdiChild();
     QString title = app;
     if (child && child->isMaximized())
         title = QStringLiteral("%1 - [%2]").arg(app, child->windowTitle());
-    else if (CDocument* document = GetActiveDocument())
-        title = app + QStringLiteral(" - ") + document->GetTitle();
+    else if (const CProject* project = ActiveWorkspace())
+        title = app + QStringLiteral(" - ") + project->GetTitle();
     if (windowTitle() != title)
         setWindowTitle(title);
 }
 
-void CMainFrame::fillRecentFiles(QMenu*) {
+void CMainFrame::fillRecentFiles() {
     const CRecentFileList& list = recentFileList();
     for (int i = 0; i < kRecentShown; ++i) {
-        QAction* action = actions().action(ID_RECENT_FIRST + i);
+        QAction* action = Action(ID_RECENT_FIRST + i);
         if (list.Entries().isEmpty() && i == 0) {
             action->setText(QStringLiteral("Recent Workspaces"));
             action->setVisible(true);
@@ -258,7 +294,7 @@ void CMainFrame::fillRecentFiles(QMenu*) {
 void CMainFrame::fillWindowList(QMenu* menu) {
     qDeleteAll(m_windowListActions);
     m_windowListActions.clear();
-    const auto windows = mdiArea()->subWindowList();
+    const auto windows = m_pMdiArea->subWindowList();
     if (windows.isEmpty())
         return;
     m_windowListActions << menu->addSeparator();
@@ -268,8 +304,8 @@ void CMainFrame::fillWindowList(QMenu* menu) {
         text.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(text));
         entry->setCheckable(true);
-        entry->setChecked(window == mdiArea()->currentSubWindow());
-        connect(entry, &QAction::triggered, this, [this, window] { mdiArea()->setActiveSubWindow(window); });
+        entry->setChecked(window == m_pMdiArea->currentSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] { m_pMdiArea->setActiveSubWindow(window); });
         m_windowListActions << entry;
     }
 }
@@ -286,20 +322,34 @@ void CMainFrame::RestoreBarState() {
     if (!state.empty())
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
     m_pStatusBar->setVisible(qel::settings::readInt(kBarSection, "StatusBar", 1) != 0);
+    updateMenus();
 }
 
+// The toolbar and the build bar are also disabled while hidden.
 void CMainFrame::toggleBar(QWidget* bar) {
-    if (!bar)
-        return;
     const bool show = bar->isHidden();
     bar->setEnabled(show);
     bar->setVisible(show);
+    updateMenus();
+}
+
+void CMainFrame::toggleToolBar() { toggleBar(m_pToolBar); }
+void CMainFrame::toggleBuildBar() { toggleBar(m_pBuildBar); }
+
+void CMainFrame::toggleStatusBar() {
+    m_pStatusBar->setVisible(m_pStatusBar->isHidden());
+    updateMenus();
+}
+
+void CMainFrame::toggleRunBar() {
+    m_pRunBar->setVisible(m_pRunBar->isHidden());
+    updateMenus();
 }
 
 QMenu* CMainFrame::createPopupMenu() {
     // The menu is shared and owned by the frame; the caller deletes what it
     // gets, so it gets a fresh one holding the shared actions.
-    OnIdleUpdate();
+    updateMenus();
     auto* popup = new QMenu(this);
     popup->addActions(m_pBarMenu->actions());
     return popup;
@@ -336,7 +386,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return CMDIFrameWnd::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Without a window manager (and under some tiling ones) no window gets the
@@ -356,95 +406,12 @@ void CMainFrame::reactivateAfter(QWidget* closed) {
     });
 }
 
-// ---- commands ----
-
-bool CMainFrame::OnCommand(int id) {
-    switch (id) {
-    case ID_VIEW_TOOLBAR: toggleBar(m_pToolBar); return true;
-    case ID_VIEW_BUILD_BAR: toggleBar(m_pBuildBar); return true;
-    case ID_VIEW_STATUS_BAR: m_pStatusBar->setVisible(m_pStatusBar->isHidden()); return true;
-    case ID_VIEW_RUN_ICON: m_pRunBar->setVisible(m_pRunBar->isHidden()); return true;
-    case ID_WINDOW_NEW:
-        if (m_pDocManager && GetActiveDocument())
-            m_pDocManager->CreateFrameFor(GetActiveDocument());
-        return true;
-    case ID_WINDOW_CASCADE: mdiArea()->cascadeSubWindows(); return true;
-    case ID_WINDOW_TILE: mdiArea()->tileSubWindows(); return true;
-    case ID_WINDOW_ARRANGE: arrangeIcons(); return true;
-    case ID_HELP_TOPICS:
-    case ID_HELP:
-    case ID_DEFAULT_HELP: showHelp(); return true;
-    case ID_CONTEXT_HELP:
-        QWhatsThis::enterWhatsThisMode();
-        statusBar()->showMessage(QStringLiteral("Click a button, a menu item or a pane to see what it does."));
-        return true;
-    default: return false;
-    }
-}
-
-bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
-    auto barState = [&ui](const QWidget* bar) {
-        ui.Enable(true);
-        ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
-        return true;
-    };
-    switch (ui.m_nID) {
-    case ID_VIEW_TOOLBAR: return barState(m_pToolBar);
-    case ID_VIEW_BUILD_BAR: return barState(m_pBuildBar);
-    case ID_VIEW_STATUS_BAR: return barState(m_pStatusBar);
-    case ID_VIEW_RUN_ICON: return barState(m_pRunBar);
-    case ID_WINDOW_NEW: ui.Enable(GetActiveDocument() != nullptr); return true;
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE:
-    case ID_WINDOW_ARRANGE: ui.Enable(!mdiArea()->subWindowList().isEmpty()); return true;
-    case ID_HELP_TOPICS:
-    case ID_HELP:
-    case ID_DEFAULT_HELP:
-    case ID_CONTEXT_HELP: ui.Enable(true); return true;
-    case ID_RUNNING_INDICATOR: ui.Enable(true); return true;
-    default: return false;
-    }
-}
-
-void CMainFrame::OnIdleUpdate() {
-    // A title that a workspace queued while it was opened.
-    if (m_pDocManager)
-        for (CDocument* document : m_pDocManager->GetDocuments())
-            if (auto* project = dynamic_cast<CProject*>(document))
-                project->ApplyPendingTitle();
-    CMDIFrameWnd::OnIdleUpdate();
-    if (m_pStatusBar)
-        m_pStatusBar->OnIdleUpdate();
-    updateTitle();
-}
-
-// Minimized windows line up along the bottom of the workspace area.
-void CMainFrame::arrangeIcons() {
-    int x = 0;
-    const int bottom = mdiArea()->viewport()->height();
-    for (QMdiSubWindow* window : mdiArea()->subWindowList()) {
-        if (!window->isMinimized())
-            continue;
-        window->move(x, bottom - window->height());
-        x += window->width();
-    }
-}
+// ---- help ----
 
 namespace qel {
 QString findHelpGuide(const QString& programFolder) {
-    // Installed and distributed copies keep the guide beside the programs; a
-    // build tree (out/release/bin, say) finds the source tree's docs/ a few
-    // folders up.
-    QDir folder(programFolder);
-    if (QFileInfo guide(folder.filePath(QStringLiteral("language.md"))); guide.isFile())
-        return guide.canonicalFilePath();
-    for (int up = 0; up < 5; ++up) {
-        if (QFileInfo guide(folder.filePath(QStringLiteral("docs/language.md"))); guide.isFile())
-            return guide.canonicalFilePath();
-        if (!folder.cdUp())
-            break;
-    }
-    return {};
+    const QFileInfo guide(layout::layoutFor(programFolder.toStdString()).guide);
+    return guide.isFile() ? guide.canonicalFilePath() : QString();
 }
 }  // namespace qel
 
@@ -485,7 +452,7 @@ void CMainFrame::showHelpText(const QString& markdown) {
     window->activateWindow();
 }
 
-// ---- closing ----
+// ---- closing and dropping ----
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveBarState();

@@ -3,30 +3,30 @@
 
 #include "engine/build_stamp.h"
 #include "explorer/run_explorer.h"
-#include "platform/doc_template.h"
+#include "platform/killable_run.h"
 #include "platform/message_box.h"
-#include "platform/recent_file_list.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
+#include "platform/ui_thread.h"
+#include "platform/worker_thread.h"
 #include "resources/icons/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
-#include "shell/about_box.h"
-#include "shell/child_frame.h"
 #include "shell/main_frame.h"
+#include "shell/recent_file_list.h"
+#include "shell/source_opening.h"
 #include "shell/splash_window.h"
-#include "shell/status_bar.h"
-#include "shell/workspace_commands.h"
 #include "shell/workspace_views.h"
 #include "workspace/project.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QMenu>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QSessionManager>
+#include <cerrno>
 
 using namespace qel::res;
 
@@ -40,16 +40,31 @@ QString exitPromptText(int processes, int threads) {
         .arg(processes)
         .arg(threads);
 }
+
+QString fileBuildStamp(const QString& programPath) {
+    const QFileInfo info(programPath);
+    if (programPath.isEmpty() || !info.exists())
+        return QStringLiteral("0.1b");
+    return info.lastModified().toLocalTime().toString(QStringLiteral("yyMMddHHmm"));
+}
 }  // namespace qel
 
-CQelApp::CQelApp() = default;
+CQelApp::CQelApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // An exception that escapes a worker thread's body shows in a box.
+    qel::setThreadFailureReport([](const char* what) {
+        qel::showMessage(QStringLiteral("A worker thread ended with an error: %1").arg(QString::fromLocal8Bit(what)),
+                         qel::MessageIcon::Error);
+    });
+    ConnectSession();
+}
 
 CQelApp::~CQelApp() {
     // The windows go before the services they call.
     m_pMainFrame.reset();
+    qel::setThreadFailureReport({});
 }
 
-CQelApp* CQelApp::instance() { return dynamic_cast<CQelApp*>(CWinApp::instance()); }
+CQelApp* CQelApp::instance() { return qobject_cast<CQelApp*>(QCoreApplication::instance()); }
 
 QPrinter* CQelApp::Printer() {
     if (!m_pPrinter)
@@ -57,16 +72,30 @@ QPrinter* CQelApp::Printer() {
     return m_pPrinter.get();
 }
 
+// The session manager asks before the user logs out.
+void CQelApp::ConnectSession() {
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!m_pMainFrame || !manager.allowsInteraction())
+            return;
+        const bool ok = QueryEndSession();
+        manager.release();
+        if (!ok)
+            manager.cancel();
+    });
+}
+
 // The run explorer docks in the main window; its place comes back with the
 // other bars'.
 void CQelApp::InstallRunExplorer() {
     QList<QMenu*> viewMenus;
-    QAction* toolbarToggle = m_pMainFrame->actions().action(ID_VIEW_TOOLBAR);
+    QAction* toolbarToggle = m_pMainFrame->Action(ID_VIEW_TOOLBAR);
     for (int menuId : {IDR_MAINFRAME, IDR_WORKSPACE})
         for (QMenu* menu : m_pMainFrame->Menus(menuId))
             if (menu->actions().contains(toolbarToggle))
                 viewMenus << menu;
-    qel::explorer::installRunExplorer(m_pMainFrame.get(), viewMenus, m_pMainFrame->BuildBar());
+    auto* explorer = qel::explorer::installRunExplorer(m_pMainFrame.get(), viewMenus, m_pMainFrame->BuildBar());
+    connect(m_pMainFrame.get(), &CMainFrame::activeWorkspaceChanged, explorer,
+            &qel::explorer::CRunExplorer::followWorkspace);
     m_pMainFrame->RestoreBarState();
 }
 
@@ -84,45 +113,16 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     CSplashWindow::ShowSplash(m_pMainFrame.get());
-    m_pMainFrame->SetApplicationTarget(this);
     m_pMainFrame->SetCloseHandler([this] { return OnCloseMainWindow(); });
     InstallRunExplorer();
     installWorkspaceServices([this] { return m_pMainFrame != nullptr; });
-    m_lastErrorSink = [this](const QString& text) {
-        auto* project = dynamic_cast<CProject*>(m_pMainFrame ? m_pMainFrame->GetActiveDocument() : nullptr);
-        if (project && project->m_pConsoleView) {
-            project->m_pConsoleView->writeString(text.toStdString());
-            return true;
-        }
-        return false;
-    };
-
-    CDocTemplate workspaceTemplate(
-        IDR_WORKSPACE, loadString(IDS_WORKSPACE_DOCUMENT), [] { return createWorkspaceDocument(); },
-        [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
-    m_pDocManager = new CDocManager(std::move(workspaceTemplate), m_pMainFrame.get());
-    m_pMainFrame->SetDocManager(m_pDocManager);
-    m_pWorkspaceCommands = std::make_unique<CWorkspaceCommands>(m_pDocManager, m_pMainFrame.get(), [this] {
-        m_pMainFrame->StatusBar()->UpdateStrategyPane();
+    connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(), [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            if (isSourceFile(path))
+                openSourceFile(*m_pMainFrame, path);
+            else
+                OpenWorkspace(path);
     });
-    m_pMainFrame->SetDocumentCommandTarget(m_pWorkspaceCommands.get());
-    CDocument::SetPathNotice([](const QString& path) {
-        recentFileList().Add(path);
-        recentFileList().Write();
-    });
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_pMainFrame.get(), [this](QSessionManager& manager) {
-        if (!manager.allowsInteraction())
-            return;
-        const bool ok = QueryEndSession();
-        manager.release();
-        if (!ok)
-            manager.cancel();
-    });
-    QObject::connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(),
-                     [this](const QStringList& paths) {
-                         for (const QString& path : paths)
-                             OpenWorkspace(path);
-                     });
 
     // Without a window manager a maximize request does nothing; the window
     // then at least covers the screen's free area.
@@ -141,15 +141,17 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
             named = argument;
             break;
         }
-    if (!named.isEmpty()) {
-        if (!OpenWorkspace(named))
-            return false;
-    } else if (qel::settings::read(qel::settings::AutoLoadProjectOnStartup) == 1) {
+    // A source (a program or library opened from a file manager) goes to the
+    // last workspace when that lists it, else into a new untitled one.
+    if (!named.isEmpty() && !isSourceFile(named))
+        return OpenWorkspace(named) != nullptr;
+    if (qel::settings::read(qel::settings::AutoLoadProjectOnStartup) == 1) {
         const std::string last = qel::settings::readString(qel::settings::kRecentFileList, "File1", "");
         if (!last.empty())
             OpenWorkspace(QString::fromStdString(last));
     }
-    m_pMainFrame->OnIdleUpdate();
+    if (!named.isEmpty())
+        return openSourceFile(*m_pMainFrame, named);
     return true;
 }
 
@@ -157,26 +159,21 @@ int CQelApp::ExitInstance() {
     ExitPrompt();
     // Runs the user chose to leave going are silenced and stopped before the
     // application object goes away.
-    EndAllForExit();
+    m_runs.EndAllForExit();
     recentFileList().Write();
     if (m_nNumPreviewPages != 0)
         qel::settings::write(qel::settings::PreviewPages, m_nNumPreviewPages);
+    m_pMainFrame.reset();
     return 0;
 }
 
-CDocument* CQelApp::OpenWorkspace(const QString& path) {
-    CDocument* document = m_pDocManager->OpenDocumentFile(path);
-    if (document) {
-        recentFileList().Add(document->GetPathName());
-        recentFileList().Write();
-    }
-    m_pMainFrame->idleUpdater().request();
-    return document;
+CProject* CQelApp::OpenWorkspace(const QString& path) {
+    return m_pMainFrame ? m_pMainFrame->OpenWorkspace(path) : nullptr;
 }
 
 void CQelApp::ExitPrompt() {
-    const int threads = static_cast<int>(Threads().size());
-    const int processes = static_cast<int>(Processes().size());
+    const int threads = static_cast<int>(m_runs.Threads().size());
+    const int processes = static_cast<int>(m_runs.Processes().size());
     if (threads == 0 && processes == 0)
         return;
     qel::Message message;
@@ -184,12 +181,12 @@ void CQelApp::ExitPrompt() {
     message.buttons = qel::MessageButtons::YesNo;
     message.icon = qel::MessageIcon::Question;
     if (qel::showMessage(message, m_pMainFrame.get()) == qel::MessageResult::Yes)
-        KillAll();
+        m_runs.KillAll();
 }
 
 bool CQelApp::SaveAllModified() {
     ExitPrompt();
-    return m_pDocManager->SaveAllModified();
+    return !m_pMainFrame || m_pMainFrame->SaveAllModified();
 }
 
 bool CQelApp::QueryEndSession() { return SaveAllModified(); }
@@ -201,68 +198,47 @@ bool CQelApp::OnCloseMainWindow() {
     // refuses to close during a run.
     if (!SaveAllModified())
         return false;
-    m_pDocManager->CloseAllDocuments();
+    if (m_pMainFrame)
+        m_pMainFrame->CloseAllWorkspaces();
     return true;
 }
 
-void CQelApp::DoWaitCursor(int code) { CWinApp::DoWaitCursor(code); }
-
-QString CQelApp::GetBuildStamp() const {
-    // The same stamp the interpreter prints in its banner.
-    return QString::fromStdString(qel::buildStamp());
+void CQelApp::DoWaitCursor(int code) {
+    bool begin = false;
+    bool end = false;
+    {
+        std::lock_guard guard(m_cursorLock);
+        if (code == 1) {
+            begin = m_nWaitCursor == 0;
+            ++m_nWaitCursor;
+        } else if (code == -1) {
+            if (m_nWaitCursor == 1) {
+                m_nWaitCursor = 0;
+                end = true;
+            } else if (m_nWaitCursor > 1) {
+                --m_nWaitCursor;
+            }
+        }
+    }
+    if (begin)
+        qel::onUiThread([] { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); });
+    if (end)
+        qel::onUiThread([] {
+            if (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        });
 }
 
-void CQelApp::OpenRecent(int index) {
-    const QStringList entries = recentFileList().Entries();
-    if (index < 0 || index >= entries.size())
-        return;
-    if (!OpenWorkspace(entries[index])) {
-        // A workspace that no longer opens leaves the list.
-        recentFileList().Remove(index);
-        recentFileList().Write();
-    }
+int CQelApp::WaitCursorCount() const {
+    std::lock_guard guard(m_cursorLock);
+    return m_nWaitCursor;
 }
 
-bool CQelApp::OnCommand(int id) {
-    if (id >= ID_RECENT_FIRST && id <= ID_RECENT_LAST) {
-        OpenRecent(id - ID_RECENT_FIRST);
-        return true;
-    }
-    switch (id) {
-    case ID_ABOUT: {
-        CAboutBox about(m_pMainFrame.get());
-        about.exec();
-        return true;
-    }
-    case ID_NEW_WORKSPACE: m_pDocManager->OpenNewDocument(); return true;
-    case ID_OPEN_WORKSPACE: {
-        const QString path = m_pDocManager->AskOpenPath();
-        if (!path.isEmpty())
-            OpenWorkspace(path);
-        return true;
-    }
-    case ID_PRINT_SETUP: {
-        QPageSetupDialog dialog(Printer(), m_pMainFrame.get());
-        dialog.exec();
-        return true;
-    }
-    case ID_EXIT: m_pMainFrame->close(); return true;
-    default: return false;
-    }
+void CQelApp::ShowLastError() {
+    const int error = errno;
+    const CProject* active = m_pMainFrame ? m_pMainFrame->ActiveWorkspace() : nullptr;
+    qel::showSystemError(error, active ? active->Console().get() : nullptr);
 }
 
-bool CQelApp::OnUpdateCommand(CCmdUI& ui) {
-    const int id = ui.m_nID;
-    if (id >= ID_RECENT_FIRST && id <= ID_RECENT_LAST) {
-        ui.Enable(id - ID_RECENT_FIRST < recentFileList().Entries().size());
-        return true;
-    }
-    switch (id) {
-    case ID_ABOUT:
-    case ID_NEW_WORKSPACE:
-    case ID_OPEN_WORKSPACE:
-    case ID_PRINT_SETUP:
-    case ID_EXIT: ui.Enable(true); return true;
-    default: return false;
-    }
-}
+// The same stamp the interpreter prints in its banner.
+QString CQelApp::GetBuildStamp() const { return QString::fromStdString(qel::buildStamp()); }

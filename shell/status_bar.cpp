@@ -6,6 +6,8 @@
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace qel {
@@ -64,11 +66,32 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent) {
     for (int i : {PANE_CAPS, PANE_NUM, PANE_SCROLL})
         Pane(i)->setMinimumWidth(Pane(i)->sizeHint().width());
     m_refreshTimer.setInterval(STATUS_TIMER_PERIOD_MS);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &CMainStatusBar::refreshTimerFired);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CMainStatusBar::Refresh);
     m_refreshTimer.start();
-    UpdateDatePane();
-    UpdateTimePane();
-    UpdateKeyIndicators();
+    m_minuteTimer.setSingleShot(true);
+    m_minuteTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_minuteTimer, &QTimer::timeout, this, [this] {
+        Refresh();
+        waitForNextMinute();
+    });
+    waitForNextMinute();
+    // The lock keys change with key presses anywhere in the program.
+    QCoreApplication::instance()->installEventFilter(this);
+    Refresh();
+}
+
+void CMainStatusBar::waitForNextMinute() {
+    const QTime now = QTime::currentTime();
+    m_minuteTimer.start(60'000 - (now.second() * 1000 + now.msec()) + 50);
+}
+
+bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            UpdateKeyIndicators();
+    }
+    return QStatusBar::eventFilter(watched, event);
 }
 
 void CMainStatusBar::SetPaneText(int index, const QString& text) {
@@ -103,7 +126,7 @@ void CMainStatusBar::UpdateKeyIndicators() {
     Pane(PANE_SCROLL)->setEnabled(keys.scroll);
 }
 
-void CMainStatusBar::OnIdleUpdate() {
+void CMainStatusBar::Refresh() {
     UpdateDatePane();
     UpdateTimePane();
     UpdateKeyIndicators();

@@ -3,4 +3,11 @@
 // arguments once they ask for a window.
 #include "shell/gui_entry.h"
 
-int main(int argc, char** argv) { return runGui(argc, argv); }
+#include <csignal>
+
+int main(int argc, char** argv) {
+    // Past a file size limit a write fails and its writer reports it; the
+    // window goes on and the old file stays.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return runGui(argc, argv);
+}

@@ -5,14 +5,15 @@
 #include "core/file_access.h"
 #include "editor/editor_host.h"
 #include "editor/input_window.h"
-#include "platform/document.h"
-#include "platform/frame.h"
-#include "platform/recent_file_list.h"
-#include "platform/status_panes.h"
 #include "resources/resource_ids.h"
 #include "runs/memory_compile.h"
 #include "runs/project_build.h"
+#include "shell/child_frame.h"
 #include "shell/console_pane.h"
+#include "shell/main_frame.h"
+#include "shell/qel_app.h"
+#include "shell/recent_file_list.h"
+#include "shell/status_bar.h"
 #include "workspace/project.h"
 #include "workspace/tree/project_view.h"
 
@@ -21,17 +22,19 @@
 
 namespace {
 
-// The editor as the document's editor view, and the document as the editor's host.
-class CEditorAdapter final : public ProjectEditorView, public qel::EditorHost {
+// The editor as the document's editor view, and the document and the
+// application as the editor's host.
+class CEditorLink final : public ProjectEditorView, public qel::EditorHost {
 public:
-    CEditorAdapter(CInputWindow* editor, CProject* project, CMDIChildWnd* frame)
-        : m_pEditor(editor), m_pProject(project), m_pFrame(frame) {
-        SetDocument(project);
+    CEditorLink(CInputWindow* editor, CProject* project) : m_pEditor(editor), m_pProject(project) {
+        project->AddView(static_cast<ProjectEditorView*>(this));
         editor->SetHost(this);
     }
-    ~CEditorAdapter() override {
+    ~CEditorLink() override {
         if (m_pEditor)
             m_pEditor->SetHost(nullptr);
+        if (m_pProject)
+            m_pProject->RemoveView(static_cast<ProjectEditorView*>(this));
     }
 
     // ProjectEditorView
@@ -75,33 +78,70 @@ public:
     }
 
     // qel::EditorHost
-    qel::RunConsole* GetEditorConsole() override { return m_pProject->m_pConsoleView; }
-    void OnViewActivated(int viewCode) override { m_pProject->OnViewActivated(viewCode); }
-    void SetCaption(const QString& suffix) override { m_pProject->SetCaption(suffix); }
-    QString GetWorkspaceKey() const override { return m_pProject->GetWorkspaceKey(); }
-    QString GetDocumentPath() const override { return m_pProject->GetPathName(); }
+    qel::RunConsole* GetEditorConsole() override { return m_pProject ? m_pProject->Console().get() : nullptr; }
+    void OnViewActivated(qel::ViewKind view) override {
+        if (m_pProject)
+            m_pProject->OnViewActivated(view);
+    }
+    void SetCaption(const QString& suffix) override {
+        if (m_pProject)
+            m_pProject->SetCaption(suffix);
+    }
+    QString GetWorkspaceKey() const override { return m_pProject ? m_pProject->GetWorkspaceKey() : QString(); }
+    QString GetDocumentPath() const override { return m_pProject ? m_pProject->GetPathName() : QString(); }
     std::optional<QString> GetSelectedEntryPath() const override {
-        if (CProjectFile* entry = m_pProject->GetSelectedEntry())
+        if (CProjectFile* entry = m_pProject ? m_pProject->GetSelectedEntry() : nullptr)
             return entry->GetPath();
         return std::nullopt;
     }
-    void UpdateDefinitions(const std::optional<QStringList>& names) override { m_pProject->UpdateDefinitions(names); }
-    void SetMessagePaneText(const QString& text) override { qel::setStatusPaneText(qel::res::PANE_MESSAGE, text); }
-    void SetLineColumnPaneText(const QString& text) override { qel::setStatusPaneText(qel::res::PANE_LINE_COL, text); }
+    void UpdateDefinitions(const std::optional<QStringList>& names) override {
+        if (m_pProject)
+            m_pProject->UpdateDefinitions(names);
+    }
+    void SetMessagePaneText(const QString& text) override { setPane(qel::res::PANE_MESSAGE, text); }
+    void SetLineColumnPaneText(const QString& text) override { setPane(qel::res::PANE_LINE_COL, text); }
     void ActivateEditorPane() override {
-        if (m_pEditor && m_pFrame)
-            m_pFrame->SetActiveView(m_pEditor.data());
+        if (auto* frame = m_pEditor ? windowOf(m_pEditor) : nullptr)
+            frame->SetActiveView(qel::ViewKind::Editor);
     }
     vrk::Options CompilerOptions(const QString& path) const override {
         return qel::compilerOptionsFromSettings(path.toStdString());
     }
     std::vector<std::filesystem::path> StandardLibraryDirs() const override { return qel::compilerStandardDirs(); }
     bool ShowFile(const QString& path) override {
-        m_pProject->ShowFileInEditor(path, kNoTreeItem);
+        if (m_pProject)
+            m_pProject->ShowFileInEditor(path, kNoTreeItem);
         return true;
+    }
+    void ShowLastError() override {
+        if (CQelApp* app = CQelApp::instance())
+            app->ShowLastError();
+        else
+            qel::EditorHost::ShowLastError();
+    }
+    void DoWaitCursor(int code) override {
+        if (CQelApp* app = CQelApp::instance())
+            app->DoWaitCursor(code);
+    }
+    QPrinter* Printer() override { return CQelApp::instance() ? CQelApp::instance()->Printer() : nullptr; }
+    int PreviewPages() const override { return CQelApp::instance() ? CQelApp::instance()->PreviewPages() : 0; }
+    void SetPreviewPages(int pages) override {
+        if (CQelApp* app = CQelApp::instance())
+            app->SetPreviewPages(pages);
     }
 
 private:
+    static CChildFrame* windowOf(QWidget* widget) {
+        for (QWidget* w = widget; w; w = w->parentWidget())
+            if (auto* frame = qobject_cast<CChildFrame*>(w))
+                return frame;
+        return nullptr;
+    }
+    // The panes of the main window that holds the editor.
+    void setPane(int pane, const QString& text) {
+        if (auto* main = m_pEditor ? qobject_cast<CMainFrame*>(m_pEditor->window()) : nullptr)
+            main->StatusBar()->SetPaneText(pane, text);
+    }
     // Only a regular file of a size the editor can hold is read: a FIFO would
     // block the window in its open, a device would fill memory without end.
     static bool isShowableFile(const QString& path) {
@@ -116,50 +156,48 @@ private:
         m_pEditor->setPlainText(QString());
         m_pEditor->document()->setModified(false);
         m_pEditor->setEnabled(false);
-        m_pProject->SetCaption(QString());
+        SetCaption(QString());
     }
 
     QPointer<CInputWindow> m_pEditor;
-    CProject* m_pProject;
-    QPointer<CMDIChildWnd> m_pFrame;
+    QPointer<CProject> m_pProject;
 };
 
-// The console as the document's console view (writes go through the
-// console's thread-safe handle, which outlives the widget), and the document
+// The console's handle as one of the document's consoles, and the document
 // as the console's workspace.
-class CConsoleAdapter final : public ProjectConsoleView, public qel::ConsoleWorkspace {
+class CConsoleLink final : public qel::ConsoleWorkspace {
 public:
-    CConsoleAdapter(CIoView* console, CProject* project)
-        : m_console(console->Handle()), m_pConsole(console), m_pProject(project) {
-        SetDocument(project);
+    CConsoleLink(CIoView* console, CProject* project)
+        : m_console(std::make_shared<qel::ConsoleRef>(console->Handle())), m_pProject(project) {
+        project->AddConsole(m_console);
         console->SetWorkspace(this);
     }
-    ~CConsoleAdapter() override {
-        if (m_pConsole)
-            m_pConsole->SetWorkspace(nullptr);
-        m_pProject->ConsoleViewDestroyed(this);
+    ~CConsoleLink() override { ConsoleDestroyed(nullptr); }
+
+    void OnViewActivated(qel::ViewKind view) override {
+        if (m_pProject)
+            m_pProject->OnViewActivated(view);
     }
-
-    int consolePrintf(std::string_view text) override { return m_console.consolePrintf(text); }
-    int writeString(std::string_view text) override { return m_console.writeString(text); }
-    void openOutputFile(const std::string& path) override { m_console.openOutputFile(path); }
-    void closeOutputFile() override { m_console.closeOutputFile(); }
-    std::string takeOutputFileError() override { return m_console.takeOutputFileError(); }
-    void Clear() override { m_console.Clear(); }
-
-    void OnViewActivated(int viewCode) override { m_pProject->OnViewActivated(viewCode); }
-    void ShowFileInEditor(const QString& path) override { m_pProject->ShowFileInEditor(path, kNoTreeItem); }
+    void ShowFileInEditor(const QString& path) override {
+        if (m_pProject)
+            m_pProject->ShowFileInEditor(path, kNoTreeItem);
+    }
     void SetEditorStatusText(const QString& text) override {
-        if (ProjectEditorView* editor = m_pProject->GetEditorView())
+        if (ProjectEditorView* editor = m_pProject ? m_pProject->GetEditorView() : nullptr)
             editor->SetStatusText(text);
     }
-    void GoToPosition(int line, int column) override { m_pProject->GoToPosition(line, column); }
-    void ConsoleDestroyed(CIoView*) override { m_pProject->ConsoleViewDestroyed(this); }
+    void GoToPosition(int line, int column) override {
+        if (m_pProject)
+            m_pProject->GoToPosition(line, column);
+    }
+    void ConsoleDestroyed(CIoView*) override {
+        if (m_pProject)
+            m_pProject->RemoveConsole(m_console.get());
+    }
 
 private:
-    qel::ConsoleRef m_console;
-    QPointer<CIoView> m_pConsole;
-    CProject* m_pProject;
+    std::shared_ptr<qel::ConsoleRef> m_console;
+    QPointer<CProject> m_pProject;
 };
 
 class CWorkspaceServices final : public ProjectAppServices {
@@ -177,7 +215,7 @@ private:
 
 }  // namespace
 
-CDocument* createWorkspaceDocument() { return new CBuildProject(); }
+CProject* createWorkspaceDocument() { return new CBuildProject(); }
 
 void installWorkspaceServices(std::function<bool()> mainWindowExists) {
     static std::unique_ptr<CWorkspaceServices> services;
@@ -185,29 +223,16 @@ void installWorkspaceServices(std::function<bool()> mainWindowExists) {
     CProject::SetAppServices(services.get());
 }
 
-WorkspaceViews createWorkspaceViews(CDocument* document, CMDIChildWnd* frame) {
+WorkspaceViews createWorkspaceViews(CProject* project) {
     WorkspaceViews views;
-    auto* project = dynamic_cast<CProject*>(document);
-
-    auto* tree = new CProjectView();
-    tree->SetDocument(document);
-    views.tree = tree;
-
-    auto* editor = new CInputWindow();
-    editor->SetDocument(document);
-    if (project)
-        views.keepAlive.push_back(std::make_shared<CEditorAdapter>(editor, project, frame));
-    views.editor = editor;
-
-    auto* console = new CIoView();
-    console->SetDocument(document);
-    if (project)
-        views.keepAlive.push_back(std::make_shared<CConsoleAdapter>(console, project));
-    QPointer<CIoView> consolePointer(console);
-    views.consolePreferredHeight = [consolePointer] {
-        return consolePointer ? consolePointer->PreferredHeight() : CIoView::kDefaultPreferredHeight;
-    };
-    views.console = console;
-    views.consolePane = createConsolePane(console, document, editor);
+    views.tree = new CProjectView();
+    views.tree->SetProject(project);
+    views.editor = new CInputWindow();
+    views.console = new CIoView();
+    if (project) {
+        views.links.push_back(std::make_shared<CEditorLink>(views.editor, project));
+        views.links.push_back(std::make_shared<CConsoleLink>(views.console, project));
+    }
+    views.consolePane = createConsolePane(views.console, project, views.editor);
     return views;
 }

@@ -5,19 +5,19 @@ cmake_minimum_required(VERSION 3.25)
 # include nothing of each other.  setup/ is a program of its own: it includes
 # nothing of the others and they include nothing of it.
 set(layers
-  "core"
-  "engine compiler"
-  "explorer/model lsp"
-  "platform"
-  "resources"
+  "core"                    # shared without Qt: the console interface, settings table, file kinds, view kinds
+  "engine compiler"         # the interpreter (stopped by requestStop) and vrk, plain C++
+  "explorer/model lsp"      # run recordings and decoded values; the language server
+  "platform"                # what Qt does not give: settings store, boxes, threads, processes, what runs
+  "resources"               # command numbers as keys of texts, prompts and keys; menus and bars as data
   "resources/icons"
-  "console"
-  "editor workspace"
+  "console"                 # the text store, the one handle writers use, the window that paints it
+  "editor workspace"        # the source editor and evaluation line; the workspace document CProject
   "workspace/tree workspace/dialogs workspace/tools"
-  "runs"
-  "explorer"
-  "shell/cli"
-  "shell")
+  "runs"                    # compiler driver, interpreter thread, the Build menu's commands, run indicator
+  "explorer"                # the run explorer dock
+  "shell/cli"               # the command line, without Qt
+  "shell")                  # CQelApp, CMainFrame with the actions, CChildFrame
 set(separate setup)
 
 set(folders)

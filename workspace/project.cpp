@@ -3,14 +3,17 @@
 
 #include "core/file_access.h"
 #include "core/file_kinds.h"
+#include "core/workspace_file.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "core/workspace_file.h"
+#include "resources/resource_ids.h"
+#include "resources/strings.h"
 #include "workspace/workspace_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <new>
 
@@ -45,6 +48,27 @@ CProjectFileList::iterator findEntry(CProjectFileList& list, const CProjectFile*
     return std::find_if(list.begin(), list.end(), [entry](const auto& e) { return e.get() == entry; });
 }
 
+template <class View>
+void addOnce(std::vector<View*>& views, View* view) {
+    if (view && std::find(views.begin(), views.end(), view) == views.end())
+        views.push_back(view);
+}
+
+template <class View>
+void removeFrom(std::vector<View*>& views, const View* view) {
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+}
+
+template <class View>
+View* firstOf(const std::vector<View*>& views) {
+    return views.empty() ? nullptr : views.front();
+}
+
+template <class View>
+View* lastOf(const std::vector<View*>& views) {
+    return views.empty() ? nullptr : views.back();
+}
+
 }  // namespace
 
 CProject::CProject() = default;
@@ -52,17 +76,60 @@ CProject::~CProject() = default;
 
 void CProject::SetAppServices(ProjectAppServices* services) { s_pAppServices = services; }
 
-ProjectEditorView* CProject::GetEditorView() const { return qel::firstViewOfKind<ProjectEditorView>(*this); }
-ProjectTreeView* CProject::GetTreeView() const { return qel::firstViewOfKind<ProjectTreeView>(*this); }
+void CProject::SetTitle(const QString& title) {
+    if (title == m_strTitle)
+        return;
+    m_strTitle = title;
+    emit titleChanged(m_strTitle);
+}
+
+void CProject::SetPathName(const QString& path) { m_strPathName = path; }
+
+void CProject::SetModifiedFlag(bool modified) {
+    if (modified == m_bModified)
+        return;
+    m_bModified = modified;
+    emit modifiedChanged(modified);
+}
+
+void CProject::SetRunState(const WorkspaceRunState& state) {
+    if (state == m_runState)
+        return;
+    m_runState = state;
+    emit runStateChanged();
+}
+
+void CProject::AddView(ProjectEditorView* editor) { addOnce(m_editors, editor); }
+void CProject::AddView(ProjectTreeView* tree) { addOnce(m_trees, tree); }
+void CProject::RemoveView(ProjectEditorView* editor) { removeFrom(m_editors, editor); }
+void CProject::RemoveView(ProjectTreeView* tree) { removeFrom(m_trees, tree); }
+
+void CProject::AddConsole(std::shared_ptr<qel::RunConsole> console) {
+    if (console)
+        m_consoles.push_back(std::move(console));
+}
+
+void CProject::RemoveConsole(const qel::RunConsole* console) {
+    m_consoles.erase(std::remove_if(m_consoles.begin(), m_consoles.end(),
+                                    [console](const auto& each) { return each.get() == console; }),
+                     m_consoles.end());
+    if (m_pConsole.get() == console)
+        m_pConsole.reset();
+}
+
+ProjectEditorView* CProject::GetEditorView() const { return firstOf(m_editors); }
+ProjectTreeView* CProject::GetTreeView() const { return firstOf(m_trees); }
+ProjectEditorView* CProject::GetLastEditorView() const { return lastOf(m_editors); }
+ProjectTreeView* CProject::GetLastTreeView() const { return lastOf(m_trees); }
 
 void CProject::FillAllTrees() {
-    for (ProjectTreeView* tree : qel::viewsOfKind<ProjectTreeView>(*this))
+    for (ProjectTreeView* tree : std::vector<ProjectTreeView*>(m_trees))
         tree->FillTree();
 }
 
 bool CProject::OnNewDocument() {
-    if (!CDocument::OnNewDocument())
-        return false;
+    m_strPathName.clear();
+    SetModifiedFlag(false);
     const bool untitled = GetTitle().isEmpty();
     if (untitled)
         SetTitle(QStringLiteral("LCProj%1").arg(s_nUntitledCount + 1));
@@ -70,8 +137,6 @@ bool CProject::OnNewDocument() {
     // a name while proposing this one.
     SetPathName(QDir::current().absoluteFilePath(GetWorkspaceKey()));
     m_pFileList = newWorkspaceList();
-    m_bPaused = 0;
-    m_bRunning = 0;
     m_strWorkspaceKey.clear();
     FillAllTrees();
     if (s_pAppServices && !s_pAppServices->MainWindowExists())
@@ -116,7 +181,8 @@ bool CProject::OnOpenDocument(const QString& path) {
     const QString fullPath = absolutePath(path);
     if (!LoadWorkspaceFile(fullPath))
         return false;
-    CDocument::OnOpenDocument(fullPath);
+    m_strPathName = fullPath;
+    SetModifiedFlag(false);
     SetTitle(QFileInfo(fullPath).fileName());
     if (s_pAppServices)
         s_pAppServices->AddToRecentFileList(fullPath);
@@ -145,6 +211,7 @@ void CProject::AutoLoadRememberedFile() {
     if (isLambdaProgram(file))
         m_strLastShownProgram = file;
     m_strPendingTitle = m_strWorkspaceKey + QStringLiteral(" - ") + file;
+    QTimer::singleShot(0, this, &CProject::ApplyPendingTitle);
     GoToPosition(0, 0);
 }
 
@@ -178,7 +245,8 @@ bool CProject::OnSaveDocument(const QString& path) {
         return false;
     }
     const bool newName = fullPath != absolutePath(GetPathName());
-    CDocument::OnSaveDocument(fullPath);
+    m_strPathName = fullPath;
+    SetModifiedFlag(false);
     if (newName)
         SetTitle(QFileInfo(fullPath).fileName());
     return true;
@@ -187,6 +255,57 @@ bool CProject::OnSaveDocument(const QString& path) {
 bool CProject::NeedsFileNameToSave() const {
     const QFileInfo file(GetPathName());
     return GetPathName().isEmpty() || !file.exists() || !file.isWritable();
+}
+
+bool CProject::DoFileSave() { return DoSave(NeedsFileNameToSave() ? QString() : m_strPathName); }
+
+QString CProject::AskSavePath() const {
+    const QString proposed = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+    const QFileInfo file(proposed);
+    qel::FileDialogRequest request =
+        qel::workspaceFileDialog(QStringLiteral("Save Workspace As"), file.isAbsolute() ? file.absolutePath() : "");
+    request.save = true;
+    request.fileMustExist = false;
+    request.proposedName = file.fileName();
+    return qel::chooseFile(request, nullptr).value_or(QString());
+}
+
+bool CProject::DoSave(const QString& path) {
+    const QString target = path.isEmpty() ? AskSavePath() : path;
+    if (target.isEmpty() || !OnSaveDocument(target))
+        return false;
+    // A name the user chose retitles the workspace even when it is the old
+    // one; saving again keeps the title it has (it names the editor's file).
+    if (path.isEmpty())
+        SetTitle(QFileInfo(m_strPathName).fileName());
+    if (s_pAppServices)
+        s_pAppServices->AddToRecentFileList(m_strPathName);
+    return true;
+}
+
+bool CProject::SaveModified() {
+    for (ProjectTreeView* tree : std::vector<ProjectTreeView*>(m_trees))
+        tree->CommitPendingEdit();
+    if (!IsModified())
+        return true;
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
+    qel::Message message;
+    message.text = QStringLiteral("Save changes to %1?").arg(name);
+    message.icon = qel::MessageIcon::Question;
+    message.buttons = qel::MessageButtons::YesNoCancel;
+    switch (qel::showMessage(message)) {
+    case qel::MessageResult::Cancel: return false;
+    case qel::MessageResult::Yes: return DoFileSave();
+    default: return true;
+    }
+}
+
+bool CProject::CanCloseWindow(bool lastWindow) {
+    if (m_runState.executing) {
+        showFileMessage(QStringLiteral("There is still a thread running.\nCan't close now."));
+        return false;
+    }
+    return !lastWindow || SaveModified();
 }
 
 CProjectFile* CProject::InsertFile(const QString& label, const QString& path, std::int32_t categoryKind,
@@ -285,7 +404,7 @@ CProjectFile* CProject::GetSelectedEntry() const {
 
 // Every tree gets the names; only the one that handed out the item acts.
 void CProject::UpdateDefinitions(const std::optional<QStringList>& names) {
-    for (ProjectTreeView* tree : qel::viewsOfKind<ProjectTreeView>(*this))
+    for (ProjectTreeView* tree : std::vector<ProjectTreeView*>(m_trees))
         tree->SetDefinitionItems(names, m_hEditorItem);
 }
 
@@ -295,25 +414,22 @@ bool CProject::FindDefinition(const QString& text) {
     return true;
 }
 
-void CProject::OnViewActivated(int viewCode) {
-    if (m_nActiveView == kEditorView && viewCode != kEditorView) {
+void CProject::OnViewActivated(qel::ViewKind view) {
+    if (m_activeView == qel::ViewKind::Editor && view != qel::ViewKind::Editor) {
         if (ProjectEditorView* editor = GetEditorView()) {
             editor->SaveFile();
             editor->SetStatusText(QString());
         }
     }
-    if (!m_pConsoleView) {
-        const std::vector<ProjectConsoleView*> consoles = qel::viewsOfKind<ProjectConsoleView>(*this);
-        if (!consoles.empty()) {
-            m_pConsoleView = consoles.back();
-            m_pConsoleView->writeString("Init ok...\n");
-        }
+    if (!m_pConsole && !m_consoles.empty()) {
+        m_pConsole = m_consoles.back();
+        m_pConsole->writeString("Init ok...\n");
     }
-    m_nActiveView = viewCode;
+    m_activeView = view;
 }
 
 void CProject::GoToPosition(int line, int column) {
-    for (ProjectEditorView* editor : qel::viewsOfKind<ProjectEditorView>(*this)) {
+    for (ProjectEditorView* editor : std::vector<ProjectEditorView*>(m_editors)) {
         editor->GotoLineColumn(line, column);
         editor->ActivatePane();
     }
@@ -326,7 +442,17 @@ void CProject::ApplyPendingTitle() {
     m_strPendingTitle.clear();
 }
 
-void CProject::ConsoleViewDestroyed(ProjectConsoleView* console) {
-    if (m_pConsoleView == console)
-        m_pConsoleView = nullptr;
+namespace qel {
+FileDialogRequest workspaceFileDialog(const QString& title, const QString& folder) {
+    // The document string's fourth and fifth parts: the filter's label and the extension.
+    const QString document = res::loadString(res::IDS_WORKSPACE_DOCUMENT);
+    const QString label = document.section(QLatin1Char('\n'), 3, 3);
+    const QString extension = document.section(QLatin1Char('\n'), 4, 4);
+    FileDialogRequest request;
+    request.title = title;
+    request.filter = label + QStringLiteral("|*") + extension + QStringLiteral("|All-Files (*.*)|*.*||");
+    request.defaultExtension = extension.mid(extension.startsWith(QLatin1Char('.')) ? 1 : 0);
+    request.folder = folder;
+    return request;
 }
+}  // namespace qel

@@ -1,50 +1,83 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace document: the entry list (its whole persistent content, kept
-// in a ".qel" file) and the run-time state of one workspace window.  A model
-// without widgets; the tree, editor and console reach it and are reached
-// through the views of project_views.h.  The commands of the Build menu keep
-// their part of the class in a source file of their own.
+// in a ".qel" file), its path, title and modified flag, the run state of its
+// Build menu, and the run-time state of its windows.  A model without
+// widgets: the tree, editor and console reach it and are reached through the
+// views of project_views.h, and everything that shows the document follows
+// its signals.
 
-#include "platform/document.h"
+#include "core/run_console.h"
+#include "core/view_kind.h"
+#include "platform/file_dialog.h"
 #include "workspace/project_file.h"
 #include "workspace/project_views.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-class CProject : public CDocument {
+// What the Build menu of a workspace is doing.  Compile and Execute are
+// refused while `executing`; Pause and Stop act only while executing and no
+// stop has been asked for.
+struct WorkspaceRunState {
+    bool compiling = false;      // a Compile (not a Build) has not ended yet
+    bool executing = false;      // an execution goes on
+    bool paused = false;         // that execution is held by Pause
+    bool stopRequested = false;  // Stop has been given to that execution
+    // What the run indicator shows: something moves.
+    bool running() const { return compiling || (executing && !paused); }
+    bool operator==(const WorkspaceRunState&) const = default;
+};
+
+class CProject : public QObject {
     Q_OBJECT
 public:
-    // The codes the views pass to OnViewActivated.
-    static constexpr int kTreeView = 1;
-    static constexpr int kEditorView = 2;
-    static constexpr int kConsoleView = 3;
-
     CProject();
     ~CProject() override;
+
+    const QString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const QString& title);
+    // The workspace file's full path; for a new workspace the file it would
+    // be saved as, which does not exist yet.
+    const QString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true);
 
     // A document left untitled gets "LCProj" and the next running number
     // (LCProj1, LCProj2, ...) when OnNewDocument succeeds.  Fails, and the
     // caller discards the document, while the main window does not exist.
-    bool OnNewDocument() override;
+    bool OnNewDocument();
     // Reads the workspace file; relative entry paths are taken against the
     // file's folder.  Reports failures itself and returns false.  Then
     // re-opens the workspace's remembered editor file when
     // "AutoLoadProjectOnStartup" is 1.
-    bool OnOpenDocument(const QString& path) override;
+    bool OnOpenDocument(const QString& path);
     // Writes the workspace through a temporary file; on failure shows the
     // message, leaves the document modified and the old file untouched.
     // Saving under another name makes that file's name the title.
-    bool OnSaveDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path);
     // True when Save must ask for a file name first: the workspace was never
     // saved, or its file is missing or read-only.
     bool NeedsFileNameToSave() const;
+
+    // Save Workspace: asks for a name first when NeedsFileNameToSave.
+    bool DoFileSave();
+    // Saves under `path`; an empty path asks for one (Save Workspace As).
+    // The recent-file list learns the path.
+    bool DoSave(const QString& path);
+    // Offers to save a modified workspace ("Save changes to %1?"); false
+    // when the user cancels or the save fails.
+    bool SaveModified();
+    // Asked before one of the workspace's windows closes: refused, with a
+    // box, while an execution goes on; the last window offers to save.
+    bool CanCloseWindow(bool lastWindow);
 
     // The entry list; nullptr only for a workspace read from an empty file
     // (or the null object), which holds nothing and takes no inserts.
@@ -83,52 +116,82 @@ public:
     void UpdateDefinitions(const std::optional<QStringList>& names);
     // Asks the editor to find the definition named by `text`.
     bool FindDefinition(const QString& text);
-    // Called by a view that becomes active, with kTreeView, kEditorView or
-    // kConsoleView.  Leaving the editor saves its text; the first activation
-    // finds the console and writes "Init ok...\n" to it.
-    void OnViewActivated(int viewCode);
+    // Called by a view that becomes active.  Leaving the editor saves its
+    // text; the first activation finds the console and writes "Init ok...\n"
+    // to it.
+    void OnViewActivated(qel::ViewKind view);
     // Every editor view moves its caret to (line, column), from 0, and
     // becomes the active pane of its window.
     void GoToPosition(int line, int column);
-    // A title queued by the open's auto-load; applied at the next idle-time
-    // refresh of the command states.
+    // A title queued by the open's auto-load; it replaces the file name as
+    // the title once the open has been shown (the event loop's next turn).
     const QString& GetPendingTitle() const { return m_strPendingTitle; }
     void ApplyPendingTitle();
-    // The console tells the document it is being destroyed.
-    void ConsoleViewDestroyed(ProjectConsoleView* console);
 
     const QString& GetLastShownProgram() const { return m_strLastShownProgram; }
-    int GetActiveView() const { return m_nActiveView; }
+    qel::ViewKind GetActiveView() const { return m_activeView; }
     TreeItemHandle GetEditorItem() const { return m_hEditorItem; }
 
-    // The first editor and tree view in the document's view list (nullptr
-    // without one): the ones the workspace's operations use.
+    // The views of the workspace's windows, in the order they were added.
+    void AddView(ProjectEditorView* editor);
+    void AddView(ProjectTreeView* tree);
+    void RemoveView(ProjectEditorView* editor);
+    void RemoveView(ProjectTreeView* tree);
+    // A console the workspace may write its messages to; the one added last
+    // when the workspace first needs one becomes the workspace's console.
+    void AddConsole(std::shared_ptr<qel::RunConsole> console);
+    // The console is going: the workspace stops writing to it.
+    void RemoveConsole(const qel::RunConsole* console);
+
+    // The first editor and tree view (nullptr without one): the ones the
+    // workspace's operations use; the last ones: what the Build menu's texts
+    // follow.
     ProjectEditorView* GetEditorView() const;
     ProjectTreeView* GetTreeView() const;
+    ProjectEditorView* GetLastEditorView() const;
+    ProjectTreeView* GetLastTreeView() const;
+    // The workspace's console for messages, found at the first view
+    // activation; worker threads keep a copy and write to it.  Null before.
+    const std::shared_ptr<qel::RunConsole>& Console() const { return m_pConsole; }
+
+    // The Build menu's state; changed on the user-interface thread only.
+    const WorkspaceRunState& GetRunState() const { return m_runState; }
+    void SetRunState(const WorkspaceRunState& state);
 
     static void SetAppServices(ProjectAppServices* services);
 
-    // The workspace's console for messages, found at the first view
-    // activation; worker threads write to it.
-    ProjectConsoleView* m_pConsoleView = nullptr;
-
-    // Run state shared with the Build commands: paused, and a compile or
-    // execution in progress.  Written from worker threads when a run ends.
-    std::atomic<int> m_bPaused{0};
-    std::atomic<int> m_bRunning{0};
+signals:
+    void titleChanged(const QString& title);
+    void modifiedChanged(bool modified);
+    void runStateChanged();
 
 private:
     void FillAllTrees();
     void AutoLoadRememberedFile();
     bool LoadWorkspaceFile(const QString& path);
     std::string SaveWorkspaceBytes(const QString& path) const;
+    QString AskSavePath() const;
 
+    QString m_strTitle;
+    QString m_strPathName;
+    bool m_bModified = false;
     QString m_strLastShownProgram;
     QString m_strPendingTitle;
-    int m_nActiveView = 0;
+    qel::ViewKind m_activeView = qel::ViewKind::None;
     std::unique_ptr<CProjectFileList> m_pFileList;
     QString m_strWorkspaceKey;
     TreeItemHandle m_hEditorItem = kNoTreeItem;
     // The folder that relative paths were resolved against at open.
     QString m_strOpenedFolder;
+    std::vector<ProjectEditorView*> m_editors;
+    std::vector<ProjectTreeView*> m_trees;
+    std::vector<std::shared_ptr<qel::RunConsole>> m_consoles;
+    std::shared_ptr<qel::RunConsole> m_pConsole;
+    WorkspaceRunState m_runState;
 };
+
+namespace qel {
+// The file dialog for workspace files: "QEL-Developer Project Files (*.qel)"
+// and "All-Files (*.*)", extension ".qel", starting in `folder`.
+FileDialogRequest workspaceFileDialog(const QString& title, const QString& folder);
+}  // namespace qel

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The workspace's windows as the document sees them.  The editor, console and
-// tree widgets derive from these views; the document finds them in its view
-// list, so it needs no widget and its operations can be driven by fakes.
-
-#include "core/run_console.h"
-#include "platform/document.h"
+// The workspace's windows as the document sees them.  A window registers its
+// editor and tree with the document (CProject::AddView) and removes them
+// before they go; the document uses the first one of each kind, so it needs
+// no widget and its operations can be driven by fakes.  Consoles are
+// registered as the engine's console interface (CProject::AddConsole).
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +19,10 @@ class CProjectFile;
 using TreeItemHandle = std::uintptr_t;
 inline constexpr TreeItemHandle kNoTreeItem = 0;
 
-// The editor of a workspace.  The document uses the first one in its view
-// list.
-class ProjectEditorView : public CView {
+// The editor of a workspace.
+class ProjectEditorView {
 public:
+    virtual ~ProjectEditorView() = default;
     // Reads the file into the editor and records it as the editor's file and
     // as the workspace's auto-load file (under "Settings\\Projects\\" +
     // CProject::GetWorkspaceKey()); sets the window title through
@@ -54,17 +53,10 @@ public:
     virtual void OnCompilerDone() {}
 };
 
-// The console of a workspace: the writer interface of the engine plus Clear.
-// The document remembers the one it finds at its first view activation; the
-// console calls CProject::ConsoleViewDestroyed when it goes away.
-class ProjectConsoleView : public CView, public qel::RunConsole {
-public:
-    virtual void Clear() = 0;
-};
-
 // The workspace tree.
-class ProjectTreeView : public CView {
+class ProjectTreeView {
 public:
+    virtual ~ProjectTreeView() = default;
     // Rebuilds all items from the document's entry list; false only when the
     // view has no document or no tree window yet.
     virtual bool FillTree() = 0;
@@ -75,6 +67,9 @@ public:
     // The entry of the selected item; nullptr without a selection or for a
     // definition item.
     virtual CProjectFile* GetSelectedEntry() const = 0;
+    // Ends a label edit still open as if the user had confirmed it, so that
+    // the document holds it before anyone asks whether to save.
+    virtual void CommitPendingEdit() {}
 };
 
 // What a workspace needs from the application.  The shell installs one with

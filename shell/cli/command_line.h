@@ -20,8 +20,8 @@ int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, St
 // How the options compile a term or a program read from standard input.
 PrivateCompile privateCompileFor(const CliOptions& options);
 
-// Returns the process exit status (CliStatus); does not return when the
-// window takes over.
+// Returns the process exit status (cli_options.h names them); does not
+// return when the window takes over.
 int runQel(int argc, char** argv);
 
 }  // namespace qel

@@ -4,7 +4,7 @@
 #include "console/console_text.h"
 #include "engine/interpreter.h"
 #include "engine/printing.h"
-#include "shell/cli/stop_signals.h"
+#include "engine/retranslation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,18 +29,23 @@ int StdoutConsole::writeString(std::string_view text) {
 void StdoutConsole::openOutputFile(const std::string& path) {
     std::lock_guard lock(m_lock);
     m_file.open(path);
-    StopSignals::setPendingOutput(m_file.temporaryPath(), path);
 }
 
 void StdoutConsole::closeOutputFile() {
     std::lock_guard lock(m_lock);
-    StopSignals::setPendingOutput({}, {});
     m_file.close();
 }
 
 std::string StdoutConsole::takeOutputFileError() {
     std::lock_guard lock(m_lock);
-    return m_file.takeError();
+    std::string error = m_file.takeError();
+    m_outputFileFailed = m_outputFileFailed || !error.empty();
+    return error;
+}
+
+bool StdoutConsole::outputFileFailed() {
+    std::lock_guard lock(m_lock);
+    return m_outputFileFailed;
 }
 
 void StdoutConsole::finish() {
@@ -52,10 +57,7 @@ void StdoutConsole::finish() {
 
 void StdoutConsole::write(std::string_view text, bool showsTerm) {
     std::lock_guard lock(m_lock);
-    // Written at once (unbuffered), so that a program ended by a second
-    // SIGINT leaves everything written so far, as standard output does
-    // (StopSignals puts the partial file in place then).
-    m_file.write(text, true);
+    m_file.write(text);
     if (m_quiet)
         writeQuiet(text, showsTerm);
     else
@@ -82,7 +84,7 @@ void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
     if (showsTerm || line.starts_with(m_statisticsStart)) {
         toStdout(line);
     } else if (line.starts_with("Maximum objects reached") || line == CInterpreter::kTooDeepMessage ||
-               line == engine::kTooLargeNote || line.starts_with("Retranslation: step limit reached") ||
+               line == engine::kTooLargeNote || line.starts_with(engine::kCutShortNoteStart) ||
                line.starts_with("Can't write the output file")) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);

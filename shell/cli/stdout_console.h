@@ -31,6 +31,9 @@ public:
 
     // Ends a last line that has no line feed yet (quiet mode holds it).
     void finish();
+    // Whether the output file could not be opened or written (the run said
+    // so on the console).
+    bool outputFileFailed();
 
 private:
     void write(std::string_view text, bool showsTerm);
@@ -43,6 +46,7 @@ private:
     std::mutex m_lock;
     OutputFile m_file;
     bool m_stdoutOpen = true;
+    bool m_outputFileFailed = false;
     std::string m_line;  // quiet mode: the line being written
     bool m_lineShowsTerm = false;
 };

@@ -1,15 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// SIGINT and SIGTERM during a run act as the Stop command: the run ends at
-// its next step with the break statistics line and a complete output file.
-// After the first of them a second one ends the program at once (with the
-// output file as far as it was written).  A signal that comes before the run
-// has started (while compiling, while loading) stops the run as it starts.
+// The signals of a command-line run.  They are blocked in every thread and
+// taken by a thread of their own, so that what they set off is ordinary code
+// (no care for what a signal handler may call):
+// - SIGINT, SIGTERM and SIGHUP act as the Stop command: the run ends at its
+//   next step with the break statistics line and a complete output file.
+//   One that comes before the run has started (while compiling, while
+//   loading) stops the run as it starts; one that comes while the program is
+//   read from standard input ends the program at once.
+// - A second of them, and every other signal that ends a process by default
+//   (SIGQUIT, SIGUSR1, SIGALRM and the like), end the program at once, as
+//   that signal does, after ending a compiler that runs and removing every
+//   temporary file and folder: the output file is the one from before the
+//   run (or already the complete new one).
 // SIGPIPE is ignored for as long as the object lives, so that a closed
-// standard output shows up as a failed write instead of ending the program.
+// standard output shows up as a failed write instead of ending the program;
+// a SIGHUP that was ignored when the program started (nohup) stays ignored.
+// Make the object before any other thread starts: threads started earlier
+// would not have the signals blocked.
 
-#include <csignal>
-#include <string>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <mutex>
+#include <thread>
 
 namespace qel {
 
@@ -22,21 +36,35 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // The run the signals stop; nullptr: none.  Passes on a stop that came
-    // before.
+    // The run the stop signals stop; nullptr: none.  Passes on a stop that
+    // came before.
     void attach(CInterpreter* run);
-    // Whether a stop signal has come.
-    static bool requested();
-    // The run's output file being written (its temporary file and the path it
-    // replaces), or empty strings for none: a second signal, which ends the
-    // program at once, first puts what was written in place, so that no
-    // temporary file stays behind.
-    static void setPendingOutput(const std::string& temporary, const std::string& target);
+    // While true, a stop signal ends the program at once (nothing to stop
+    // yet, and a read that may wait for ever).
+    void setEndsAtOnce(bool atOnce);
+    // The compiler running now, or -1 (before its process is reaped): a
+    // program that ends at once ends it first (SIGTERM, which makes it
+    // remove its own temporary file; SIGKILL when it does not end soon) and
+    // waits for it.
+    void setCompiler(pid_t compiler);
 
 private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
+    void watch();
+    void take(int signal);
+    // `compiler`: a descriptor of the compiler's process, or -1.
+    [[noreturn]] static void endAtOnce(int signal, int compiler);
+
+    sigset_t m_oldMask{};
     struct sigaction m_oldPipe {};
+    int m_signals = -1;  // signalfd of the blocked signals
+    int m_wake = -1;     // eventfd that ends the watching thread
+    std::thread m_watcher;
+
+    std::mutex m_lock;
+    CInterpreter* m_run = nullptr;
+    bool m_stopped = false;
+    bool m_endsAtOnce = false;
+    pid_t m_compiler = -1;
 };
 
 }  // namespace qel

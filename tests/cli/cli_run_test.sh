@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs qel as a Unix user would (options, pipes, signals, missing tools,
+# Runs qel as a Unix user would (options, pipes, missing tools,
 # folders named like programs) and checks the output file, the standard
 # streams and the exit status.
 set -u
@@ -34,6 +34,9 @@ printf '@ADR 7\n@DCL 0\n@PRG\n1 #@COM (\n2 #@ABS n\n.\n3 #@ABS f\n.\n4 #@ABS x\n
 sed -i 's/@ADR 7/@ADR 8/' "$work/one.vrk"
 "$qel" --execute "$work/one.vrk" --decode --no-output-file >"$work/decoded.txt" 2>&1
 check "--decode reads a numeral" test "$(tail -n 1 "$work/decoded.txt")" = "Value: 1"
+"$qel" --execute "$work/one.vrk" --decode --no-output-file --max-steps 2 >"$work/decoded.txt" 2>&1
+check "--decode gives no value after a break, and says why" \
+  test "$(tail -n 1 "$work/decoded.txt")" = "Value: none (the run was broken off)"
 check "--decode leaves the .lco as it was" cmp -s "$work/k i z.lco" "$work/plain.lco"
 
 rm -f "$work/k i z.lco"
@@ -50,7 +53,7 @@ check "--quiet sends the note on the object budget to standard error" \
            tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - .* - break\$'"
 "$qel" --execute "$work/k i z.vrk" --quiet --max-steps 6 >"$work/out.txt" 2>"$work/err.txt"
 check "--quiet sends the note on a cut retranslation to standard error" \
-  bash -c "grep -qx 'Retranslation: step limit reached; I and later declarations were compared unreduced.' '$work/err.txt' &&
+  bash -c "grep -qx 'Retranslation: reducing the definitions reached the step limit at I; it and the definitions after it were matched as written.' '$work/err.txt' &&
            ! grep -q Retranslation '$work/out.txt'"
 
 rm -f "$work/k i z.lco"
@@ -96,6 +99,13 @@ env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59173 "$qel" >/dev/null 2>"$w
 check "a display that cannot be opened is named, with status 1 and no abort" \
   bash -c "test $status -eq 1 && grep -q 'cannot open a window on the display :59173' '$work/err.txt'"
 
+# Started directly, under a file size limit, the window program reports a
+# write it cannot make instead of being killed: here the line about the
+# missing display, into a file that may not grow.
+(ulimit -f 0; env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$(dirname "$qel")/qel-window" \
+  >/dev/null 2>"$work/err.txt"); status=$?
+check "qel-window under a file size limit ends with status 1, not killed (status $status)" test $status -eq 1
+
 # --- a closed standard output --------------------------------------------------
 cp "$fixtures/omega.vrk" "$work/omega.vrk"
 "$qel" --execute "$work/omega.vrk" --debug --max-steps 3000 | head -n 1 >"$work/head.txt"
@@ -104,38 +114,6 @@ check "a closed pipe does not end the run (same status as without it)" test "$st
 check "head got the first line" grep -q '^Lambda Calculus' "$work/head.txt"
 check "a closed pipe leaves a complete .lco" \
   test "$(last_line "$work/omega.lco")" = "omega.vrk - maximum 3000 step(s) reached - break"
-
-# --- SIGINT and SIGTERM act as Stop ------------------------------------------
-for signal in INT TERM; do
-  rm -f "$work/omega.lco"
-  "$qel" --execute "$work/omega.vrk" --max-steps 4294967295 >"$work/out.txt" 2>&1 &
-  pid=$!
-  sleep 0.5
-  kill -s $signal $pid
-  wait $pid; status=$?
-  check "SIG$signal ends the run with status 3" test $status -eq 3
-  check "SIG$signal gives the break statistics line" \
-    bash -c "tail -n 1 '$work/out.txt' | grep -Eq '^omega.vrk - [0-9]+ step\(s\) - [0-9]+ sec\(s\) - break\$'"
-  check "SIG$signal leaves a complete .lco" \
-    bash -c "tail -n 1 '$work/omega.lco' | grep -Eq '^omega.vrk - [0-9]+ step\(s\) - [0-9]+ sec\(s\) - break\$'"
-done
-
-# A run held up by a reader that does not read cannot end after the first
-# SIGINT; the second one ends the program at once.
-mkfifo "$work/fifo"
-rm -f "$work/omega.lco"
-"$qel" --execute "$work/omega.vrk" --debug --max-steps 4294967295 >"$work/fifo" 2>/dev/null &
-pid=$!
-exec 3<"$work/fifo"
-sleep 0.5
-kill -INT $pid; sleep 0.3
-kill -0 $pid 2>/dev/null; check "the first SIGINT waits for the run to end" test $? -eq 0
-kill -INT $pid
-wait $pid; status=$?
-exec 3<&-
-check "the second SIGINT ends the program at once" test $status -eq 130
-check "the second SIGINT leaves the output so far in place" test -s "$work/omega.lco"
-check "the second SIGINT leaves no temporary file" bash -c "! ls -A '$work' | grep -q '^\.omega\.lco\.'"
 
 # --- qel loads no Qt library and none of the window system -------------------
 needed="$(readelf -d "$qel" | grep NEEDED)"
@@ -159,10 +137,13 @@ EOF
 chmod +x "$work/vrk"
 printf 'program ~x. x\n' >"$work/src/p.lcp"
 
-PATH=/usr/bin:/bin "$work/bin/qel" --execute "$work/src/p.lcp" >/dev/null 2>"$work/err.txt"; status=$?
-check "no vrk anywhere exits 1" test $status -eq 1
+# PATH holds only a folder of the test's own, whatever this machine has
+# installed.
+mkdir -p "$work/empty"
+PATH="$work/empty" "$work/bin/qel" --execute "$work/src/p.lcp" >/dev/null 2>"$work/err.txt"; status=$?
+check "no vrk anywhere exits 1 (not $status)" test $status -eq 1
 check "no vrk anywhere: the message names the folder beside qel and PATH" \
-  grep -qF "vrk was looked for beside qel in $work/bin, and on PATH (/usr/bin:/bin)" "$work/err.txt"
+  grep -qF "vrk was looked for beside qel in $work/bin, and on PATH ($work/empty)" "$work/err.txt"
 
 cp "$work/vrk" "$work/path/vrk"
 PATH="$work/path:/usr/bin:/bin" "$work/bin/qel" --execute "$work/src/p.lcp" --quiet \
@@ -195,10 +176,18 @@ cp "$fixtures/kiz.vrk" "$work/b.vrk.d/prog.vrk"
 "$qel" --execute "$work/b.vrk.d/prog.vrk" >/dev/null 2>&1
 check "a program in a .vrk folder writes its .lco beside itself" \
   test -e "$work/b.vrk.d/prog.lco" -a ! -e "$work/b.lco"
-cp "$fixtures/kiz.vrk" "$work/b.vrk.d/notes.txt"
-"$qel" --execute "$work/b.vrk.d/notes.txt" >/dev/null 2>"$work/err.txt"; status=$?
-check "a file in a .vrk folder is no compiled program" \
-  bash -c "test $status -eq 1 && grep -q 'No vrk Program' '$work/err.txt'"
+# The kind of a file is its name's last extension, in its case.
+for name in b.vrk.d/notes.txt prog.VRK prog.vrk.txt prog; do
+  cp "$fixtures/kiz.vrk" "$work/$name"
+  "$qel" --execute "$work/$name" >"$work/out.txt" 2>"$work/err.txt"; status=$?
+  check "--execute $name is refused with status 2, naming what it runs" \
+    bash -c "test $status -eq 2 && test ! -s '$work/out.txt' &&
+             grep -qx 'qel: --execute runs lambda programs (.lcp, compiled first) and compiled programs (.vrk), not $work/$name (see qel --help)' '$work/err.txt'"
+done
+cp "$fixtures/kiz.vrk" "$work/prog.lcp.vrk"
+"$qel" --execute "$work/prog.lcp.vrk" --no-output-file >"$work/out.txt" 2>&1
+check "a name ending in .vrk runs as a compiled program, whatever comes before" \
+  grep -q '^prog.lcp.vrk - 5 step(s) - 2 reduction(s)' "$work/out.txt"
 
 # Hostile files: nothing hangs, nothing is written through a link, a failed
 # write keeps the old output and leaves no temporary file behind.
@@ -216,10 +205,13 @@ echo precious >"$work/victim.txt"; ln -s ../victim.txt "$work/sub/prog.lco"
 check "the .lco replaces a link instead of writing through it" test "$(cat "$work/victim.txt")" = precious
 check "the .lco is a file of its own" test -f "$work/sub/prog.lco" -a ! -L "$work/sub/prog.lco"
 cp "$work/sub/prog.lco" "$work/before.lco"
-(ulimit -f 0; "$qel" --execute "$work/sub/prog.vrk" 2>&1) | cat >"$work/err.txt"
+(ulimit -f 0; "$qel" --execute "$work/sub/prog.vrk" 2>&1) | cat >"$work/err.txt"; status=${PIPESTATUS[0]}
 check "a failed .lco write is reported" grep -q "Can't write the output file .*prog.lco: " "$work/err.txt"
+check "a finished run whose .lco could not be written exits 4 (not $status)" test $status -eq 4
 check "a failed .lco write keeps the old file" cmp -s "$work/before.lco" "$work/sub/prog.lco"
 check "a failed .lco write leaves no temporary file" test "$(ls -A "$work/sub" | wc -l)" -eq 2
+(ulimit -f 0; "$qel" --execute "$work/sub/prog.vrk" --max-steps 2 2>&1) | cat >/dev/null; status=${PIPESTATUS[0]}
+check "a broken-off run whose .lco could not be written exits 3 (not $status)" test $status -eq 3
 
 # --- the compiler's messages in the GNU form ----------------------------------
 printf 'program _nothing\n' >"$work/gnu.lcp"

@@ -89,5 +89,14 @@ check "nothing is left in the current folder" test -z "$(ls -A)"
 check "nothing is left in the temporary folder" test -z "$(ls -A "$TMPDIR")"
 check "no compiled program beside the sources but the one --execute made" test "$(ls "$work/src")" = "$(printf 'prog.lcp\nprog.vrk\ntwice.lcl')"
 
+# A program of --eval writes no output file (it would go with its folder): a
+# temporary folder with room for the compiled program but not for the run's
+# long text leaves the run as it is.
+printf 'define _i = ~x. x\n' >"$work/src/one.lcl"
+term="$(printf '(~x. x) %.0s' $(seq 100))_i"
+(ulimit -f 32; "$qel" --eval "$term" "$work/src/one.lcl" --debug 2>&1) | cat >"$work/out.txt"; status=${PIPESTATUS[0]}
+check "--eval with a long text under a file size limit exits 0 (not $status)" test $status -eq 0
+check "--eval tries no output file" bash -c "! grep -q \"Can't write the output file\" '$work/out.txt'"
+
 echo "$passed passed, $failures failed"
 test $failures -eq 0

@@ -176,6 +176,27 @@ TEST(CompiledFile, ProgressLineGrowsByOneDashPerDeclarationThenSummary) {
         << result.messages;
 }
 
+// Many declarations share the width of one console line (127 characters)
+// and fill it by the end.
+TEST(CompiledFile, ProgressLineFitsIntoAConsoleLine) {
+    for (const int definitions : {126, 1000, 20000}) {
+        SCOPED_TRACE(definitions);
+        ScratchFolder folder;
+        std::string source;
+        for (int i = 0; i < definitions; ++i)
+            source += "define _d" + std::to_string(i) + " = ~x. x\n";
+        CompileResult result = compileText(folder, source + "program _d0\n");
+        ASSERT_EQ(result.status, 0) << result.messages.substr(0, 2000);
+        const std::string start = "compiling " + folder.path("main.lcp") + " ";
+        const std::size_t at = result.messages.find(start);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LT(start.size(), 100u) << "the scratch folder's path leaves no room for dashes";
+        const std::string line = result.messages.substr(at, result.messages.find('\n', at) - at);
+        const std::size_t dashes = std::min<std::size_t>(definitions, 127 - start.size());
+        EXPECT_EQ(line, start + std::string(dashes, '-'));
+    }
+}
+
 TEST(CompiledFile, VerboseTellsTheSizeOfEveryDeclaration) {
     ScratchFolder folder;
     Options verbose;

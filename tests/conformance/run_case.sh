@@ -22,7 +22,8 @@
 # the program's path), standard output only the banner, no output file is
 # written and the exit status is 1.  With --lco-blocked a folder stands where
 # the output file would go: standard output starts with the line that says
-# the file cannot be written, and the run goes on.  The seconds figure is not
+# the file cannot be written, the run goes on, and a run that finishes exits
+# with status 4.  The seconds figure is not
 # compared, but it must not be 0.
 #
 # The run's address space is limited to 4 GB unless QEL_NO_MEMORY_LIMIT is set
@@ -149,6 +150,7 @@ if [ $run_kind = run ]; then
   fi
   [ ! -s "$work/stderr" ] || { fail "no message is shown"; show stderr "$work/stderr"; }
   want_status=0
+  [ $lco_blocked -eq 1 ] && want_status=4
   tail -n 1 "$expect" | grep -q -- '- break$' && want_status=3
   [ $status -eq $want_status ] || fail "exit status $status, expected $want_status"
 else

@@ -48,12 +48,14 @@ public:
     }
 };
 
-// A workspace document that records what the console asks of it.
-class FakeProject : public CDocument, public qel::ConsoleWorkspace {
+// A workspace that records what the console asks of it.
+class FakeProject : public qel::ConsoleWorkspace {
 public:
     std::vector<std::string> calls;
     CIoView* destroyed = nullptr;
-    void OnViewActivated(int viewCode) override { calls.push_back("activated " + std::to_string(viewCode)); }
+    void OnViewActivated(qel::ViewKind view) override {
+        calls.push_back("activated " + std::to_string(static_cast<int>(view)));
+    }
     void ShowFileInEditor(const QString& path) override { calls.push_back("show " + path.toStdString()); }
     void SetEditorStatusText(const QString& text) override { calls.push_back("status " + text.toStdString()); }
     void GoToPosition(int line, int column) override {
@@ -104,7 +106,7 @@ TEST(ConsoleView, WritingAfterTheViewIsDestroyedIsHarmless) {
     FakeProject project;
     auto view = std::make_unique<CIoView>();
     CIoView* const viewAddress = view.get();
-    view->SetDocument(&project);
+    view->SetWorkspace(&project);
     view->show();
     qel::ConsoleRef ref = view->Handle();
     ref.OpenOutputFile(path);
@@ -139,7 +141,7 @@ TEST(ConsoleView, WritingAfterTheViewIsDestroyedIsHarmless) {
 class ConsoleJump : public ::testing::Test {
 protected:
     void SetUp() override {
-        view.SetDocument(&project);
+        view.SetWorkspace(&project);
         view.resize(640, 320);
         view.show();
         QApplication::processEvents();
@@ -184,8 +186,8 @@ TEST_F(ConsoleJump, ADoubleClickedMessageOpensTheFileAtItsPosition) {
         {2, {}},
         {3, {"status ", "goto 3 4"}},
         {4, {"show /w/b.lcl", "status /w/b.lcl", "goto 7 3"}},  // the GNU form
-        {5, {}},  // the empty current line
-        {9, {}},  // below the text
+        {5, {}},                                                // the empty current line
+        {9, {}},                                                // below the text
     };
     view.WriteString("/w/b.lcl:7:3: error: unknown definition _q\n");
     for (const Case& c : cases) {
@@ -205,17 +207,13 @@ TEST_F(ConsoleJump, DraggingSelectsAndCopyTakesTheSelection) {
         return QPoint(CIoView::kLeftMargin + column * view.CharWidth(),
                       CIoView::kTopMargin + row * view.LineHeight() + view.LineHeight() / 2);
     };
-    auto copyEnabled = [this] {
-        CCmdUI ui(57634);
-        EXPECT_TRUE(view.OnUpdateCommand(ui));
-        return ui.m_bEnabled;
-    };
+    auto copyEnabled = [this] { return view.HasSelection(); };
     Mouse(QEvent::MouseButtonPress, at(0, 1));
     Mouse(QEvent::MouseMove, at(1, 2));
     Mouse(QEvent::MouseButtonRelease, at(1, 2));
     EXPECT_EQ(view.SelectedText(), "prog.lcp' (12,5): unknown name\nno");
     EXPECT_TRUE(copyEnabled());
-    EXPECT_TRUE(view.OnCommand(57634));
+    view.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("prog.lcp' (12,5): unknown name\nno"));
     EXPECT_TRUE(project.calls.empty() || project.calls == std::vector<std::string>{"activated 3"});
 
@@ -223,7 +221,7 @@ TEST_F(ConsoleJump, DraggingSelectsAndCopyTakesTheSelection) {
     Click(at(1, 1));
     EXPECT_EQ(view.SelectedText(), "");
     EXPECT_FALSE(copyEnabled());
-    EXPECT_TRUE(view.OnCommand(57642));
+    view.SelectAll();
     EXPECT_EQ(view.SelectedText(),
               "'prog.lcp' (12,5): unknown name\nno position here\nwarning (12, 5) without quotes\n"
               "'' (3,4) empty name\n");

@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         project.OnNewDocument();
-        editor.SetDocument(&project);
+        project.AddView(&editor);
     }
     void TearDown() override {
         qel::setFileChooser({});

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/input_window.h"
 #include "core/run_console.h"
-#include "editor/editor_commands.h"
 #include "editor/editor_host.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -44,10 +42,12 @@ public:
     std::string written;
 };
 
+// Records what the editor asks of its workspace and of the application:
+// what ShowLastError would show and the wait cursors; keeps a printer.
 class FakeHost final : public qel::EditorHost {
 public:
     qel::RunConsole* GetEditorConsole() override { return &console; }
-    void OnViewActivated(int viewCode) override { activations.push_back(viewCode); }
+    void OnViewActivated(qel::ViewKind view) override { activations.push_back(static_cast<int>(view)); }
     void SetCaption(const QString& suffix) override { caption = suffix; }
     QString GetWorkspaceKey() const override { return QStringLiteral("Workspace7"); }
     QString GetDocumentPath() const override { return {}; }
@@ -59,6 +59,11 @@ public:
     void SetMessagePaneText(const QString& text) override { messagePane = text; }
     void SetLineColumnPaneText(const QString& text) override { lineColumnPane = text; }
     void ActivateEditorPane() override { ++paneActivations; }
+    void ShowLastError() override { shown << qel::systemErrorText(errno); }
+    void DoWaitCursor(int code) override { waitCursors << code; }
+    QPrinter* Printer() override { return &printer; }
+    int PreviewPages() const override { return previewPages; }
+    void SetPreviewPages(int pages) override { previewPages = pages; }
 
     FakeConsole console;
     std::vector<int> activations;
@@ -69,7 +74,14 @@ public:
     QString messagePane;
     QString lineColumnPane;
     int paneActivations = 0;
+    QStringList shown;
+    QList<int> waitCursors;
+    QPrinter printer;
+    int previewPages = 0;
 };
+
+// The editor's commands by name, for tables of their states.
+enum Command { Save, Copy, Cut, Paste, Undo, Delete, Find, FindNext, Replace, Print, PrintPreview };
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -106,10 +118,37 @@ protected:
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         editor.setTextCursor(cursor);
     }
-    bool enabled(int command) {
-        CCmdUI ui(command);
-        EXPECT_TRUE(editor.OnUpdateCommand(ui));
-        return ui.m_bEnabled;
+    bool enabled(Command command) const {
+        const CInputWindow::CommandState state = editor.Commands();
+        switch (command) {
+        case Save: return state.save;
+        case Copy: return state.copy;
+        case Cut: return state.cut;
+        case Paste: return state.paste;
+        case Undo: return state.undo;
+        case Delete: return state.deleteSelection;
+        case Find: return state.find;
+        case FindNext: return state.findNext;
+        case Replace: return state.replace;
+        case Print: return state.print;
+        case PrintPreview: return state.printPreview;
+        }
+        return false;
+    }
+    void run(Command command) {
+        switch (command) {
+        case Save: editor.SaveFile(); break;
+        case Copy: editor.copy(); break;
+        case Cut: editor.cut(); break;
+        case Paste: editor.paste(); break;
+        case Undo: editor.undo(); break;
+        case Delete: editor.DeleteSelection(); break;
+        case Find: editor.OpenFind(); break;
+        case FindNext: editor.FindNext(); break;
+        case Replace: editor.OpenReplace(); break;
+        case Print: editor.PrintFile(); break;
+        case PrintPreview: editor.PreviewFile(); break;
+        }
     }
 
     QTemporaryDir dir;
@@ -161,7 +200,7 @@ TEST_F(InputWindowTest, UnchangedTextIsNeverWritten) {
     writeBytes(path, "changed by another program");
     loseFocus();
     editor.SaveFile();
-    EXPECT_TRUE(editor.OnCommand(qel::editor_commands::Save));
+    run(Save);
     EXPECT_EQ(readBytes(path), QByteArray("changed by another program"));
 
     // An edit that is undone leaves the text unchanged as well.
@@ -192,20 +231,6 @@ TEST_F(InputWindowTest, MissingFileEmptiesAndDisablesButKeepsThePath) {
     EXPECT_EQ(editor.GetFilePath(), path);
     EXPECT_EQ(host.caption, QString());
 }
-
-// Records what ShowLastError would show and wait cursors; keeps a printer.
-class RecordingApp final : public CWinApp {
-public:
-    void ShowLastError() override { shown << qel::systemErrorText(errno); }
-    void DoWaitCursor(int code) override {
-        waitCursors << code;
-        CWinApp::DoWaitCursor(code);
-    }
-    QPrinter* Printer() override { return &printer; }
-    QStringList shown;
-    QList<int> waitCursors;
-    QPrinter printer;
-};
 
 // Runs `inside` on the next modal dialog of type `Dialog` once it shows.
 template <class Dialog, class Inside>
@@ -247,7 +272,7 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingApp app;
+        host.shown.clear();
         host.console.written.clear();
         const QString folder = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -283,7 +308,7 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
             break;
         }
         }
-        EXPECT_EQ(app.shown, QStringList{qel::systemErrorText(c.error)});
+        EXPECT_EQ(host.shown, QStringList{qel::systemErrorText(c.error)});
         EXPECT_EQ(host.console.written, "Can't save file.\n");
         EXPECT_FALSE(editor.document()->isModified());
         if (c.fault != Fault::FolderGone) {
@@ -294,8 +319,7 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
 }
 
 TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
-    RecordingApp app;
-    app.m_nNumPreviewPages = 2;
+    host.previewPages = 2;
     loaded("define _a = ~x.x\nprogram _a\n");
 
     QPrinter* printedWith = nullptr;
@@ -303,8 +327,8 @@ TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
         printedWith = dialog->printer();
         dialog->reject();
     });
-    editor.OnCommand(qel::editor_commands::Print);
-    EXPECT_EQ(printedWith, &app.printer);
+    run(Print);
+    EXPECT_EQ(printedWith, &host.printer);
 
     QPrinter* previewedWith = nullptr;
     std::optional<QPrintPreviewWidget::ViewMode> openedIn;
@@ -315,29 +339,27 @@ TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
         pages->setSinglePageViewMode();  // the user switches to one page
         dialog->reject();
     });
-    editor.OnCommand(qel::editor_commands::PrintPreview);
-    EXPECT_EQ(previewedWith, &app.printer);
+    run(PrintPreview);
+    EXPECT_EQ(previewedWith, &host.printer);
     EXPECT_EQ(openedIn, QPrintPreviewWidget::FacingPagesView);
-    EXPECT_EQ(app.m_nNumPreviewPages, 1);
+    EXPECT_EQ(host.previewPages, 1);
     // The preview's wait cursor is the application's.
-    EXPECT_TRUE(app.waitCursors.contains(1));
-    EXPECT_EQ(app.waitCursors.count(1), app.waitCursors.count(-1));
+    EXPECT_TRUE(host.waitCursors.contains(1));
+    EXPECT_EQ(host.waitCursors.count(1), host.waitCursors.count(-1));
 }
 
 TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {
-    using namespace qel::editor_commands;
     EXPECT_FALSE(editor.isEnabled());
-    for (int command : {Copy, Cut, Paste, Undo, Delete})
+    for (Command command : {Copy, Cut, Paste, Undo, Delete})
         EXPECT_FALSE(enabled(command)) << command;
     editor.UpdateLineColumn();
     EXPECT_TRUE(host.lineColumnPane.isEmpty());
     editor.document()->setModified(true);
-    editor.OnCommand(Save);
+    run(Save);
     EXPECT_EQ(host.console.written, "Can't save file.\n");  // nothing written, no path to write to
 }
 
 TEST_F(InputWindowTest, EditCommandsFollowTheSelection) {
-    using namespace qel::editor_commands;
     loaded("define _a = x\n");
     EXPECT_TRUE(enabled(Paste));
     EXPECT_FALSE(enabled(Copy));
@@ -345,7 +367,7 @@ TEST_F(InputWindowTest, EditCommandsFollowTheSelection) {
     placeSelection(0, 6);
     EXPECT_TRUE(enabled(Copy));
     EXPECT_TRUE(enabled(Cut));
-    EXPECT_TRUE(editor.OnCommand(Delete));
+    run(Delete);
     EXPECT_EQ(editor.EditorText(), QStringLiteral(" _a = x\n"));
     EXPECT_TRUE(enabled(Undo));
 }
@@ -563,7 +585,6 @@ TEST_F(InputWindowTest, CompileEndRereadsAShownCompiledProgram) {
 }
 
 TEST_F(InputWindowTest, FindAndReplaceThroughTheDialog) {
-    using namespace qel::editor_commands;
     loaded("define _a = x\nprogram _a _a\n");
     std::vector<QString> boxes;
     qel::setMessageHandler([&](const qel::Message& m) {
@@ -581,15 +602,15 @@ TEST_F(InputWindowTest, FindAndReplaceThroughTheDialog) {
 
     EXPECT_FALSE(enabled(FindNext));
     editor.moveCursor(QTextCursor::End);
-    editor.OnCommand(Find);
+    run(Find);
     fields()[0]->setText(QStringLiteral("_a"));
     button(QStringLiteral("&Find Next"))->click();  // goes round from the end
     EXPECT_EQ(editor.textCursor().selectionStart(), 7);
     EXPECT_TRUE(enabled(FindNext));
-    editor.OnCommand(FindNext);
+    run(FindNext);
     EXPECT_EQ(editor.textCursor().selectionStart(), 22);
 
-    editor.OnCommand(Replace);
+    run(Replace);
     fields()[0]->setText(QStringLiteral("_a"));
     fields()[1]->setText(QStringLiteral("_id"));
     button(QStringLiteral("Replace &All"))->click();

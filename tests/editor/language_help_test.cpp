@@ -37,7 +37,7 @@ public:
 class LanguageHost final : public qel::EditorHost {
 public:
     qel::RunConsole* GetEditorConsole() override { return &console; }
-    void OnViewActivated(int) override {}
+    void OnViewActivated(qel::ViewKind) override {}
     void SetCaption(const QString&) override {}
     QString GetWorkspaceKey() const override { return QStringLiteral("Language"); }
     QString GetDocumentPath() const override { return {}; }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application's one register of running threads and processes.
 
+#include "platform/run_register.h"
+
 #include "platform/killable_run.h"
 #include "platform/process.h"
-#include "platform/win_app.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -20,10 +21,11 @@ namespace {
 // that ends does.
 class FakeRun final : public KillableRun {
 public:
-    FakeRun(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    FakeRun(std::string name, std::vector<std::string>& log, RunRegister& runs)
+        : m_name(std::move(name)), m_log(log), m_runs(runs) {}
     void ForceExit() override {
         m_log.push_back("end " + m_name);
-        CWinApp::instance()->RemoveThread(this);
+        m_runs.RemoveThread(this);
     }
     void Silence() override { m_log.push_back("silence " + m_name); }
     bool WaitEnded(int) override {
@@ -34,6 +36,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::string>& m_log;
+    RunRegister& m_runs;
 };
 
 std::shared_ptr<ChildProcess> sleeper() {
@@ -41,15 +44,15 @@ std::shared_ptr<ChildProcess> sleeper() {
     return std::shared_ptr<ChildProcess>(std::move(started.process));
 }
 
-class RunRegister : public ::testing::Test {
+class RunRegisterTest : public ::testing::Test {
 protected:
-    std::shared_ptr<KillableRun> run(const std::string& name) { return std::make_shared<FakeRun>(name, log); }
+    std::shared_ptr<KillableRun> run(const std::string& name) { return std::make_shared<FakeRun>(name, log, app); }
 
-    CWinApp app;
+    RunRegister app;
     std::vector<std::string> log;
 };
 
-TEST_F(RunRegister, IsNewestFirstAndRemovesOnlyTheFirstEntry) {
+TEST_F(RunRegisterTest, IsNewestFirstAndRemovesOnlyTheFirstEntry) {
     auto a = run("a");
     auto b = run("b");
     EXPECT_TRUE(app.AddThread(a));
@@ -73,7 +76,7 @@ TEST_F(RunRegister, IsNewestFirstAndRemovesOnlyTheFirstEntry) {
 
 // A listed entry lives while the list holds it, even when its starter has
 // let it go.
-TEST_F(RunRegister, OwnsWhatItLists) {
+TEST_F(RunRegisterTest, OwnsWhatItLists) {
     auto a = run("a");
     std::weak_ptr<KillableRun> watch = a;
     app.AddThread(std::move(a));
@@ -82,7 +85,7 @@ TEST_F(RunRegister, OwnsWhatItLists) {
     EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(RunRegister, WorkersChangeItConcurrently) {
+TEST_F(RunRegisterTest, WorkersChangeItConcurrently) {
     std::vector<std::shared_ptr<KillableRun>> runs;
     for (int i = 0; i < 8; ++i)
         runs.push_back(run(std::to_string(i)));
@@ -99,7 +102,7 @@ TEST_F(RunRegister, WorkersChangeItConcurrently) {
     EXPECT_TRUE(app.Threads().empty());
 }
 
-TEST_F(RunRegister, KillAllEndsThreadsNewestFirstThenProcessesAndForgetsThem) {
+TEST_F(RunRegisterTest, KillAllEndsThreadsNewestFirstThenProcessesAndForgetsThem) {
     app.AddThread(run("first"));
     app.AddThread(run("second"));
     auto process = sleeper();
@@ -112,7 +115,7 @@ TEST_F(RunRegister, KillAllEndsThreadsNewestFirstThenProcessesAndForgetsThem) {
     EXPECT_FALSE(process->kill()) << "the process was killed already";
 }
 
-TEST_F(RunRegister, EndAllForExitSilencesEveryThreadBeforeWaitingAndKillsNothing) {
+TEST_F(RunRegisterTest, EndAllForExitSilencesEveryThreadBeforeWaitingAndKillsNothing) {
     app.AddThread(run("first"));
     app.AddThread(run("second"));
     auto process = sleeper();

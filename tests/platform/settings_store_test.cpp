@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings_store.h"
 
+#include "ini_reading_difference.h"
+#include "platform/message_box.h"
 #include "platform/settings_ini.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <random>
 
 namespace s = qel::settings;
@@ -96,6 +99,40 @@ TEST_F(SettingsStore, FailedWriteKeepsTheOldFile) {
         EXPECT_EQ(bytesOf(path), old);
         EXPECT_EQ(storeFolderEntries(), QStringList{QStringLiteral("Qelwright.ini")});
     }
+}
+
+// A failed write is shown to the user: once for a run of failures (a dialog
+// writes many values), again after a write that succeeded.
+TEST_F(SettingsStore, FailedWriteIsShownOnce) {
+    std::vector<qel::Message> shown;
+    qel::setMessageHandler([&](const qel::Message& m) {
+        shown.push_back(m);
+        return qel::MessageResult::Ok;
+    });
+    const std::shared_ptr<void> realBoxesAgain(nullptr, [](void*) { qel::setMessageHandler({}); });
+    const auto failingWrite = [] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = limit;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = s::writeString("Settings", "Lost", std::string(100000, 'x'));
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldSignal);
+        return written;
+    };
+    ASSERT_TRUE(s::writeInt("Settings", "Before", 1));
+    EXPECT_FALSE(failingWrite());
+    EXPECT_FALSE(failingWrite());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(
+        shown[0].text.startsWith("The settings could not be saved in " + QString::fromStdString(s::storePath())))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains("file size limit")) << shown[0].text.toStdString();
+    EXPECT_TRUE(s::writeInt("Settings", "Kept", 1));
+    EXPECT_FALSE(failingWrite());
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 // A symbolic link in the store's place is replaced by a file of its own: what
@@ -355,36 +392,15 @@ TEST_F(SettingsStore, WrittenTextsAndNumbersReadBackEqual) {
     }
 }
 
-// Hand-written files read as the ini writer's own reader reads them: every
-// key it finds holds the same text, and values of the kinds the store never
-// writes (lists, typed values) read as missing.
+// Hand-written files read as the ini writer's own reader reads them.
 void expectSameReading(const std::string& bytes, const QString& scratch) {
-    {
-        QFile file(scratch);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), qint64(bytes.size()));
-    }
-    const QSettings theirs(scratch, QSettings::IniFormat);
-    const s::IniValues ours = s::parseIni(bytes);
-    const QStringList keys = theirs.allKeys();
-    EXPECT_EQ(ours.size(), std::size_t(keys.size())) << bytes;
-    for (const QString& key : keys) {
-        const auto it = ours.find(key.toStdString());
-        ASSERT_NE(it, ours.end()) << key.toStdString() << " in " << bytes;
-        if (key.isEmpty() || key.startsWith('/') || key.endsWith('/') || key.contains("//"))
-            continue;  // no read names it: a read's key has no empty part
-        const QVariant value = theirs.value(key);
-        if (value.metaType().id() == QMetaType::QString)
-            EXPECT_EQ(it->second, value.toString().toStdString()) << key.toStdString() << " in " << bytes;
-        else
-            EXPECT_EQ(it->second, std::nullopt) << key.toStdString() << " in " << bytes;
-    }
+    const std::optional<std::string> difference = qel::testing::iniReadingDifference(bytes, scratch);
+    EXPECT_FALSE(difference) << *difference << " in " << ::testing::PrintToString(bytes);
 }
 
 TEST_F(SettingsStore, HandWrittenFilesReadAsTheIniWriterReadsThem) {
     const std::vector<std::string> files = {
-        "[Settings]\nA=1\nB = two words \n",
-        "\xEF\xBB\xBF[Settings]\r\nA=1\r\n\r\n[Other]\r\nB=2",
+        "[Settings]\nA=1\nB = two words \n", "\xEF\xBB\xBF[Settings]\r\nA=1\r\n\r\n[Other]\r\nB=2",
         "; comment\n[Settings]\n;A=1\nA=2 ; trailing comment\nB=\"quoted ; kept\"\n",
         "[General]\nTop=1\n[%General]\nInner=2\n[general]\nAlso=3\n",
         "[Settings]\nA=1\n[Other]\nB=2\n[Settings]\nA=3\nC=4\n",
@@ -396,22 +412,59 @@ TEST_F(SettingsStore, HandWrittenFilesReadAsTheIniWriterReadsThem) {
         "Str=@String(a\\0b)\nVar=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n",
         "[Sp%20ace]\nK%20ey=1\n[%E9t%U00E9]\n%U20AC=euro\nbad%ZZ=2\n%=3\n%U12=4\n",
         "[ Spaced ]\n  Key  =  value  \n[Unclosed\nX=1\n",
-        "no section=1\n=empty key\njust words\n[S]\n\"q=uoted\"=key\n",
-        "[S]\nA=\"unterminated\nB=2\n",
+        "no section=1\n=empty key\njust words\n[S]\n\"q=uoted\"=key\n", "[S]\nA=\"unterminated\nB=2\n",
         "[S]\nA=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n\xC3\xA9=k\n",
+        // Broken UTF-8 in values, cut by quotes and escapes, and marks of
+        // the byte order where none belongs.
+        "[S]\nA=\xF0\"[Settings]\"\nB=\xE2\x82\"\xAC\"\nC=\xEF\xBB\xBFx\nD=\\n\xEF\xBB\xBFx\nE=\xF4\nF=\xFF\"q\"\n",
+        "\xEF\xBB\xBF\f\fK\f=1\n[S]\nA=1\n",
+        std::string("[S]\n%5\0\0=1\n\xEF\xBB\xBFkey=2\n", 20),  // a NUL ends an escape's digits
     };
     const QString scratch = QFileInfo(QString::fromStdString(s::storePath())).path() + "/scratch-%1.ini";
     int n = 0;
     for (const std::string& bytes : files)
         expectSameReading(bytes, scratch.arg(n++));
-    // Noise of the characters that mean something in the format, in valid
-    // UTF-8 (the writer never writes broken UTF-8, and its reader's handling
-    // of it is no rule anyone relies on).
+    // Noise of the characters that mean something in the format, and of
+    // broken UTF-8 (a byte that starts no sequence, a sequence cut short).
     std::mt19937 random(20261225);
-    const std::vector<std::string> pieces = {"[",        "]",       "=", ";",  "\"",   "\\",     ",",           "%",
-                                             "%2",       "%U",      " ", "\t", "\n",   "\r",     "x",           "0",
-                                             "7",        "a",       "F", "@",  "@@",   "(",      ")",           "/",
-                                             "\xC3\xA9", "General", "S", "k",  "\t\t", "%U00e9", "\xE2\x82\xAC"};
+    const std::vector<std::string> pieces = {"[",
+                                             "]",
+                                             "=",
+                                             ";",
+                                             "\"",
+                                             "\\",
+                                             ",",
+                                             "%",
+                                             "%2",
+                                             "%U",
+                                             " ",
+                                             "\t",
+                                             "\n",
+                                             "\r",
+                                             "x",
+                                             "0",
+                                             "7",
+                                             "a",
+                                             "F",
+                                             "@",
+                                             "@@",
+                                             "(",
+                                             ")",
+                                             "/",
+                                             "S",
+                                             "k",
+                                             "\xC3\xA9",
+                                             "General",
+                                             "\t\t",
+                                             "%U00e9",
+                                             "\xE2\x82\xAC",
+                                             "\xFF",
+                                             "\xC3",
+                                             "\x80",
+                                             "\xE2\x82",
+                                             "\xF0\x9F\x98",
+                                             "\xED\xA0\x80",
+                                             "\xC0\xAF"};
     for (int round = 0; round < 400; ++round) {
         std::string bytes;
         const int length = 1 + int(random() % 60);

@@ -3,10 +3,11 @@
 // execution of a sample, pause, resume and stop, closing during a run, and
 // the exit prompt's killing.
 
+#include "build_test_support.h"
 #include "console/cio_view.h"
 #include "editor/input_window.h"
-#include "platform/doc_template.h"
 #include "platform/settings_store.h"
+#include "platform/worker_thread.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "runs/compiler_driver.h"
@@ -21,7 +22,11 @@
 #include "workspace/project_file.h"
 #include "workspace/tree/project_view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +35,7 @@
 namespace qel {
 namespace {
 
+using qel::ViewKind;
 using res::ID_BUILD;
 using res::ID_COMPILE;
 using res::ID_EXECUTE;
@@ -47,8 +53,8 @@ protected:
         SamplesWindow::SetUp();
         if (HasFatalFailure())
             return;
-        project->OnViewActivated(CProject::kConsoleView);
-        ASSERT_NE(project->m_pConsoleView, nullptr);
+        project->OnViewActivated(ViewKind::Console);
+        ASSERT_NE(project->Console(), nullptr);
     }
 
     QString writeSample(const QString& name, const QByteArray& text) const {
@@ -59,12 +65,7 @@ protected:
     }
     void show(const QString& path) { project->ShowFileInEditor(path, kNoTreeItem); }
     QString editorFile() const { return project->GetEditorView()->GetFilePath(); }
-    QString editorText() const {
-        for (CView* view : project->GetViews())
-            if (auto* editor = dynamic_cast<CInputWindow*>(view))
-                return editor->EditorText();
-        return {};
-    }
+    QString editorText() const { return window()->EditorView()->EditorText(); }
     QString fileText(const QString& path) const {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
@@ -73,15 +74,14 @@ protected:
     bool consoleShows(const std::string& text) const { return consoleText().find(text) != std::string::npos; }
     // Selects the first tree item whose entry passes `wanted`.
     const CProjectFile* select(const std::function<bool(const CProjectFile&, const QString&)>& wanted) {
-        for (CView* view : project->GetViews())
-            if (auto* tree = dynamic_cast<CProjectView*>(view))
-                for (QTreeWidgetItemIterator it(tree->treeWidget()); *it; ++it) {
-                    const tree::TreeItem* item = tree::asTreeItem(*it);
-                    if (item && item->entry() && wanted(*item->entry(), (*it)->text(0))) {
-                        tree->treeWidget()->setCurrentItem(*it);
-                        return item->entry();
-                    }
-                }
+        CProjectView* tree = window()->TreeView();
+        for (QTreeWidgetItemIterator it(tree->treeWidget()); *it; ++it) {
+            const tree::TreeItem* item = tree::asTreeItem(*it);
+            if (item && item->entry() && wanted(*item->entry(), (*it)->text(0))) {
+                tree->treeWidget()->setCurrentItem(*it);
+                return item->entry();
+            }
+        }
         return nullptr;
     }
     const CProjectFile* select(const QString& label, std::int32_t kind) {
@@ -93,19 +93,19 @@ protected:
 
     bool compile(const QString& path) {
         show(path);
-        project->OnCommand(ID_COMPILE);
-        return testing::waitFor([this] { return !project->Build().IsRunning() && runs::threadCount() == 0; });
+        project->Build().Compile();
+        return testing::waitFor([this] { return idle() && runs::threadCount() == 0; });
     }
     bool executeUntilEnd() {
-        project->OnCommand(ID_EXECUTE);
-        return testing::waitFor([this] { return !project->Build().Interpreter(); });
+        project->Build().Execute();
+        return testing::waitFor([this] { return idle(); });
     }
     // Starts an execution that runs until it is stopped.
     std::shared_ptr<InterpreterRun> startEndlessRun() {
         if (!compile(writeSample("endless.lcp", testing::kEndlessProgram)))
             return nullptr;
         settings::write(settings::MaxSteps, 2'000'000'000);
-        project->OnCommand(ID_EXECUTE);
+        project->Build().Execute();
         auto run = project->Build().Interpreter();
         if (!run || !testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }))
             return nullptr;
@@ -114,8 +114,8 @@ protected:
 };
 
 TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
-    EXPECT_FALSE(update(ID_COMPILE).m_bEnabled) << "no file in the editor";
-    EXPECT_FALSE(update(ID_EXECUTE).m_bEnabled);
+    EXPECT_FALSE(update(ID_COMPILE).enabled) << "no file in the editor";
+    EXPECT_FALSE(update(ID_EXECUTE).enabled);
 
     struct Row {
         QString file, compile, execute;
@@ -129,15 +129,15 @@ TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
     };
     for (const Row& row : rows) {
         show(writeSample(row.file, "x\n"));
-        const CCmdUI compile = update(ID_COMPILE);
-        const CCmdUI execute = update(ID_EXECUTE);
-        EXPECT_EQ(compile.m_strText, row.compile);
-        EXPECT_EQ(execute.m_strText, row.execute);
-        EXPECT_TRUE(compile.m_bEnabled && execute.m_bEnabled) << row.file.toStdString();
+        const Shown compile = update(ID_COMPILE);
+        const Shown execute = update(ID_EXECUTE);
+        EXPECT_EQ(compile.text, row.compile);
+        EXPECT_EQ(execute.text, row.execute);
+        EXPECT_TRUE(compile.enabled && execute.enabled) << row.file.toStdString();
     }
-    EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
-    EXPECT_FALSE(update(ID_STOP).m_bEnabled);
-    EXPECT_FALSE(update(ID_BUILD).m_bEnabled) << "nothing selected in the tree";
+    EXPECT_FALSE(update(ID_PAUSE).enabled);
+    EXPECT_FALSE(update(ID_STOP).enabled);
+    EXPECT_FALSE(update(ID_BUILD).enabled) << "nothing selected in the tree";
 }
 
 // Build compiles every input file of the selected program at once, from
@@ -165,14 +165,14 @@ TEST_F(BuildWindow, BuildCompilesAllInputsOfTheSelectedProgram) {
                 {QStringLiteral("Libraries"), EntryKind::LibraryCategory, false}};
     for (const Row& row : rows) {
         ASSERT_NE(select(row.label, row.kind), nullptr) << row.label.toStdString();
-        EXPECT_EQ(update(ID_BUILD).m_bEnabled, row.enabled) << row.label.toStdString();
+        EXPECT_EQ(update(ID_BUILD).enabled, row.enabled) << row.label.toStdString();
     }
 
     for (const CProjectFile* from : {lists, inputCategory}) {
         QFile::remove(samplePath("lists.vrk"));
         QFile::remove(samplePath("extra.vrk"));
         ASSERT_EQ(select(from), from);
-        project->OnCommand(ID_BUILD);
+        project->Build().Build();
         EXPECT_FALSE(project->Build().IsRunning());
         ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
         EXPECT_TRUE(QFileInfo::exists(samplePath("lists.vrk"))) << from->GetKind();
@@ -191,7 +191,7 @@ TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
         << consoleText();
     EXPECT_TRUE(consoleShows("factorial.vrk - ")) << consoleText();
     EXPECT_FALSE(project->Build().IsRunning());
-    EXPECT_TRUE(update(ID_COMPILE).m_bEnabled);
+    EXPECT_TRUE(update(ID_COMPILE).enabled);
 }
 
 // An execution whose compiled program is not the source's latest says so
@@ -248,8 +248,8 @@ TEST_F(BuildWindow, NoLambdaProgramIsRefused) {
     const QString notes = writeSample("notes.txt", "some notes\n");
     show(notes);
     testing::BoxCatcher boxes;
-    project->OnCommand(ID_COMPILE);
-    project->OnCommand(ID_EXECUTE);
+    project->Build().Compile();
+    project->Build().Execute();
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{(notes + " is no lcp File").toStdString(),
                                                        (notes + " is no lcp File").toStdString()}));
     EXPECT_FALSE(project->Build().IsRunning());
@@ -277,7 +277,7 @@ TEST_F(BuildWindow, FolderNamedLikeAProgramMisleadsNothing) {
     const QString notes = writeSample(QStringLiteral("set.lcp.vrk/notes.txt"), "some notes\n");
     show(notes);
     testing::BoxCatcher boxes;
-    project->OnCommand(ID_EXECUTE);
+    project->Build().Execute();
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{(notes + " is no lcp File").toStdString()}));
 }
 
@@ -294,43 +294,66 @@ TEST_F(BuildWindow, ExecuteFallsBackToTheLastShownProgram) {
 TEST_F(BuildWindow, PauseResumeAndStopDuringALongRun) {
     auto run = startEndlessRun();
     ASSERT_TRUE(run);
-    EXPECT_FALSE(update(ID_COMPILE).m_bEnabled);
-    EXPECT_FALSE(update(ID_EXECUTE).m_bEnabled);
+    EXPECT_FALSE(update(ID_COMPILE).enabled);
+    EXPECT_FALSE(update(ID_EXECUTE).enabled);
 
-    project->OnCommand(ID_PAUSE);
-    CCmdUI pause = update(ID_PAUSE);
-    EXPECT_TRUE(pause.m_bEnabled);
-    EXPECT_EQ(pause.m_nCheck, 1);
+    project->Build().Pause();
+    Shown pause = update(ID_PAUSE);
+    EXPECT_TRUE(pause.enabled);
+    EXPECT_EQ(pause.check, 1);
     EXPECT_TRUE(project->Build().IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::uint64_t heldAt = run->Interpreter().stepCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(run->Interpreter().stepCount(), heldAt);
 
-    project->OnCommand(ID_PAUSE);
-    EXPECT_EQ(update(ID_PAUSE).m_nCheck, 0);
+    project->Build().Pause();
+    EXPECT_EQ(update(ID_PAUSE).check, 0);
     ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > heldAt + 1000; }));
 
     // Stop while paused resumes the run; Pause and Stop are off at once.
-    project->OnCommand(ID_PAUSE);
-    project->OnCommand(ID_STOP);
-    EXPECT_FALSE(update(ID_PAUSE).m_bEnabled);
-    EXPECT_FALSE(update(ID_STOP).m_bEnabled);
-    ASSERT_TRUE(testing::waitFor([this] { return !project->Build().Interpreter(); }));
+    project->Build().Pause();
+    project->Build().Stop();
+    EXPECT_FALSE(update(ID_PAUSE).enabled);
+    EXPECT_FALSE(update(ID_STOP).enabled);
+    ASSERT_TRUE(testing::waitFor([this] { return idle(); }));
     EXPECT_TRUE(consoleShows("endless.vrk - ")) << consoleText();
     EXPECT_TRUE(consoleShows(" sec(s) - break\n")) << consoleText();
     EXPECT_FALSE(project->Build().IsRunning());
     EXPECT_FALSE(project->Build().IsPaused());
 }
 
+// A Stop ends the run whenever it comes after Execute: before the run's
+// thread has begun, while it is paused before it got far, and in the middle
+// of its reduction.
+TEST_F(BuildWindow, AStopAtAnyMomentAfterExecuteEndsTheRun) {
+    ASSERT_TRUE(compile(writeSample("endless.lcp", testing::kEndlessProgram)));
+    settings::write(settings::MaxSteps, 2'000'000'000);
+    enum class Moment { AtOnce, PausedAtOnce, WhileReducing };
+    for (Moment moment : {Moment::AtOnce, Moment::PausedAtOnce, Moment::WhileReducing}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        project->Build().Execute();
+        auto run = project->Build().Interpreter();
+        ASSERT_TRUE(run);
+        if (moment == Moment::PausedAtOnce)
+            project->Build().Pause();
+        if (moment == Moment::WhileReducing) {
+            ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
+        }
+        project->Build().Stop();
+        EXPECT_FALSE(update(ID_STOP).enabled);
+        ASSERT_TRUE(testing::waitFor([this] { return idle(); })) << consoleText();
+        EXPECT_TRUE(consoleShows(" - break\n")) << consoleText();
+    }
+}
+
 TEST_F(BuildWindow, ClosingDuringARunIsRefused) {
     ASSERT_TRUE(startEndlessRun());
-    QWidget* window = project->GetFrames().front();
     testing::BoxCatcher boxes;
-    EXPECT_FALSE(project->CanCloseFrame(window));
-    EXPECT_FALSE(manager->CloseDocument(project));
+    EXPECT_FALSE(window()->close());
+    EXPECT_FALSE(frame->CloseWorkspace(project));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>(2, "There is still a thread running.\nCan't close now.")));
-    EXPECT_EQ(project->GetFrames().size(), 1u);
+    EXPECT_EQ(frame->ChildFrames().size(), 1);
 }
 
 // A compile that ends during an execution leaves the execution's state alone.
@@ -342,45 +365,82 @@ TEST_F(BuildWindow, CompileEndingDuringAnExecutionKeepsTheRun) {
     EXPECT_EQ(project->Build().Interpreter(), run);
     EXPECT_TRUE(project->Build().IsRunning());
     testing::BoxCatcher boxes;
-    EXPECT_FALSE(project->CanCloseFrame(project->GetFrames().front()));
+    EXPECT_FALSE(window()->close());
 }
 
 // Closing the window while its compiler runs: the runner writes nowhere.
 TEST_F(BuildWindow, WindowClosedWhileItsCompilerRuns) {
     show(samplePath("lists.lcp"));
-    project->OnCommand(ID_COMPILE);
-    ASSERT_TRUE(manager->CloseDocument(project));
+    project->Build().Compile();
+    ASSERT_TRUE(frame->CloseWorkspace(project));
     project = nullptr;
     EXPECT_TRUE(testing::waitFor([] { return runs::threadCount() == 0 && runs::processCount() == 0; }));
 }
 
 // A compile whose window closes before it ends: the window's refreshes have
 // joined the indicator's users, and nothing is left to bring it back to rest
-// but the end of the last run.
+// but the end of the last run.  The compile is the stand-in compiler's, found
+// on PATH, which runs until the test lets it end.
 TEST_F(BuildWindow, IndicatorComesToRestAfterAClosedWindowsCompile) {
-    QByteArray library;
-    for (int i = 1; i < 100000; ++i)
-        library += "define _h" + QByteArray::number(i) + " = ~a b. a (b a) _h" + QByteArray::number(i - 1) + "\n";
-    writeSample("slow.lcl", "define _h0 = ~a. a\n" + library);
-    show(writeSample("slow.lcp", "include \"slow.lcl\"\nprogram _h0\n"));
-    auto* bar = dynamic_cast<CRunIndicatorBar*>(application.m_pRunIndicator);
+    const QString source = writeSample("held.lcp", "program ~x. x\n");
+    const std::string release = source.toStdString() + ".release";
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    QTemporaryDir compilerFolder;
+    ASSERT_TRUE(QFile::link(QStringLiteral(STAND_IN_COMPILER), compilerFolder.filePath("vrk")));
+    show(source);
+    auto* bar = dynamic_cast<CRunIndicatorBar*>(CQelApp::instance()->RunIndicator());
     ASSERT_NE(bar, nullptr);
 
-    project->OnCommand(ID_COMPILE);
-    update(ID_PAUSE);  // the refresh that follows the command
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(compilerFolder.path()));
+    project->Build().Compile();
+    qputenv("PATH", path);
     ASSERT_TRUE(testing::waitFor([&] { return bar->users() >= 2; }));
-    ASSERT_EQ(runs::threadCount(), 1) << "the compile has ended too soon for the test";
-    ASSERT_TRUE(manager->CloseDocument(project));
+    ASSERT_EQ(runs::threadCount(), 1);
+    ASSERT_TRUE(frame->CloseWorkspace(project));
     project = nullptr;
+    int releaseEnd = -1;  // opens once the compiler waits at the other end
+    ASSERT_TRUE(testing::waitFor([&] { return (releaseEnd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    ::close(releaseEnd);
     ASSERT_TRUE(testing::waitFor([] { return runs::threadCount() == 0; }));
     EXPECT_TRUE(testing::waitFor([&] { return bar->shownIcon() == RunIndicatorState::kIdleIcon; }));
     EXPECT_EQ(bar->users(), 0);
     EXPECT_FALSE(bar->isAnimationTimerActive());
 }
 
+// An exception that escapes a body ends only its thread: the owner reads the
+// failure kind and, in a program with windows (this one's application object
+// is the environment's), the exception's text shows in a box.
+TEST(WorkerThread, ReportsAnEscapedExceptionInsteadOfSwallowingIt) {
+    struct Case {
+        std::function<void()> body;
+        ThreadFailure failure;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[] {}, ThreadFailure::None, ""},
+        {[] { throw std::runtime_error("the table is full"); }, ThreadFailure::Exception, "the table is full"},
+        {[] { throw std::bad_alloc(); }, ThreadFailure::OutOfMemory, "out of memory"},
+        {[] { throw 42; }, ThreadFailure::Exception, "unknown exception"},
+    };
+    for (const Case& c : cases) {
+        testing::BoxCatcher boxes;
+        auto thread = WorkerThread::start(c.body, {});
+        ASSERT_TRUE(thread->wait(20000));
+        EXPECT_EQ(thread->failure(), c.failure) << c.text;
+        if (c.text.empty()) {
+            EXPECT_TRUE(boxes.texts().empty());
+        } else {
+            ASSERT_EQ(boxes.texts().size(), 1u);
+            EXPECT_NE(boxes.texts().front().find(c.text), std::string::npos) << boxes.texts().front();
+            EXPECT_EQ(boxes.boxes().front().icon, MessageIcon::Error);
+        }
+    }
+}
+
 // The exit prompt counts a running compiler and its runner, and Yes ends both.
 TEST(ExitPrompt, KillsARunningCompiler) {
-    CQelApp application;
+    CQelApp& application = *CQelApp::instance();
     auto console = std::make_shared<testing::RecordingConsole>();
     ASSERT_EQ(startCompiler({STAND_IN_COMPILER, {"/work/slow.lcp"}, {}}, {console, {}, {}}, EndNotice::ToEditor), 1);
     ASSERT_TRUE(testing::waitFor([&] { return console->shown() == "started\n"; }));
@@ -406,13 +466,13 @@ TEST(ExitPrompt, ClosingTheProgramDuringAnExecutionOffersToKillIt) {
     ASSERT_FALSE(endless.empty());
     settings::write(settings::MaxSteps, 2'000'000'000);
 
-    CQelApp application;
+    CQelApp& application = *CQelApp::instance();
     ASSERT_TRUE(application.InitInstance({folder.filePath("samples/samples.qel")}));
-    ASSERT_EQ(application.DocManager()->GetDocuments().size(), 1u);
-    auto* project = dynamic_cast<CBuildProject*>(application.DocManager()->GetDocuments().front());
+    ASSERT_EQ(application.MainFrame()->Workspaces().size(), 1);
+    auto* project = dynamic_cast<CBuildProject*>(application.MainFrame()->Workspaces().front());
     ASSERT_NE(project, nullptr);
     project->ShowFileInEditor(QString::fromStdString(endless), kNoTreeItem);
-    project->OnCommand(ID_EXECUTE);
+    project->Build().Execute();
     auto run = project->Build().Interpreter();
     ASSERT_TRUE(run);
     ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
@@ -423,7 +483,7 @@ TEST(ExitPrompt, ClosingTheProgramDuringAnExecutionOffersToKillIt) {
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{exitPromptText(0, 1).toStdString()});
     EXPECT_TRUE(run->IsFinished());
     EXPECT_TRUE(application.Threads().empty());
-    EXPECT_TRUE(application.DocManager()->GetDocuments().empty());
+    EXPECT_TRUE(application.MainFrame()->Workspaces().empty());
     application.ExitInstance();
     EXPECT_EQ(boxes.texts().size(), 1u) << "nothing is left to ask about at exit";
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the build tools' tests share: a console that records every call, a
-// box catcher, a wait with a deadline, and compiling a lambda program with
-// the real compiler.
+// What the build tools' tests share: a console that records every call, the
+// application's services without an application, a box catcher, a wait with
+// a deadline, and compiling a lambda program with the real compiler.
 
 #include "compiler/compiler.h"
+#include "core/run_console.h"
 #include "platform/message_box.h"
-#include "runs/build_console.h"
+#include "platform/run_register.h"
+#include "platform/settings_store.h"
+#include "runs/app_services.h"
+#include "runs/project_build.h"
+#include "runs/run_registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +28,7 @@
 namespace qel::testing {
 
 // A console that keeps the order of writes and clears.
-class RecordingConsole final : public BuildConsole {
+class RecordingConsole final : public RunConsole {
 public:
     struct Call {
         enum Kind { Write, Clear } kind;
@@ -58,6 +63,26 @@ private:
     }
     mutable std::mutex m_mutex;
     std::vector<Call> m_calls;
+};
+
+// The register of what runs and a wait cursor, as the application object
+// offers them to the build tools, while it lives.
+class ApplicationServices final : public RunServices {
+public:
+    RunRegister& Runs() override { return m_runs; }
+    void DoWaitCursor(int code) override {
+        std::lock_guard lock(m_mutex);
+        m_nWaitCursor += code == 1 ? 1 : (code == -1 && m_nWaitCursor > 0 ? -1 : 0);
+    }
+    CRunIndicator* RunIndicator() override { return nullptr; }
+    std::vector<std::shared_ptr<KillableRun>> Threads() const { return m_runs.Threads(); }
+    std::vector<std::shared_ptr<ChildProcess>> Processes() const { return m_runs.Processes(); }
+    void KillAll() { m_runs.KillAll(); }
+
+private:
+    RunRegister m_runs;
+    std::mutex m_mutex;
+    int m_nWaitCursor = 0;
 };
 
 // Catches every message box while it lives; answers with `answer`.
@@ -98,6 +123,17 @@ inline bool waitFor(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The end of a test with a workspace: its execution is stopped, every run
+// anywhere has ended, and the step limit is the default again.
+inline void endRuns(CBuildProject* project) {
+    if (project && project->Build().Interpreter()) {
+        project->Build().Stop();
+        waitFor([project] { return !project->Build().Interpreter(); });
+    }
+    waitFor([] { return runs::threadCount() == 0; });
+    settings::write(settings::MaxSteps, 10000);
 }
 
 // Writes `source` to `folder`/`name` and compiles it; returns the ".vrk" path.

@@ -3,7 +3,6 @@
 #include "build_test_support.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 #include "runs/run_registry.h"
 #include "tests/support/scratch_folder.h"
 
@@ -58,7 +57,7 @@ void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.source; }
 
 class CompilerOutput : public ::testing::TestWithParam<OutputCase> {
 protected:
-    CWinApp application;  // lists the compiler and its runner while they run
+    testing::ApplicationServices application;  // lists the compiler and its runner while they run
 };
 
 // The start message first; one clear when the first output arrives, then the
@@ -151,7 +150,7 @@ TEST(CompilerDriver, ArgumentsArriveAsAList) {
 }
 
 TEST(CompilerDriver, MissingCompilerShowsPathAndCommandLine) {
-    CWinApp application;
+    testing::ApplicationServices application;
     testing::BoxCatcher boxes;
     CompilerRun run = startStandIn({"/nowhere/vrk", {"/work/my prog.lcp", "/VERBOSE"}, {}});
     EXPECT_EQ(run.started, 0);
@@ -211,7 +210,7 @@ TEST(CompilerDriver, CompilerIsFoundBesideTheEnvironmentThenOnPath) {
 // The application lists the compiler and its runner while they run; killing
 // them ends both at once, and a second kill touches nothing.
 TEST(CompilerDriver, ExitKillingEndsRunnerAndProcess) {
-    CWinApp application;
+    testing::ApplicationServices application;
     CompilerRun run = startStandIn(standIn("/work/slow.lcp"));
     ASSERT_EQ(run.started, 1);
     ASSERT_TRUE(testing::waitFor([&] { return run.console->shown() == "started\n"; }));

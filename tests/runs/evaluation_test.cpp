@@ -5,12 +5,11 @@
 // history kept per workspace.
 
 #include "runs/evaluation.h"
+#include "build_test_support.h"
 #include "console/cio_view.h"
 #include "console/eval_history.h"
-#include "console/eval_line.h"
-#include "platform/doc_template.h"
+#include "editor/eval_line.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "runs/interpreter_run.h"
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -112,7 +112,7 @@ protected:
         line = frame->findChild<CEvalLine*>(QStringLiteral("EvalLine"));
         ASSERT_NE(line, nullptr);
         line->setFocus();
-        ASSERT_NE(project->m_pConsoleView, nullptr);
+        ASSERT_NE(project->Console(), nullptr);
     }
     void type(const QString& term) {
         line->clear();
@@ -122,7 +122,7 @@ protected:
     bool waitForIdle() {
         return testing::waitFor([this] { return !project->Build().Interpreter() && line->isEnabled(); });
     }
-    bool pauseEnabled() { return update(res::ID_PAUSE).m_bEnabled; }
+    bool pauseEnabled() { return update(res::ID_PAUSE).enabled; }
 
     CEvalLine* line = nullptr;
 };
@@ -150,9 +150,9 @@ TEST_F(EvalLineWindow, PauseAndStopActOnARunFromTheLineWhichIsDisabledMeanwhile)
     ASSERT_TRUE(testing::waitFor([&] { return run->Interpreter().stepCount() > 1000; }));
     EXPECT_FALSE(line->isEnabled());
     EXPECT_TRUE(pauseEnabled());
-    project->OnCommand(res::ID_PAUSE);
+    project->Build().Pause();
     EXPECT_TRUE(project->Build().IsPaused());
-    project->OnCommand(res::ID_STOP);
+    project->Build().Stop();
     ASSERT_TRUE(waitForIdle()) << "interpreter " << (project->Build().Interpreter() != nullptr) << " line "
                                << line->isEnabled() << "\n"
                                << consoleText();

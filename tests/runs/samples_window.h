@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The samples workspace (with the library beside it) copied to a temporary
-// folder and open in a window of a main frame whose workspace documents
-// carry the Build menu: what the tests of the Build menu and of the
-// evaluation line start from.
+// folder and open in a window of a main frame, its documents carrying the
+// Build menu: what the tests of the Build menu and of the evaluation line
+// start from.
 
 #include "build_test_support.h"
 #include "console/cio_view.h"
-#include "platform/doc_template.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
-#include "resources/resource_ids.h"
-#include "resources/strings.h"
 #include "runs/interpreter_run.h"
 #include "runs/project_build.h"
 #include "runs/run_registry.h"
@@ -19,6 +15,7 @@
 #include "shell/main_frame.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,50 +44,44 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(copySamplesAndLibrary(folder.path()));
         frame = std::make_unique<CMainFrame>();
-        CDocTemplate workspaces(
-            res::IDR_WORKSPACE, res::loadString(res::IDS_WORKSPACE_DOCUMENT), [] { return new CBuildProject(); },
-            [](CDocument* document) -> CMDIChildWnd* { return new CChildFrame(document); });
-        manager = new CDocManager(std::move(workspaces), frame.get());
-        frame->SetDocManager(manager);
-        frame->SetDocumentCommandTarget(manager);
         frame->show();
-        project = dynamic_cast<CBuildProject*>(manager->OpenDocumentFile(samplePath("samples.qel")));
+        project = dynamic_cast<CBuildProject*>(frame->OpenWorkspace(samplePath("samples.qel")));
         ASSERT_NE(project, nullptr);
     }
     // Stops a run that is still going, then closes the workspace.
     void TearDown() override {
-        if (project && project->Build().Interpreter()) {
-            project->Build().Interpreter()->RequestStop();
-            project->Build().Interpreter()->Resume();
-            waitFor([this] { return !project->Build().Interpreter(); });
-        }
-        waitFor([] { return runs::threadCount() == 0; });
-        settings::write(settings::MaxSteps, 10000);
-        manager->CloseAllDocuments();
+        endRuns(project);
+        frame->CloseAllWorkspaces();
         frame.reset();
     }
 
+    CChildFrame* window() const { return frame->ChildFrames().front(); }
     QString samplePath(const QString& name) const { return folder.filePath(QStringLiteral("samples/") + name); }
-    CCmdUI update(int id) {
-        CCmdUI ui(id);
-        EXPECT_TRUE(project->OnUpdateCommand(ui));
-        return ui;
+    // What the main window's action of a command offers now.
+    struct Shown {
+        bool enabled;
+        QString text;
+        int check;
+    };
+    Shown update(int id) const {
+        const QAction* action = frame->Action(id);
+        return {action->isEnabled(), action->text(), action->isChecked() ? 1 : 0};
+    }
+    // Nothing runs, and the window shows it.
+    bool idle() const {
+        return !project->Build().IsRunning() && !project->Build().Interpreter() &&
+               project->GetRunState() == WorkspaceRunState{};
     }
     // The console's text with its line ends.
     std::string consoleText() const {
-        for (CView* view : project->GetViews())
-            if (auto* console = dynamic_cast<CIoView*>(view)) {
-                std::string text = console->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
-                std::replace(text.begin(), text.end(), '\0', '\n');
-                return text;
-            }
-        return {};
+        std::string text =
+            window()->ConsoleView()->Channel()->WithText([](ConsoleText& t) { return std::string(t.Bytes()); });
+        std::replace(text.begin(), text.end(), '\0', '\n');
+        return text;
     }
 
-    CWinApp application;  // before the frame: the frame hands it the run indicator
     QTemporaryDir folder;
     std::unique_ptr<CMainFrame> frame;
-    CDocManager* manager = nullptr;
     CBuildProject* project = nullptr;
 };
 

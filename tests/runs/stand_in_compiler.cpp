@@ -3,6 +3,7 @@
 // source file's name (its first argument): "lines.lcp" writes three lines,
 // "burst.lcp" 1,500 bytes in one write, and so on.
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
     } else if (what == "args") {
         for (int i = 1; i < argc; ++i)
             put(std::string("[") + argv[i] + "]\n");
+    } else if (what == "held") {
+        // Runs until the test lets it end: until the other end of the FIFO
+        // named after the source and ".release" has been opened and closed.
+        put("started\n");
+        const int release = ::open((std::string(argv[1]) + ".release").c_str(), O_RDONLY);
+        char byte = 0;
+        while (release >= 0 && ::read(release, &byte, 1) > 0) {
+        }
     } else if (what == "slow") {
         put("started\n");
         pause(60000);

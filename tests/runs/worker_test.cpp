@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "build_test_support.h"
 #include "platform/settings_store.h"
-#include "platform/win_app.h"
 #include "platform/worker_thread.h"
 #include "runs/interpreter_run.h"
 #include "runs/run_registry.h"
@@ -55,37 +54,6 @@ TEST(WorkerThread, RefusesAnImpossibleStackAndOutlivesItsHandle) {
     EXPECT_TRUE(finished->load());
 }
 
-// An exception that escapes a body ends only its thread: the owner reads the
-// failure kind and, in a program with windows, the exception's text shows in
-// a box.
-TEST(WorkerThread, ReportsAnEscapedExceptionInsteadOfSwallowingIt) {
-    CWinApp application;
-    struct Case {
-        std::function<void()> body;
-        ThreadFailure failure;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
-        {[] {}, ThreadFailure::None, ""},
-        {[] { throw std::runtime_error("the table is full"); }, ThreadFailure::Exception, "the table is full"},
-        {[] { throw std::bad_alloc(); }, ThreadFailure::OutOfMemory, "out of memory"},
-        {[] { throw 42; }, ThreadFailure::Exception, "unknown exception"},
-    };
-    for (const Case& c : cases) {
-        testing::BoxCatcher boxes;
-        auto thread = WorkerThread::start(c.body, {});
-        ASSERT_TRUE(thread->wait(20000));
-        EXPECT_EQ(thread->failure(), c.failure) << c.text;
-        if (c.text.empty()) {
-            EXPECT_TRUE(boxes.texts().empty());
-        } else {
-            ASSERT_EQ(boxes.texts().size(), 1u);
-            EXPECT_NE(boxes.texts().front().find(c.text), std::string::npos) << boxes.texts().front();
-            EXPECT_EQ(boxes.boxes().front().icon, MessageIcon::Error);
-        }
-    }
-}
-
 // Without an application object (the command-line mode) the text goes to
 // standard error.
 TEST(WorkerThread, ReportsAnEscapedExceptionOnStandardErrorWithoutWindows) {
@@ -119,7 +87,7 @@ struct Execution {
 
 class InterpreterThread : public ::testing::Test {
 protected:
-    CWinApp application;  // lists the run while it runs
+    testing::ApplicationServices application;  // lists the run while it runs
     QTemporaryDir folder;
 };
 

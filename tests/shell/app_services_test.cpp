@@ -3,10 +3,9 @@
 // prompt, the recent-workspace list, the about box's figures and the splash
 // window.  Its register of what runs is tested with the platform.
 
-#include "platform/recent_file_list.h"
-#include "platform/win_app.h"
 #include "shell/about_box.h"
 #include "shell/qel_app.h"
+#include "shell/recent_file_list.h"
 #include "shell/splash_window.h"
 #include "test_env.h"
 
@@ -22,7 +21,7 @@ class AppServicesTest final : public QObject {
 
 private slots:
     void waitCursorNestsAndNeverGoesBelowZero() {
-        CWinApp app;
+        CQelApp& app = *CQelApp::instance();
         app.DoWaitCursor(1);
         app.DoWaitCursor(1);
         QVERIFY(QGuiApplication::overrideCursor());
@@ -105,7 +104,6 @@ private slots:
                  QStringLiteral("8000 KB Free on /"));
         QCOMPARE(qel::diskText(std::nullopt, QStringLiteral("/")), QStringLiteral("Unavailable"));
         QCOMPARE(qel::memoryText(std::uint64_t{16} * 1024 * 1024), QStringLiteral("16384 KB"));
-        CQelApp app;
         CAboutBox about;
         QVERIFY(about.BuildLabel()->text().startsWith(QStringLiteral("Build: ")));
         QVERIFY(about.MemoryLabel()->text().endsWith(QStringLiteral(" KB")));

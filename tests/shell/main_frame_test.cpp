@@ -3,11 +3,15 @@
 // the bar menu and the status panes.
 
 #include "shell/main_frame.h"
+#include "editor/eval_line.h"
+#include "platform/file_dialog.h"
 #include "platform/settings_store.h"
 #include "resources/menus.h"
 #include "resources/resource_ids.h"
+#include "shell/child_frame.h"
 #include "shell/status_bar.h"
 #include "test_env.h"
+#include "workspace/project.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -30,15 +34,6 @@ using namespace qel::res;
 
 namespace {
 
-class PlainChild final : public CMDIChildWnd {
-public:
-    explicit PlainChild(CDocument* document) : CMDIChildWnd(document) {}
-    bool OnCreateClient(CDocument*) override {
-        setWidget(new QWidget);
-        return true;
-    }
-};
-
 QStringList titles(const QList<QMenu*>& menus) {
     QStringList list;
     for (QMenu* menu : menus)
@@ -46,20 +41,7 @@ QStringList titles(const QList<QMenu*>& menus) {
     return list;
 }
 
-// Carries Open Workspace, counting how often it ran.
-class OpenWorkspaceTarget final : public CCmdTarget {
-public:
-    bool OnCommand(int id) override { return id == ID_OPEN_WORKSPACE && ++opened; }
-    bool OnUpdateCommand(CCmdUI& ui) override {
-        if (ui.m_nID != ID_OPEN_WORKSPACE)
-            return false;
-        ui.Enable(true);
-        return true;
-    }
-    int opened = 0;
-};
-
-QAction* actionFor(CMainFrame& frame, int id) { return frame.actions().action(id); }
+QAction* actionFor(CMainFrame& frame, int id) { return frame.Action(id); }
 
 // Opens the popup the way a user does, which applies its texts and states.
 void open(QMenu* menu) { emit menu->aboutToShow(); }
@@ -77,12 +59,7 @@ private slots:
         QCOMPARE(titles(frame.Menus(IDR_MAINFRAME)), (QStringList{"&File", "&View", "&Help"}));
         QCOMPARE(frame.menuBar()->actions().size(), 3);
 
-        CDocument document;
-        auto* child = new PlainChild(&document);
-        child->OnCreateClient(&document);
-        frame.mdiArea()->addSubWindow(child);
-        child->show();
-        frame.mdiArea()->setActiveSubWindow(child);
+        QVERIFY(frame.NewWorkspace());
         QCOMPARE(frame.CurrentMenuId(), IDR_WORKSPACE);
         QStringList shown;
         for (QAction* entry : frame.menuBar()->actions())
@@ -91,7 +68,7 @@ private slots:
         QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->text(), QStringLiteral("Open &Workspace...\tCtrl+W"));
         QCOMPARE(actionFor(frame, ID_NEW_WORKSPACE)->text(), QStringLiteral("Ne&w Workspace"));
 
-        delete child;
+        delete frame.ChildFrames().front();
         QCOMPARE(frame.CurrentMenuId(), IDR_MAINFRAME);
         QCOMPARE(actionFor(frame, ID_OPEN_WORKSPACE)->text(), QStringLiteral("&Open Workspace...\tCtrl+W"));
     }
@@ -100,12 +77,9 @@ private slots:
     void windowMenuListsTheOpenWindows() {
         CMainFrame frame;
         frame.show();
-        CDocument document;
-        auto* child = new PlainChild(&document);
-        child->OnCreateClient(&document);
-        frame.mdiArea()->addSubWindow(child);
-        child->setWindowTitle(QStringLiteral("ws.qel"));
-        child->show();
+        CProject* project = frame.NewWorkspace();
+        QVERIFY(project);
+        project->SetTitle(QStringLiteral("ws.qel"));
         for (QMenu* popup : frame.Menus(IDR_WORKSPACE)) {
             open(popup);
             bool listed = false;
@@ -113,7 +87,6 @@ private slots:
                 listed = listed || entry->text() == QLatin1String("&1 ws.qel");
             QCOMPARE(listed, popup->title() == QLatin1String("&Window"));
         }
-        delete child;
     }
 
     // Closing the main window destroys its workspace windows after the frame
@@ -121,17 +94,11 @@ private slots:
     void destroyingTheFrameWithWindowsReportsNoActivation() {
         auto* frame = new CMainFrame;
         frame->show();
-        CDocument document;
-        for (int i = 0; i < 2; ++i) {
-            auto* child = new PlainChild(&document);
-            child->OnCreateClient(&document);
-            frame->mdiArea()->addSubWindow(child);
-            child->show();
-            frame->mdiArea()->setActiveSubWindow(child);
-        }
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(frame->NewWorkspace());
         int reports = 0;
         bool destroying = false;
-        connect(frame, &CMDIFrameWnd::activeChildChanged, frame, [&] { reports += destroying ? 1 : 0; });
+        connect(frame, &CMainFrame::activeWorkspaceChanged, frame, [&] { reports += destroying ? 1 : 0; });
         destroying = true;
         delete frame;
         QCOMPARE(reports, 0);
@@ -190,7 +157,7 @@ private slots:
         CMainFrame frame;
         const QKeySequence sequence(key, QKeySequence::PortableText);
         QList<int> owners;
-        for (const auto& [command, action] : frame.actions().actions())
+        for (const auto& [command, action] : frame.Actions())
             if (action->shortcuts().contains(sequence))
                 owners << command;
         QCOMPARE(owners, QList<int>{id});
@@ -198,25 +165,25 @@ private slots:
 
     void workspaceWindowKeepsNoKeysOfItsOwn() {
         CMainFrame frame;
-        OpenWorkspaceTarget application;
-        frame.SetApplicationTarget(&application);
-        CDocument document;
-        auto* child = new PlainChild(&document);
-        child->OnCreateClient(&document);
-        auto* editor = new QLineEdit;
-        child->setWidget(editor);
-        frame.mdiArea()->addSubWindow(child);
+        int opened = 0;
+        qel::setFileChooser([&opened](const qel::FileDialogRequest& request) {
+            opened += request.title == QLatin1String("Open Workspace") ? 1 : 0;
+            return std::optional<QString>();
+        });
+        QVERIFY(frame.NewWorkspace());
+        CChildFrame* child = frame.ChildFrames().front();
+        auto* editor = child->findChild<CEvalLine*>();
+        QVERIFY(editor);
         frame.show();
-        child->showMaximized();
         frame.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
         editor->setFocus();
         for (QAction* action : child->systemMenu()->actions())
             QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
 
-        frame.OnIdleUpdate();
         QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
-        QCOMPARE(application.opened, 1);
+        qel::setFileChooser({});
+        QCOMPARE(opened, 1);
         QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
         QCOMPARE(editor->text(), QString());
     }
@@ -224,12 +191,10 @@ private slots:
     void helpFindsTheGuideInEveryLayout_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("guide");
-        QTest::newRow("installed or dist: beside the program") << "lib/qelwright"
-                                                               << "lib/qelwright/language.md";
-        QTest::newRow("build tree out/release/bin") << "src/out/release/bin"
-                                                    << "src/docs/language.md";
-        QTest::newRow("build tree bin") << "src/build/bin"
-                                        << "src/docs/language.md";
+        QTest::newRow("installed under a prefix") << "usr/libexec/qelwright"
+                                                  << "usr/share/doc/qelwright/language.md";
+        QTest::newRow("a folder of its own") << "dist"
+                                             << "dist/language.md";
         QTest::newRow("none") << "elsewhere/bin"
                               << "";
     }
@@ -237,7 +202,8 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QString, guide);
         QTemporaryDir root;
-        for (const char* file : {"lib/qelwright/language.md", "src/docs/language.md"}) {
+        QDir().mkpath(root.filePath("usr/share/qelwright"));
+        for (const char* file : {"usr/share/doc/qelwright/language.md", "dist/language.md"}) {
             const QString path = root.filePath(QString::fromLatin1(file));
             QDir().mkpath(QFileInfo(path).path());
             QFile(path).open(QIODevice::WriteOnly);
@@ -274,11 +240,9 @@ private slots:
         {
             CMainFrame frame;
             frame.show();
-            frame.OnIdleUpdate();
             QVERIFY(actionFor(frame, ID_VIEW_BUILD_BAR)->isChecked());
-            QVERIFY(frame.RouteCommand(ID_VIEW_BUILD_BAR));
-            QVERIFY(frame.RouteCommand(ID_VIEW_STATUS_BAR));
-            frame.OnIdleUpdate();
+            actionFor(frame, ID_VIEW_BUILD_BAR)->trigger();
+            actionFor(frame, ID_VIEW_STATUS_BAR)->trigger();
             QVERIFY(frame.BuildBar()->isHidden());
             QVERIFY(!frame.BuildBar()->isEnabled());
             QVERIFY(!actionFor(frame, ID_VIEW_BUILD_BAR)->isChecked());
@@ -295,8 +259,8 @@ private slots:
         QVERIFY(!restarted.StandardBar()->isHidden());
         QCOMPARE(restarted.toolBarArea(restarted.RunBar()), Qt::BottomToolBarArea);
         // Back to the defaults for the other tests.
-        restarted.RouteCommand(ID_VIEW_BUILD_BAR);
-        restarted.RouteCommand(ID_VIEW_STATUS_BAR);
+        actionFor(restarted, ID_VIEW_BUILD_BAR)->trigger();
+        actionFor(restarted, ID_VIEW_STATUS_BAR)->trigger();
         restarted.removeToolBar(restarted.RunBar());
         restarted.addToolBar(Qt::TopToolBarArea, restarted.RunBar());
         restarted.RunBar()->show();
@@ -307,7 +271,6 @@ private slots:
         CMainFrame frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.OnIdleUpdate();
         QWidget* saveButton = frame.StandardBar()->widgetForAction(actionFor(frame, ID_EDITOR_SAVE));
         QVERIFY(saveButton && !saveButton->isEnabled());  // no editor: disabled
         const struct {
@@ -391,13 +354,13 @@ private slots:
         QCOMPARE(bar->RefreshTimer().interval(), 30000);
         QVERIFY(bar->RefreshTimer().isActive());
 
-        qel::setStatusPaneText(PANE_LINE_COL, QStringLiteral(" Ln 1, Col 6 "));
+        bar->SetPaneText(PANE_LINE_COL, QStringLiteral(" Ln 1, Col 6 "));
         QVERIFY(!bar->Pane(PANE_LINE_COL)->isHidden());
-        qel::setStatusPaneText(PANE_LINE_COL, QStringLiteral(" "));
+        bar->SetPaneText(PANE_LINE_COL, QStringLiteral(" "));
         QVERIFY(bar->Pane(PANE_LINE_COL)->isHidden());
 
         qel::settings::write(qel::settings::NormalOrder, 0);
-        frame.OnIdleUpdate();
+        bar->Refresh();  // what the refresh timer runs
         QCOMPARE(bar->GetPaneText(PANE_STRATEGY), QStringLiteral("applicative order, deep retranslation"));
         qel::settings::write(qel::settings::NormalOrder, 1);
     }

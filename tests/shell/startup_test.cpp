@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and exit of the whole environment: the workspace named on the
 // command line, the reopening of the last one, the remembered editor file,
-// the window layout of a workspace and the exit prompt.
+// the window layout of a workspace and the exit prompt; a program or
+// library handed over as a file manager does.
 
-#include "platform/doc_template.h"
+#include "console/cio_view.h"
+#include "editor/input_window.h"
 #include "platform/file_dialog.h"
 #include "platform/killable_run.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
-#include "platform/recent_file_list.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/qel_app.h"
+#include "shell/recent_file_list.h"
 #include "test_env.h"
 #include "workspace/project.h"
+#include "workspace/tree/project_view.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -47,7 +51,23 @@ void forgetRecentWorkspaces() {
         qel::settings::writeString(qel::settings::kRecentFileList, "File" + std::to_string(i), "");
 }
 
-CChildFrame* activeChild(CQelApp& app) { return dynamic_cast<CChildFrame*>(app.MainFrame()->MDIGetActive()); }
+CChildFrame* activeChild(CQelApp& app) { return app.MainFrame()->activeMdiChild(); }
+
+// What the user's choice of the command does.
+void trigger(CQelApp& app, int id) { app.MainFrame()->Action(id)->trigger(); }
+
+CProject* onlyWorkspace(CQelApp& app) {
+    const QList<CProject*> workspaces = app.MainFrame()->Workspaces();
+    return workspaces.size() == 1 ? workspaces.front() : nullptr;
+}
+
+// The kind of the entry that lists `path`, or 0.
+std::int32_t kindListing(const CProject& project, const QString& path) {
+    for (const auto& entry : *project.GetFileList())
+        if (entry->GetPath() == path)
+            return entry->GetKind();
+    return 0;
+}
 
 // A listed thread that the exit prompt counts and nothing else.
 struct IdleRun final : qel::KillableRun {
@@ -67,11 +87,18 @@ private slots:
         qel::settings::write(qel::settings::ShowSplashScreen, 0);
         qel::settings::write(qel::settings::AutoLoadProjectOnStartup, 1);
     }
+    // The program's end, answering any question with its default button.
+    void cleanup() {
+        qel::setMessageHandler(qel::printMessageToStderr);
+        if (CQelApp::instance()->MainFrame())
+            CQelApp::instance()->ExitInstance();
+        qel::setMessageHandler({});
+    }
 
     void withoutArgumentsAndAnEmptyListNothingOpens() {
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
-        QVERIFY(app.DocManager()->GetDocuments().empty());
+        QVERIFY(app.MainFrame()->Workspaces().isEmpty());
         QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_MAINFRAME);
     }
 
@@ -79,10 +106,10 @@ private slots:
         QTemporaryDir folder;
         const QString path = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
         qel::settings::write(qel::settings::AutoLoadProjectOnStartup, 0);
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({path}));
-        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
-        QCOMPARE(app.DocManager()->GetDocuments().front()->GetPathName(), path);
+        QCOMPARE(app.MainFrame()->Workspaces().size(), 1);
+        QCOMPARE(app.MainFrame()->Workspaces().front()->GetPathName(), path);
         QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_WORKSPACE);
         QCOMPARE(recentFileList().Entries().value(0), path);
     }
@@ -91,12 +118,12 @@ private slots:
         QTemporaryDir folder;
         const QString path = writeFile(folder, QStringLiteral("bad.qel"), QByteArray("not a workspace"));
         int boxes = 0;
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         // Behind the box the main window has no workspace window yet.
         QList<int> menusBehind;
         qel::setMessageHandler([&](const qel::Message&) {
             ++boxes;
-            app.MainFrame()->OnIdleUpdate();
+            app.MainFrame()->updateMenus();
             menusBehind << app.MainFrame()->CurrentMenuId() << int(app.MainFrame()->ChildFrames().size());
             return qel::MessageResult::Ok;
         });
@@ -104,6 +131,45 @@ private slots:
         qel::setMessageHandler({});
         QVERIFY(boxes >= 1);  // the workspace said why
         QCOMPARE(menusBehind.mid(0, 2), (QList<int>{qel::res::IDR_MAINFRAME, 0}));
+    }
+
+    // A program or library handed over as a file manager does goes to the
+    // last workspace when that lists it, else into a new untitled one.
+    void aSourceNoWorkspaceListsGoesIntoANewUntitledOne_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("program") << "fak.lcp" << int(EntryKind::InputFile);
+        QTest::newRow("library") << "mine.lcl" << int(EntryKind::LibraryFile);
+    }
+    void aSourceNoWorkspaceListsGoesIntoANewUntitledOne() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QTemporaryDir folder;
+        const QString source = writeFile(folder, name, QByteArray("define _i = ~x. x\n"));
+        CQelApp& app = *CQelApp::instance();
+        QVERIFY(app.InitInstance({source}));
+        CProject* project = onlyWorkspace(app);
+        QVERIFY(project);
+        QVERIFY(project->NeedsFileNameToSave());
+        QCOMPARE(kindListing(*project, source), kind);
+        QCOMPARE(project->GetEditorView()->GetFilePath(), source);
+        QVERIFY(recentFileList().Entries().value(0).isEmpty());
+    }
+
+    void aSourceTheLastWorkspaceListsOpensThere() {
+        QTemporaryDir folder;
+        const QString source = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("program ~x. x\n"));
+        const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+        CQelApp& app = *CQelApp::instance();
+        QVERIFY(app.InitInstance({source}));
+        QVERIFY(onlyWorkspace(app)->OnSaveDocument(workspace));
+        cleanup();
+        qel::settings::writeString(qel::settings::kRecentFileList, "File1", workspace.toStdString());
+        QVERIFY(app.InitInstance({source}));
+        CProject* project = onlyWorkspace(app);
+        QVERIFY(project);
+        QCOMPARE(project->GetPathName(), workspace);
+        QCOMPARE(project->GetEditorView()->GetFilePath(), source);
     }
 
     void lastWorkspaceReopensOnlyWhenAutoLoadIsOne_data() {
@@ -120,33 +186,33 @@ private slots:
         const QString path = writeFile(folder, QStringLiteral("last.qel"), kNewWorkspace);
         qel::settings::writeString(qel::settings::kRecentFileList, "File1", path.toStdString());
         qel::settings::write(qel::settings::AutoLoadProjectOnStartup, autoLoad);
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
-        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t(opens ? 1 : 0));
+        QCOMPARE(app.MainFrame()->Workspaces().size(), opens ? 1 : 0);
     }
 
     void reopenedWorkspaceShowsItsLastEditorFile() {
         QTemporaryDir folder;
         const QString workspace = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
         const QString program = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("define _fak = 1;\n"));
+        CQelApp& app = *CQelApp::instance();
         {
-            CQelApp app;
             QVERIFY(app.InitInstance({workspace}));
-            auto* project = dynamic_cast<CProject*>(app.DocManager()->GetDocuments().front());
+            auto* project = dynamic_cast<CProject*>(app.MainFrame()->Workspaces().front());
             QVERIFY(project);
             project->ShowFileInEditor(program, kNoTreeItem);
             QCOMPARE(project->GetEditorView()->GetFilePath(), program);
+            app.ExitInstance();
         }
-        CQelApp app;
         QVERIFY(app.InitInstance({workspace}));
-        auto* project = dynamic_cast<CProject*>(app.DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CProject*>(app.MainFrame()->Workspaces().front());
         QCOMPARE(project->GetEditorView()->GetFilePath(), program);
-        // The pending title is applied at the next idle refresh.
-        app.MainFrame()->OnIdleUpdate();
+        // The pending title is applied once the open has been shown.
+        QCoreApplication::processEvents();
         QVERIFY(project->GetTitle().endsWith(QStringLiteral(" - ") + program));
         const QString title = app.MainFrame()->windowTitle();
         QCOMPARE(title, QStringLiteral("Qelwright - [%1]").arg(project->GetTitle()));
-        app.MainFrame()->OnIdleUpdate();
+        QCoreApplication::processEvents();
         QCOMPARE(app.MainFrame()->windowTitle(), title);
     }
 
@@ -155,9 +221,9 @@ private slots:
         const QString workspace = writeFile(folder, QStringLiteral("ws.qel"), kNewWorkspace);
         const QString fifo = folder.filePath(QStringLiteral("fifo.lcp"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({workspace}));
-        auto* project = dynamic_cast<CProject*>(app.DocManager()->GetDocuments().front());
+        auto* project = dynamic_cast<CProject*>(app.MainFrame()->Workspaces().front());
         QVERIFY(project);
         // A FIFO would block the window in open(), /dev/zero would fill memory.
         for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
@@ -168,45 +234,45 @@ private slots:
     }
 
     void newWindowShowsTheSameWorkspaceAndCloseWorkspaceClosesBoth() {
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
-        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
-        CDocument* document = app.DocManager()->GetDocuments().front();
+        trigger(app, qel::res::ID_NEW_WORKSPACE);
+        QCOMPARE(app.MainFrame()->Workspaces().size(), 1);
+        CProject* document = app.MainFrame()->Workspaces().front();
         QVERIFY(document->GetTitle().startsWith(QStringLiteral("LCProj")));
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_NEW));
+        trigger(app, qel::res::ID_WINDOW_NEW);
         QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
-        QCOMPARE(document->GetFrames().size(), size_t{2});
+        QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
         QVERIFY(app.MainFrame()->ChildFrames().back()->windowTitle().endsWith(QStringLiteral(":2")));
         document->SetModifiedFlag(false);
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_CLOSE_WORKSPACE));
-        QTRY_VERIFY(app.DocManager()->GetDocuments().empty());
+        trigger(app, qel::res::ID_CLOSE_WORKSPACE);
+        QTRY_VERIFY(app.MainFrame()->Workspaces().isEmpty());
         QVERIFY(app.MainFrame()->ChildFrames().isEmpty());
         QCOMPARE(app.MainFrame()->CurrentMenuId(), qel::res::IDR_MAINFRAME);
     }
 
     void windowsStayMaximizedAndNewWindowsLeaveTheEditorRoom() {
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
         app.MainFrame()->resize(1280, 900);
         QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        trigger(app, qel::res::ID_NEW_WORKSPACE);
+        trigger(app, qel::res::ID_NEW_WORKSPACE);
         QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
         QVERIFY(activeChild(app)->isMaximized());
 
         // Closing the maximized one leaves the other maximized.
-        activeChild(app)->GetActiveDocument()->SetModifiedFlag(false);
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_CLOSE_WORKSPACE));
+        activeChild(app)->Project()->SetModifiedFlag(false);
+        trigger(app, qel::res::ID_CLOSE_WORKSPACE);
         QTRY_COMPARE(app.MainFrame()->ChildFrames().size(), 1);
         QTRY_VERIFY(app.MainFrame()->ChildFrames().front()->isMaximized());
 
         // A new window beside a restored one is big enough for the console
         // at its preferred height and an editor of many lines.
-        CMDIChildWnd* first = app.MainFrame()->ChildFrames().front();
+        CChildFrame* first = app.MainFrame()->ChildFrames().front();
         first->showNormal();
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_NEW));
-        auto* second = dynamic_cast<CChildFrame*>(app.MainFrame()->ChildFrames().back());
+        trigger(app, qel::res::ID_WINDOW_NEW);
+        CChildFrame* second = app.MainFrame()->ChildFrames().back();
         QVERIFY(second && second != first);
         QVERIFY(!second->isMaximized());
         QTRY_VERIFY(second->ConsolePreferredHeight() > 140);
@@ -218,14 +284,12 @@ private slots:
 
         // Cascade gives every window the size a new one gets, not the
         // bare size of its panes.
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_WINDOW_CASCADE));
-        for (CMDIChildWnd* frame : app.MainFrame()->ChildFrames()) {
-            auto* child = dynamic_cast<CChildFrame*>(frame);
-            QVERIFY(child);
+        trigger(app, qel::res::ID_WINDOW_CASCADE);
+        for (CChildFrame* child : app.MainFrame()->ChildFrames()) {
             QTRY_COMPARE(child->ConsolePane()->height(), child->ConsolePreferredHeight());
             QVERIFY2(child->EditorView()->height() >= 150, qPrintable(QString::number(child->EditorView()->height())));
         }
-        second->GetActiveDocument()->SetModifiedFlag(false);
+        second->Project()->SetModifiedFlag(false);
     }
 
     void childRowsKeepTheConsoleAtItsPreferredHeight_data() {
@@ -249,10 +313,10 @@ private slots:
     }
 
     void workspaceWindowHasTreeLeftEditorAboveConsole() {
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
         app.MainFrame()->resize(1200, 800);
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
+        trigger(app, qel::res::ID_NEW_WORKSPACE);
         CChildFrame* child = activeChild(app);
         QVERIFY(child);
         QVERIFY(child->IsLayoutReady());
@@ -279,7 +343,7 @@ private slots:
         QTemporaryDir folder;
         const QString first = writeFile(folder, QStringLiteral("first.qel"), kNewWorkspace);
         writeFile(folder, QStringLiteral("second.qel"), kNewWorkspace);
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({first}));
         QList<qel::FileDialogRequest> asked;
         QStringList typed{QStringLiteral("second"), QStringLiteral("missing")};
@@ -292,12 +356,12 @@ private slots:
             boxes << message.text;
             return qel::MessageResult::Ok;
         });
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_OPEN_WORKSPACE));
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_OPEN_WORKSPACE));
+        trigger(app, qel::res::ID_OPEN_WORKSPACE);
+        trigger(app, qel::res::ID_OPEN_WORKSPACE);
         qel::setFileChooser({});
         qel::setMessageHandler({});
-        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{2});
-        QCOMPARE(app.DocManager()->GetDocuments().back()->GetPathName(), folder.filePath("second.qel"));
+        QCOMPARE(app.MainFrame()->Workspaces().size(), 2);
+        QCOMPARE(app.MainFrame()->Workspaces().back()->GetPathName(), folder.filePath("second.qel"));
         QCOMPARE(boxes, QStringList{QStringLiteral("%1 was not found.").arg(folder.filePath("missing.qel"))});
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[0].folder, QFileInfo(folder.path()).absoluteFilePath());
@@ -308,27 +372,26 @@ private slots:
 
     void previewPagesAreReadAtStartAndWrittenAtExitWhenSet() {
         qel::settings::write(qel::settings::PreviewPages, 2);
+        CQelApp& app = *CQelApp::instance();
         {
-            CQelApp app;
             QVERIFY(app.InitInstance({}));
-            QCOMPARE(app.m_nNumPreviewPages, 2);
-            app.m_nNumPreviewPages = 0;  // not written back
+            QCOMPARE(app.PreviewPages(), 2);
+            app.SetPreviewPages(0);  // not written back
             app.ExitInstance();
         }
         QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 2);
-        CQelApp app;
         QVERIFY(app.InitInstance({}));
-        app.m_nNumPreviewPages = 1;
+        app.SetPreviewPages(1);
         app.ExitInstance();
         QCOMPARE(qel::settings::read(qel::settings::PreviewPages), 1);
         qel::settings::write(qel::settings::PreviewPages, 0);
     }
 
     void loggingOutAsksLikeClosingAndCancelKeepsTheSession() {
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
-        QVERIFY(app.MainFrame()->RouteCommand(qel::res::ID_NEW_WORKSPACE));
-        CDocument* document = app.DocManager()->GetDocuments().front();
+        trigger(app, qel::res::ID_NEW_WORKSPACE);
+        CProject* document = app.MainFrame()->Workspaces().front();
         document->SetModifiedFlag(true);
         auto thread = std::make_shared<IdleRun>();
         app.AddThread(thread);
@@ -342,13 +405,13 @@ private slots:
         qel::setMessageHandler({});
         QCOMPARE(asked, (QStringList{qel::exitPromptText(0, 1),
                                      QStringLiteral("Save changes to %1?").arg(document->GetTitle())}));
-        QCOMPARE(app.DocManager()->GetDocuments().size(), size_t{1});
+        QCOMPARE(app.MainFrame()->Workspaces().size(), 1);
         app.RemoveThread(thread.get());
         document->SetModifiedFlag(false);
     }
 
     void exitPromptCountsAndNoStillCloses() {
-        CQelApp app;
+        CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({}));
         auto thread = std::make_shared<IdleRun>();
         std::shared_ptr<qel::ChildProcess> process = qel::ChildProcess::start("/bin/sleep", {"30"}).process;

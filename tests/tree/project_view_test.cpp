@@ -66,8 +66,8 @@ QString dump(QTreeWidgetItem* item, int depth) {
 class TreeViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        view.SetDocument(&project);
-        editor.SetDocument(&project);
+        view.SetProject(&project);
+        project.AddView(&editor);
         ASSERT_TRUE(project.OnNewDocument());
         view.resize(300, 400);
         view.show();
@@ -97,10 +97,14 @@ protected:
         ASSERT_NE(it, nullptr) << label.toStdString();
         view.treeWidget()->setCurrentItem(it);
     }
+    // Whether the tree offers Cut, Insert Program or Insert File now.
     bool enabled(int id) {
-        CCmdUI ui(id);
-        EXPECT_TRUE(view.OnUpdateCommand(ui));
-        return ui.m_bEnabled;
+        switch (id) {
+        case qel::res::ID_EDIT_CUT: return view.CanCut();
+        case qel::res::ID_INSERT_PROGRAM: return view.CanInsertProgram();
+        case qel::res::ID_INSERT_FILE: return view.CanInsertFile();
+        default: ADD_FAILURE() << "the tree has no command " << id; return false;
+        }
     }
     void addFile(const QString& category, const QString& label) {
         const CProjectFile* cat = entry(category);
@@ -124,10 +128,10 @@ TEST_F(TreeViewTest, InsertProgramRebuildsWithNewestGroupFirstAndAllButRootColla
     view.FillTree();
     item(QStringLiteral("Libraries"))->setExpanded(true);
     select(QStringLiteral("Project"));
-    ASSERT_TRUE(view.OnCommand(qel::res::ID_INSERT_PROGRAM));
+    view.InsertProgram();
     project.GetFileList()->at(1)->SetName(QStringLiteral("Older"));
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     addFile(QStringLiteral("Input"), QStringLiteral("main.lcp"));
     view.FillTree();
 
@@ -151,10 +155,10 @@ TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures) {
     for (const char* name : {"a.lcl", "C.lcl", "b.lcl"})
         addFile(QStringLiteral("Libraries"), QString::fromLatin1(name));
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     project.GetFileList()->at(1)->SetName(QStringLiteral("Zeta"));
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     // List order: newest first.
     EXPECT_EQ(item(QStringLiteral("Libraries"))->child(0)->text(0), "b.lcl");
 
@@ -185,7 +189,7 @@ TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures) {
 TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("only.lcl"));
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     addFile(QStringLiteral("Input"), QStringLiteral("main.lcp"));
     view.FillTree();
     item(QStringLiteral("Libraries"))->setExpanded(true);
@@ -193,14 +197,14 @@ TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders) {
 
     select(QStringLiteral("only.lcl"));
     ASSERT_TRUE(enabled(qel::res::ID_EDIT_CUT));
-    view.OnCommand(qel::res::ID_EDIT_CUT);
+    view.Cut();
     EXPECT_EQ(entry(QStringLiteral("only.lcl")), nullptr);
     EXPECT_EQ(item(QStringLiteral("Libraries"))->picture(), qel::tree::kFolderClosed);
     EXPECT_EQ(editor.closed, QStringList{"/w/only.lcl"});
 
     // A program group goes with its categories and files.
     select(QStringLiteral("Program"));
-    view.OnCommand(qel::res::ID_EDIT_CUT);
+    view.Cut();
     EXPECT_EQ(tree(),
               "Project R+\n"
               "  Libraries C\n"
@@ -211,17 +215,17 @@ TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders) {
     // Categories and the root cannot be cut; with no selection Cut does nothing.
     select(QStringLiteral("Libraries"));
     EXPECT_FALSE(enabled(qel::res::ID_EDIT_CUT));
-    view.OnCommand(qel::res::ID_EDIT_CUT);
+    view.Cut();
     view.treeWidget()->clearSelection();
     EXPECT_TRUE(enabled(qel::res::ID_EDIT_CUT));
-    view.OnCommand(qel::res::ID_EDIT_CUT);
+    view.Cut();
     EXPECT_EQ(project.GetFileList()->size(), 3u);
 }
 
 TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem) {
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     addFile(QStringLiteral("Output"), QStringLiteral("run.lco"));
     view.FillTree();
     view.SetDefinitionItems(QStringList{"_def"}, item(QStringLiteral("lib.lcl"))->handle());
@@ -257,7 +261,7 @@ TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem) {
 
 TEST_F(TreeViewTest, LabelsEditOnlyOnRootAndProgramGroups) {
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     addFile(QStringLiteral("Libraries"), QStringLiteral("lib.lcl"));
     view.FillTree();
     project.SetModifiedFlag(false);
@@ -323,8 +327,7 @@ TEST_F(TreeViewTest, AnOpenLabelEditIsCommittedBeforeTheSaveQuestion) {
 TEST_F(TreeViewTest, AnOpenLabelEditEndsWithItsView) {
     project.SetModifiedFlag(false);
     auto* other = new CProjectView;
-    other->SetDocument(&project);
-    other->OnInitialUpdate();
+    other->SetProject(&project);
     other->resize(300, 400);
     other->show();
     QApplication::setActiveWindow(other);
@@ -415,7 +418,7 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder) {
 
     // The category stays closed and keeps its picture.
     select(QStringLiteral("Libraries"));
-    view.OnCommand(qel::res::ID_INSERT_FILE);
+    view.InsertFile();
     EXPECT_EQ(asked.title, "Insert File into Project");
     EXPECT_EQ(asked.filter, "Library-Files (*.lcl)|*.lcl||");
     EXPECT_EQ(asked.defaultExtension, "lcl");
@@ -435,7 +438,7 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder) {
     // With a file selected, its category takes the new file.
     item(QStringLiteral("Libraries"))->setExpanded(true);
     select(QStringLiteral("b.lcl"));
-    view.OnCommand(qel::res::ID_INSERT_FILE);
+    view.InsertFile();
     EXPECT_EQ(tree(),
               "Project R+\n"
               "  Libraries O+\n"
@@ -450,7 +453,7 @@ TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject) 
     QTemporaryDir dir;
     project.SetPathName(dir.filePath(QStringLiteral("ws.qel")));
     select(QStringLiteral("Project"));
-    view.OnCommand(qel::res::ID_INSERT_PROGRAM);
+    view.InsertProgram();
     const QString path = dir.filePath(QStringLiteral("fact.lcp"));
     // The editor shows the file, opened with New before it was listed.
     editor.loaded << path;
@@ -467,7 +470,7 @@ TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject) 
         return qel::MessageResult::Yes;
     });
     select(QStringLiteral("Input"));
-    view.OnCommand(qel::res::ID_INSERT_FILE);
+    view.InsertFile();
     qel::setMessageHandler({});
 
     EXPECT_EQ(asked.folder, QFileInfo(dir.path()).absoluteFilePath());

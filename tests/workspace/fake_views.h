@@ -41,7 +41,7 @@ public:
     QStringList calls;
 };
 
-class FakeConsole final : public ProjectConsoleView {
+class FakeConsole final : public qel::RunConsole {
 public:
     int consolePrintf(std::string_view text) override { return writeString(text); }
     int writeString(std::string_view text) override {
@@ -50,7 +50,7 @@ public:
     }
     void openOutputFile(const std::string&) override {}
     void closeOutputFile() override {}
-    void Clear() override { written.clear(); }
+    void clear() override { written.clear(); }
 
     std::string written;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/project.h"
 
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "workspace_bytes.h"
 
@@ -113,9 +114,9 @@ TEST_F(ProjectSaveTest, SaveKeepsTheTitleAndSaveAsRetitles) {
     EXPECT_FALSE(m_doc.IsModified());
 
     // Save As, even under the same name.
-    CDocument::SetSavePathPrompt([this](const CDocument&, const QString&) { return path("ws.qel"); });
+    qel::setFileChooser([this](const qel::FileDialogRequest&) { return std::optional<QString>(path("ws.qel")); });
     ASSERT_TRUE(m_doc.DoSave(QString()));
-    CDocument::SetSavePathPrompt({});
+    qel::setFileChooser({});
     EXPECT_EQ(m_doc.GetTitle(), "ws.qel");
 }
 

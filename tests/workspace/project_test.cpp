@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/project.h"
 
+#include "core/workspace_file.h"
 #include "fake_views.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "core/workspace_file.h"
 #include "workspace_bytes.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ protected:
 TEST_F(ProjectTest, NewWorkspaceHoldsRootLibrariesAndDescriptions) {
     CProject doc;
     FakeTree tree;
-    tree.SetDocument(&doc);
+    doc.AddView(&tree);
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"}, {4, "Libraries"}, {6, "Descriptions"}}));
     for (const auto& e : *doc.GetFileList())
@@ -106,7 +106,7 @@ TEST_F(ProjectTest, NewWorkspaceSavedAtOnceIsThe83ByteFileAndReadsBack) {
 TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
     CProject doc;
     FakeEditor editor;
-    editor.SetDocument(&doc);
+    doc.AddView(&editor);
     ASSERT_TRUE(doc.OnNewDocument());
     CProjectFile* libraries = entryAt(doc, 1);
 
@@ -213,7 +213,7 @@ TEST_F(ProjectTest, WorkspaceWithoutListStaysEmptyAndSavesAsNullObject) {
         writeFile("empty.qel", content);
         CProject doc;
         FakeTree tree;
-        tree.SetDocument(&doc);
+        doc.AddView(&tree);
         ASSERT_TRUE(doc.OnOpenDocument(path("empty.qel")));
         EXPECT_EQ(doc.GetFileList(), nullptr);
         EXPECT_EQ(tree.fills, 1);
@@ -229,7 +229,7 @@ TEST_F(ProjectTest, WorkspaceWithoutListStaysEmptyAndSavesAsNullObject) {
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
-TEST_F(ProjectTest, OpenFailuresShowTheFrameworkMessage) {
+TEST_F(ProjectTest, OpenFailuresShowTheFileMessage) {
     writeFile("garbage.qel", "this is no workspace");
     writeFile("short.qel", newWorkspaceFile().substr(0, 82));
     QDir(m_dir.path()).mkdir("folder.qel");
@@ -249,7 +249,7 @@ TEST_F(ProjectTest, OpenFailuresShowTheFrameworkMessage) {
         m_messages.clear();
         CProject doc;
         FakeTree tree;
-        tree.SetDocument(&doc);
+        doc.AddView(&tree);
         EXPECT_FALSE(doc.OnOpenDocument(path(name))) << name.toStdString();
         EXPECT_EQ(m_messages, QStringList{message});
         EXPECT_EQ(tree.fills, 0);
@@ -325,8 +325,8 @@ TEST_F(ProjectTest, OpenReloadsTheRememberedEditorFile) {
         CProject doc;
         FakeEditor editor;
         FakeTree tree;
-        editor.SetDocument(&doc);
-        tree.SetDocument(&doc);
+        doc.AddView(&editor);
+        doc.AddView(&tree);
         ASSERT_TRUE(doc.OnOpenDocument(path("ws.qel"))) << c.what;
         EXPECT_EQ(tree.fills, 1) << c.what;
         EXPECT_EQ(doc.GetTitle(), "ws.qel") << c.what;
@@ -349,8 +349,8 @@ TEST_F(ProjectTest, ShowFileInEditorRemembersProgramsAndTheTreeItem) {
     CProject doc;
     FakeEditor editor;
     FakeTree tree;
-    editor.SetDocument(&doc);
-    tree.SetDocument(&doc);
+    doc.AddView(&editor);
+    doc.AddView(&tree);
     ASSERT_TRUE(doc.OnNewDocument());
 
     const std::pair<QString, QString> cases[] = {
@@ -393,7 +393,7 @@ TEST_F(ProjectTest, ProgramToRunFallsBackToTheLastShownProgram) {
         qel::settings::write(qel::settings::UseLastShownProgram, c.useLastShown);
         CProject doc;
         FakeEditor editor;
-        editor.SetDocument(&doc);
+        doc.AddView(&editor);
         ASSERT_TRUE(doc.OnNewDocument());
         if (!c.lastShown.isEmpty())
             doc.ShowFileInEditor(c.lastShown, kNoTreeItem);
@@ -410,29 +410,30 @@ TEST_F(ProjectTest, ViewActivationSavesTheEditorAndFindsTheConsoleOnce) {
     CProject doc;
     FakeTree tree;
     FakeEditor editor;
-    FakeConsole console, secondWindowConsole;
-    tree.SetDocument(&doc);
-    editor.SetDocument(&doc);
-    console.SetDocument(&doc);
-    secondWindowConsole.SetDocument(&doc);
+    auto console = std::make_shared<FakeConsole>();
+    auto secondWindowConsole = std::make_shared<FakeConsole>();
+    doc.AddView(&tree);
+    doc.AddView(&editor);
+    doc.AddConsole(console);
+    doc.AddConsole(secondWindowConsole);
     ASSERT_TRUE(doc.OnNewDocument());
 
-    doc.OnViewActivated(CProject::kTreeView);
-    EXPECT_EQ(doc.m_pConsoleView, &secondWindowConsole);
-    EXPECT_EQ(secondWindowConsole.written, "Init ok...\n");
-    doc.OnViewActivated(CProject::kEditorView);
-    doc.OnViewActivated(CProject::kEditorView);
+    doc.OnViewActivated(qel::ViewKind::Tree);
+    EXPECT_EQ(doc.Console(), secondWindowConsole);
+    EXPECT_EQ(secondWindowConsole->written, "Init ok...\n");
+    doc.OnViewActivated(qel::ViewKind::Editor);
+    doc.OnViewActivated(qel::ViewKind::Editor);
     EXPECT_TRUE(editor.calls.isEmpty());
-    doc.OnViewActivated(CProject::kConsoleView);
+    doc.OnViewActivated(qel::ViewKind::Console);
     EXPECT_EQ(editor.calls, (QStringList{"SaveFile", "SetStatusText "}));
-    EXPECT_EQ(doc.GetActiveView(), CProject::kConsoleView);
-    EXPECT_EQ(secondWindowConsole.written, "Init ok...\n");
-    EXPECT_TRUE(console.written.empty());
+    EXPECT_EQ(doc.GetActiveView(), qel::ViewKind::Console);
+    EXPECT_EQ(secondWindowConsole->written, "Init ok...\n");
+    EXPECT_TRUE(console->written.empty());
 
-    doc.ConsoleViewDestroyed(&console);
-    EXPECT_EQ(doc.m_pConsoleView, &secondWindowConsole);
-    doc.ConsoleViewDestroyed(&secondWindowConsole);
-    EXPECT_EQ(doc.m_pConsoleView, nullptr);
+    doc.RemoveConsole(console.get());
+    EXPECT_EQ(doc.Console(), secondWindowConsole);
+    doc.RemoveConsole(secondWindowConsole.get());
+    EXPECT_EQ(doc.Console(), nullptr);
 }
 
 TEST_F(ProjectTest, CaptionKeepsTheKeyItWasFirstBuiltWith) {

@@ -30,7 +30,7 @@ TEST(ProjectTitle, NewWorkspacesAreNumberedFromLCProj1) {
     EXPECT_EQ(second.GetTitle(), "LCProj2");
     EXPECT_EQ(second.GetWorkspaceKey(), "LCProj2");
 
-    // A document the framework already titled keeps its title.
+    // A workspace that already has a title keeps it.
     third.SetTitle("Mine");
     ASSERT_TRUE(third.OnNewDocument());
     EXPECT_EQ(third.GetTitle(), "Mine");

@@ -74,29 +74,28 @@ CProjectView::CProjectView(QWidget* parent) : QWidget(parent), m_wndTree(new qel
             [this](QTreeWidgetItem* item) { onExpandedOrCollapsed(item, true); });
     connect(m_wndTree, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { onExpandedOrCollapsed(item, false); });
+    connect(m_wndTree, &QTreeWidget::itemSelectionChanged, this, &CProjectView::selectionChanged);
 }
 
 CProjectView::~CProjectView() {
     // Detach first, so the document never reaches a half-destroyed view, and
     // an edit that the tree's destruction ends reaches nothing of this view.
     m_wndTree->disconnect(this);
-    SetDocument(nullptr);
+    SetProject(nullptr);
+}
+
+void CProjectView::SetProject(CProject* project) {
+    if (project == m_pProject)
+        return;
+    if (m_pProject)
+        m_pProject->RemoveView(this);
+    m_pProject = project;
+    if (m_pProject)
+        m_pProject->AddView(this);
+    FillTree();
 }
 
 void CProjectView::CommitPendingEdit() { m_wndTree->commitLabelEdit(); }
-
-CProject* CProjectView::GetProject() const { return dynamic_cast<CProject*>(GetDocument()); }
-
-void CProjectView::OnInitialUpdate() { FillTree(); }
-
-void CProjectView::OnUpdate(CView*, long) { FillTree(); }
-
-void CProjectView::OnActivateView(bool activate) {
-    if (!activate)
-        return;
-    if (CProject* project = GetProject())
-        project->OnViewActivated(CProject::kTreeView);
-}
 
 // ---- items ----------------------------------------------------------------
 
@@ -259,15 +258,28 @@ QMenu* CProjectView::contextMenu() {
                 }
                 QAction* action =
                     m_pContextMenu->addAction(qel::icons::forCommand(entry.id), QString::fromUtf8(entry.text));
-                const int id = entry.id;
-                action->setData(id);
-                connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+                action->setData(entry.id);
+                switch (entry.id) {
+                case qel::res::ID_EDIT_CUT: connect(action, &QAction::triggered, this, &CProjectView::Cut); break;
+                case qel::res::ID_INSERT_PROGRAM:
+                    connect(action, &QAction::triggered, this, &CProjectView::InsertProgram);
+                    break;
+                case qel::res::ID_INSERT_FILE:
+                    connect(action, &QAction::triggered, this, &CProjectView::InsertFile);
+                    break;
+                default: break;
+                }
             }
         }
     }
-    for (QAction* action : m_pContextMenu->actions())
-        if (!action->isSeparator())
-            action->setEnabled(commandEnabled(action->data().toInt()));
+    for (QAction* action : m_pContextMenu->actions()) {
+        switch (action->data().toInt()) {
+        case qel::res::ID_EDIT_CUT: action->setEnabled(CanCut()); break;
+        case qel::res::ID_INSERT_PROGRAM: action->setEnabled(CanInsertProgram()); break;
+        case qel::res::ID_INSERT_FILE: action->setEnabled(CanInsertFile()); break;
+        default: break;
+        }
+    }
     return m_pContextMenu;
 }
 
@@ -275,50 +287,46 @@ void CProjectView::showContextMenu(const QPoint& globalPos) { contextMenu()->pop
 
 // ---- commands ---------------------------------------------------------------
 
-bool CProjectView::commandEnabled(int id) const {
+// A definition item offers none of the commands; without a selection only Cut
+// is offered, and it then does nothing.
+bool CProjectView::CanCut() const {
     const TreeItem* item = selectedItem();
-    if (item && !item->entry())
-        return false;  // a definition item
+    return !item || (item->entry() && (kindOf(item) == EntryKind::Program || EntryKind::isFile(kindOf(item))));
+}
+
+bool CProjectView::CanInsertProgram() const {
+    const TreeItem* item = selectedItem();
+    return item && item->entry() && kindOf(item) == EntryKind::Root;
+}
+
+bool CProjectView::CanInsertFile() const {
+    const TreeItem* item = selectedItem();
     const std::int32_t kind = kindOf(item);
-    switch (id) {
-    case qel::res::ID_EDIT_CUT: return !item || kind == EntryKind::Program || EntryKind::isFile(kind);
-    case qel::res::ID_INSERT_PROGRAM: return kind == EntryKind::Root;
-    case qel::res::ID_INSERT_FILE:
-        return (EntryKind::isCategory(kind) && kind != EntryKind::Category) || EntryKind::isFile(kind);
-    default: return false;
-    }
+    return item && item->entry() &&
+           ((EntryKind::isCategory(kind) && kind != EntryKind::Category) || EntryKind::isFile(kind));
 }
 
-bool CProjectView::OnUpdateCommand(CCmdUI& ui) {
-    switch (ui.m_nID) {
-    case qel::res::ID_EDIT_CUT:
-    case qel::res::ID_INSERT_PROGRAM:
-    case qel::res::ID_INSERT_FILE: ui.Enable(commandEnabled(ui.m_nID)); return true;
-    default: return false;
-    }
+void CProjectView::Cut() {
+    if (CanCut())
+        removeSelected();
 }
 
-bool CProjectView::OnCommand(int id) {
-    switch (id) {
-    case qel::res::ID_EDIT_CUT:
-        if (commandEnabled(id))
-            Cut();
-        return true;
-    case qel::res::ID_INSERT_PROGRAM:
-        if (commandEnabled(id))
-            InsertProgram();
-        return true;
-    case qel::res::ID_INSERT_FILE:
-        if (commandEnabled(id))
-            InsertFile();
-        return true;
-    default: return false;
-    }
+void CProjectView::InsertProgram() {
+    if (!CanInsertProgram())
+        return;
+    CProject* project = GetProject();
+    if (project && project->InsertProgram())
+        FillTree();
+}
+
+void CProjectView::InsertFile() {
+    if (CanInsertFile())
+        insertFileInto(selectedItem());
 }
 
 // Removes the entry from the workspace; nothing goes to the clipboard and no
 // file is deleted from disk.
-void CProjectView::Cut() {
+void CProjectView::removeSelected() {
     TreeItem* item = selectedItem();
     CProject* project = GetProject();
     if (!item || !item->entry() || !project)
@@ -336,14 +344,7 @@ void CProjectView::Cut() {
     }
 }
 
-void CProjectView::InsertProgram() {
-    CProject* project = GetProject();
-    if (project && project->InsertProgram())
-        FillTree();
-}
-
-void CProjectView::InsertFile() {
-    TreeItem* category = selectedItem();
+void CProjectView::insertFileInto(TreeItem* category) {
     CProject* project = GetProject();
     if (!category || !project)
         return;

@@ -7,17 +7,17 @@
 // files, renames the workspace and program groups, removes entries and starts
 // the insert commands.
 
-#include "workspace/project_views.h"
+#include "workspace/project.h"
 #include "workspace/tree/project_tree_widget.h"
 
 #include <QHash>
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
-class CProject;
 class QMenu;
 
 class CProjectView final : public QWidget, public ProjectTreeView {
@@ -26,23 +26,25 @@ public:
     explicit CProjectView(QWidget* parent = nullptr);
     ~CProjectView() override;
 
-    // CView
-    void CommitPendingEdit() override;
+    // Shows `project` (nullptr: nothing) and joins its tree views.
+    void SetProject(CProject* project);
+    CProject* GetProject() const { return m_pProject; }
 
     // ProjectTreeView
     bool FillTree() override;
     bool SetDefinitionItems(const std::optional<QStringList>& names, TreeItemHandle fileItem) override;
     CProjectFile* GetSelectedEntry() const override;
+    void CommitPendingEdit() override;
 
-    // CView
-    void OnInitialUpdate() override;
-    void OnUpdate(CView* sender, long hint) override;
-    void OnActivateView(bool activate) override;
-    // Cut (57635), Insert Program (32772), Insert File into Project (32771).
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(CCmdUI& ui) override;
-
-    CProject* GetProject() const;
+    // The tree's commands, each doing nothing where it is not offered: Cut
+    // removes the selected program group or file from the workspace; Insert
+    // Program needs the root selected, Insert File a category or a file.
+    bool CanCut() const;
+    bool CanInsertProgram() const;
+    bool CanInsertFile() const;
+    void Cut();
+    void InsertProgram();
+    void InsertFile();
 
     // For the window around it and for tests.
     qel::tree::ProjectTreeWidget* treeWidget() const { return m_wndTree; }
@@ -50,6 +52,10 @@ public:
     qel::tree::TreeItem* itemOf(TreeItemHandle handle) const { return m_items.value(handle); }
     // The context menu as it would be shown now, with its enable states.
     QMenu* contextMenu();
+
+signals:
+    // Another item was selected (what the commands offer follows).
+    void selectionChanged();
 
 private:
     qel::tree::TreeItem* newItem(CProjectFile* entry, const QString& label, int picture);
@@ -64,14 +70,13 @@ private:
     void showContextMenu(const QPoint& globalPos);
 
     qel::tree::TreeItem* selectedItem() const;
-    bool commandEnabled(int id) const;
-    void Cut();
-    void InsertProgram();
-    void InsertFile();
+    void removeSelected();
+    void insertFileInto(qel::tree::TreeItem* category);
 
     qel::tree::ProjectTreeWidget* m_wndTree;
     std::array<QIcon, 5> m_images;
     // Items that carry an entry, by the handle the document may remember.
     QHash<TreeItemHandle, qel::tree::TreeItem*> m_items;
     QMenu* m_pContextMenu = nullptr;
+    QPointer<CProject> m_pProject;
 };
