@@ -130,29 +130,24 @@ private:
         s_done = true;
     }
 
-    // Returns whether a signal came while the prompt waited.
+    // Answers the signals that came while the prompt waited, in this order;
+    // returns whether there were any.
     static bool answerSignals() {
+        struct Answer {
+            volatile std::sig_atomic_t* flag;
+            void (*answer)();
+        };
+        static constexpr std::array<Answer, 4> kAnswers{{{&s_interrupted, dropLine},
+                                                         {&s_suspended, suspend},
+                                                         {&s_continued, resume},
+                                                         {&s_resized, rl_resize_terminal}}};
         bool any = false;
-        if (s_interrupted) {
-            s_interrupted = 0;
-            dropLine();
-            any = true;
-        }
-        if (s_suspended) {
-            s_suspended = 0;
-            suspend();
-            any = true;
-        }
-        if (s_continued) {
-            s_continued = 0;
-            resume();
-            any = true;
-        }
-        if (s_resized) {
-            s_resized = 0;
-            rl_resize_terminal();
-            any = true;
-        }
+        for (const Answer& a : kAnswers)
+            if (*a.flag) {
+                *a.flag = 0;
+                a.answer();
+                any = true;
+            }
         return any;
     }
 
