@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace qel {
@@ -172,7 +173,8 @@ private:
         const char* end = argument.data() + argument.size();
         auto [ptr, ec] = std::from_chars(argument.data(), end, steps);
         if (!argument.empty() && (ec != std::errc() || ptr != end))
-            return (void)std::fprintf(stderr, ":steps takes an unsigned decimal number\n");
+            return (void)std::fprintf(stderr, ":steps takes an unsigned decimal number up to %s\n",
+                                      std::to_string(std::numeric_limits<std::uint64_t>::max()).c_str());
         if (!argument.empty())
             m_maxSteps = steps;
         std::printf("%s\n", strategyText().c_str());

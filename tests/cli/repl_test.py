@@ -202,7 +202,8 @@ class ReplTest(unittest.TestCase):
         self.assertTrue(lines[3].startswith("_I _K _S"), lines)
 
     def test_input_that_is_no_terminal_runs_line_by_line(self):
-        run = subprocess.run([QEL, "--repl", "--leftmost"], input=b"_K a b\n:steps 1\n_I (_I a)\n",
+        run = subprocess.run([QEL, "--repl", "--leftmost"],
+                             input=b"_K a b\n:steps 1\n_I (_I a)\n:steps 18446744073709551616\n",
                              capture_output=True, env=self.env, timeout=120)
         self.assertEqual(run.returncode, 0)
         lines = run.stdout.decode().splitlines()
@@ -211,6 +212,7 @@ class ReplTest(unittest.TestCase):
         self.assertIn("2 step(s) - 2 reduction(s)", lines[2])
         self.assertIn("maximum 1 step(s) reached - break", run.stdout.decode())
         self.assertFalse(os.path.exists(self.history), "no history without a terminal")
+        self.assertIn(b":steps takes an unsigned decimal number up to 18446744073709551615", run.stderr)
 
 
 if __name__ == "__main__":
