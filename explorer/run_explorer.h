@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 namespace qel::explorer {
 
 class PassChart;
+class StepView;
 class TermPicture;
 
 class CRunExplorer final : public QDockWidget {
@@ -53,6 +54,7 @@ public:
     TermPicture* picture() const { return m_picture; }
     QTreeWidget* passList() const { return m_passes; }
     QTabWidget* pages() const { return m_pages; }
+    StepView* stepView() const { return m_steps; }
     const Recording& shownRecording() const { return m_rec; }
     void stepPass();
     void runToEnd();
@@ -77,6 +79,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildList();
+    void showSteps();
     void fillReductions(QTreeWidgetItem* passItem);
     void showSelection();
     void select(Selection selection);
@@ -120,6 +123,7 @@ private:
     QPushButton* m_compareButton = nullptr;
     QTableWidget* m_comparison = nullptr;
     QLabel* m_compareNote = nullptr;
+    StepView* m_steps = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the
