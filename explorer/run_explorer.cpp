@@ -420,13 +420,14 @@ void CRunExplorer::refresh() {
     } else {
         const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
-                     .arg(m_rec.strategy == Strategy::NormalOrder        ? QStringLiteral("Normal order")
-                          : m_rec.strategy == Strategy::LeftmostOutermost ? QStringLiteral("Leftmost outermost")
-                                                                           : QStringLiteral("Applicative order"))
+                     .arg(m_rec.strategy == Strategy::NormalOrder ? QStringLiteral("Normal order")
+                                                                  : QStringLiteral("Applicative order"))
                      .arg(m_rec.passes.size())
                      .arg(number(reductions))
                      .arg(number(static_cast<std::int64_t>(m_rec.reductions.size())))
                      .arg(static_cast<double>(m_rec.bytesKept) / (1 << 20), 0, 'f', 1);
+        if (m_rec.strategy == Strategy::LeftmostOutermost)  // one pass of beta steps
+            status = QStringLiteral("Leftmost outermost \u00b7 %1 step(s)").arg(number(reductions));
         if (m_rec.running) {
             CProjectBuild* build = buildOf(project());
             status += build && build->IsPaused() ? QStringLiteral(" \u00b7 paused between passes")

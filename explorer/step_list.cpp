@@ -80,7 +80,7 @@ QVariant StepList::data(const QModelIndex& index, int role) const {
         return {};
     const StepRecord* record = recordAt(index.row());
     if (!record) {
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return nextText();
         if (role == Qt::FontRole) {
             QFont italic;

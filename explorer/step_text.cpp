@@ -103,6 +103,11 @@ void StepText::showTerm(std::shared_ptr<const TermSnapshot> term, const TextOpti
         paint(b - 1, b, format);
     }
     setExtraSelections({});
+    // The node the text is about comes into sight.
+    QTextCursor at(document());
+    at.setPosition(shownSpan(focus).first);
+    setTextCursor(at);
+    ensureCursorVisible();
 }
 
 void StepText::clearTerm(const QString& note) {

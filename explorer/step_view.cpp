@@ -38,9 +38,7 @@ QString swatch(const QColor& colour, const QString& text) {
         .arg(colour.name(), text.toHtmlEscaped());
 }
 
-QString heading(const QString& title, const QString& legend) {
-    return QStringLiteral("<b>%1</b>&nbsp;&nbsp;%2").arg(title.toHtmlEscaped(), legend);
-}
+QString heading(const QString& title) { return QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()); }
 
 // The nodes of the subterm at `root`.
 std::vector<std::uint32_t> subterm(const TermSnapshot& term, std::uint32_t root) {
@@ -76,6 +74,14 @@ StepView::StepView(QWidget* parent) : QWidget(parent), m_runTimer(new QTimer(thi
     m_summary->setWordWrap(true);
     m_summary->hide();
     layout->addWidget(m_summary);
+    auto* legend = new QLabel(this);
+    legend->setTextFormat(Qt::RichText);
+    legend->setWordWrap(true);
+    legend->setText(swatch(kRedexColour, tr("redex")) + QLatin1Char(' ') + swatch(kBoundColour, tr("its variable")) +
+                    QLatin1Char(' ') + swatch(kArgumentColour, tr("argument and its copies")) + QLatin1Char(' ') +
+                    swatch(kResultColour, tr("result")) + QLatin1Char(' ') +
+                    swatch(kOtherRedexColour, tr("other redexes: click one to contract it")));
+    layout->addWidget(legend);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     m_model = new StepList(this);
@@ -87,8 +93,9 @@ StepView::StepView(QWidget* parent) : QWidget(parent), m_runTimer(new QTimer(thi
     auto* panes = new QSplitter(Qt::Vertical, split);
     panes->addWidget(buildPane(QStringLiteral("Before"), m_beforeHeading, m_beforeText, m_beforePicture));
     panes->addWidget(buildPane(QStringLiteral("After"), m_afterHeading, m_afterText, m_afterPicture));
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 500});
     layout->addWidget(split, 1);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StepStatus"));
@@ -169,10 +176,14 @@ QWidget* StepView::buildPane(const QString& name, QLabel*& title, StepText*& tex
     auto* split = new QSplitter(Qt::Vertical, pane);
     text = new StepText(split);
     text->setObjectName(name + QStringLiteral("Text"));
+    text->setMinimumHeight(text->fontMetrics().lineSpacing() * 2 + 12);
     picture = new TermPicture(split);
     picture->setObjectName(name + QStringLiteral("Picture"));
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    picture->setEmptyText({});
+    // A few lines of text, the rest for the picture.
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({text->fontMetrics().lineSpacing() * 3 + 12, 400});
     layout->addWidget(split, 1);
     return pane;
 }
@@ -340,7 +351,7 @@ std::vector<std::string> StepView::namesOf(const TermSnapshot& term) const {
 void StepView::showSelected() {
     const std::optional<Shown> shown = selected();
     if (!shown) {
-        m_beforeHeading->setText(heading(tr("Nothing to step yet"), {}));
+        m_beforeHeading->setText(heading(tr("Nothing to step yet")));
         m_afterHeading->setText({});
         m_beforeText->clearTerm(tr("The program's term appears here once a run has recorded it."));
         m_afterText->clearTerm({});
@@ -386,9 +397,6 @@ void StepView::showBefore(const Shown& shown) {
     m_beforePicture->setTints(std::move(tints));
     m_beforePicture->setFocus(hasRedex ? std::optional(r.marks.redex) : std::nullopt, kReadableNodes);
 
-    const QString legend = swatch(kRedexColour, tr("redex")) + QLatin1Char(' ') +
-                           swatch(kBoundColour, tr("its variable")) + QLatin1Char(' ') +
-                           swatch(kArgumentColour, tr("argument"));
     QString title;
     if (!hasRedex)
         title = tr("Normal form: no redex is left");
@@ -400,13 +408,13 @@ void StepView::showBefore(const Shown& shown) {
                     .arg(!r.handChosen  ? QString()
                          : r.leftmost   ? tr(", chosen by hand")
                                         : tr(", chosen by hand (not the leftmost outermost)"));
-    m_beforeHeading->setText(heading(title, hasRedex ? legend : QString()));
+    m_beforeHeading->setText(heading(title));
 }
 
 void StepView::showAfter(const Shown& shown) {
     const StepRecord& r = shown.record;
     if (!r.after) {
-        m_afterHeading->setText(heading(tr("After"), {}));
+        m_afterHeading->setText(heading(tr("After")));
         m_afterText->clearTerm(shown.next && m_session->normalForm() ? tr("Nothing follows the normal form.")
                                                                      : QString::fromStdString(m_session->cannotStep()));
         m_afterPicture->setTerm(nullptr, {});
@@ -430,10 +438,7 @@ void StepView::showAfter(const Shown& shown) {
     m_afterPicture->setTerm(r.after, names, {}, opened);
     m_afterPicture->setTints(std::move(tints));
     m_afterPicture->setFocus(r.result, kReadableNodes);
-    const QString legend =
-        swatch(kResultColour, tr("result")) + QLatin1Char(' ') + swatch(kArgumentColour, tr("copies of the argument"));
-    m_afterHeading->setText(
-        heading(shown.next ? tr("After it (what Step makes of it)") : tr("After step %1").arg(r.number), legend));
+    m_afterHeading->setText(heading(shown.next ? tr("After it (what Step makes of it)") : tr("After step %1").arg(r.number)));
 }
 
 void StepView::updateActions() {

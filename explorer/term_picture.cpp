@@ -63,7 +63,8 @@ QFont pictureFont(bool bold = false) {
 
 }  // namespace
 
-TermPicture::TermPicture(QWidget* parent) : QWidget(parent) {
+TermPicture::TermPicture(QWidget* parent)
+    : QWidget(parent), m_emptyText(QStringLiteral("Select a pass or a reduction to see its term.")) {
     setObjectName(QStringLiteral("TermPicture"));
     setMouseTracking(false);
     setMinimumSize(160, 120);
@@ -98,6 +99,8 @@ void TermPicture::setFocus(std::optional<std::uint32_t> node, std::size_t readab
     relayout();
 }
 
+bool TermPicture::focusedLayout() const { return m_term && m_focus && m_term->nodes.size() > m_readableNodes; }
+
 const QColor* TermPicture::tintOf(std::uint32_t node) const {
     if (auto found = m_tints.find(node); found != m_tints.end())
         return &found->second;
@@ -125,7 +128,7 @@ void TermPicture::relayout() {
         options.names = m_names.size() == m_term->nodes.size() ? &m_names : nullptr;
         options.expanded = &m_expanded;
         options.showRenaming = m_showRenaming;
-        if (m_focus && m_term->nodes.size() > m_readableNodes) {
+        if (focusedLayout()) {
             options.focus = m_focus;
             options.maxNodes = m_readableNodes;
         }
@@ -230,7 +233,7 @@ void TermPicture::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_term) {
         p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Select a pass or a reduction to see its term."));
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
         return;
     }
     p.save();
@@ -240,7 +243,8 @@ void TermPicture::paintEvent(QPaintEvent*) {
     m_lastDrawMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QString note = QStringLiteral("%1 nodes").arg(m_term->fullSize);
     if (const std::int64_t elided = elidedNodes(); elided > 0)
-        note += QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
+        note += focusedLayout() ? QStringLiteral(" \u00b7 drawn around the redex, %1 nodes folded into boxes").arg(elided)
+                                : QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
     note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(m_lastDrawMs, 0, 'f', 1).arg(qRound(m_zoom * 100));
     QFont font = pictureFont();
     font.setPixelSize(11);

@@ -46,6 +46,11 @@ public:
     void setClickHandler(std::function<bool(std::uint32_t)> handler) { m_clickHandler = std::move(handler); }
     // A line added to a node's tooltip (empty: none).
     void setHint(std::function<QString(std::uint32_t)> hint) { m_hint = std::move(hint); }
+    // What the picture says while it has no term.
+    void setEmptyText(const QString& text) {
+        m_emptyText = text;
+        update();
+    }
     void setKind(PictureKind kind);
     PictureKind kind() const { return m_kind; }
     void setShowRenaming(bool on);
@@ -88,6 +93,7 @@ private:
     QTransform view() const;
     const QColor* tintOf(std::uint32_t node) const;
     std::optional<QPointF> focusPoint() const;
+    bool focusedLayout() const;
     std::optional<QPointF> scenePosition(std::uint32_t node) const;
 
     std::shared_ptr<const TermSnapshot> m_term;
@@ -99,6 +105,7 @@ private:
     std::size_t m_readableNodes = 0;
     std::function<bool(std::uint32_t)> m_clickHandler;
     std::function<QString(std::uint32_t)> m_hint;
+    QString m_emptyText;
     PictureKind m_kind = PictureKind::Tree;
     bool m_showRenaming = false;
     TreeLayout m_tree;
