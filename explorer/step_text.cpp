@@ -9,7 +9,9 @@ namespace qel::explorer {
 
 namespace {
 
+// Declarations' names in green, lighter on a dark background.
 const QColor kNameColour(0x1b, 0x5e, 0x20);
+const QColor kNameColourOnDark(0x81, 0xc7, 0x84);
 const QColor kHoverColour(0x35, 0x62, 0xc9);
 const QChar kEllipsis(0x2026);
 
@@ -45,6 +47,7 @@ StepText::StepText(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setCursorWidth(0);  // the text is read, not edited
     viewport()->setMouseTracking(true);
 }
 
@@ -76,14 +79,14 @@ void StepText::showTerm(std::shared_ptr<const TermSnapshot> term, const TextOpti
         cursor.setPosition(b, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(format);
     };
-    // Declarations' names in green, as the run explorer writes them.
     if (options.useNames && options.names)
         for (std::size_t i = 0; i < m_term->nodes.size(); ++i)
             if (!(*options.names)[i].empty() && !(options.expanded && options.expanded->count(std::uint32_t(i)))) {
                 const auto [a, b] = shownSpan(std::uint32_t(i));
                 QTextCharFormat named;
                 named.setFontWeight(QFont::Bold);
-                named.setForeground(kNameColour);
+                named.setForeground(palette().color(QPalette::Base).lightness() < 128 ? kNameColourOnDark
+                                                                                       : kNameColour);
                 paint(a, b, named);
             }
     for (const TextMark& mark : marks) {

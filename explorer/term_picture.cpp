@@ -243,7 +243,7 @@ void TermPicture::paintEvent(QPaintEvent*) {
     m_lastDrawMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QString note = QStringLiteral("%1 nodes").arg(m_term->fullSize);
     if (const std::int64_t elided = elidedNodes(); elided > 0)
-        note += focusedLayout() ? QStringLiteral(" \u00b7 drawn around the redex, %1 nodes folded into boxes").arg(elided)
+        note += focusedLayout() ? QStringLiteral(" \u00b7 drawn around the step, %1 nodes folded into boxes").arg(elided)
                                 : QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
     note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(m_lastDrawMs, 0, 'f', 1).arg(qRound(m_zoom * 100));
     QFont font = pictureFont();
