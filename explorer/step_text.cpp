@@ -69,6 +69,8 @@ void StepText::showTerm(std::shared_ptr<const TermSnapshot> term, const TextOpti
     m_lead = start > 0 ? 1 : 0;
     m_shown = (start > 0 ? QString(kEllipsis) : QString()) + whole.mid(start, end - start) +
               (end < whole.size() ? QString(kEllipsis) : QString());
+    // The text goes in plain: the caret may stand on a mark of the last term.
+    setCurrentCharFormat(QTextCharFormat());
     setPlainText(m_shown);
 
     const auto paint = [this](int a, int b, const QTextCharFormat& format) {

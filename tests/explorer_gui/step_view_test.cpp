@@ -35,6 +35,12 @@ QColor backgroundAt(StepText* text, int position) {
     return cursor.charFormat().background().color();
 }
 
+bool marked(StepText* text, int position) {
+    QTextCursor cursor(text->document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().background().style() != Qt::NoBrush;
+}
+
 void clickText(StepText* text, int position) {
     QTextCursor cursor(text->document());
     cursor.setPosition(position);
@@ -80,6 +86,8 @@ TEST_F(StepViewWidget, StepsClicksARedexAndGoesBack) {
 
     view.step();
     EXPECT_EQ(textOf(view.session()->current()), "(((~y.y) a) ((~y.y) a))");
+    EXPECT_FALSE(marked(before, 0)) << "the new term's root is no part of its redex";
+    EXPECT_TRUE(marked(before, 1));
     ASSERT_EQ(rows(), 2);
     EXPECT_FALSE(row(0).contains(QStringLiteral("by hand")));
 
