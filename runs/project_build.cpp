@@ -254,7 +254,8 @@ void CProjectBuild::Execute() {
     StartExecution(path.toStdString(), {}, StaleNote(path).toStdString());
 }
 bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                                   const std::string& preamble, std::shared_ptr<qel::RunConsole> appendThrough) {
+                                   const std::string& preamble,
+                                   const std::shared_ptr<qel::RunConsole>& appendThrough) {
     if (!appendThrough)
         ClearConsole();
     const std::shared_ptr<qel::RunConsole> console = m_project.Console();

@@ -78,7 +78,8 @@ public:
     // False when the interpreter could not be started (the user has been
     // told).
     bool StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                        const std::string& preamble = {}, std::shared_ptr<qel::RunConsole> appendThrough = nullptr);
+                        const std::string& preamble = {},
+                        const std::shared_ptr<qel::RunConsole>& appendThrough = nullptr);
     void ClearConsole();
 
     // The running execution, or null.

@@ -76,10 +76,10 @@ TEST(TreeLayout, NamedSubtermsAreBoxesUntilOpenedAndLargeTermsShowTheirTop) {
 // the branches off it as boxes, the neighbourhood drawn.
 TEST(TreeLayout, AFocusShowsItsNeighbourhoodAndThePathToIt) {
     // (w (w (w ... (w ((~x.x) b))))) with an 8-node w at each of 40 levels.
-    const std::string w = "(~y.(y (y (y y))))";
+    const std::string wrap = "((~y.(y (y (y y)))) ";
     std::string text = "((~x.x) b)";
     for (int level = 0; level < 40; ++level)
-        text = "(" + w + " " + text + ")";
+        text.insert(0, wrap).push_back(')');
     const TermSnapshot t = term(text.c_str());
     const std::uint32_t redex = static_cast<std::uint32_t>(t.nodes.size()) - 4;
     ASSERT_EQ(renderText(t, {}, redex).text, "((~x.x) b)");

@@ -49,6 +49,15 @@ std::string program() {
     return b.text();
 }
 
+bool writeFiles(const std::vector<std::pair<QString, QByteArray>>& files) {
+    for (const auto& [path, bytes] : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
 std::size_t endedPasses(const CRunExplorer* explorer) {
     std::size_t count = 0;
     for (const auto& pass : explorer->shownRecording().passes)
@@ -72,6 +81,23 @@ void keep(QWidget* widget, const char* name) {
 
 }  // namespace
 
+void waitForTheRecordedEnd(CBuildProject* project, const CRunExplorer* explorer) {
+    QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 5000);
+}
+
+// Run to end in the step view: the normal form and the step count of the run.
+void stepsEndWhereTheRunEnded(qel::explorer::StepView* steps, const qel::explorer::Recording& run) {
+    steps->runToEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(!steps->runningToEnd(), 10000);
+    QVERIFY(steps->session()->normalForm());
+    QCOMPARE(std::int64_t(steps->session()->stepsTaken()), run.passes.back().end.steps);
+    qel::explorer::TextOptions unnamed;
+    unnamed.useNames = false;
+    QCOMPARE(qel::explorer::renderText(steps->session()->current(), unnamed).text,
+             qel::explorer::renderText(*run.passes.back().term, unnamed).text);
+}
+
 class ExplorerDockTest final : public QObject {
     Q_OBJECT
 
@@ -80,12 +106,7 @@ private slots:
         QTemporaryDir folder;
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
-        for (auto [path, bytes] :
-             {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
+        QVERIFY(writeFiles({{workspace, kNewWorkspace}, {vrk, QByteArray::fromStdString(program())}}));
         qel::settings::write(qel::settings::ShowSplashScreen, 0);
         CQelApp* app = CQelApp::instance();
         QVERIFY(app->InitInstance({workspace}));
@@ -182,12 +203,7 @@ private slots:
         QTemporaryDir folder;
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
-        for (auto [path, bytes] :
-             {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
+        QVERIFY(writeFiles({{workspace, kNewWorkspace}, {vrk, QByteArray::fromStdString(program())}}));
         qel::settings::write(qel::settings::ShowSplashScreen, 0);
         qel::settings::write(qel::settings::NormalOrder, 1);
         qel::settings::write(qel::settings::LeftmostOutermost, 1);
@@ -203,8 +219,7 @@ private slots:
         // Step with nothing recorded runs the program and then takes its step.
         qel::explorer::StepView* steps = explorer->stepView();
         steps->step();
-        QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 5000);
+        waitForTheRecordedEnd(project, explorer);
         QCOMPARE(explorer->pages()->currentWidget(), steps);
         QVERIFY(steps->session());
         QCOMPARE(steps->session()->stepsTaken(), 1u);
@@ -212,14 +227,7 @@ private slots:
         QCOMPARE(rec.strategy, qel::Strategy::LeftmostOutermost);
         QCOMPARE(*rec.outcome, qel::RunOutcome::Finished);
 
-        steps->runToEnd();
-        QTRY_VERIFY_WITH_TIMEOUT(!steps->runningToEnd(), 10000);
-        QVERIFY(steps->session()->normalForm());
-        QCOMPARE(std::int64_t(steps->session()->stepsTaken()), rec.passes.back().end.steps);
-        qel::explorer::TextOptions unnamed;
-        unnamed.useNames = false;
-        QCOMPARE(qel::explorer::renderText(steps->session()->current(), unnamed).text,
-                 qel::explorer::renderText(*rec.passes.back().term, unnamed).text);
+        stepsEndWhereTheRunEnded(steps, rec);
         keep(explorer, "explorer-steps.png");
         qel::settings::write(qel::settings::LeftmostOutermost, 0);
         app->ExitInstance();

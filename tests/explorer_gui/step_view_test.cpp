@@ -145,7 +145,7 @@ TEST_F(StepViewWidget, ALargeTermIsDrawnAroundItsRedex) {
     // (~z.((z w) ((z w) ... ((~x.x) b)))): the only redex lies 60 levels down.
     std::string text = "((~x.x) b)";
     for (int level = 0; level < 60; ++level)
-        text = "((z (~y.(y (y (y y))))) " + text + ")";
+        text.insert(0, "((z (~y.(y (y (y y))))) ").push_back(')');
     view.setProgram(parsed("(~z." + text + ")"), {});
     TermPicture* picture = view.beforePicture();
     const std::uint32_t redex = view.session()->redexes().front();
