@@ -229,6 +229,10 @@ private slots:
         const qel::explorer::Recording& rec = explorer->shownRecording();
         QCOMPARE(rec.strategy, qel::Strategy::LeftmostOutermost);
         QCOMPARE(*rec.outcome, qel::RunOutcome::Finished);
+        // The run itself took the strategy of the settings.
+        std::string line;
+        QVERIFY(app->MainFrame()->findChild<CIoView*>()->WholeLineAtRow(2, line));
+        QCOMPARE(line, std::string("Strategy: leftmost outermost"));
 
         stepsEndWhereTheRunEnded(steps, rec);
         keep(explorer, "explorer-steps.png");
