@@ -90,9 +90,17 @@ StepView::StepView(QWidget* parent) : QWidget(parent), m_runTimer(new QTimer(thi
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
     m_list->setAlternatingRowColors(true);
+    // The two texts one under the other, the two pictures side by side
+    // below them: terms are drawn taller than they are wide.
     auto* panes = new QSplitter(Qt::Vertical, split);
-    panes->addWidget(buildPane(QStringLiteral("Before"), m_beforeHeading, m_beforeText, m_beforePicture));
-    panes->addWidget(buildPane(QStringLiteral("After"), m_afterHeading, m_afterText, m_afterPicture));
+    panes->addWidget(buildPane(QStringLiteral("Before"), m_beforeHeading, m_beforeText));
+    panes->addWidget(buildPane(QStringLiteral("After"), m_afterHeading, m_afterText));
+    auto* pictures = new QSplitter(Qt::Horizontal, panes);
+    m_beforePicture = buildPicture(QStringLiteral("Before"), pictures);
+    m_afterPicture = buildPicture(QStringLiteral("After"), pictures);
+    const int textHeight = m_beforeText->fontMetrics().lineSpacing() * 4 + 40;
+    panes->setStretchFactor(2, 1);
+    panes->setSizes({textHeight, textHeight, 500});
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({150, 500});
@@ -163,7 +171,7 @@ QToolBar* StepView::buildToolBar() {
     return m_bar;
 }
 
-QWidget* StepView::buildPane(const QString& name, QLabel*& title, StepText*& text, TermPicture*& picture) {
+QWidget* StepView::buildPane(const QString& name, QLabel*& title, StepText*& text) {
     auto* pane = new QWidget;
     pane->setObjectName(name + QStringLiteral("Pane"));
     auto* layout = new QVBoxLayout(pane);
@@ -173,19 +181,19 @@ QWidget* StepView::buildPane(const QString& name, QLabel*& title, StepText*& tex
     title->setWordWrap(true);
     title->setTextFormat(Qt::RichText);
     layout->addWidget(title);
-    auto* split = new QSplitter(Qt::Vertical, pane);
-    text = new StepText(split);
+    text = new StepText(pane);
     text->setObjectName(name + QStringLiteral("Text"));
     text->setMinimumHeight(text->fontMetrics().lineSpacing() * 2 + 12);
-    picture = new TermPicture(split);
+    layout->addWidget(text, 1);
+    return pane;
+}
+
+TermPicture* StepView::buildPicture(const QString& name, QWidget* parent) {
+    auto* picture = new TermPicture(parent);
     picture->setObjectName(name + QStringLiteral("Picture"));
     picture->setEmptyText({});
-    // A few lines of text, the rest for the picture.
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({text->fontMetrics().lineSpacing() * 3 + 12, 400});
-    layout->addWidget(split, 1);
-    return pane;
+    picture->setCaption(name);
+    return picture;
 }
 
 // ---- the program and the steps ----

@@ -77,7 +77,8 @@ private:
     };
 
     QToolBar* buildToolBar();
-    QWidget* buildPane(const QString& name, QLabel*& heading, StepText*& text, TermPicture*& picture);
+    QWidget* buildPane(const QString& name, QLabel*& heading, StepText*& text);
+    static TermPicture* buildPicture(const QString& name, QWidget* parent);
     void takeSteps(std::uint64_t count);
     void runChunk();
     void afterChange(const QString& note = {});

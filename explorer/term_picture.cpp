@@ -160,6 +160,7 @@ std::int64_t TermPicture::elidedNodes() const {
 
 void TermPicture::fitToView() {
     m_fitPending = false;
+    m_viewMoved = false;
     const QSizeF scene = sceneSize();
     const double fit = std::min((width() - 8) / scene.width(), (height() - 30) / scene.height());
     // A large term is not shrunk past reading: its top is shown, the rest is
@@ -211,6 +212,7 @@ std::optional<QPointF> TermPicture::nodePosition(std::uint32_t node) const {
 }
 
 void TermPicture::zoomBy(double factor) {
+    m_viewMoved = true;
     const QPointF centre(width() / 2.0, height() / 2.0);
     const double next = std::clamp(m_zoom * factor, 0.02, 8.0);
     m_pan = centre - (centre - m_pan) * (next / m_zoom);
@@ -220,8 +222,9 @@ void TermPicture::zoomBy(double factor) {
 
 QTransform TermPicture::view() const { return QTransform::fromTranslate(m_pan.x(), m_pan.y()).scale(m_zoom, m_zoom); }
 
+// A picture the user has not zoomed or panned since it was fitted stays fitted.
 void TermPicture::resizeEvent(QResizeEvent*) {
-    if (m_fitPending)
+    if (m_fitPending || !m_viewMoved)
         fitToView();
 }
 
@@ -242,6 +245,8 @@ void TermPicture::paintEvent(QPaintEvent*) {
     p.restore();
     m_lastDrawMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QString note = QStringLiteral("%1 nodes").arg(m_term->fullSize);
+    if (!m_caption.isEmpty())
+        note = m_caption + QStringLiteral(" \u00b7 ") + note;
     if (const std::int64_t elided = elidedNodes(); elided > 0)
         note += focusedLayout() ? QStringLiteral(" \u00b7 drawn around the step, %1 nodes folded into boxes").arg(elided)
                                 : QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
@@ -418,6 +423,7 @@ bool TermPicture::event(QEvent* event) {
 }
 
 void TermPicture::wheelEvent(QWheelEvent* event) {
+    m_viewMoved = true;
     const double factor = std::pow(1.0015, event->angleDelta().y());
     const QPointF at = event->position();
     const double next = std::clamp(m_zoom * factor, 0.02, 8.0);
@@ -438,7 +444,7 @@ void TermPicture::mouseMoveEvent(QMouseEvent* event) {
         return;
     const QPoint delta = event->pos() - m_dragFrom;
     if (delta.manhattanLength() > 2)
-        m_moved = true;
+        m_moved = m_viewMoved = true;
     m_pan += delta;
     m_dragFrom = event->pos();
     update();

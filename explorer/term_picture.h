@@ -46,6 +46,11 @@ public:
     void setClickHandler(std::function<bool(std::uint32_t)> handler) { m_clickHandler = std::move(handler); }
     // A line added to a node's tooltip (empty: none).
     void setHint(std::function<QString(std::uint32_t)> hint) { m_hint = std::move(hint); }
+    // A word in front of the picture's note at its foot ("Before").
+    void setCaption(const QString& caption) {
+        m_caption = caption;
+        update();
+    }
     // What the picture says while it has no term.
     void setEmptyText(const QString& text) {
         m_emptyText = text;
@@ -106,6 +111,7 @@ private:
     std::function<bool(std::uint32_t)> m_clickHandler;
     std::function<QString(std::uint32_t)> m_hint;
     QString m_emptyText;
+    QString m_caption;
     PictureKind m_kind = PictureKind::Tree;
     bool m_showRenaming = false;
     TreeLayout m_tree;
@@ -113,6 +119,7 @@ private:
     double m_zoom = 1;
     QPointF m_pan;
     bool m_fitPending = true;
+    bool m_viewMoved = false;  // zoomed or panned since the last fit
     QPoint m_dragFrom;
     bool m_dragging = false;
     bool m_moved = false;
