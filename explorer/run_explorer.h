@@ -39,6 +39,7 @@ class QTreeWidgetItem;
 namespace qel::explorer {
 
 class PassChart;
+class StepView;
 class TermPicture;
 
 class CRunExplorer final : public QDockWidget {
@@ -55,6 +56,7 @@ public:
     TermPicture* picture() const { return m_picture; }
     QTreeWidget* passList() const { return m_passes; }
     QTabWidget* pages() const { return m_pages; }
+    StepView* stepView() const { return m_steps; }
     const Recording& shownRecording() const { return m_rec; }
     void stepPass();
     void runToEnd();
@@ -79,6 +81,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildList();
+    void showSteps();
     void fillReductions(QTreeWidgetItem* passItem);
     void showSelection();
     void select(Selection selection);
@@ -122,6 +125,7 @@ private:
     QPushButton* m_compareButton = nullptr;
     QTableWidget* m_comparison = nullptr;
     QLabel* m_compareNote = nullptr;
+    StepView* m_steps = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the

@@ -51,15 +51,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// "define _name ...": the name, ended as the editor ends it.
-std::string definedName(const std::string& line) {
-    std::size_t start = line.find_first_not_of(" \t", 6);
-    if (start == std::string::npos || line[start] != '_')
-        return {};
-    const std::size_t end = line.find_first_of(" \t=()/'\"", start);
-    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 // The declarations a compiled program names, in file order.
 std::vector<std::string> declarationNames(const std::string& vrkPath) {
     std::vector<std::string> names;
@@ -123,7 +114,7 @@ private:
             return true;
         if (line[0] == ':')
             return command(line);
-        if (line.starts_with("define") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t'))
+        if (isDefineLine(line))
             define(line);
         else
             evaluate(line);
@@ -199,11 +190,7 @@ private:
     // typed again replaces its earlier definition.
     void define(const std::string& line) {
         const std::string name = definedName(line);
-        TypedDefinitions typed;
-        for (const auto& entry : m_typed)
-            if (entry.first != name)
-                typed.push_back(entry);
-        typed.emplace_back(name, line);
+        TypedDefinitions typed = withDefinition(m_typed, name, line);
         PrivateRunFolder folder;
         if (!compile(name.empty() ? "~x. x" : name, m_files, typed, folder))
             return;
