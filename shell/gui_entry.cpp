@@ -113,14 +113,20 @@ void bringToFront(QWidget& window, const QString& activationToken) {
     window.activateWindow();
 }
 
+// What this start of the window brings from its command line and environment.
+struct StartRequest {
+    QStringList arguments;    // without the program's name
+    QString displayOption;    // the value of -display
+    QString activationToken;  // the window system's permission to take the focus
+};
+
 enum class Start { HandedOver, Refused, OnItsOwn };
 
 // Hands the named file to the window open on this display, if there is one
 // that answers; otherwise the window starts on its own and, unless another
 // window answers there, listens for the files that later starts hand over.
-Start meetOpenWindow(CQelApp& app, const QStringList& arguments, const QString& displayOption,
-                     std::unique_ptr<qel::HandOverListener>& listener) {
-    const QString socket = qel::currentWindowSocketPath(displayOption);
+Start meetOpenWindow(CQelApp& app, const StartRequest& request, std::unique_ptr<qel::HandOverListener>& listener) {
+    const QString socket = qel::currentWindowSocketPath(request.displayOption);
     if (socket.isEmpty())
         return Start::OnItsOwn;
     // One start at a time looks and listens, so that files opened together
@@ -128,12 +134,11 @@ Start meetOpenWindow(CQelApp& app, const QStringList& arguments, const QString& 
     QLockFile lock(socket + QStringLiteral(".lock"));
     lock.tryLock(static_cast<int>(kPatience.count()));
     bool takeOver = false;
-    if (const QString file = fileToHandOver(arguments); !file.isEmpty()) {
+    if (const QString file = fileToHandOver(request.arguments); !file.isEmpty()) {
         const qel::HandOverResult result =
-            qel::handFileToRunningWindow(socket, file, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), kPatience);
+            qel::handFileToRunningWindow(socket, file, request.activationToken, kPatience);
         switch (result.status) {
-        case qel::HandOverStatus::Done:
-            return Start::HandedOver;
+        case qel::HandOverStatus::Done: return Start::HandedOver;
         case qel::HandOverStatus::Refused:
             qel::showMessage(QStringLiteral("The open window cannot open the file: %1.").arg(result.message),
                              qel::MessageIcon::Error);
@@ -142,8 +147,7 @@ Start meetOpenWindow(CQelApp& app, const QStringList& arguments, const QString& 
             std::fprintf(stderr, "qel: %s; a new window opens\n", qPrintable(result.message));
             takeOver = true;
             break;
-        case qel::HandOverStatus::NoWindow:
-            break;
+        case qel::HandOverStatus::NoWindow: break;
         }
     }
     listener = listenForHandedFiles(app, socket, takeOver);
@@ -162,8 +166,8 @@ std::unique_ptr<qel::HandOverListener> listenForHandedFiles(CQelApp& app, const 
     if (listener->Listen(socketPath, takeOver))
         return listener;
     if (!listener->ErrorString().isEmpty())
-        std::fprintf(stderr, "qel: files opened later start windows of their own (%s: %s)\n",
-                     qPrintable(socketPath), qPrintable(listener->ErrorString()));
+        std::fprintf(stderr, "qel: files opened later start windows of their own (%s: %s)\n", qPrintable(socketPath),
+                     qPrintable(listener->ErrorString()));
     return nullptr;
 }
 
@@ -175,25 +179,24 @@ int runGui(int argc, char** argv) {
             stderr);
         return 1;
     }
-    const QString displayOption = optionValue(argc, argv, "-display");
+    StartRequest request;
+    request.displayOption = optionValue(argc, argv, "-display");
+    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     const std::unique_ptr<CQelApp> app = openDisplay(argc, argv);
     // The desktop entry the window system matches the window with.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.qelwright.Qelwright"));
     QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
+    request.arguments = QCoreApplication::arguments();
+    if (!request.arguments.isEmpty())
+        request.arguments.removeFirst();
     std::unique_ptr<qel::HandOverListener> listener;
-    switch (meetOpenWindow(*app, arguments, displayOption, listener)) {
-    case Start::HandedOver:
-        return 0;
-    case Start::Refused:
-        return 1;
-    case Start::OnItsOwn:
-        break;
+    switch (meetOpenWindow(*app, request, listener)) {
+    case Start::HandedOver: return 0;
+    case Start::Refused: return 1;
+    case Start::OnItsOwn: break;
     }
-    if (!app->InitInstance(arguments))
+    if (!app->InitInstance(request.arguments))
         return 1;
     if (listener)
         listener->StartOpening();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,7 +71,9 @@ bool peerIsThisUser(const QLocalSocket& socket) {
            credentials.uid == ::geteuid();
 }
 
-int remainingMs(const QDeadlineTimer& deadline) { return static_cast<int>(std::max<qint64>(0, deadline.remainingTime())); }
+int remainingMs(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
 
 // One line of at most `limit` bytes, or nothing when none came in time.
 std::optional<QByteArray> readLine(QLocalSocket& socket, const QDeadlineTimer& deadline, qint64 limit) {
@@ -84,9 +87,7 @@ std::optional<QByteArray> readLine(QLocalSocket& socket, const QDeadlineTimer& d
     return line;
 }
 
-QByteArray jsonLine(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
+QByteArray jsonLine(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n'; }
 
 bool isRegularFile(const QString& path) {
     struct stat info {};
@@ -172,9 +173,11 @@ HandOverListener::HandOverListener(QStringList suffixes, Opener open, QObject* p
       m_suffixes(std::move(suffixes)),
       m_open(std::move(open)),
       m_server(new QLocalServer(this)),
-      m_retry(new QTimer(this)) {
+      m_retry(new QTimer(this)),
+      m_watcher(new QFileSystemWatcher(this)) {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &HandOverListener::Accept);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &HandOverListener::ListenAgain);
     m_retry->setSingleShot(true);
     m_retry->setInterval(kRetryMs);
     connect(m_retry, &QTimer::timeout, this, &HandOverListener::OpenPending);
@@ -188,10 +191,28 @@ bool HandOverListener::Listen(const QString& socketPath, bool takeOver) {
     if (!takeOver && someoneListens(socketPath))
         return false;
     QLocalServer::removeServer(socketPath);
-    if (m_server->listen(socketPath))
+    if (m_server->listen(socketPath)) {
+        m_watcher->addPath(socketPath);
         return true;
+    }
     m_error = m_server->errorString();
     return false;
+}
+
+// A window that took the socket over from one that did not answer loses it
+// when that one ends, for a server removes its socket by name; it then
+// listens again, unless another window has come.
+void HandOverListener::ListenAgain() {
+    const QString socketPath = m_server->fullServerName();
+    if (socketPath.isEmpty())
+        return;
+    if (QFileInfo::exists(socketPath)) {
+        if (!m_watcher->files().contains(socketPath))
+            m_watcher->addPath(socketPath);
+        return;
+    }
+    m_server->close();
+    Listen(socketPath, false);
 }
 
 void HandOverListener::StartOpening(std::function<bool()> busy) {

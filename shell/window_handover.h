@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
@@ -79,6 +80,7 @@ private:
         QString activationToken;
     };
 
+    void ListenAgain();
     void Accept();
     void Read(QLocalSocket& socket);
     QString Take(const QByteArray& request);
@@ -89,6 +91,7 @@ private:
     std::function<bool()> m_busy;
     QLocalServer* m_server;
     QTimer* m_retry;
+    QFileSystemWatcher* m_watcher;
     std::deque<Handed> m_pending;
     int m_calls = 0;
     QString m_error;

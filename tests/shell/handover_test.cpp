@@ -65,12 +65,12 @@ bool leaveStaleSocket(const QString& path) {
     return fd >= 0 && ::close(fd) == 0;
 }
 
-// Reads up to a line feed, end of file, `limit` bytes or a second of silence.
+// Reads up to a line feed, end of file, `limit` bytes or a long silence.
 QByteArray readLineFrom(int fd, std::size_t limit = 64 * 1024) {
     QByteArray line;
     char c = 0;
     pollfd wait{fd, POLLIN, 0};
-    while (line.size() < qsizetype(limit) && ::poll(&wait, 1, 1000) == 1 && ::read(fd, &c, 1) == 1) {
+    while (line.size() < qsizetype(limit) && ::poll(&wait, 1, kProcessTimeoutMs) == 1 && ::read(fd, &c, 1) == 1) {
         line += c;
         if (c == '\n')
             break;
@@ -159,6 +159,13 @@ struct Opened {
     bool operator==(const Opened&) const = default;
 };
 
+CProject* workspaceAt(CQelApp& app, const QString& path) {
+    for (CProject* project : app.MainFrame()->Workspaces())
+        if (project->GetPathName() == path)
+            return project;
+    return nullptr;
+}
+
 CProject* workspaceListing(CQelApp& app, const QString& path) {
     for (CProject* project : app.MainFrame()->Workspaces())
         for (const auto& entry : *project->GetFileList())
@@ -179,9 +186,10 @@ class HandOverTest final : public QObject {
     std::unique_ptr<qel::HandOverListener> m_listener;
 
     qel::HandOverListener& listen(bool takeOver = false) {
-        m_listener = std::make_unique<qel::HandOverListener>(
-            QStringList{QStringLiteral("lcp")},
-            [this](const QString& file, const QString& token) { m_opened.append({file, token}); });
+        m_listener = std::make_unique<qel::HandOverListener>(QStringList{QStringLiteral("lcp")},
+                                                             [this](const QString& file, const QString& token) {
+                                                                 m_opened.append({file, token});
+                                                             });
         m_listener->Listen(m_socket, takeOver);
         return *m_listener;
     }
@@ -190,8 +198,8 @@ private slots:
     // The session's runtime folder, private to the test and closed to others.
     void initTestCase() {
         QVERIFY(m_runtime.isValid());
-        QVERIFY(QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         m_socket = m_runtime.filePath(QStringLiteral("window"));
         m_program = writeFile(m_runtime.filePath(QStringLiteral("fak.lcp")), "program ~x. x\n");
@@ -216,12 +224,30 @@ private slots:
         QTest::addColumn<QString>("otherPlatform");
         QTest::addColumn<QString>("otherDisplay");
         QTest::addColumn<bool>("same");
-        QTest::newRow("screens of one display") << "xcb" << ":0" << "xcb" << ":0.1" << true;
-        QTest::newRow("unix: is the local display") << "xcb" << "unix:1" << "xcb" << ":1.0" << true;
-        QTest::newRow("two displays") << "xcb" << ":0" << "xcb" << ":1" << false;
-        QTest::newRow("two hosts") << "xcb" << "lab:0" << "xcb" << ":0" << false;
-        QTest::newRow("X11 and Wayland") << "xcb" << ":0" << "wayland" << "wayland-0" << false;
-        QTest::newRow("Wayland's default") << "wayland" << "" << "wayland" << "wayland-0" << true;
+        QTest::newRow("screens of one display") << "xcb"
+                                                << ":0"
+                                                << "xcb"
+                                                << ":0.1" << true;
+        QTest::newRow("unix: is the local display") << "xcb"
+                                                    << "unix:1"
+                                                    << "xcb"
+                                                    << ":1.0" << true;
+        QTest::newRow("two displays") << "xcb"
+                                      << ":0"
+                                      << "xcb"
+                                      << ":1" << false;
+        QTest::newRow("two hosts") << "xcb"
+                                   << "lab:0"
+                                   << "xcb"
+                                   << ":0" << false;
+        QTest::newRow("X11 and Wayland") << "xcb"
+                                         << ":0"
+                                         << "wayland"
+                                         << "wayland-0" << false;
+        QTest::newRow("Wayland's default") << "wayland"
+                                           << ""
+                                           << "wayland"
+                                           << "wayland-0" << true;
     }
     void windowsMeetPerUserAndDisplay() {
         QFETCH(QString, platform);
@@ -317,10 +343,9 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray greeting("qelwright-window 1\n");
         QTest::newRow("no socket") << "nothing" << QByteArray() << QByteArray() << int(HandOverStatus::NoWindow) << "";
-        QTest::newRow("stale socket") << "stale" << QByteArray() << QByteArray() << int(HandOverStatus::NoWindow)
-                                      << "";
-        QTest::newRow("window that hangs") << "window" << QByteArray() << QByteArray()
-                                           << int(HandOverStatus::NoAnswer) << "did not answer";
+        QTest::newRow("stale socket") << "stale" << QByteArray() << QByteArray() << int(HandOverStatus::NoWindow) << "";
+        QTest::newRow("window that hangs")
+            << "window" << QByteArray() << QByteArray() << int(HandOverStatus::NoAnswer) << "did not answer";
         QTest::newRow("no window's greeting") << "window" << QByteArray("SSH-2.0\n") << QByteArray()
                                               << int(HandOverStatus::NoAnswer) << "does not answer as a window";
         QTest::newRow("endless greeting") << "window" << QByteArray(1 << 20, 'x') << QByteArray()
@@ -341,7 +366,9 @@ private slots:
             QVERIFY(leaveStaleSocket(m_socket));
         else if (found == QLatin1String("window"))
             window.emplace(m_socket, greeting, reply);
-        const qel::HandOverResult result = handOver(m_socket, m_program, 300ms);
+        // Only a window that says nothing makes the new one wait its patience out.
+        const bool silent = found == QLatin1String("window") && greeting.isEmpty();
+        const qel::HandOverResult result = handOver(m_socket, m_program, silent ? 300ms : 30s);
         QCOMPARE(int(result.status), status);
         QVERIFY2(result.message.contains(message), qPrintable(result.message));
     }
@@ -355,6 +382,19 @@ private slots:
         QVERIFY(second.ErrorString().isEmpty());
         // A window that did not answer loses the socket to the new one.
         listen(true).StartOpening([] { return false; });
+        QCOMPARE(whileServing([&] { return handOver(m_socket, m_program); }).status, HandOverStatus::Done);
+        QTRY_COMPARE(m_opened.size(), 1);
+    }
+
+    // The window that did not answer ends at last and removes the socket by
+    // its name: the one that took it over listens again.
+    void aWindowThatTookTheSocketOverKeepsItWhenTheOldOneEnds() {
+        auto old = std::make_unique<qel::HandOverListener>(QStringList{QStringLiteral("lcp")},
+                                                           [](const QString&, const QString&) {});
+        QVERIFY(old->Listen(m_socket, false));
+        listen(true).StartOpening([] { return false; });
+        old.reset();
+        QTRY_VERIFY(QFileInfo::exists(m_socket));
         QCOMPARE(whileServing([&] { return handOver(m_socket, m_program); }).status, HandOverStatus::Done);
         QTRY_COMPARE(m_opened.size(), 1);
     }
@@ -393,13 +433,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kProcessTimeoutMs);
         QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0,
                  second.readAllStandardError().constData());
-        if (workspace) {
-            QTRY_COMPARE(app.MainFrame()->Workspaces().size(), 1);
-            QCOMPARE(app.MainFrame()->Workspaces().front()->GetPathName(), file);
-        } else {
-            QTRY_VERIFY(workspaceListing(app, file));
-            QCOMPARE(workspaceListing(app, file)->GetEditorView()->GetFilePath(), file);
-        }
+        const auto opened = [&] { return workspace ? workspaceAt(app, file) : workspaceListing(app, file); };
+        QTRY_VERIFY(opened());
+        QCOMPARE(app.MainFrame()->Workspaces().size(), 1);
+        if (!workspace)
+            QCOMPARE(opened()->GetEditorView()->GetFilePath(), file);
     }
 
     // With no window that answers, the program starts on its own and takes
