@@ -43,14 +43,30 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
     return path;
 }
 
-// A socket descriptor bound to `path`, listening or not; -1 on failure.
-int boundSocket(const QString& path, bool listening) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+sockaddr_un addressOf(const QString& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray name = QFile::encodeName(path);
     std::memcpy(address.sun_path, name.constData(), std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    return address;
+}
+
+// A socket descriptor connected to `path`; -1 on failure.
+int connectedSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A socket descriptor bound to `path`, listening or not; -1 on failure.
+int boundSocket(const QString& path, bool listening) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         (listening && ::listen(fd, 4) != 0)) {
         if (fd >= 0)
             ::close(fd);
@@ -94,17 +110,13 @@ struct RawCall {
     QByteArray reply;
 };
 RawCall rawCall(const QString& path, const QByteArray& request) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), name.size());
     RawCall call;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        call.greeting = readLineFrom(fd);
-        sendAll(fd, request);
-        call.reply = readLineFrom(fd);
-    }
+    const int fd = connectedSocket(path);
+    if (fd < 0)
+        return call;
+    call.greeting = readLineFrom(fd);
+    sendAll(fd, request);
+    call.reply = readLineFrom(fd);
     ::close(fd);
     return call;
 }
@@ -323,11 +335,8 @@ private slots:
 
     void aCallerThatSaysNothingHoldsUpNobody() {
         listen().StartOpening([] { return false; });
-        const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, QFile::encodeName(m_socket).constData(), QFile::encodeName(m_socket).size());
-        QCOMPARE(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int silent = connectedSocket(m_socket);
+        QVERIFY(silent >= 0);
         QCOMPARE(whileServing([&] { return handOver(m_socket, m_program); }).status, HandOverStatus::Done);
         ::close(silent);
         QTRY_COMPARE(m_opened.size(), 1);
