@@ -390,6 +390,8 @@ void CProject::ShowFileInEditor(const QString& path, TreeItemHandle item) {
 }
 
 void CProject::SetCaption(const QString& suffix) {
+    // A file shown after the reopened one names the window, not the reopened one.
+    m_strPendingTitle.clear();
     if (m_strWorkspaceKey.isEmpty())
         m_strWorkspaceKey = GetWorkspaceKey();
     SetTitle(m_strWorkspaceKey + suffix);
