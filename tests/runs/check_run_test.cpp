@@ -2,8 +2,10 @@
 // Each kind of check passing and failing, run in the interpreter as qel
 // --check runs them: the verdict, and what a failure says.
 
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
+
 #include "compiler/test_compile.h"
+#include "runs/checks/check_lines.h"
 
 #include "../support/scratch_folder.h"
 

@@ -50,11 +50,4 @@ std::string testFileStem(const std::string& testFile);
 // "tests-line7".
 std::string checkProgramName(const std::string& testFile, const vrk::CheckItem& check);
 
-// The check's line: "PASS line 7: _fact _3 == 6 (412 steps)", or "FAIL line
-// 9: _pred _0 = _0: got (~f.(~x.(f x))), retranslated _1".
-std::string checkLine(const vrk::CheckItem& check, const CheckResult& result);
-
-// "1 step", "412 steps".
-std::string stepsText(std::uint64_t steps);
-
 }  // namespace qel

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
 
 #include "core/file_kinds.h"
 #include "engine/interpreter.h"
 #include "engine/term_snapshot.h"
 #include "explorer/model/decoder.h"
 #include "platform/worker_thread.h"
-#include "shell/cli/term_match.h"
+#include "runs/checks/check_lines.h"
+#include "runs/checks/term_match.h"
 
 #include <mutex>
 #include <optional>
@@ -270,8 +271,6 @@ void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun
 
 }  // namespace
 
-std::string stepsText(std::uint64_t steps) { return std::to_string(steps) + (steps == 1 ? " step" : " steps"); }
-
 std::string testFileStem(const std::string& testFile) {
     std::string name = testFile.substr(file_kinds::nameStart(testFile));
     name.resize(std::min(name.size(), name.find(vrk::kTestFileMarker)));
@@ -306,14 +305,6 @@ CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& comp
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
-}
-
-std::string checkLine(const vrk::CheckItem& check, const CheckResult& result) {
-    std::string line =
-        (result.passed ? "PASS line " : "FAIL line ") + std::to_string(check.pos.line) + ": " + check.text;
-    if (result.passed)
-        return line + " (" + stepsText(result.steps) + ")";
-    return line + ": " + result.detail;
 }
 
 }  // namespace qel

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/cli/term_match.h"
+#include "runs/checks/term_match.h"
 
 namespace qel {
 namespace {
