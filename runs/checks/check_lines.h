@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -26,5 +28,16 @@ std::string testFileHeading(const std::string& testFile);
 std::string notCompiledLine(const std::string& testFile);
 // "N passed, M failed".
 std::string summaryLine(std::size_t passed, std::size_t failed);
+
+// Where the check of a check's line stands: its test file from the nearest
+// heading above it and its line.
+struct CheckPlace {
+    std::string testFile;
+    int line = 0;
+    bool operator==(const CheckPlace&) const = default;
+};
+// `lines` end with the check's line; nothing when the last one is no check's
+// line or no heading of a test file stands above it.
+std::optional<CheckPlace> placeOfCheckLine(const std::vector<std::string>& lines);
 
 }  // namespace qel
