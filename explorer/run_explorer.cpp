@@ -3,6 +3,7 @@
 
 #include "console/cio_view.h"
 #include "engine/interpreter.h"
+#include "explorer/check_comparison.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
 #include "explorer/term_picture.h"
@@ -11,6 +12,7 @@
 #include "platform/ui_thread.h"
 #include "platform/worker_thread.h"
 #include "runs/project_build.h"
+#include "runs/project_checks.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -149,6 +151,8 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_pages->setDocumentMode(true);
     m_pages->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
     m_pages->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
+    m_checks = new CheckComparison(m_pages);
+    m_pages->addTab(m_checks, QStringLiteral("Checks"));
     layout->addWidget(m_pages, 1);
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
@@ -196,8 +200,11 @@ void CRunExplorer::buildToolBar() {
         kinds->addAction(a);
     }
     m_treeAction->setChecked(true);
-    connect(kinds, &QActionGroup::triggered, this,
-            [this](QAction* a) { m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram); });
+    connect(kinds, &QActionGroup::triggered, this, [this](QAction* a) {
+        const PictureKind kind = a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram;
+        m_picture->setKind(kind);
+        m_checks->setKind(kind);
+    });
     m_namesAction = m_bar->addAction(QStringLiteral("Names"));
     m_namesAction->setCheckable(true);
     m_namesAction->setChecked(true);
@@ -332,6 +339,17 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 return nullptr;
             return self->startRecording(project);
         });
+        // A Check with a failure opens here on its first failed check.
+        build->SetCheckObserver([self, project](const std::shared_ptr<const CheckReport>& report) {
+            if (!self || project != self->project())
+                return;
+            self->m_checks->setReport(report);
+            if (self->m_checks->hasFailures()) {
+                self->show();
+                self->raise();
+                self->m_pages->setCurrentWidget(self->m_checks);
+            }
+        });
         if (m_watched.insert(project).second)
             connect(project, &QObject::destroyed, this, [this, project] {
                 m_recorders.erase(project);
@@ -339,6 +357,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 updateActions();  // a closed workspace runs nothing more
             });
     }
+    m_checks->setReport(buildOf(project) ? buildOf(project)->LastCheckReport() : nullptr);
     auto found = m_recorders.find(project);
     m_recorder = found != m_recorders.end() ? found->second : nullptr;
     m_selection = {};
@@ -780,6 +799,14 @@ void CRunExplorer::compareStrategies() {
     }
 }
 
+void CRunExplorer::showCheck(const std::string& testFile, int line) {
+    if (!m_checks->showCheck(testFile, line))
+        return;
+    show();
+    raise();
+    m_pages->setCurrentWidget(m_checks);
+}
+
 void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyResult& applicative) {
     m_compareButton->setProperty("busy", false);
     updateActions();
@@ -864,6 +891,11 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
             frame->resizeDocks({explorer}, {frame->width() / 2}, Qt::Horizontal);
     });
     CIoView::SetLineToolTip([](const std::string& line) { return decodedLineTip(line); });
+    QPointer<CRunExplorer> shown(explorer);
+    setCheckLineListener([shown](const CheckPlace& place) {
+        if (shown)
+            shown->showCheck(place.testFile, place.line);
+    });
     return explorer;
 }
 
