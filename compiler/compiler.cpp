@@ -8,6 +8,7 @@
 #include "compiler/writer.h"
 #include "core/file_access.h"
 #include "core/file_kinds.h"
+#include "core/install_layout.h"
 #include "core/run_console.h"
 
 #include <pthread.h>
@@ -104,7 +105,8 @@ public:
                 summary("nothing written");
                 return kBadInvocation;
             }
-            resolve(m_unit, m_diag);
+            LibrarySearch libraries = librariesOnThePath();
+            resolve(m_unit, m_diag, &libraries);
         } catch (const TooManyErrors&) {
         }
         if (m_diag.errorCount() > 0) {
@@ -195,6 +197,17 @@ private:
         return kWritten;
     }
 
+    // Where an include would look, for what the compile has not read: beside
+    // the source, the library folders, the standard library.
+    LibrarySearch librariesOnThePath() const {
+        std::vector<fs::path> folders{fs::path(m_options.source).parent_path()};
+        folders.insert(folders.end(), m_search.userDirs.begin(), m_search.userDirs.end());
+        std::vector<fs::path> read;
+        for (const SourceFile& file : m_unit.files)
+            read.push_back(file.identity);
+        return LibrarySearch(std::move(folders), m_search.standardDirs, read);
+    }
+
     int cannotWrite(const std::string& output, int error) {
         m_diag.note("vrk: cannot write " + output + ": " + std::strerror(error));
         summary("nothing written");
@@ -228,17 +241,7 @@ std::string outputPathFor(const std::string& source) {
     return fs::path(source).replace_extension(".vrk").string();
 }
 
-std::vector<fs::path> standardLibraryDirs() {
-    std::vector<fs::path> dirs;
-    std::error_code ec;
-    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        dirs.push_back(executable.parent_path() / "lib");
-#ifdef VRK_SOURCE_LIBRARY_DIR
-    dirs.emplace_back(VRK_SOURCE_LIBRARY_DIR);
-#endif
-    return dirs;
-}
+std::vector<fs::path> standardLibraryDirs() { return {qel::layout::current().library}; }
 
 namespace {
 

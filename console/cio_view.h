@@ -103,11 +103,15 @@ public:
     static QColor WarningColour();
 
     // The tooltip of a line (a wrapped line whole), such as a result's
-    // decoded value; an empty text shows none.  One for every console.
-    using LineToolTip = std::function<QString(const std::string& line)>;
+    // decoded value, told the few lines after it (each cut short) to see
+    // how the run ended; an empty text shows none.  One for every console.
+    using LineToolTip = std::function<QString(const std::string& line, const std::vector<std::string>& after)>;
     static void SetLineToolTip(LineToolTip tip);
-    // The whole line shown in `row`, wrapped parts on the screen joined.
-    bool WholeLineAtRow(int row, std::string& line) const;
+    static constexpr std::size_t kLinesAfter = 8;
+    static constexpr std::size_t kLineAfterBytes = 256;
+    // The whole line shown in `row`, wrapped parts on the screen joined, and
+    // when asked the kLinesAfter whole lines that follow it.
+    bool WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after = nullptr) const;
 
     // Where a double-click on a line that other output than the compiler's
     // names a place jumps to: given the whole lines from the first stored

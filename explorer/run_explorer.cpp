@@ -129,12 +129,23 @@ CProjectBuild* buildOf(CProject* project) {
 
 }  // namespace
 
-QString decodedLineTip(const std::string& line) {
+QString decodedLineTip(const std::string& line, const std::vector<std::string>& after) {
+    // A run's result line is followed, a few lines on, by its statistics
+    // line: only a run that finished has a value.
+    std::optional<CInterpreter::Ending> ending;
+    for (std::size_t i = 0; i < after.size() && !ending; ++i)
+        ending = CInterpreter::endingOf(after[i]);
+    if (!ending)
+        return {};
     const std::optional<TermSnapshot> term = parseTerm(line);
     if (!term)
         return {};
-    const std::optional<std::string> value = decode(*term);
-    return value ? QStringLiteral("= ") + QString::fromStdString(*value) : QString();
+    const ResultValue read = decodeResult(*term, *ending != CInterpreter::Ending::Finished);
+    if (read.value)
+        return QStringLiteral("= ") + QString::fromStdString(*read.value);
+    if (read.missing == ResultValue::Missing::BrokenOff)
+        return QStringLiteral("No value: the run was broken off");
+    return {};
 }
 
 CRunExplorer::CRunExplorer(QMainWindow* frame)
@@ -265,9 +276,6 @@ QWidget* CRunExplorer::buildRunPage() {
     m_heading->setStyleSheet(QStringLiteral("padding:2px"));
     m_value = new QLabel(textPane);
     m_value->setObjectName(QStringLiteral("DecodedValue"));
-    m_value->setStyleSheet(QStringLiteral(
-        "color:#1b5e20; background:#e3f3e6; border:1px solid #a5d6a7; border-radius:8px; padding:1px 8px; "
-        "font-weight:600"));
     headingRow->addWidget(m_heading, 1);
     headingRow->addWidget(m_value);
     textLayout->addLayout(headingRow);
@@ -475,9 +483,12 @@ void CRunExplorer::rebuildList() {
             item->setData(0, kIndexRole, static_cast<qulonglong>(i));
         }
         const bool last = pass.ended && !pass.end.replaced;
+        const bool brokenOff = m_rec.outcome == RunOutcome::BrokenOff;
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
-                             .arg(last ? QStringLiteral(" \u2013 result") : QString()));
+                             .arg(!last      ? QString()
+                                  : brokenOff ? QStringLiteral(" \u2013 broken off")
+                                              : QStringLiteral(" \u2013 result")));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
         item->setText(2, pass.ended ? number(pass.end.reductions - pass.start.reductions) : QString());
         item->setText(3, pass.ended ? number(pass.termSize) : QString());
@@ -607,11 +618,19 @@ void CRunExplorer::showSelection() {
     auto named = [&](const TermSnapshot& term) { return markNames(term, m_rec.declarations); };
     m_chart->setSelected(m_selection.kind == 1 ? static_cast<int>(m_selection.index) : -1);
     m_value->hide();
-    auto showValue = [&](const TermSnapshot& term) {
-        if (const std::optional<std::string> value = decode(term)) {
-            m_value->setText(QStringLiteral("= ") + QString::fromStdString(*value));
-            m_value->show();
-        }
+    // A value in green; for the run's result, why it has none in grey.
+    auto showValue = [&](const TermSnapshot& term, bool runResult = false) {
+        const ResultValue read = decodeResult(term, runResult && m_rec.outcome == RunOutcome::BrokenOff);
+        const std::string why = runResult ? read.reason() : std::string();
+        if (!read.value && why.empty())
+            return;
+        m_value->setText(read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
+                                    : QStringLiteral("no value: ") + QString::fromStdString(why));
+        m_value->setStyleSheet(read.value ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
+                                                           "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
+                                          : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
+                                                           "#c5cad3; border-radius:8px; padding:1px 8px"));
+        m_value->show();
     };
     if (m_selection.kind == 0 && m_rec.program) {
         shown = m_rec.program;
@@ -625,10 +644,13 @@ void CRunExplorer::showSelection() {
     } else if (m_selection.kind == 1 && m_selection.index < m_rec.passes.size()) {
         const PassRecord& pass = m_rec.passes[m_selection.index];
         shown = pass.term;
+        const bool runResult = pass.ended && !pass.end.replaced;
+        const bool brokenOff = runResult && m_rec.outcome == RunOutcome::BrokenOff;
         heading = headingHtml(QStringLiteral("Pass %1 %2")
                                   .arg(pass.start.pass)
-                                  .arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
-                                                         : QStringLiteral("\u2013 the run's result")),
+                                  .arg(!runResult ? QStringLiteral("\u2013 the term after it")
+                                       : brokenOff ? QStringLiteral("\u2013 where the run was broken off")
+                                                   : QStringLiteral("\u2013 the run's result")),
                               QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
                                   .arg(number(pass.start.steps + 1), number(pass.end.steps),
                                        number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
@@ -639,7 +661,7 @@ void CRunExplorer::showSelection() {
             if (m_picture->term() == shown)
                 options.expanded = &m_picture->opened();
             html = termHtml(*shown, options, {});
-            showValue(*shown);
+            showValue(*shown, runResult);
         } else {
             html = QStringLiteral("<i>This pass's term was not kept.</i>");
         }
@@ -890,7 +912,8 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
         if (visible && !explorer->isFloating() && explorer->width() < frame->width() * 2 / 5)
             frame->resizeDocks({explorer}, {frame->width() / 2}, Qt::Horizontal);
     });
-    CIoView::SetLineToolTip([](const std::string& line) { return decodedLineTip(line); });
+    CIoView::SetLineToolTip(
+        [](const std::string& line, const std::vector<std::string>& after) { return decodedLineTip(line, after); });
     QPointer<CRunExplorer> shown(explorer);
     setCheckLineListener([shown](const CheckPlace& place) {
         if (shown)

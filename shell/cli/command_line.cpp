@@ -3,6 +3,7 @@
 
 #include "compiler/includes.h"
 #include "core/file_kinds.h"
+#include "core/install_layout.h"
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
@@ -30,7 +31,8 @@
 namespace qel {
 namespace {
 
-// The windowed program, which lies beside qel.
+// The windowed program, which lies beside qel or, in an installation, in a
+// folder of programs that only qel starts.
 constexpr const char* kWindowProgram = "qel-window";
 
 class CommandLineHost final : public RunHost {
@@ -38,8 +40,19 @@ public:
     CommandLineHost(const CliOptions& options, std::string programName)
         : m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
 
-    // "Value: ..." for the result, once the run has one; empty otherwise.
-    const std::string& valueLine() const { return m_valueLine; }
+    // With --decode, "Value: ..." after a run with the given ending; empty
+    // otherwise, and when the run failed or did not take place.
+    std::string valueLine(RunOutcome outcome) const {
+        if (!m_decode)
+            return {};
+        switch (outcome) {
+        case RunOutcome::Finished: return m_finalValue ? explorer::valueLine(*m_finalValue) : std::string();
+        case RunOutcome::BrokenOff: return explorer::valueLine(explorer::decodeResult({}, true));
+        case RunOutcome::NotRun:
+        case RunOutcome::Failed: break;
+        }
+        return {};
+    }
 
     StdoutConsole& stdoutConsole() { return m_console; }
 
@@ -55,18 +68,17 @@ public:
         std::fflush(stderr);
     }
     bool observesReduction() override { return m_decode; }
-    // The pass that replaces nothing is the last: its term is the result.
+    // The pass that changes nothing is the last: its term is the result.
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
         if (mark.replaced)
             return;
         constexpr std::size_t kMostNodes = 1'000'000;
-        const std::optional<std::string> value = explorer::decode(engine::snapshot(graph, term, kMostNodes));
-        m_valueLine = "Value: " + value.value_or("none") + "\n";
+        m_finalValue = explorer::decodeResult(engine::snapshot(graph, term, kMostNodes), false);
     }
 
 private:
     bool m_decode;
-    std::string m_valueLine;
+    std::optional<explorer::ResultValue> m_finalValue;
     StdoutConsole m_console;
 };
 
@@ -74,8 +86,7 @@ private:
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options, StopSignals& stopSignals) {
     const char* path = std::getenv("PATH");
-    CompilerCommand command =
-        makeCompilerCommand(executableFolder(), source, compilerSettingsFor(options), path ? path : "");
+    CompilerCommand command = makeCompilerCommand(programFolder(), source, compilerSettingsFor(options), path ? path : "");
     if (options.gnuMessages)
         command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {
@@ -152,8 +163,8 @@ int execute(const std::string& vrkPath, const CliOptions& options, bool privateP
     thread->wait();
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
-    if (!host.valueLine().empty()) {
-        std::fputs(host.valueLine().c_str(), stdout);
+    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty()) {
+        std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }
     return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed());
@@ -172,26 +183,43 @@ std::optional<std::string> readProgramFromStandardInput(StopSignals& stopSignals
     return std::move(input.text);
 }
 
+void sayRunPrivately(const std::string& source, const std::string& reason) {
+    const std::string compiled = compiledNameFor(source);
+    const std::string output = file_kinds::swapInName(compiled, file_kinds::kCompiledProgram, file_kinds::kRunOutput);
+    std::fprintf(stderr, "qel: no %s or %s is written beside %s (%s); it is compiled and run in a temporary folder\n",
+                 compiled.c_str(), output.c_str(), source.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
 int runCommandLine(const CliOptions& options) {
     StopSignals stopSignals;
     std::string path = options.file;
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
+    const PrivateCompile privately = privateCompileFor(options);
     if (options.evalTerm || path == "-") {
         std::optional<std::string> input;
         if (!options.evalTerm && !(input = readProgramFromStandardInput(stopSignals)))
             return kNotRun;
         folder.emplace();
-        const PrivateCompile compile = privateCompileFor(options);
         const std::optional<std::string> compiled =
-            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, compile, *folder)
-                             : compileStandardInput(std::move(*input), compile, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, privately, *folder)
+                             : compileStandardInput(std::move(*input), privately, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;
-    } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
-        if (!compile(path, options, stopSignals))
-            return kNotRun;
-        path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
+    } else if (file_kinds::lastExtension(path) == file_kinds::kLambdaProgram) {
+        if (const std::optional<std::string> reason = reasonToRunPrivately(path)) {
+            folder.emplace();
+            sayRunPrivately(path, *reason);
+            const std::optional<std::string> compiled = compileSourceFile(path, privately, *folder);
+            if (!compiled)
+                return kNotRun;
+            path = *compiled;
+        } else {
+            if (!compile(path, options, stopSignals))
+                return kNotRun;
+            path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
+        }
     }
     return execute(path, options, folder.has_value(), stopSignals);
 }
@@ -199,7 +227,7 @@ int runCommandLine(const CliOptions& options) {
 // Replaces this process with the windowed program: the window system's
 // options, then the workspace, under qel's own name.
 int openWindow(const CliOptions& options, const char* name) {
-    const std::string program = executableFolder() + "/" + kWindowProgram;
+    const std::string program = (layout::current().windowPrograms / kWindowProgram).string();
     std::vector<char*> arguments{const_cast<char*>(name)};
     for (const std::string& argument : options.windowArguments)
         arguments.push_back(const_cast<char*>(argument.c_str()));
