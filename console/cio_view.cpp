@@ -477,7 +477,7 @@ CIoView::LineJump& lineJump() {
 
 // The whole lines of the stored text down to the stored line `last`, the
 // parts of a wrapped line joined (the last one up to `last`).
-std::vector<std::string> WholeLinesUpTo(std::string_view bytes, int last) {
+std::vector<std::string> wholeLinesUpTo(std::string_view bytes, int last) {
     std::vector<std::string> lines(1);
     int row = 0;
     for (std::size_t start = 0; row <= last && start <= bytes.size(); ++row) {
@@ -566,7 +566,7 @@ void CIoView::JumpToMessage(int y) {
         change = text.ChangeCount();
         found = text.LineAtRow(row, message);
         if (found && lineJump())
-            linesAbove = WholeLinesUpTo(text.Bytes(), topLine + row);
+            linesAbove = wholeLinesUpTo(text.Bytes(), topLine + row);
     });
     if (!active)
         return;

@@ -35,23 +35,17 @@ const CheckedItem* CheckReport::find(const std::string& testFile, int line) cons
 }
 
 CheckSession::CheckSession(std::vector<TestFile> files, std::vector<std::filesystem::path> standardDirs,
-                           CheckSettings settings, Links links)
+                           const CheckSettings& settings, Links links)
     : m_files(std::move(files)),
       m_standardDirs(std::move(standardDirs)),
-      m_settings(std::move(settings)),
+      m_settings(settings),
       m_links(std::move(links)) {}
 
 CheckSession::~CheckSession() = default;
 
 void CheckSession::Start() {
     auto self = shared_from_this();
-    runs::addThread(self);
-    try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); }, {0, ThreadPriority::BelowNormal});
-    } catch (...) {
-        runs::removeThread(this);
-        throw;
-    }
+    m_thread = runs::startListed(self, [self] { self->ThreadMain(); }, {0, ThreadPriority::BelowNormal});
 }
 
 void CheckSession::ThreadMain() {
@@ -76,7 +70,7 @@ void CheckSession::ThreadMain() {
     runs::removeThread(this);
     auto ended = std::move(m_links.ended);
     if (ended && !m_silenced)
-        ended(this, std::move(report));
+        ended(this, report);
 }
 
 void CheckSession::CheckFile(const TestFile& file, CheckReport& report) {
@@ -148,11 +142,7 @@ void CheckSession::Silence() {
     RequestStop();
 }
 
-bool CheckSession::WaitEnded(int timeoutMs) {
-    if (!m_thread || m_thread->isCurrentThread())
-        return false;
-    return m_thread->wait(timeoutMs);
-}
+bool CheckSession::WaitEnded(int timeoutMs) { return runs::waitEnded(m_thread, timeoutMs); }
 
 void CheckSession::ForceExit() {
     Silence();

@@ -57,15 +57,15 @@ public:
         std::shared_ptr<RunConsole> console;  // null: the lines go nowhere
         // Called on the session's thread once it is done with the console;
         // not after Silence.
-        std::function<void(const CheckSession*, std::shared_ptr<const CheckReport>)> ended;
+        std::function<void(const CheckSession*, const std::shared_ptr<const CheckReport>&)> ended;
     };
 
     // Terms kept for the explorer, over all failed checks of a session:
     // beyond this many nodes the later failures keep none.
     static constexpr std::size_t kMostKeptNodes = 2'000'000;
 
-    CheckSession(std::vector<TestFile> files, std::vector<std::filesystem::path> standardDirs, CheckSettings settings,
-                 Links links);
+    CheckSession(std::vector<TestFile> files, std::vector<std::filesystem::path> standardDirs,
+                 const CheckSettings& settings, Links links);
     ~CheckSession() override;
 
     // Enters the application's thread list and starts the thread; throws

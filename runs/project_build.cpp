@@ -83,7 +83,7 @@ public:
         Update([](State& s) { s.compiles = std::max(0, s.compiles - 1); });
     }
     // The report reaches the document on the user-interface thread.
-    void ChecksEnded(const qel::CheckSession* session, std::shared_ptr<const qel::CheckReport> report) {
+    void ChecksEnded(const qel::CheckSession* session, const std::shared_ptr<const qel::CheckReport>& report) {
         Update([session](State& s) {
             if (s.checks.get() == session)
                 s.checks.reset();
@@ -392,9 +392,9 @@ void CProjectBuild::Check() {
         return;
     }
     std::weak_ptr<RunBook> book = m_book;
-    auto ended = [book](const qel::CheckSession* session, std::shared_ptr<const qel::CheckReport> report) {
+    auto ended = [book](const qel::CheckSession* session, const std::shared_ptr<const qel::CheckReport>& report) {
         if (auto live = book.lock())
-            live->ChecksEnded(session, std::move(report));
+            live->ChecksEnded(session, report);
     };
     auto session =
         std::make_shared<qel::CheckSession>(qel::checkFilesOf(tests), qel::compilerStandardDirs(),

@@ -29,8 +29,8 @@ inline constexpr std::int32_t OutputCategory = 12;
 inline constexpr std::int32_t RunOutputFile = 13;
 // Test files (".lct") stand under the root beside the libraries and the
 // descriptions.
-inline constexpr std::int32_t TestCategory = 14;
-inline constexpr std::int32_t TestFile = 15;
+inline constexpr std::int32_t TestCategory = 14;  // NOLINT(readability-identifier-naming): as the kinds above
+inline constexpr std::int32_t TestFile = 15;      // NOLINT(readability-identifier-naming)
 
 // Kinds that hold files: 2, 4, 6, 8, 10, 12, 14 (the root and program groups
 // hold categories, not files).

@@ -95,7 +95,7 @@ protected:
         QApplication::sendEvent(view, &home);
         const int row = static_cast<int>(console().indexOf(line));
         ASSERT_GE(row, 0) << line.toStdString();
-        const QPointF at(40, CIoView::kTopMargin + row * view->LineHeight() + view->LineHeight() / 2);
+        const QPointF at(40, CIoView::kTopMargin + row * view->LineHeight() + view->LineHeight() / 2.0);
         QMouseEvent click(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &click);

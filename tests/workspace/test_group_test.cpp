@@ -31,7 +31,7 @@ protected:
     QString copyOf(const char* fixture) {
         const std::string bytes = readBytes(std::string(WORKSPACE_FIXTURES) + "/" + fixture);
         EXPECT_FALSE(bytes.empty()) << fixture;
-        return QString::fromStdString(m_folder.write(fixture, bytes));
+        return QString::fromStdString(folder.write(fixture, bytes));
     }
     std::string fixture(const char* name) const { return readBytes(std::string(WORKSPACE_FIXTURES) + "/" + name); }
     std::vector<std::int32_t> kinds(const CProject& doc) const {
@@ -41,7 +41,7 @@ protected:
         return out;
     }
 
-    qel::testing::ScratchFolder m_folder;
+    qel::testing::ScratchFolder folder;
 };
 
 const std::vector<std::int32_t> kCourse = {1, 3, 8, 9, 10, 11, 12, 13, 4, 5, 6, 7};
@@ -71,7 +71,7 @@ TEST_F(TestGroupTest, AWorkspaceWithTestsSavesThemAndWithoutThemAsBefore) {
     expected.insert(expected.end(), {EntryKind::TestCategory, EntryKind::TestFile});
     EXPECT_EQ(kinds(doc), expected);
     const CProjectFile* test = doc.GetFileList()->back().get();
-    EXPECT_EQ(test->GetPath().toStdString(), m_folder.path("fact.lct"));
+    EXPECT_EQ(test->GetPath().toStdString(), folder.path("fact.lct"));
     EXPECT_EQ(qel::workspace::placeTreeItems(*doc.GetFileList()).back(),
               (TreePlacement{12, qel::workspace::TreePicture::File}));
 
