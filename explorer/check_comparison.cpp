@@ -46,7 +46,7 @@ QString termHtml(const TermSnapshot& term, std::optional<std::uint32_t> marked) 
         return plain(rendered.text);
     const auto [begin, end] = rendered.spans[*marked];
     return plain(rendered.text.substr(0, begin)) +
-           QStringLiteral("<span style=\"background:%1\">").arg(QLatin1String(kDifferenceColour)) +
+           QStringLiteral("<span style=\"background:%1; color:#000\">").arg(QLatin1String(kDifferenceColour)) +
            plain(rendered.text.substr(begin, end - begin)) + QStringLiteral("</span>") +
            plain(rendered.text.substr(end));
 }

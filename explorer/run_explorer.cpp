@@ -170,6 +170,9 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
     layout->addWidget(m_status);
+    // The run's summary says nothing of the checks.
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_status->setVisible(m_pages->currentWidget() != m_checks); });
     setWidget(body);
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
     toggleViewAction()->setIcon(explorerIcon());
@@ -486,7 +489,7 @@ void CRunExplorer::rebuildList() {
         const bool brokenOff = m_rec.outcome == RunOutcome::BrokenOff;
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
-                             .arg(!last      ? QString()
+                             .arg(!last       ? QString()
                                   : brokenOff ? QStringLiteral(" \u2013 broken off")
                                               : QStringLiteral(" \u2013 result")));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
@@ -626,10 +629,11 @@ void CRunExplorer::showSelection() {
             return;
         m_value->setText(read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
                                     : QStringLiteral("no value: ") + QString::fromStdString(why));
-        m_value->setStyleSheet(read.value ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
-                                                           "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
-                                          : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
-                                                           "#c5cad3; border-radius:8px; padding:1px 8px"));
+        m_value->setStyleSheet(read.value
+                                   ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
+                                                    "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
+                                   : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
+                                                    "#c5cad3; border-radius:8px; padding:1px 8px"));
         m_value->show();
     };
     if (m_selection.kind == 0 && m_rec.program) {
@@ -648,7 +652,7 @@ void CRunExplorer::showSelection() {
         const bool brokenOff = runResult && m_rec.outcome == RunOutcome::BrokenOff;
         heading = headingHtml(QStringLiteral("Pass %1 %2")
                                   .arg(pass.start.pass)
-                                  .arg(!runResult ? QStringLiteral("\u2013 the term after it")
+                                  .arg(!runResult  ? QStringLiteral("\u2013 the term after it")
                                        : brokenOff ? QStringLiteral("\u2013 where the run was broken off")
                                                    : QStringLiteral("\u2013 the run's result")),
                               QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
