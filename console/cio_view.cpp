@@ -33,8 +33,12 @@ const QColor kBackgroundColour(255, 255, 255);
 const QColor kErrorColour(176, 0, 0);
 const QColor kWarningColour(150, 84, 0);
 const QColor kSelectionColour(181, 213, 255);
+const QColor kEchoColour(28, 58, 133);
 
 QColor ColourOf(std::string_view line) {
+    // What was typed into the evaluation line stands out from its answers.
+    if (line.starts_with("> "))
+        return kEchoColour;
     switch (qel::MessageKindOf(line)) {
     case qel::MessageKind::Error: return kErrorColour;
     case qel::MessageKind::Warning: return kWarningColour;

@@ -6,6 +6,7 @@
 #include "explorer/check_comparison.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
+#include "explorer/step_view.h"
 #include "explorer/term_picture.h"
 #include "platform/file_dialog.h"
 #include "platform/settings_store.h"
@@ -162,6 +163,12 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_pages->setDocumentMode(true);
     m_pages->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
     m_pages->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
+    m_steps = new StepView(m_pages);
+    m_pages->addTab(m_steps, QStringLiteral("Step by step"));
+    // The step view has buttons of its own; Step with nothing recorded runs the program.
+    connect(m_steps, &StepView::runWanted, this, [this] { runToEnd(); });
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_bar->setVisible(m_pages->currentWidget() != m_steps); });
     m_checks = new CheckComparison(m_pages);
     m_pages->addTab(m_checks, QStringLiteral("Checks"));
     layout->addWidget(m_pages, 1);
@@ -379,7 +386,9 @@ void CRunExplorer::followWorkspace(CProject* project) {
 
 std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
     auto recorder = std::make_shared<RunRecorder>();
-    recorder->setNormalOrder(settings::read(settings::NormalOrder) != 0);
+    recorder->setStrategy(runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
+                                                 [](const settings::Key& key) { return settings::readUnsigned64(key); })
+                              .strategy);
     QPointer<CRunExplorer> self(this);
     recorder->changed = [self] {
         onUiThread([self] {
@@ -417,6 +426,7 @@ void CRunExplorer::scheduleRefresh() {
 
 void CRunExplorer::refresh() {
     m_rec = m_recorder ? m_recorder->recording() : Recording{};
+    showSteps();
     rebuildList();
     std::vector<PassPoint> points;
     for (const PassRecord& pass : m_rec.passes)
@@ -440,11 +450,14 @@ void CRunExplorer::refresh() {
     } else {
         const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
-                     .arg(m_rec.normalOrder ? QStringLiteral("Normal order") : QStringLiteral("Applicative order"))
+                     .arg(m_rec.strategy == Strategy::NormalOrder ? QStringLiteral("Normal order")
+                                                                  : QStringLiteral("Applicative order"))
                      .arg(m_rec.passes.size())
                      .arg(number(reductions))
                      .arg(number(static_cast<std::int64_t>(m_rec.reductions.size())))
                      .arg(static_cast<double>(m_rec.bytesKept) / (1 << 20), 0, 'f', 1);
+        if (m_rec.strategy == Strategy::LeftmostOutermost)  // one pass of beta steps
+            status = QStringLiteral("Leftmost outermost \u00b7 %1 step(s)").arg(number(reductions));
         if (m_rec.running) {
             CProjectBuild* build = buildOf(project());
             status += build && build->IsPaused() ? QStringLiteral(" \u00b7 paused between passes")
@@ -463,6 +476,16 @@ void CRunExplorer::refresh() {
     }
     m_status->setText(status);
     updateActions();
+}
+
+// A leftmost-outermost run is one pass of beta steps, which the step view
+// shows one at a time: it opens there when such a run has been recorded.
+void CRunExplorer::showSteps() {
+    const bool newRun = m_rec.program != m_steps->program();
+    m_steps->setProgram(m_rec.program, m_rec.declarations);
+    m_steps->setRunSummary(stepsSummary(m_rec));
+    if (newRun && m_rec.program && m_rec.strategy == Strategy::LeftmostOutermost)
+        m_pages->setCurrentWidget(m_steps);
 }
 
 void CRunExplorer::rebuildList() {

@@ -40,6 +40,7 @@ namespace qel::explorer {
 
 class CheckComparison;
 class PassChart;
+class StepView;
 class TermPicture;
 
 class CRunExplorer final : public QDockWidget {
@@ -56,6 +57,7 @@ public:
     TermPicture* picture() const { return m_picture; }
     QTreeWidget* passList() const { return m_passes; }
     QTabWidget* pages() const { return m_pages; }
+    StepView* stepView() const { return m_steps; }
     const Recording& shownRecording() const { return m_rec; }
     void stepPass();
     void runToEnd();
@@ -84,6 +86,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildList();
+    void showSteps();
     void fillReductions(QTreeWidgetItem* passItem);
     void showSelection();
     void select(Selection selection);
@@ -127,6 +130,7 @@ private:
     QPushButton* m_compareButton = nullptr;
     QTableWidget* m_comparison = nullptr;
     QLabel* m_compareNote = nullptr;
+    StepView* m_steps = nullptr;
     CheckComparison* m_checks = nullptr;
 };
 

@@ -27,6 +27,7 @@
 namespace qel {
 class CheckSession;
 class InterpreterRun;
+class RunConsole;
 class RunHost;
 struct CheckReport;
 }  // namespace qel
@@ -81,10 +82,13 @@ public:
     // Clears the console, writes `preamble` to it and runs the compiled
     // program at `compiledPath` as Execute runs one, so that Pause and Stop
     // act on it; `afterEnd` is called on the run's thread once the run is
-    // over.  False when the interpreter could not be started (the user has
-    // been told).
+    // over.  With `appendThrough` the console is not cleared and the run
+    // writes through that console instead (which passes on what it chooses).
+    // False when the interpreter could not be started (the user has been
+    // told).
     bool StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                        const std::string& preamble = {});
+                        const std::string& preamble = {},
+                        const std::shared_ptr<qel::RunConsole>& appendThrough = nullptr);
     void ClearConsole();
 
     // The running execution, or null.
