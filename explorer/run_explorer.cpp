@@ -3,6 +3,7 @@
 
 #include "console/cio_view.h"
 #include "engine/interpreter.h"
+#include "explorer/check_comparison.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
 #include "explorer/step_view.h"
@@ -12,6 +13,7 @@
 #include "platform/ui_thread.h"
 #include "platform/worker_thread.h"
 #include "runs/project_build.h"
+#include "runs/project_checks.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -167,12 +169,17 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     connect(m_steps, &StepView::runWanted, this, [this] { runToEnd(); });
     connect(m_pages, &QTabWidget::currentChanged, this,
             [this] { m_bar->setVisible(m_pages->currentWidget() != m_steps); });
+    m_checks = new CheckComparison(m_pages);
+    m_pages->addTab(m_checks, QStringLiteral("Checks"));
     layout->addWidget(m_pages, 1);
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
     layout->addWidget(m_status);
+    // The run's summary says nothing of the checks.
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_status->setVisible(m_pages->currentWidget() != m_checks); });
     setWidget(body);
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
     toggleViewAction()->setIcon(explorerIcon());
@@ -214,8 +221,11 @@ void CRunExplorer::buildToolBar() {
         kinds->addAction(a);
     }
     m_treeAction->setChecked(true);
-    connect(kinds, &QActionGroup::triggered, this,
-            [this](QAction* a) { m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram); });
+    connect(kinds, &QActionGroup::triggered, this, [this](QAction* a) {
+        const PictureKind kind = a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram;
+        m_picture->setKind(kind);
+        m_checks->setKind(kind);
+    });
     m_namesAction = m_bar->addAction(QStringLiteral("Names"));
     m_namesAction->setCheckable(true);
     m_namesAction->setChecked(true);
@@ -347,6 +357,17 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 return nullptr;
             return self->startRecording(project);
         });
+        // A Check with a failure opens here on its first failed check.
+        build->SetCheckObserver([self, project](const std::shared_ptr<const CheckReport>& report) {
+            if (!self || project != self->project())
+                return;
+            self->m_checks->setReport(report);
+            if (self->m_checks->hasFailures()) {
+                self->show();
+                self->raise();
+                self->m_pages->setCurrentWidget(self->m_checks);
+            }
+        });
         if (m_watched.insert(project).second)
             connect(project, &QObject::destroyed, this, [this, project] {
                 m_recorders.erase(project);
@@ -354,6 +375,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 updateActions();  // a closed workspace runs nothing more
             });
     }
+    m_checks->setReport(buildOf(project) ? buildOf(project)->LastCheckReport() : nullptr);
     auto found = m_recorders.find(project);
     m_recorder = found != m_recorders.end() ? found->second : nullptr;
     m_selection = {};
@@ -490,7 +512,7 @@ void CRunExplorer::rebuildList() {
         const bool brokenOff = m_rec.outcome == RunOutcome::BrokenOff;
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
-                             .arg(!last      ? QString()
+                             .arg(!last       ? QString()
                                   : brokenOff ? QStringLiteral(" \u2013 broken off")
                                               : QStringLiteral(" \u2013 result")));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
@@ -630,10 +652,11 @@ void CRunExplorer::showSelection() {
             return;
         m_value->setText(read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
                                     : QStringLiteral("no value: ") + QString::fromStdString(why));
-        m_value->setStyleSheet(read.value ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
-                                                           "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
-                                          : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
-                                                           "#c5cad3; border-radius:8px; padding:1px 8px"));
+        m_value->setStyleSheet(read.value
+                                   ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
+                                                    "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
+                                   : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
+                                                    "#c5cad3; border-radius:8px; padding:1px 8px"));
         m_value->show();
     };
     if (m_selection.kind == 0 && m_rec.program) {
@@ -652,7 +675,7 @@ void CRunExplorer::showSelection() {
         const bool brokenOff = runResult && m_rec.outcome == RunOutcome::BrokenOff;
         heading = headingHtml(QStringLiteral("Pass %1 %2")
                                   .arg(pass.start.pass)
-                                  .arg(!runResult ? QStringLiteral("\u2013 the term after it")
+                                  .arg(!runResult  ? QStringLiteral("\u2013 the term after it")
                                        : brokenOff ? QStringLiteral("\u2013 where the run was broken off")
                                                    : QStringLiteral("\u2013 the run's result")),
                               QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
@@ -825,6 +848,14 @@ void CRunExplorer::compareStrategies() {
     }
 }
 
+void CRunExplorer::showCheck(const std::string& testFile, int line) {
+    if (!m_checks->showCheck(testFile, line))
+        return;
+    show();
+    raise();
+    m_pages->setCurrentWidget(m_checks);
+}
+
 void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyResult& applicative) {
     m_compareButton->setProperty("busy", false);
     updateActions();
@@ -910,6 +941,11 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
     });
     CIoView::SetLineToolTip(
         [](const std::string& line, const std::vector<std::string>& after) { return decodedLineTip(line, after); });
+    QPointer<CRunExplorer> shown(explorer);
+    setCheckLineListener([shown](const CheckPlace& place) {
+        if (shown)
+            shown->showCheck(place.testFile, place.line);
+    });
     return explorer;
 }
 

@@ -38,6 +38,7 @@ class QTreeWidgetItem;
 
 namespace qel::explorer {
 
+class CheckComparison;
 class PassChart;
 class StepView;
 class TermPicture;
@@ -64,6 +65,10 @@ public:
     void forward();
     void compareStrategies();
     void selectPass(int pass);
+    CheckComparison* checks() const { return m_checks; }
+    // Shows the failed check at the place on the checks' page, when the
+    // last Check of the workspace it follows has one there.
+    void showCheck(const std::string& testFile, int line);
 
 signals:
     void comparisonFinished();
@@ -126,6 +131,7 @@ private:
     QTableWidget* m_comparison = nullptr;
     QLabel* m_compareNote = nullptr;
     StepView* m_steps = nullptr;
+    CheckComparison* m_checks = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the
