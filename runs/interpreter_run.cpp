@@ -31,14 +31,8 @@ InterpreterRun::~InterpreterRun() = default;
 void InterpreterRun::Start(std::size_t stackBytes) {
     auto self = shared_from_this();
     m_interpreter.setStackBytes(stackBytes);
-    runs::addThread(self);
-    try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); },
-                                       {stackBytes, ThreadPriority::BelowNormal, CInterpreter::kSmallestStackBytes});
-    } catch (...) {
-        runs::removeThread(this);
-        throw;
-    }
+    m_thread = runs::startListed(self, [self] { self->ThreadMain(); },
+                                 {stackBytes, ThreadPriority::BelowNormal, CInterpreter::kSmallestStackBytes});
 }
 
 void InterpreterRun::ThreadMain() {
@@ -94,11 +88,7 @@ void InterpreterRun::Silence() {
     m_interpreter.resume();
 }
 
-bool InterpreterRun::WaitEnded(int timeoutMs) {
-    if (!m_thread || m_thread->isCurrentThread())
-        return false;
-    return m_thread->wait(timeoutMs);
-}
+bool InterpreterRun::WaitEnded(int timeoutMs) { return runs::waitEnded(m_thread, timeoutMs); }
 
 void InterpreterRun::ForceExit() {
     m_silenced = true;
