@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace qel::testing {
 namespace {
 
@@ -57,6 +61,29 @@ TEST(TermGraph, SizeCountsPointersAndFollowsThem) {
             stamped.reducer.occursFree(entry.term, engine::NameId{0});  // a name no abstraction binds
         EXPECT_EQ(stamped.graph.size(stamped.program()), c.programSize) << c.title;
     }
+}
+
+// Equal texts are one id and every text comes back as it went in, through
+// the table's growth and for texts longer than a length byte tells.
+TEST(NameTable, InternsEveryTextOnceAndGivesItBack) {
+    engine::NameTable names;
+    std::vector<std::string> texts =
+        {"x", "x_2", "_d", std::string(254, 'a'), std::string(255, 'b'), std::string(70000, 'c') + "_1"};
+    for (int i = 0; i < 50000; ++i)
+        texts.push_back("v" + std::to_string(i));
+    std::vector<engine::NameId> ids;
+    for (const std::string& text : texts)
+        ids.push_back(names.intern(text));
+    EXPECT_EQ(names.intern(""), 0u);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(names.intern(texts[i]), ids[i]) << texts[i].substr(0, 20);
+        ASSERT_EQ(names.text(ids[i]), texts[i]);
+    }
+    EXPECT_EQ(std::set<engine::NameId>(ids.begin(), ids.end()).size(), texts.size());
+    EXPECT_EQ(names.shortText(ids[1]), "x");
+    EXPECT_EQ(names.shortText(ids[2]), "");
+    EXPECT_EQ(names.shortText(ids[5]), std::string(70000, 'c'));
+    EXPECT_EQ(names.shown(ids[1], true), "x_2");
 }
 
 TEST(TermGraph, CopySharesRegisteredAndDuplicatesWorking) {
