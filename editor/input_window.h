@@ -52,8 +52,18 @@ public:
     // Shows the file; on failure the console says why.  An open failure
     // leaves the editor disabled and empty; a read failure leaves it as it was.
     void LoadFile(const QString& path);
-    // Writes the text back when it was changed since the load or last save.
-    void SaveFile();
+    // Writes the text back when it was changed since the load or last save;
+    // false when that write failed (the console says why).  A failed write
+    // is not tried again until the text changes, but the text still counts
+    // as unsaved.
+    bool SaveFile();
+    // The file does not hold the text: it changed since the load or the
+    // last save, or its last save failed.
+    bool HasUnsavedText() const { return document()->isModified() || m_bSaveFailed; }
+    // Before the editor's window closes or the program ends: writes unsaved
+    // text back as leaving the editor does.  When that fails, asks whether
+    // to try again, to drop the changes, or to keep the window (false).
+    bool WriteBackBeforeClosing();
     // Sends the text's definition names to the workspace tree, when the
     // tree's selected entry is the file shown.
     void ScanDefinitions();
@@ -138,6 +148,8 @@ signals:
     void commandStateChanged();
     // The file shown changed (a load, a close).
     void fileChanged(const QString& path);
+    // HasUnsavedText() changed.
+    void unsavedTextChanged(bool unsaved);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -156,6 +168,9 @@ private:
     void setUpLook();
     void writeConsole(const QString& line);
     void showEmptyDisabled();
+    bool writeText();
+    void setSaveFailed(bool failed);
+    void followUnsavedText();
     bool readWholeFile(const QString& path, QByteArray& bytes);
     void onCaretMoved();
     // What losing the focus does: scan, save, clear the status panes.
@@ -208,6 +223,14 @@ private:
     QString m_strStatusText;
     QString m_strFilePath;
     qel::ByteTextFormat m_fileFormat;
+    // The last write of the text failed, with this system error (0: none
+    // known); cleared by a load, a close or a write that succeeds.
+    bool m_bSaveFailed = false;
+    int m_nSaveError = 0;
+    bool m_bUnsavedShown = false;
+    // The modified mark changes on its way to its new value (a write, a
+    // load): no signal until it has arrived.
+    bool m_bMarkSettling = false;
     qel::EditorHost* m_pHost = nullptr;
     QWidget* m_pLineNumbers = nullptr;
     qel::FindDialog* m_pFindDialog = nullptr;

@@ -268,7 +268,7 @@ void CMainFrame::updateTitle() {
     if (child && child->isMaximized())
         title = QStringLiteral("%1 - [%2]").arg(app, child->windowTitle());
     else if (const CProject* project = ActiveWorkspace())
-        title = app + QStringLiteral(" - ") + project->GetTitle();
+        title = app + QStringLiteral(" - ") + project->GetCaption();
     if (windowTitle() != title)
         setWindowTitle(title);
 }

@@ -63,8 +63,11 @@ public:
     // Asks every window of the workspace whether it may close, then closes
     // them; false when one refused.
     bool CloseWorkspace(CProject* project);
-    // Offers to save every modified workspace; false when the user cancels.
+    // Every editor writes its text back (asking when that fails), then every
+    // modified workspace is offered for saving; false when the user cancels.
     bool SaveAllModified();
+    // Every editor writes its text back; a failure is only reported.
+    void SaveEditorsWithoutAsking();
     // Closes every workspace window without asking (the program ends).
     void CloseAllWorkspaces();
 

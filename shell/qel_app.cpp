@@ -71,11 +71,16 @@ QPrinter* CQelApp::Printer() {
     return m_pPrinter.get();
 }
 
-// The session manager asks before the user logs out.
+// The session manager asks before the user logs out.  Where it allows no
+// questions, the editors' text is still written back.
 void CQelApp::ConnectSession() {
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!m_pMainFrame || !manager.allowsInteraction())
+        if (!m_pMainFrame)
             return;
+        if (!manager.allowsInteraction()) {
+            m_pMainFrame->SaveEditorsWithoutAsking();
+            return;
+        }
         const bool ok = QueryEndSession();
         manager.release();
         if (!ok)
