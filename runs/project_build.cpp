@@ -27,12 +27,8 @@ QString swapAt(const QString& path, std::string_view marker, std::string_view re
     return QString::fromStdString(kinds::swapInName(path.toStdString(), marker, replacement));
 }
 
-// The file name without its folders and without its last extension.
-QString bareName(const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
+// The file name without its folders.
+QString fileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 void box(const QString& text) { qel::showMessage(text, qel::MessageIcon::Warning); }
 
@@ -137,8 +133,13 @@ CProjectBuild::MenuState CProjectBuild::Menu() const {
     const ProjectEditorView* editor = m_project.GetLastEditorView();
     const QString path = editor ? editor->GetFilePath() : QString();
     if (!path.isEmpty()) {
-        menu.compileText = QStringLiteral("&Compile ") + bareName(path) + QStringLiteral(".lcp\tF7");
-        menu.executeText = QStringLiteral("E&xecute ") + bareName(path) + QStringLiteral(".vrk\tF5");
+        // The texts name what the commands would take now; where that is
+        // no program they keep the menu's own text.
+        const QString compiled = CompiledProgramOf(ChooseFor(path, ProgramFor::Execute));
+        if (const QString source = ChooseFor(path, ProgramFor::Compile).path; nameHas(source, kLambdaProgram))
+            menu.compileText = QStringLiteral("&Compile ") + fileName(source) + QStringLiteral("\tF7");
+        if (!compiled.isEmpty())
+            menu.executeText = QStringLiteral("E&xecute ") + fileName(compiled) + QStringLiteral("\tF5");
         menu.compile = menu.execute = !state.interpreter;
     }
     const ProjectTreeView* tree = m_project.GetLastTreeView();
@@ -151,10 +152,9 @@ CProjectBuild::MenuState CProjectBuild::Menu() const {
 
 // ---- commands ----
 
-CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
-    const ProjectEditorView* editor = m_project.GetEditorView();
+CProjectBuild::ProgramChoice CProjectBuild::ChooseFor(const QString& editorPath, ProgramFor command) const {
     ProgramChoice choice;
-    choice.path = editor ? editor->GetFilePath() : QString();
+    choice.path = editorPath;
     if (nameHas(choice.path, kCompiledProgram)) {
         if (command == ProgramFor::Execute) {
             choice.compiled = true;
@@ -164,10 +164,26 @@ CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
             choice.path = swapAt(choice.path, kCompiledProgram, kLambdaProgram);
     }
     if (!nameHas(choice.path, kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0) {
-        choice.path = m_project.GetProgramToRun();
+        // The workspace's program to run: the editor's file, or the last
+        // lambda program shown when there is one.
+        if (!editorPath.isEmpty() && !m_project.GetLastShownProgram().isEmpty())
+            choice.path = m_project.GetLastShownProgram();
+        else
+            choice.path = editorPath;
         choice.substituted = true;
     }
     return choice;
+}
+
+CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
+    const ProjectEditorView* editor = m_project.GetEditorView();
+    return ChooseFor(editor ? editor->GetFilePath() : QString(), command);
+}
+
+QString CProjectBuild::CompiledProgramOf(const ProgramChoice& choice) {
+    if (choice.compiled)
+        return choice.path;
+    return nameHas(choice.path, kLambdaProgram) ? swapAt(choice.path, kLambdaProgram, kCompiledProgram) : QString();
 }
 
 CProjectBuild::ProgramChoice CProjectBuild::TakeEditorProgram(ProjectEditorView& editor, ProgramFor command) {
@@ -305,12 +321,7 @@ void CProjectBuild::Pause() {
     }
 }
 
-QString CProjectBuild::CompiledProgramPath() {
-    const ProgramChoice choice = ChooseProgram(ProgramFor::Execute);
-    if (choice.compiled)
-        return choice.path;
-    return nameHas(choice.path, kLambdaProgram) ? swapAt(choice.path, kLambdaProgram, kCompiledProgram) : QString();
-}
+QString CProjectBuild::CompiledProgramPath() { return CompiledProgramOf(ChooseProgram(ProgramFor::Execute)); }
 
 std::function<void()> CProjectBuild::PauseHandle() const {
     std::weak_ptr<RunBook> weak = m_book;

@@ -47,8 +47,8 @@ public:
 
     // What the Build menu offers now.  Compile and Execute need a file in
     // the editor and no execution going on; their texts then name the file
-    // ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"), else they are
-    // empty.  Build needs a program or its "Input" selected in the tree.
+    // each would take ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"),
+    // else they are empty (the menu's own texts).  Build needs a program or its "Input" selected in the tree.
     // Pause and Stop need an execution that has not been asked to stop.
     struct MenuState {
         bool compile = false;
@@ -108,7 +108,10 @@ private:
         bool compiled = false;
         bool substituted = false;
     };
+    ProgramChoice ChooseFor(const QString& editorPath, ProgramFor command) const;
     ProgramChoice ChooseProgram(ProgramFor command);
+    // The compiled program a choice for Execute runs; empty for none.
+    static QString CompiledProgramOf(const ProgramChoice& choice);
     // Step one of Compile and Execute: the editor saves its text, the file
     // is chosen, and the editor loads a substituted one.
     ProgramChoice TakeEditorProgram(ProjectEditorView& editor, ProgramFor command);

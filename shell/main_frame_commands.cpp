@@ -6,6 +6,7 @@
 #include "shell/main_frame.h"
 
 #include "editor/input_window.h"
+#include "resources/menus.h"
 #include "resources/resource_ids.h"
 #include "runs/app_services.h"
 #include "runs/project_build.h"
@@ -29,6 +30,15 @@
 using namespace qel::res;
 
 namespace {
+
+// The item's text in the workspace's menu bar.
+QString workspaceMenuText(int id) {
+    for (const Popup& popup : menu(IDR_WORKSPACE))
+        for (const MenuItem& item : popup.items)
+            if (item.id == id)
+                return QString::fromUtf8(item.text);
+    return {};
+}
 
 CProjectBuild* buildOf(CProject* project) {
     auto* build = dynamic_cast<CBuildProject*>(project);
@@ -167,8 +177,8 @@ void CMainFrame::updateEditActions(const CChildFrame* child) {
         Action(id)->setEnabled(enabled);
 }
 
-// The Build menu's texts name the editor's file; without one they are the
-// menu's own.  The run indicator follows the active workspace.
+// The Build menu's texts name the file each command would take; without
+// one they are the menu's own.  The run indicator follows the active workspace.
 void CMainFrame::updateBuildActions(CProject* project) {
     const CProjectBuild* build = buildOf(project);
     const CProjectBuild::MenuState menu = build ? build->Menu() : CProjectBuild::MenuState{};
@@ -178,10 +188,8 @@ void CMainFrame::updateBuildActions(CProject* project) {
     setEnabled({ID_PAUSE}, menu.pause);
     setEnabled({ID_STOP}, menu.stop);
     Action(ID_PAUSE)->setChecked(menu.paused);
-    if (!menu.compileText.isEmpty())
-        Action(ID_COMPILE)->setText(menu.compileText);
-    if (!menu.executeText.isEmpty())
-        Action(ID_EXECUTE)->setText(menu.executeText);
+    Action(ID_COMPILE)->setText(menu.compileText.isEmpty() ? workspaceMenuText(ID_COMPILE) : menu.compileText);
+    Action(ID_EXECUTE)->setText(menu.executeText.isEmpty() ? workspaceMenuText(ID_EXECUTE) : menu.executeText);
     if (project)
         qel::app::runIndicatorSync(project->GetRunState().running(), project->GetRunState().paused);
 }

@@ -117,24 +117,34 @@ TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
     EXPECT_FALSE(update(ID_COMPILE).enabled) << "no file in the editor";
     EXPECT_FALSE(update(ID_EXECUTE).enabled);
 
+    // The texts name what F7 and F5 would take: the last shown program for
+    // a file that is none, the source of a compiled program for Compile.
     struct Row {
-        QString file, compile, execute;
+        QString file;
+        int useLastShown;
+        QString compile, execute;
     } rows[] = {
-        {QStringLiteral("factorial.lcp"), QStringLiteral("&Compile factorial.lcp\tF7"),
+        {QStringLiteral("README"), 1, QStringLiteral("&Compile\tF7"), QStringLiteral("E&xecute\tF5")},
+        {QStringLiteral("factorial.lcp"), 1, QStringLiteral("&Compile factorial.lcp\tF7"),
          QStringLiteral("E&xecute factorial.vrk\tF5")},
-        {QStringLiteral("notes.v2.txt"), QStringLiteral("&Compile notes.v2.lcp\tF7"),
-         QStringLiteral("E&xecute notes.v2.vrk\tF5")},
-        {QStringLiteral("README"), QStringLiteral("&Compile README.lcp\tF7"),
-         QStringLiteral("E&xecute README.vrk\tF5")},
+        {QStringLiteral("numerals.lcl"), 1, QStringLiteral("&Compile factorial.lcp\tF7"),
+         QStringLiteral("E&xecute factorial.vrk\tF5")},
+        {QStringLiteral("notes.v2.txt"), 1, QStringLiteral("&Compile factorial.lcp\tF7"),
+         QStringLiteral("E&xecute factorial.vrk\tF5")},
+        {QStringLiteral("fak.vrk"), 1, QStringLiteral("&Compile fak.lcp\tF7"), QStringLiteral("E&xecute fak.vrk\tF5")},
+        {QStringLiteral("numerals.lcl"), 0, QStringLiteral("&Compile\tF7"), QStringLiteral("E&xecute\tF5")},
     };
     for (const Row& row : rows) {
+        settings::write(settings::UseLastShownProgram, row.useLastShown);
         show(writeSample(row.file, "x\n"));
+        frame->updateMenus();
         const Shown compile = update(ID_COMPILE);
         const Shown execute = update(ID_EXECUTE);
-        EXPECT_EQ(compile.text, row.compile);
-        EXPECT_EQ(execute.text, row.execute);
+        EXPECT_EQ(compile.text, row.compile) << row.file.toStdString();
+        EXPECT_EQ(execute.text, row.execute) << row.file.toStdString();
         EXPECT_TRUE(compile.enabled && execute.enabled) << row.file.toStdString();
     }
+    settings::write(settings::UseLastShownProgram, 1);
     EXPECT_FALSE(update(ID_PAUSE).enabled);
     EXPECT_FALSE(update(ID_STOP).enabled);
     EXPECT_FALSE(update(ID_BUILD).enabled) << "nothing selected in the tree";
