@@ -3,6 +3,8 @@
 
 #include "console/cio_view.h"
 #include "engine/interpreter.h"
+#include "explorer/compare_page.h"
+#include "explorer/explorer_support.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
 #include "explorer/term_picture.h"
@@ -13,6 +15,7 @@
 #include "runs/project_build.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,14 +41,16 @@ constexpr int kKindRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kFilledRole = Qt::UserRole + 2;
 constexpr int kShortText = 90;
+// The widest the decoded value's badge grows, in pixels.
+constexpr int kValueWidth = 220;
 
 // Highlight colours of the term text: the redex's bound occurrences, the
 // argument, and its copies in the result.
 const char* const kBoundColour = "#ffd8a8";
 const char* const kArgumentColour = "#fff1a6";
 const char* const kNameColour = "#1b5e20";
-
-QString number(std::int64_t value) { return QLocale(QLocale::English).toString(static_cast<qlonglong>(value)); }
+// What the text and the picture say of a pass whose term was not kept.
+const QString kTermNotKept = QStringLiteral("This pass's term was not kept.");
 
 QString shortened(const std::string& text) {
     QString out = QString::fromStdString(text);
@@ -120,10 +125,37 @@ QString headingHtml(const QString& title, const QString& details) {
         .arg(title.toHtmlEscaped(), details.toHtmlEscaped());
 }
 
-CProjectBuild* buildOf(CProject* project) {
-    auto* build = dynamic_cast<CBuildProject*>(project);
-    return build ? &build->Build() : nullptr;
-}
+// Keeps a dock beside the workspaces at most half as wide as the main window
+// whenever the window's size changes: a width remembered from a larger
+// screen, or taken before the window was made smaller, comes back within it.
+class DockWidthGuard final : public QObject {
+public:
+    DockWidthGuard(QMainWindow* frame, QDockWidget* dock) : QObject(dock), m_frame(frame), m_dock(dock) {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_frame && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            QMetaObject::invokeMethod(
+                this, [this] { clamp(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void clamp() {
+        const Qt::DockWidgetArea area = m_frame->dockWidgetArea(m_dock);
+        if (m_dock->isFloating() || m_dock->isHidden() ||
+            (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea))
+            return;
+        const int most = m_frame->width() / 2;
+        if (m_dock->width() > most)
+            m_frame->resizeDocks({m_dock}, {most}, Qt::Horizontal);
+    }
+
+    QMainWindow* m_frame;
+    QDockWidget* m_dock;
+};
 
 }  // namespace
 
@@ -148,12 +180,16 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_pages = new QTabWidget(body);
     m_pages->setDocumentMode(true);
     m_pages->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
-    m_pages->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
+    m_compare = new ComparePage(m_pages);
+    connect(m_compare, &ComparePage::finished, this, &CRunExplorer::comparisonFinished);
+    m_pages->addTab(m_compare, QStringLiteral("Compare strategies"));
     layout->addWidget(m_pages, 1);
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
+    m_status->setStyleSheet(QStringLiteral("padding:2px 4px"));
+    m_status->setForegroundRole(QPalette::PlaceholderText);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_status);
     setWidget(body);
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
@@ -226,6 +262,8 @@ QWidget* CRunExplorer::buildRunPage() {
     m_passes->setUniformRowHeights(true);
     m_passes->setAlternatingRowColors(true);
     m_passes->header()->setStretchLastSection(false);
+    // A narrow list cuts its labels in the middle; the whole text is the row's tooltip.
+    m_passes->setTextElideMode(Qt::ElideMiddle);
     m_passes->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 4; ++c)
         m_passes->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -256,6 +294,9 @@ QWidget* CRunExplorer::buildRunPage() {
     m_heading->setObjectName(QStringLiteral("TermHeading"));
     m_heading->setTextFormat(Qt::RichText);
     m_heading->setStyleSheet(QStringLiteral("padding:2px"));
+    // Headings of any length wrap instead of widening the dock.
+    m_heading->setWordWrap(true);
+    m_heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_value = new QLabel(textPane);
     m_value->setObjectName(QStringLiteral("DecodedValue"));
     m_value->setStyleSheet(QStringLiteral(
@@ -284,43 +325,12 @@ QWidget* CRunExplorer::buildRunPage() {
     return split;
 }
 
-QWidget* CRunExplorer::buildComparePage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_compareButton = new QPushButton(QStringLiteral("Compare normal and applicative order"), page);
-    m_compareButton->setObjectName(QStringLiteral("CompareButton"));
-    connect(m_compareButton, &QPushButton::clicked, this, [this] { compareStrategies(); });
-    m_compareNote = new QLabel(QStringLiteral("Runs the workspace's program under both strategies, quietly: nothing "
-                                              "goes to the console or the output file.  The step limit and the "
-                                              "object budget of the settings hold for each run."),
-                               page);
-    m_compareNote->setWordWrap(true);
-    m_compareNote->setStyleSheet(QStringLiteral("color:#555c66"));
-    m_comparison = new QTableWidget(7, 2, page);
-    m_comparison->setObjectName(QStringLiteral("ComparisonTable"));
-    m_comparison->setHorizontalHeaderLabels({QStringLiteral("Normal order"), QStringLiteral("Applicative order")});
-    m_comparison->setVerticalHeaderLabels({QStringLiteral("Outcome"), QStringLiteral("Steps"),
-                                           QStringLiteral("Reductions"), QStringLiteral("Objects"),
-                                           QStringLiteral("Time"), QStringLiteral("Value"), QStringLiteral("Result")});
-    m_comparison->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_comparison->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_comparison->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    m_comparison->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_compareNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    m_comparison->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_comparison->setWordWrap(true);
-    layout->addWidget(m_compareButton, 0, Qt::AlignLeft);
-    layout->addWidget(m_compareNote);
-    layout->addWidget(m_comparison);
-    layout->addStretch(1);
-    return page;
-}
-
 // ---- following the workspace and its runs ----
 
 void CRunExplorer::followWorkspace(CProject* project) {
     if (!project || project == m_project.data())
         return;
+    m_compare->followWorkspace(project);
     disconnect(m_runStateWatch);
     m_project = project;
     m_runStateWatch = connect(project, &CProject::runStateChanged, this, &CRunExplorer::updateActions);
@@ -348,7 +358,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
 }
 
 std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
-    auto recorder = std::make_shared<RunRecorder>();
+    auto recorder = std::make_shared<RunRecorder>(m_limits);
     recorder->setNormalOrder(settings::read(settings::NormalOrder) != 0);
     QPointer<CRunExplorer> self(this);
     recorder->changed = [self] {
@@ -408,7 +418,7 @@ void CRunExplorer::refresh() {
             "No run recorded for this workspace yet: \u201cStep pass\u201d or Execute (F5) "
             "records one while the explorer is open.");
     } else {
-        const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
+        const std::int64_t reductions = m_rec.reductionsDone;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
                      .arg(m_rec.normalOrder ? QStringLiteral("Normal order") : QStringLiteral("Applicative order"))
                      .arg(m_rec.passes.size())
@@ -443,6 +453,7 @@ void CRunExplorer::rebuildList() {
     if (m_passes->topLevelItemCount() == 0) {
         auto* program = new QTreeWidgetItem(m_passes, {QStringLiteral("Program"), QString(), QString(),
                                                        m_rec.program ? number(m_rec.program->fullSize) : QString()});
+        program->setToolTip(0, QStringLiteral("The program before the first pass"));
         program->setData(0, kKindRole, 0);
         program->setData(0, kIndexRole, 0);
     }
@@ -459,6 +470,7 @@ void CRunExplorer::rebuildList() {
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
                              .arg(last ? QStringLiteral(" \u2013 result") : QString()));
+        item->setToolTip(0, item->text(0));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
         item->setText(2, pass.ended ? number(pass.end.reductions - pass.start.reductions) : QString());
         item->setText(3, pass.ended ? number(pass.termSize) : QString());
@@ -590,7 +602,10 @@ void CRunExplorer::showSelection() {
     m_value->hide();
     auto showValue = [&](const TermSnapshot& term) {
         if (const std::optional<std::string> value = decode(term)) {
-            m_value->setText(QStringLiteral("= ") + QString::fromStdString(*value));
+            // A long value is cut in the middle rather than widening the dock.
+            const QString whole = QStringLiteral("= ") + QString::fromStdString(*value);
+            m_value->setText(m_value->fontMetrics().elidedText(whole, Qt::ElideMiddle, kValueWidth));
+            m_value->setToolTip(whole);
             m_value->show();
         }
     };
@@ -610,8 +625,8 @@ void CRunExplorer::showSelection() {
                                   .arg(pass.start.pass)
                                   .arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
                                                          : QStringLiteral("\u2013 the run's result")),
-                              QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
-                                  .arg(number(pass.start.steps + 1), number(pass.end.steps),
+                              QStringLiteral("%1 \u00b7 %2 reduction(s) \u00b7 %3 nodes")
+                                  .arg(stepRange(pass.start.steps, pass.end.steps),
                                        number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
         if (shown) {
             const std::vector<std::string> names = named(*shown);
@@ -622,7 +637,7 @@ void CRunExplorer::showSelection() {
             html = termHtml(*shown, options, {});
             showValue(*shown);
         } else {
-            html = QStringLiteral("<i>This pass's term was not kept.</i>");
+            html = QStringLiteral("<i>%1</i>").arg(kTermNotKept);
         }
     } else if (m_selection.kind == 2 && m_selection.index < m_rec.reductions.size()) {
         const ReductionRecord& red = m_rec.reductions[m_selection.index];
@@ -679,6 +694,7 @@ void CRunExplorer::showSelection() {
     if (shown && options.useNames)
         pictureNames = named(*shown);
     m_picture->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
+    m_picture->setPlaceholder(m_selection.kind == 1 && !shown ? kTermNotKept : QString());
     updateActions();
 }
 
@@ -695,7 +711,6 @@ void CRunExplorer::updateActions() {
         order.empty() || (order.back().kind == m_selection.kind && order.back().index == m_selection.index);
     m_backAction->setEnabled(!atStart);
     m_forwardAction->setEnabled(!atEnd);
-    m_compareButton->setEnabled(build != nullptr && m_compareButton->property("busy").toBool() == false);
 }
 
 // ---- stepping ----
@@ -744,103 +759,7 @@ void CRunExplorer::exportPicture() {
                               : QStringLiteral("The picture could not be written to %1").arg(path));
 }
 
-void CRunExplorer::compareStrategies() {
-    CProjectBuild* build = buildOf(project());
-    const QString path = build ? build->CompiledProgramPath() : QString();
-    if (path.isEmpty()) {
-        m_compareNote->setText(
-            QStringLiteral("Open a lambda program (.lcp) of the workspace in the editor and compile "
-                           "it first."));
-        return;
-    }
-    m_compareButton->setProperty("busy", true);
-    m_compareButton->setEnabled(false);
-    m_compareNote->setText(QStringLiteral("Running %1 under both strategies\u2026").arg(QFileInfo(path).fileName()));
-    QPointer<CRunExplorer> self(this);
-    const std::string file = path.toStdString();
-    try {
-        WorkerThread::start(
-            [self, file] {
-                const RunOptions options =
-                    runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
-                                           [](const settings::Key& key) { return settings::readUnsigned64(key); });
-                auto normal = std::make_shared<StrategyResult>(runStrategy(file, Strategy::NormalOrder, options));
-                auto applicative =
-                    std::make_shared<StrategyResult>(runStrategy(file, Strategy::ApplicativeOrder, options));
-                onUiThread([self, normal, applicative] {
-                    if (self)
-                        self->showComparison(*normal, *applicative);
-                });
-            },
-            {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
-    } catch (...) {
-        m_compareButton->setProperty("busy", false);
-        updateActions();
-        m_compareNote->setText(QStringLiteral("The comparison could not be started."));
-    }
-}
-
-void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyResult& applicative) {
-    m_compareButton->setProperty("busy", false);
-    updateActions();
-    auto outcome = [](const StrategyResult& r) -> QString {
-        if (!r.failure.empty())
-            return QString::fromStdString(r.failure).simplified();
-        switch (r.outcome) {
-        case RunOutcome::Finished: return QStringLiteral("finished");
-        case RunOutcome::BrokenOff: return QStringLiteral("broken off at a limit");
-        case RunOutcome::Failed: return QStringLiteral("failed");
-        case RunOutcome::NotRun: return QStringLiteral("not run");
-        }
-        return {};
-    };
-    int column = 0;
-    for (const StrategyResult* r : {&normal, &applicative}) {
-        std::string result = "\u2013";
-        if (r->result) {
-            const std::vector<std::string> names = markNames(*r->result, r->declarations);
-            TextOptions options;
-            options.names = &names;
-            result = renderText(*r->result, options).text;
-        }
-        const QStringList cells = {outcome(*r),
-                                   number(r->steps),
-                                   number(r->reductions),
-                                   number(r->objects),
-                                   r->seconds < 1 ? QStringLiteral("%1 ms").arg(r->seconds * 1000, 0, 'f', 2)
-                                                  : QStringLiteral("%1 s").arg(r->seconds, 0, 'f', 2),
-                                   r->value ? QString::fromStdString(*r->value) : QStringLiteral("\u2013"),
-                                   QString::fromStdString(result).left(4000)};
-        for (int row = 0; row < cells.size(); ++row) {
-            auto* item = new QTableWidgetItem(cells[row]);
-            item->setToolTip(cells[row].left(2000));
-            if (row >= 1 && row <= 4)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_comparison->setItem(row, column, item);
-        }
-        ++column;
-    }
-    // The smaller count of each row stands out.
-    const std::pair<double, double> rows[] =
-        {{static_cast<double>(normal.steps), static_cast<double>(applicative.steps)},
-         {static_cast<double>(normal.reductions), static_cast<double>(applicative.reductions)},
-         {static_cast<double>(normal.objects), static_cast<double>(applicative.objects)},
-         {normal.seconds, applicative.seconds}};
-    for (int row = 1; row <= 4; ++row) {
-        const auto [a, b] = rows[row - 1];
-        if (a == b)
-            continue;
-        QTableWidgetItem* less = m_comparison->item(row, a < b ? 0 : 1);
-        QFont bold = less->font();
-        bold.setBold(true);
-        less->setFont(bold);
-        less->setForeground(QColor(0x1b, 0x5e, 0x20));
-    }
-    m_compareNote->setText(
-        QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
-                       "the settings; time counts the passes alone."));
-    emit comparisonFinished();
-}
+void CRunExplorer::compareStrategies() { m_compare->compare(); }
 
 // ---- installation ----
 
@@ -863,6 +782,7 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
         if (visible && !explorer->isFloating() && explorer->width() < frame->width() * 2 / 5)
             frame->resizeDocks({explorer}, {frame->width() / 2}, Qt::Horizontal);
     });
+    new DockWidthGuard(frame, explorer);
     CIoView::SetLineToolTip([](const std::string& line) { return decodedLineTip(line); });
     return explorer;
 }

@@ -46,19 +46,35 @@ const QColor kBinderLink(0xd9, 0x7a, 0x00, 80);
 const QColor kMarked(0xff, 0xd5, 0x4f);
 const QColor kBackground(0xfd, 0xfd, 0xfe);
 
-QRectF treeBox(const TreeItem& item, const QFontMetricsF& metrics) {
-    const QPointF centre(kMargin + item.x * kSlot, kMargin + item.y * kLevel + 16);
-    if (item.kind == ItemKind::Application)
-        return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
-    const double width = std::max(30.0, metrics.horizontalAdvance(QString::fromStdString(item.text)) + 18);
-    return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
-}
-
 QFont pictureFont(bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     font.setBold(bold);
     return font;
+}
+
+// The box of a tree item, wide enough for its text in the font it is drawn
+// in (names in bold).
+QRectF treeBox(const TreeItem& item) {
+    static const QFontMetricsF regular(pictureFont());
+    static const QFontMetricsF bold(pictureFont(true));
+    const QPointF centre(kMargin + item.x * kSlot, kMargin + item.y * kLevel + 16);
+    if (item.kind == ItemKind::Application)
+        return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
+    const QFontMetricsF& metrics = item.kind == ItemKind::Named ? bold : regular;
+    const double width = std::max(30.0, metrics.horizontalAdvance(QString::fromStdString(item.text)) + 18);
+    return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
+}
+
+// A name in its box, whole: a smaller font where the box is narrow, and the
+// parts below the baseline (a leading underscore) never cut off.
+void drawWhole(QPainter& p, const QRectF& box, const QString& text, QFont font) {
+    const double wanted = QFontMetricsF(font).horizontalAdvance(text);
+    const double room = box.width() - 2;
+    if (wanted > room && wanted > 0 && font.pixelSize() > 0)
+        font.setPixelSize(std::max(5, static_cast<int>(font.pixelSize() * room / wanted)));
+    p.setFont(font);
+    p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
 }
 
 }  // namespace
@@ -82,6 +98,17 @@ void TermPicture::setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<
         m_fitPending = true;
     }
     relayout();
+}
+
+void TermPicture::setPlaceholder(const QString& text) {
+    if (text == m_placeholder)
+        return;
+    m_placeholder = text;
+    update();
+}
+
+QString TermPicture::placeholder() const {
+    return m_placeholder.isEmpty() ? QStringLiteral("Select a pass or a reduction to see its term.") : m_placeholder;
 }
 
 void TermPicture::setKind(PictureKind kind) {
@@ -174,7 +201,7 @@ void TermPicture::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_term) {
         p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Select a pass or a reduction to see its term."));
+        p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, placeholder());
         return;
     }
     p.save();
@@ -204,11 +231,10 @@ void TermPicture::paintScene(QPainter& p) const {
 
 void TermPicture::paintTree(QPainter& p) const {
     const QFont font = pictureFont();
-    const QFontMetricsF metrics(font);
     std::vector<QRectF> boxes;
     boxes.reserve(m_tree.items.size());
     for (const TreeItem& item : m_tree.items)
-        boxes.push_back(treeBox(item, metrics));
+        boxes.push_back(treeBox(item));
     // Edges first, then the binder links, then the nodes over both.
     p.setPen(QPen(kEdge, 1.6));
     for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
@@ -256,7 +282,7 @@ void TermPicture::paintTree(QPainter& p) const {
             p.drawRoundedRect(box, 8, 8);
         p.setPen(style.text);
         p.setFont(pictureFont(item.kind == ItemKind::Named));
-        p.drawText(box, Qt::AlignCenter, QString::fromStdString(item.text));
+        p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(item.text));
     }
 }
 
@@ -285,7 +311,8 @@ void TermPicture::paintDiagram(QPainter& p) const {
         p.setPen(QColor(0x35, 0x62, 0xc9));
         for (std::size_t i = 0; i < m_diagram.bars.size(); ++i) {
             const QPointF left = at(m_diagram.bars[i].x1, m_diagram.bars[i].y1);
-            p.drawText(QRectF(left.x() + 1, left.y() - 13, 3 * kColumn, 11), Qt::AlignLeft | Qt::AlignBottom,
+            p.drawText(QRectF(left.x() + 1, left.y() - 13, 3 * kColumn, 11),
+                       Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip,
                        QString::fromStdString(m_diagram.binderNames[i].second));
         }
     }
@@ -299,15 +326,14 @@ void TermPicture::paintDiagram(QPainter& p) const {
         p.setBrush(m_marked.count(box.node) ? kMarked : style.fill);
         p.drawRoundedRect(r, 3, 3);
         p.setPen(style.text);
-        p.drawText(r, Qt::AlignCenter, QString::fromStdString(box.text));
+        drawWhole(p, r, QString::fromStdString(box.text), font);
     }
 }
 
 std::int64_t TermPicture::hitNode(QPointF s) const {
     if (m_kind == PictureKind::Tree) {
-        const QFontMetricsF metrics(pictureFont());
         for (const TreeItem& item : m_tree.items)
-            if (treeBox(item, metrics).adjusted(-3, -3, 3, 3).contains(s))
+            if (treeBox(item).adjusted(-3, -3, 3, 3).contains(s))
                 return item.node;
         return -1;
     }

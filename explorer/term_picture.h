@@ -30,6 +30,10 @@ public:
     // when the term is new.
     void setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<std::string> names,
                  std::set<std::uint32_t> marked = {}, std::set<std::uint32_t> opened = {});
+    // What the picture says while it has no term; empty: the default
+    // invitation to select a pass or a reduction.
+    void setPlaceholder(const QString& text);
+    QString placeholder() const;
     void setKind(PictureKind kind);
     PictureKind kind() const { return m_kind; }
     void setShowRenaming(bool on);
@@ -70,6 +74,7 @@ private:
     QTransform view() const;
 
     std::shared_ptr<const TermSnapshot> m_term;
+    QString m_placeholder;
     std::vector<std::string> m_names;
     std::set<std::uint32_t> m_marked;
     std::set<std::uint32_t> m_expanded;

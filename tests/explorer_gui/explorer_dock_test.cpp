@@ -6,6 +6,8 @@
 // compiled program to take pictures of its run as well.
 
 #include "console/cio_view.h"
+#include "explorer/compare_page.h"
+#include "explorer/explorer_support.h"
 #include "explorer/pass_chart.h"
 #include "explorer/run_explorer.h"
 #include "explorer/term_picture.h"
@@ -20,8 +22,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <set>
 
@@ -45,6 +49,41 @@ std::string program() {
         .declare("_pair", "(~a.(~b.(~s.((s a) b))))")
         .program("(($_pair (($_mul $_2) $_3)) $_true)");
     return b.text();
+}
+
+// 9 * (9 * 9): about 33,000 steps in normal order, far fewer in the others.
+std::string longProgram() {
+    qel::testing::VrkBuilder b;
+    b.declare("_9", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))")
+        .declare("_mul", "(~m.(~n.(~f3.(m (n f3)))))")
+        .program("(($_mul $_9) (($_mul $_9) $_9))");
+    return b.text();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The workspace in `folder` open in the window, its first document.
+CBuildProject* openWorkspace(const QTemporaryDir& folder) {
+    const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+    if (!writeFile(workspace, kNewWorkspace))
+        return nullptr;
+    qel::settings::write(qel::settings::ShowSplashScreen, 0);
+    CQelApp* app = CQelApp::instance();
+    if (!app->InitInstance({workspace}) || app->MainFrame()->Workspaces().isEmpty())
+        return nullptr;
+    return dynamic_cast<CBuildProject*>(app->MainFrame()->Workspaces().front());
+}
+
+// The number a cell shows ("33,408").
+qlonglong count(const QTableWidgetItem* item) { return item ? QString(item->text()).remove(',').toLongLong() : -1; }
+
+// Shows the explorer, whatever an earlier test left of its state.
+void showExplorer(CRunExplorer* explorer) {
+    if (explorer->isHidden())
+        explorer->toggleViewAction()->trigger();
 }
 
 std::size_t endedPasses(const CRunExplorer* explorer) {
@@ -150,16 +189,19 @@ private slots:
         QCOMPARE(line, std::string("Interpreting..."));
         QVERIFY(qel::explorer::decodedLineTip(line).isEmpty());
 
-        // Both strategies side by side.
+        // The three strategies side by side.
         explorer->pages()->setCurrentIndex(1);
         QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
         explorer->compareStrategies();
         QVERIFY(finished.wait(20000));
         auto* table = explorer->findChild<QTableWidget*>(QStringLiteral("ComparisonTable"));
         QVERIFY(table);
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("finished"));
-        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
-        QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(6, true)"));
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Leftmost outermost"));
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(table->item(0, column)->text(), QStringLiteral("finished"));
+            QCOMPARE(table->item(5, column)->text(), QStringLiteral("(6, true)"));
+        }
         keep(explorer, "explorer-compare.png");
 
         // Its place comes back with the other bars.
@@ -172,6 +214,191 @@ private slots:
         reopened->toggleViewAction()->trigger();
         app->MainFrame()->SaveBarState();
         app->ExitInstance();
+    }
+
+    // Compare runs with the settings an execution would have, and its table
+    // empties when another program or another workspace becomes current.
+    void compareUsesTheRunSettingsAndBelongsToItsProgram() {
+        QTemporaryDir folder;
+        const QString longer = folder.filePath(QStringLiteral("long.vrk"));
+        const QString pairs = folder.filePath(QStringLiteral("pairs.vrk"));
+        QVERIFY(writeFile(longer, QByteArray::fromStdString(longProgram())));
+        QVERIFY(writeFile(pairs, QByteArray::fromStdString(program())));
+        CBuildProject* project = openWorkspace(folder);
+        QVERIFY(project);
+        CQelApp* app = CQelApp::instance();
+        auto* explorer = app->MainFrame()->findChild<CRunExplorer*>();
+        showExplorer(explorer);
+        QTableWidget* table = explorer->comparePage()->table();
+        auto compare = [&] {
+            QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
+            explorer->compareStrategies();
+            return finished.wait(30000);
+        };
+
+        project->ShowFileInEditor(longer, kNoTreeItem);
+        const struct {
+            std::uint64_t steps;
+            const char* outcome;
+        } limits[] = {{999'999'999'999, "finished"}, {10'000, "broken off at a limit"}};
+        for (const auto& limit : limits) {
+            qel::settings::writeUnsigned64(qel::settings::MaxSteps, limit.steps);
+            QVERIFY(compare());
+            QCOMPARE(table->item(0, 0)->text(), QString::fromLatin1(limit.outcome));
+        }
+        qel::settings::writeUnsigned64(qel::settings::MaxSteps, 999'999'999'999);
+        QVERIFY(compare());
+        QVERIFY2(count(table->item(1, 0)) > 30'000, qPrintable(table->item(1, 0)->text()));
+        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("729"));
+
+        // Another program in the editor: the table is not its.
+        project->ShowFileInEditor(pairs, kNoTreeItem);
+        QCOMPARE(table->item(0, 0), nullptr);
+        QVERIFY(compare());
+        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
+        // Another workspace: nor is it.
+        app->MainFrame()->NewWorkspace();
+        QCOMPARE(table->item(0, 0), nullptr);
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        explorer->toggleViewAction()->trigger();
+        app->ExitInstance();
+    }
+
+    // A run broken off in the middle of a pass, with terms not kept.
+    void brokenOffRunsReadRight() {
+        QTemporaryDir folder;
+        const QString pairs = folder.filePath(QStringLiteral("pairs.vrk"));
+        QVERIFY(writeFile(pairs, QByteArray::fromStdString(program())));
+        CBuildProject* project = openWorkspace(folder);
+        QVERIFY(project);
+        auto* explorer = CQelApp::instance()->MainFrame()->findChild<CRunExplorer*>();
+        showExplorer(explorer);
+        project->ShowFileInEditor(pairs, kNoTreeItem);
+
+        // Paused between passes: the next pass has begun, none of its
+        // reductions done yet.
+        qel::settings::write(qel::settings::MaxSteps, 12);
+        explorer->stepPass();
+        QTRY_VERIFY_WITH_TIMEOUT(project->Build().IsPaused(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(endedPasses(explorer), size_t(1), 5000);
+        auto* status = explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+        QVERIFY2(status->text().contains(QStringLiteral("2 reduction(s), 2 kept")), qPrintable(status->text()));
+
+        // Broken off where a pass begins: that pass took no steps.
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 10000);
+        QApplication::processEvents();
+        const qel::explorer::Recording& rec = explorer->shownRecording();
+        QCOMPARE(*rec.outcome, qel::RunOutcome::BrokenOff);
+        QVERIFY2(status->text().contains(QStringLiteral("4 reduction(s), 4 kept")), qPrintable(status->text()));
+        const auto& last = rec.passes.back();
+        QCOMPARE(last.end.steps, last.start.steps);
+        explorer->selectPass(int(rec.passes.size()) - 1);
+        auto* heading = explorer->findChild<QLabel*>(QStringLiteral("TermHeading"));
+        QVERIFY2(heading->text().contains(QStringLiteral("no steps")), qPrintable(heading->text()));
+
+        // Terms not kept: the text and the picture say the same.
+        explorer->setRecordLimits({.bytes = 1});
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 10000);
+        QApplication::processEvents();
+        QVERIFY(endedPasses(explorer) >= 2);
+        explorer->selectPass(0);
+        QVERIFY(!explorer->shownRecording().passes[0].term);
+        auto* text = explorer->findChild<QTextBrowser*>(QStringLiteral("TermText"));
+        QCOMPARE(text->toPlainText().trimmed(), explorer->picture()->placeholder());
+        QCOMPARE(explorer->picture()->placeholder(), QStringLiteral("This pass's term was not kept."));
+        explorer->setRecordLimits({});
+        explorer->toggleViewAction()->trigger();
+        CQelApp::instance()->ExitInstance();
+    }
+
+    // At 1280 wide the dock never takes more than half the window by itself:
+    // not with a long comparison, not when rows are selected, not with a
+    // width remembered from before.
+    void theDockKeepsItsPlace() {
+        QTemporaryDir folder;
+        const QString longer = folder.filePath(QStringLiteral("long.vrk"));
+        QVERIFY(writeFile(longer, QByteArray::fromStdString(longProgram())));
+        CBuildProject* project = openWorkspace(folder);
+        QVERIFY(project);
+        CMainFrame* frame = CQelApp::instance()->MainFrame();
+        frame->showNormal();
+        frame->resize(1280, 900);
+        auto* explorer = frame->findChild<CRunExplorer*>();
+        showExplorer(explorer);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        project->ShowFileInEditor(longer, kNoTreeItem);
+        qel::settings::writeUnsigned64(qel::settings::MaxSteps, 999'999'999'999);
+        auto half = [&frame] { return frame->width() / 2; };
+
+        explorer->pages()->setCurrentIndex(1);
+        QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
+        explorer->compareStrategies();
+        QVERIFY(finished.wait(30000));
+        QApplication::processEvents();
+        QVERIFY2(explorer->width() <= half(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(explorer->width()).arg(frame->width())));
+        QVERIFY(frame->centralWidget()->width() >= half() - 20);
+        keep(frame, "dock-compare-1280.png");
+
+        explorer->pages()->setCurrentIndex(0);
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 20000);
+        QApplication::processEvents();
+        const int width = explorer->width();
+        QVERIFY(width <= half());
+        QTreeWidget* list = explorer->passList();
+        list->topLevelItem(1)->setExpanded(true);
+        QList<QTreeWidgetItem*> rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i);
+        for (int i = 0; i < std::min(5, list->topLevelItem(1)->childCount()); ++i)
+            rows << list->topLevelItem(1)->child(i);
+        for (QTreeWidgetItem* row : rows) {
+            list->setCurrentItem(row);
+            QApplication::processEvents();
+            QCOMPARE(explorer->width(), width);
+            QCOMPARE(row->toolTip(0).isEmpty(), false);
+        }
+
+        // A width remembered from a wider window comes back within half.
+        frame->resize(1920, 1080);
+        QApplication::processEvents();
+        frame->resizeDocks({explorer}, {1000}, Qt::Horizontal);
+        QApplication::processEvents();
+        QVERIFY2(explorer->width() > 800, qPrintable(QString::number(explorer->width())));
+        frame->SaveBarState();
+        CQelApp::instance()->ExitInstance();
+        QVERIFY(CQelApp::instance()->InitInstance({}));
+        frame = CQelApp::instance()->MainFrame();
+        frame->showNormal();
+        frame->resize(1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        explorer = frame->findChild<CRunExplorer*>();
+        QTRY_VERIFY(explorer->isVisible());
+        QTRY_VERIFY2(explorer->width() <= half(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(explorer->width()).arg(frame->width())));
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        explorer->toggleViewAction()->trigger();
+        frame->SaveBarState();
+        CQelApp::instance()->ExitInstance();
+    }
+
+    void stepRangesNeverRunBackwards_data() {
+        QTest::addColumn<qlonglong>("before");
+        QTest::addColumn<qlonglong>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("many") << 50'000LL << 50'120LL << QStringLiteral("steps 50,001\u201350,120");
+        QTest::newRow("one") << 7LL << 8LL << QStringLiteral("step 8");
+        QTest::newRow("none") << 50'000LL << 50'000LL << QStringLiteral("no steps");
+    }
+    void stepRangesNeverRunBackwards() {
+        QFETCH(qlonglong, before);
+        QFETCH(qlonglong, after);
+        QFETCH(QString, shown);
+        QCOMPARE(qel::explorer::stepRange(before, after), shown);
     }
 
     void picturesOfAChosenProgram() {
