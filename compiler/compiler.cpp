@@ -8,6 +8,7 @@
 #include "compiler/writer.h"
 #include "core/file_access.h"
 #include "core/file_kinds.h"
+#include "core/install_layout.h"
 #include "core/run_console.h"
 
 #include <pthread.h>
@@ -228,17 +229,7 @@ std::string outputPathFor(const std::string& source) {
     return fs::path(source).replace_extension(".vrk").string();
 }
 
-std::vector<fs::path> standardLibraryDirs() {
-    std::vector<fs::path> dirs;
-    std::error_code ec;
-    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        dirs.push_back(executable.parent_path() / "lib");
-#ifdef VRK_SOURCE_LIBRARY_DIR
-    dirs.emplace_back(VRK_SOURCE_LIBRARY_DIR);
-#endif
-    return dirs;
-}
+std::vector<fs::path> standardLibraryDirs() { return {qel::layout::current().library}; }
 
 namespace {
 

@@ -24,8 +24,8 @@ enum ExitStatus : int {
 // name without ".lcp" gets ".vrk" as its extension.
 std::string outputPathFor(const std::string& source);
 
-// Folders of the installed standard library: "lib" beside the executable,
-// then the source tree's library when the compiler runs from a build tree.
+// Folders of the standard library that was installed with the running
+// program (core/install_layout.h).
 std::vector<std::filesystem::path> standardLibraryDirs();
 
 int compile(const Options& options, const std::vector<std::filesystem::path>& standardDirs, std::ostream& out);

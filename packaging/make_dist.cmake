@@ -5,6 +5,10 @@
 #   PROGRAMS  program files, separated by "|"
 #   LIB_DIR   folder holding the *.lcl libraries
 #   SAMPLES   folder holding the examples
+#   GUIDE     the language guide (optional)
+#   ICON, ICON_NAME  the application's icon and its name in the folder (optional)
+#   DESKTOP_ENTRY    the desktop entry (optional)
+#   LICENSE          the licence's text (optional)
 foreach(var DIST LIB_DIR SAMPLES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_dist.cmake needs -D${var}=...")
@@ -22,6 +26,18 @@ endforeach()
 # The language guide, which the Help window shows.
 if(DEFINED GUIDE AND EXISTS "${GUIDE}")
   file(COPY "${GUIDE}" DESTINATION "${DIST}")
+endif()
+
+# The desktop entry and the icon, which setup installs for the user.
+if(DEFINED ICON AND EXISTS "${ICON}")
+  file(COPY_FILE "${ICON}" "${DIST}/${ICON_NAME}")
+endif()
+if(DEFINED DESKTOP_ENTRY AND EXISTS "${DESKTOP_ENTRY}")
+  file(COPY "${DESKTOP_ENTRY}" DESTINATION "${DIST}")
+endif()
+# The licence, which setup's licence page points to.
+if(DEFINED LICENSE AND EXISTS "${LICENSE}")
+  file(COPY "${LICENSE}" DESTINATION "${DIST}")
 endif()
 
 file(GLOB libraries "${LIB_DIR}/*.lcl")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/compiler_command.h"
 
+#include "core/install_layout.h"
 #include "platform/settings_reader.h"
 
 #include <unistd.h>
@@ -81,12 +82,6 @@ CompilerCommand makeCompilerCommand(const std::string& folder, const std::string
     return makeCompilerCommand(folder, sourcePath, readCompilerSettings(), path ? path : "");
 }
 
-std::string executableFolder() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return ".";
-    return self.parent_path().string();
-}
+std::string programFolder() { return layout::current().programs.string(); }
 
 }  // namespace qel

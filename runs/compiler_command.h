@@ -35,14 +35,15 @@ struct CompilerCommand {
 };
 
 // Builds the command for `sourcePath` with the given options; vrk is looked
-// for in `executableFolder`, then in each folder of `searchPath` (PATH's form).
-CompilerCommand makeCompilerCommand(const std::string& executableFolder, const std::string& sourcePath,
+// for in `programFolder`, then in each folder of `searchPath` (PATH's form).
+CompilerCommand makeCompilerCommand(const std::string& programFolder, const std::string& sourcePath,
                                     const CompilerSettings& settings, const std::string& searchPath);
 
 // As above with the settings read now and the process's PATH.
-CompilerCommand makeCompilerCommand(const std::string& executableFolder, const std::string& sourcePath);
+CompilerCommand makeCompilerCommand(const std::string& programFolder, const std::string& sourcePath);
 
-// Folder of the running executable (without a trailing slash).
-std::string executableFolder();
+// The folder of qel and vrk that were installed with the running program
+// (without a trailing slash); qel-window lies elsewhere in an installation.
+std::string programFolder();
 
 }  // namespace qel

@@ -18,11 +18,11 @@ vrk::Options optionsOf(const CompilerCommand& command, const std::string& source
 }  // namespace
 
 vrk::Options compilerOptionsFromSettings(const std::string& sourcePath) {
-    return optionsOf(makeCompilerCommand(executableFolder(), sourcePath), sourcePath);
+    return optionsOf(makeCompilerCommand(programFolder(), sourcePath), sourcePath);
 }
 
 vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSettings& settings) {
-    return optionsOf(makeCompilerCommand(executableFolder(), sourcePath, settings, ""), sourcePath);
+    return optionsOf(makeCompilerCommand(programFolder(), sourcePath, settings, ""), sourcePath);
 }
 
 std::vector<std::filesystem::path> compilerStandardDirs() { return vrk::standardLibraryDirs(); }

@@ -388,7 +388,7 @@ QString CProjectBuild::StaleNote(const QString& compiledPath) const {
 // ---- the compiler launch ----
 
 int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
-    const qel::CompilerCommand command = qel::makeCompilerCommand(qel::executableFolder(), sourcePath.toStdString());
+    const qel::CompilerCommand command = qel::makeCompilerCommand(qel::programFolder(), sourcePath.toStdString());
     qel::CompilerRunLinks links;
     links.console = m_project.Console();
     const bool compile = purpose == CompileFor::Compile;

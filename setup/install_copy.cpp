@@ -10,21 +10,29 @@ namespace setup {
 namespace {
 
 CopyReport failure(const fs::path& path, const std::error_code& error) {
-    return {false, path.string() + ": " + error.message()};
+    return {false, path.string() + ": " + error.message(), {}};
 }
 
-CopyReport failure(const fs::path& path, const char* reason) { return {false, path.string() + ": " + reason}; }
+CopyReport failure(const fs::path& path, const char* reason) { return {false, path.string() + ": " + reason, {}}; }
+
+CopyReport wrote(const fs::path& path) { return {true, {}, {path}}; }
 
 // The destination folder itself may be reached through links the user chose;
 // it is created with its parents when missing.
 CopyReport ensureDestination(const fs::path& folder) {
     std::error_code error;
+    std::vector<fs::path> missing;
+    for (fs::path up = folder; !up.empty() && !fs::exists(fs::symlink_status(up, error)); up = up.parent_path()) {
+        missing.insert(missing.begin(), up);
+        if (up == up.parent_path())
+            break;
+    }
     fs::create_directories(folder, error);
     if (error)
         return failure(folder, error);
     if (!fs::is_directory(folder, error))
         return failure(folder, "not a folder");
-    return {};
+    return {true, {}, missing};
 }
 
 // A folder inside the destination: a link in its place is replaced, so that
@@ -39,7 +47,7 @@ CopyReport ensureInnerFolder(const fs::path& folder) {
     if (fs::exists(status) && !fs::is_symlink(status))
         return failure(folder, "not a folder");
     fs::create_directory(folder, error);
-    return error ? failure(folder, error) : CopyReport{};
+    return error ? failure(folder, error) : wrote(folder);
 }
 
 bool isSameFile(const fs::path& a, const fs::path& b) {
@@ -70,7 +78,7 @@ CopyReport copyOneFile(const fs::path& from, const fs::path& to) {
         fs::remove(part, ignored);
         return failure(to, error);
     }
-    return {};
+    return wrote(to);
 }
 
 struct SourceEntry {
@@ -103,13 +111,26 @@ CopyReport copyEntries(const fs::path& source, const fs::path& destination, bool
     std::vector<SourceEntry> entries;
     if (CopyReport listed = listSource(source, recursive, entries); !listed.ok)
         return listed;
+    CopyReport report;
     for (const SourceEntry& entry : entries) {
         const fs::path target = destination / entry.relative;
         CopyReport step = entry.isFolder ? ensureInnerFolder(target) : copyOneFile(source / entry.relative, target);
         if (!step.ok)
             return step;
+        report.written.insert(report.written.end(), step.written.begin(), step.written.end());
     }
-    return {};
+    return report;
+}
+
+// The steps of one copy, one after the other: what each wrote is kept, and
+// the first failure ends it.
+CopyReport then(CopyReport done, const CopyReport& next) {
+    done.written.insert(done.written.end(), next.written.begin(), next.written.end());
+    if (!next.ok) {
+        done.ok = false;
+        done.error = next.error;
+    }
+    return done;
 }
 
 // "/a/b/" and "/a/b" name the same folder; relative paths and parent folders
@@ -124,9 +145,8 @@ CopyReport copyFolderFiles(const fs::path& sourcePath, const fs::path& destinati
     std::error_code error;
     if (!fs::is_directory(source, error))
         return failure(source, "no such folder");
-    if (CopyReport ready = ensureDestination(destination); !ready.ok)
-        return ready;
-    return copyEntries(source, destination, false);
+    const CopyReport ready = ensureDestination(destination);
+    return ready.ok ? then(ready, copyEntries(source, destination, false)) : ready;
 }
 
 CopyReport copyFolderTree(const fs::path& sourcePath, const fs::path& destinationPath) {
@@ -135,11 +155,10 @@ CopyReport copyFolderTree(const fs::path& sourcePath, const fs::path& destinatio
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(source, error)))
         return failure(source, "no such folder");
-    if (CopyReport ready = ensureDestination(destination.parent_path()); !ready.ok)
-        return ready;
-    if (CopyReport ready = ensureInnerFolder(destination); !ready.ok)
-        return ready;
-    return copyEntries(source, destination, true);
+    CopyReport ready = ensureDestination(destination.parent_path());
+    if (ready.ok)
+        ready = then(ready, ensureInnerFolder(destination));
+    return ready.ok ? then(ready, copyEntries(source, destination, true)) : ready;
 }
 
 }  // namespace setup

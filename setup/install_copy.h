@@ -11,12 +11,16 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace setup {
 
 struct CopyReport {
     bool ok = true;
     std::string error;  // the first failure: what and why, for diagnostics
+    // What the copy wrote, in order: each file, and each folder it created
+    // (not the ones that were there already).
+    std::vector<std::filesystem::path> written;
 };
 
 // The regular files directly inside source (not its subfolders) into

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace setup {
@@ -28,6 +29,11 @@ struct InstallRequest {
     bool exampleFiles = true;
     std::filesystem::path sourceFolder;  // the folder the environment is installed from
     PathStyle style = nativePathStyle();
+    // Where the desktop entry of the installed program goes; none when empty.
+    std::filesystem::path desktopFolder;
+    // The installed package that holds a file, if any; no package is asked
+    // about when it is empty.
+    std::function<std::optional<std::string>(const std::filesystem::path&)> packageOf;
 };
 
 struct InstallOutcome {
@@ -47,7 +53,10 @@ inline constexpr const char* kDistMarker = "qelwright-dist.txt";
 std::string programFileName(PathStyle style);
 
 // Checks the path and copies what the flags ask for; a rejected path and each
-// failed copy step are reported through show as they happen.
+// failed copy step are reported through show as they happen.  With the
+// program files go a desktop entry and, beside them, the list of everything
+// the installation wrote (uninstall_list.h).  A setup that the package
+// installed only says so.
 InstallOutcome runInstallation(const InstallRequest& request, const MessageSink& show);
 
 }  // namespace setup

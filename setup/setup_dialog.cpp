@@ -5,6 +5,7 @@
 #include "setup/artwork.h"
 #include "setup/installation.h"
 #include "setup/message_box.h"
+#include "setup/package_query.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace setup {
@@ -92,12 +94,16 @@ QWidget* CSetupDlg::createLicence() {
     auto* box = new QGroupBox(tr("Licence agreement"));
     auto* notices = new QVBoxLayout(box);
     notices->addWidget(
-        wrappedLabel(tr("Qelwright is protected by copyright. Copying or distributing it, in whole or in "
-                        "part, without the permission of its makers is not allowed.")));
-    notices->addWidget(wrappedLabel(tr("You may install Qelwright and use it for study, teaching and research.")));
+        wrappedLabel(tr("Qelwright is free software: you can redistribute it and/or modify it under the terms "
+                        "of the GNU General Public License as published by the Free Software Foundation, either "
+                        "version 3 of the License, or (at your option) any later version.")));
     notices->addWidget(
-        wrappedLabel(tr("Qelwright is provided as it is, without any warranty. Its makers are not liable "
-                        "for any damage that results from its use.")));
+        wrappedLabel(tr("Qelwright is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; "
+                        "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR "
+                        "PURPOSE. See the GNU General Public License for more details.")));
+    notices->addWidget(
+        wrappedLabel(tr("The licence's full text is in the file LICENSE that comes with Qelwright, and at "
+                        "https://www.gnu.org/licenses/.")));
     return box;
 }
 
@@ -144,6 +150,8 @@ void CSetupDlg::OnInstall() {
         request.programFiles = m_bProgram != 0;
         request.exampleFiles = m_bExamples != 0;
         request.sourceFolder = m_sourceFolder;
+        request.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString();
+        request.packageOf = packageOwning;
         const auto show = [this](const SetupMessage& message) { showSetupMessage(message, this); };
         const InstallOutcome outcome = runInstallation(request, show);
         if (outcome.finished) {

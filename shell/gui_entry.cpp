@@ -87,6 +87,8 @@ int runGui(int argc, char** argv) {
         return 1;
     }
     const std::unique_ptr<CQelApp> app = openDisplay(argc, argv);
+    // The desktop entry the window system matches the window with.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.qelwright.Qelwright"));
     QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
     QStringList arguments = QCoreApplication::arguments();

@@ -4,6 +4,7 @@
 // layout, the context menu of the bars, dropped files and the help window.
 #include "shell/main_frame.h"
 
+#include "core/install_layout.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "resources/icons/icons.h"
@@ -409,19 +410,8 @@ void CMainFrame::reactivateAfter(QWidget* closed) {
 
 namespace qel {
 QString findHelpGuide(const QString& programFolder) {
-    // Installed and distributed copies keep the guide beside the programs; a
-    // build tree (out/release/bin, say) finds the source tree's docs/ a few
-    // folders up.
-    QDir folder(programFolder);
-    if (QFileInfo guide(folder.filePath(QStringLiteral("language.md"))); guide.isFile())
-        return guide.canonicalFilePath();
-    for (int up = 0; up < 5; ++up) {
-        if (QFileInfo guide(folder.filePath(QStringLiteral("docs/language.md"))); guide.isFile())
-            return guide.canonicalFilePath();
-        if (!folder.cdUp())
-            break;
-    }
-    return {};
+    const QFileInfo guide(layout::layoutFor(programFolder.toStdString()).guide);
+    return guide.isFile() ? guide.canonicalFilePath() : QString();
 }
 }  // namespace qel
 

@@ -25,9 +25,8 @@ class QMenu;
 class QToolBar;
 
 namespace qel {
-// The language guide for a program in `programFolder`: beside it (installed
-// and distributed copies) or in a docs/ folder above it (a build tree); ""
-// when there is none.
+// The language guide that was installed with a program in `programFolder`
+// (core/install_layout.h); "" when there is none.
 QString findHelpGuide(const QString& programFolder);
 }  // namespace qel
 

@@ -14,6 +14,7 @@
 #include "resources/strings.h"
 #include "shell/main_frame.h"
 #include "shell/recent_file_list.h"
+#include "shell/source_opening.h"
 #include "shell/splash_window.h"
 #include "shell/workspace_views.h"
 #include "workspace/project.h"
@@ -122,7 +123,10 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     installWorkspaceServices([this] { return m_pMainFrame != nullptr; });
     connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(), [this](const QStringList& paths) {
         for (const QString& path : paths)
-            OpenWorkspace(path);
+            if (isSourceFile(path))
+                openSourceFile(*m_pMainFrame, path);
+            else
+                OpenWorkspace(path);
     });
 
     // Without a window manager a maximize request does nothing; the window
@@ -142,13 +146,17 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
             named = argument;
             break;
         }
-    if (!named.isEmpty())
+    // A source (a program or library opened from a file manager) goes to the
+    // last workspace when that lists it, else into a new untitled one.
+    if (!named.isEmpty() && !isSourceFile(named))
         return OpenWorkspace(named) != nullptr;
     if (qel::settings::read(qel::settings::AutoLoadProjectOnStartup) == 1) {
         const std::string last = qel::settings::readString(qel::settings::kRecentFileList, "File1", "");
         if (!last.empty())
             OpenWorkspace(QString::fromStdString(last));
     }
+    if (!named.isEmpty())
+        return openSourceFile(*m_pMainFrame, named);
     return true;
 }
 

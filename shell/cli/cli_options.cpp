@@ -2,6 +2,7 @@
 #include "shell/cli/cli_options.h"
 
 #include "compiler/options.h"
+#include "compiler/test_file.h"
 #include "core/file_kinds.h"
 #include "engine/run_options.h"
 
@@ -49,6 +50,31 @@ std::string setRetranslation(CliOptions& o, const CliOption&, const std::string&
     o.overrides[s::RetranslationNone.name] = v == "none";
     o.overrides[s::RetranslationLow.name] = v == "low";
     o.overrides[s::RetranslationDeep.name] = v == "deep";
+    return {};
+}
+
+// --check and --grade: the action, and the test file that follows.
+std::string startChecks(CliOptions& o, CliOptions::Action action, const std::string& file) {
+    const bool other = o.action == CliOptions::Action::Check || o.action == CliOptions::Action::Grade;
+    if (other && o.action != action)
+        return "--check and --grade do not go together";
+    o.action = action;
+    o.testFiles.push_back(file);
+    return {};
+}
+
+std::string setReport(CliOptions& o, const CliOption&, const std::string& v) {
+    if (v != "junit" && v != "tap")
+        return "--report needs junit FILE or tap";
+    o.report = v == "junit" ? CliOptions::Report::Junit : CliOptions::Report::Tap;
+    return {};
+}
+
+std::string positiveNumber(const CliOption& option, const std::string& value, std::optional<std::uint32_t>& into) {
+    std::uint32_t n = 0;
+    if (!parseUnsigned(value, n) || n == 0)
+        return std::string(option.longName) + " needs a number from 1";
+    into = n;
     return {};
 }
 
@@ -155,12 +181,75 @@ constexpr std::array kOptions = {
                   o.gnuMessages = *form == vrk::MessageForm::Gnu;
                   return std::string();
               }},
+    CliOption{"--check", nullptr, "FILE.lct", Kind::Check,
+              "run the checks of FILE.lct and of the test files that follow it",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  return startChecks(o, CliOptions::Action::Check, v);
+              }},
+    CliOption{"--grade", nullptr, "TESTS.lct", Kind::Check,
+              "run the checks of TESTS.lct against each submission folder that follows it",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  return startChecks(o, CliOptions::Action::Grade, v);
+              }},
+    CliOption{"--report", nullptr, "FORMAT", Kind::Check,
+              "--check: also give the results as junit FILE (JUnit XML) or tap (on standard output)", setReport},
+    CliOption{"--time-limit", nullptr, "SECONDS", Kind::Check, "wall-clock limit of each check (default 10)",
+              [](CliOptions& o, const CliOption& option, const std::string& v) {
+                  return positiveNumber(option, v, o.timeLimit);
+              }},
+    CliOption{"--jobs", nullptr, "N", Kind::Check, "checks run at once (default: one for each core)",
+              [](CliOptions& o, const CliOption& option, const std::string& v) {
+                  return positiveNumber(option, v, o.jobs);
+              }},
+    CliOption{"--output", nullptr, "NAME", Kind::Check,
+              "--grade: write the table to NAME.csv and NAME.html (default grades)",
+              [](CliOptions& o, const CliOption&, const std::string& v) {
+                  if (v.empty())
+                      return std::string("--output needs a name");
+                  o.gradeOutput = v;
+                  return std::string();
+              }},
     CliOption{"-platform", nullptr, "NAME", Kind::Window, "window system plug-in (xcb, wayland, offscreen)",
               passToWindow},
     CliOption{"-display", nullptr, "DISPLAY", Kind::Window, "X display to open the window on", passToWindow},
     CliOption{"-style", nullptr, "STYLE", Kind::Window, "widget style of the window", passToWindow},
     CliOption{"-geometry", nullptr, "GEOMETRY", Kind::Window, "size and place of the main window", passToWindow},
 };
+
+// The run options that also set what a check runs with.
+constexpr std::array<std::string_view, 7> kRunOptionsOfChecks = {"--max-steps",     "--max-objects", "--retranslation",
+                                                                 "--show-renaming", "--libpath",     "--no-optimize",
+                                                                 "--diagnostics"};
+
+bool isCheckAction(CliOptions::Action action) {
+    return action == CliOptions::Action::Check || action == CliOptions::Action::Grade;
+}
+
+// What a command line with --check or --grade may not hold.
+std::string checkCommandLineError(const CliOptions& o, const std::vector<const CliOption*>& runOptions, bool sawWindow,
+                                  bool sawOutput) {
+    const char* command = o.action == CliOptions::Action::Check ? "--check" : "--grade";
+    if (o.evalTerm || !o.file.empty())
+        return "give one of --execute, --eval, --check and --grade";
+    if (sawWindow)
+        return std::string("window options do not go with ") + command;
+    for (const CliOption* option : runOptions)
+        if (std::find(kRunOptionsOfChecks.begin(), kRunOptionsOfChecks.end(), option->longName) ==
+            kRunOptionsOfChecks.end())
+            return std::string(option->longName) + " does not go with " + command;
+    for (const std::string& file : o.testFiles)
+        if (!file_kinds::nameContains(file, vrk::kTestFileMarker))
+            return std::string(command) + " takes .lct test files, not " + file;
+    if (o.action == CliOptions::Action::Grade) {
+        if (o.submissionFolders.empty())
+            return "--grade needs the folders of the submissions after TESTS.lct";
+        if (o.report != CliOptions::Report::None)
+            return "--report goes with --check";
+    } else if (sawOutput) {
+        return "--output goes with --grade";
+    }
+    return {};
+}
 
 const CliOption* findOption(const std::string& name) {
     auto it = std::find_if(kOptions.begin(), kOptions.end(), [&](const CliOption& o) {
@@ -197,6 +286,8 @@ std::string cliUsage() {
         "       qel --execute FILE [RUN OPTIONS]\n"
         "       qel --eval TERM [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
         "       qel --repl [FILE.lcp|FILE.lcl]... [RUN OPTIONS]\n"
+        "       qel --check FILE.lct... [CHECK OPTIONS]\n"
+        "       qel --grade TESTS.lct DIR... [CHECK OPTIONS]\n"
         "       qel -h | --help | -V | --version\n"
         "\n"
         "Without --execute, qel opens its window, with the workspace when one is given.\n"
@@ -207,10 +298,15 @@ std::string cliUsage() {
         "run's settings come from the settings store; the run options override them.\n"
         "--repl reads terms, definitions and commands (:help lists them) at a prompt\n"
         "with line editing and history, and evaluates each term as --eval does.\n"
+        "--check runs the checks of test files; --grade runs them against the\n"
+        "submissions in each DIR and writes a table. Of the run options, --max-steps,\n"
+        "--max-objects, --retranslation, --show-renaming and the compiler's go with them.\n"
         "\nOptions:\n";
-    for (const Kind kind : {Kind::General, Kind::Run, Kind::Window}) {
+    for (const Kind kind : {Kind::General, Kind::Run, Kind::Check, Kind::Window}) {
         if (kind == Kind::Run)
             text += "\nRun options:\n";
+        if (kind == Kind::Check)
+            text += "\nCheck options:\n";
         if (kind == Kind::Window)
             text += "\nWindow options:\n";
         for (const CliOption& o : kOptions)
@@ -219,16 +315,18 @@ std::string cliUsage() {
     }
     text +=
         "\nExit status: 0 normal end, 1 not compiled or loaded (or the window could not\n"
-        "start), 2 bad command line, 3 run broken off (step limit, stop, SIGINT, SIGTERM\n"
-        "or SIGHUP, object budget, failure), 4 finished, but the output file could not\n"
-        "be written.\n";
+        "start; with --check or --grade: a test file that does not compile), 2 bad\n"
+        "command line, 3 run broken off (step limit, stop, SIGINT, SIGTERM or SIGHUP,\n"
+        "object budget, failure), 4 finished, but the output file could not be\n"
+        "written, 5 a check that did not pass.\n";
     return text;
 }
 
 CliParse parseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     auto fail = [](std::string reason) { return CliParse{std::nullopt, std::move(reason)}; };
-    bool sawRun = false, sawWindow = false, sawRepl = false;
+    bool sawRun = false, sawWindow = false, sawRepl = false, sawCheck = false, sawOutput = false;
+    std::vector<const CliOption*> runOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> attached;  // --name=value
@@ -238,6 +336,10 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
                 name.resize(eq);
             }
         if (name.size() < 2 || name[0] != '-') {  // a workspace, or a file of --eval's or --repl's definitions
+            if (isCheckAction(o.action)) {
+                (o.action == CliOptions::Action::Check ? o.testFiles : o.submissionFolders).push_back(name);
+                continue;
+            }
             const bool repl = o.action == CliOptions::Action::Repl;
             if (o.evalTerm || repl) {
                 if (!file_kinds::nameContains(name, file_kinds::kLambdaProgram) &&
@@ -268,10 +370,28 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             return fail(error);
         if (o.action == CliOptions::Action::Help || o.action == CliOptions::Action::Version)
             return {o, {}};
+        if (std::string_view(option->longName) == "--report" && o.report == CliOptions::Report::Junit) {
+            if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-'))
+                return fail("--report junit needs FILE");
+            o.reportFile = args[++i];
+        }
         sawRun |= option->kind == Kind::Run;
         sawWindow |= option->kind == Kind::Window;
         sawRepl |= o.action == CliOptions::Action::Repl;
+        sawCheck |= option->kind == Kind::Check;
+        sawOutput |= std::string_view(option->longName) == "--output";
+        if (option->kind == Kind::Run)
+            runOptions.push_back(option);
     }
+    if (!o.testFiles.empty() && !isCheckAction(o.action))
+        return fail("give only one of --execute FILE, --eval TERM, --repl, --check and --grade");
+    if (isCheckAction(o.action)) {
+        if (std::string error = checkCommandLineError(o, runOptions, sawWindow, sawOutput); !error.empty())
+            return fail(error);
+        return {o, {}};
+    }
+    if (sawCheck)
+        return fail("--report, --time-limit, --jobs and --output need --check or --grade");
     if (sawRepl && (o.evalTerm || !o.file.empty()))
         return fail("give only one of --execute FILE, --eval TERM and --repl");
     if (o.action == CliOptions::Action::Repl) {

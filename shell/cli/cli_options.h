@@ -18,7 +18,7 @@ namespace qel {
 enum class Strategy;  // engine/run_options.h
 
 struct CliOptions {
-    enum class Action { Window, Execute, Repl, Help, Version };
+    enum class Action { Window, Execute, Repl, Check, Grade, Help, Version };
     Action action = Action::Window;
     std::string file;       // --execute FILE; "-": the program is read from standard input
     std::string workspace;  // the workspace the window opens; may be empty
@@ -38,6 +38,17 @@ struct CliOptions {
     bool noOptimize = false;                 // passed to the compiler
     std::optional<std::string> libraryPath;  // passed to the compiler
     bool gnuMessages = false;                // the compiler's messages as FILE:LINE:COL: error: TEXT
+
+    // --check FILE.lct...: the test files.  --grade TESTS.lct DIR...: the test
+    // file (testFiles[0]) and the folders of the submissions.
+    std::vector<std::string> testFiles;
+    std::vector<std::string> submissionFolders;
+    enum class Report { None, Junit, Tap };
+    Report report = Report::None;
+    std::string reportFile;                  // --report junit FILE
+    std::optional<std::uint32_t> timeLimit;  // seconds of wall-clock time for each check
+    std::optional<std::uint32_t> jobs;       // checks run at once; all cores when not given
+    std::string gradeOutput = "grades";      // --grade writes OUTPUT.csv and OUTPUT.html
 };
 
 struct CliOption {
@@ -45,6 +56,7 @@ struct CliOption {
         General,  // help, version: allowed anywhere
         Run,      // only together with --execute
         Window,   // handed to the window; not with --execute
+        Check,    // only together with --check or --grade
     };
     const char* longName;   // "--max-steps", or the window system's "-platform"
     const char* shortName;  // "-h", or nullptr
@@ -76,5 +88,7 @@ inline constexpr int kNotRun = 1;  // not compiled, not loaded, or the window co
 inline constexpr int kUsageError = 2;
 inline constexpr int kRunBrokenOff = 3;          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), budget, failure
 inline constexpr int kOutputFileNotWritten = 4;  // finished, but the output file could not be written
+// --check and --grade: a check did not pass.
+inline constexpr int kChecksFailed = 5;
 
 }  // namespace qel

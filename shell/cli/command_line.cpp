@@ -3,18 +3,21 @@
 
 #include "compiler/includes.h"
 #include "core/file_kinds.h"
+#include "core/install_layout.h"
 #include "engine/build_stamp.h"
 #include "engine/interpreter.h"
 #include "engine/run_host.h"
 #include "engine/term_snapshot.h"
 #include "explorer/model/decoder.h"
 #include "platform/process.h"
-#include "platform/settings_reader.h"
 #include "platform/worker_thread.h"
 #include "runs/compiler_command.h"
+#include "shell/cli/check_command.h"
 #include "shell/cli/cli_options.h"
+#include "shell/cli/grade_command.h"
 #include "shell/cli/private_program.h"
 #include "shell/cli/repl.h"
+#include "shell/cli/run_settings.h"
 #include "shell/cli/standard_input.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
@@ -28,39 +31,19 @@
 namespace qel {
 namespace {
 
-// The windowed program, which lies beside qel.
+// The windowed program, which lies beside qel or, in an installation, in a
+// folder of programs that only qel starts.
 constexpr const char* kWindowProgram = "qel-window";
 
 class CommandLineHost final : public RunHost {
 public:
     CommandLineHost(const CliOptions& options, std::string programName)
-        : m_overrides(options.overrides),
-          m_maxSteps(options.maxSteps),
-          m_decode(options.decode),
-          m_console(options.quiet, std::move(programName)) {}
+        : m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
 
     // "Value: ..." for the result, once the run has one; empty otherwise.
     const std::string& valueLine() const { return m_valueLine; }
 
     StdoutConsole& stdoutConsole() { return m_console; }
-
-    // The stored settings with this command line's options over them.
-    RunOptions runOptions() const {
-        return runOptionsFromSettings(
-            [this](const settings::Key& key) {
-                if (std::string_view(key.section) == settings::kInterpreter) {
-                    auto it = m_overrides.find(key.name);
-                    if (it != m_overrides.end())
-                        return it->second;
-                }
-                return settings::read(key);
-            },
-            [this](const settings::Key& key) {
-                if (std::string_view(key.name) == settings::MaxSteps.name && m_maxSteps)
-                    return *m_maxSteps;
-                return settings::readUnsigned64(key);
-            });
-    }
 
     RunConsole* console() override { return &m_console; }
     void failure(Failure kind, std::string_view text) override {
@@ -84,28 +67,16 @@ public:
     }
 
 private:
-    const std::map<std::string, std::int32_t>& m_overrides;
-    const std::optional<std::uint64_t> m_maxSteps;
     bool m_decode;
     std::string m_valueLine;
     StdoutConsole m_console;
 };
 
-CompilerSettings compilerSettings(const CliOptions& options) {
-    CompilerSettings s = readCompilerSettings();
-    if (options.noOptimize)
-        s.noOptimizing = true;
-    if (options.libraryPath)
-        s.libraryPath = *options.libraryPath;
-    return s;
-}
-
 // Compiles a lambda program with vrk; its messages go to standard error (in
 // quiet mode only when the compile fails).
 bool compile(const std::string& source, const CliOptions& options, StopSignals& stopSignals) {
     const char* path = std::getenv("PATH");
-    CompilerCommand command =
-        makeCompilerCommand(executableFolder(), source, compilerSettings(options), path ? path : "");
+    CompilerCommand command = makeCompilerCommand(programFolder(), source, compilerSettingsFor(options), path ? path : "");
     if (options.gnuMessages)
         command.arguments.push_back("--diagnostics=gnu");
     if (!command.notFound.empty()) {
@@ -158,7 +129,7 @@ int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
 int execute(const std::string& vrkPath, const CliOptions& options, bool privateProgram, StopSignals& stopSignals) {
     const std::string name = vrkPath.substr(file_kinds::nameStart(vrkPath));
     CommandLineHost host(options, name);
-    RunOptions runOptions = host.runOptions();
+    RunOptions runOptions = runOptionsFor(options);
     runOptions.outputFile = runOptions.outputFile && !privateProgram;
     CInterpreter interpreter(vrkPath, runOptions, host);
     stopSignals.attach(&interpreter);
@@ -202,26 +173,43 @@ std::optional<std::string> readProgramFromStandardInput(StopSignals& stopSignals
     return std::move(input.text);
 }
 
+void sayRunPrivately(const std::string& source, const std::string& reason) {
+    const std::string compiled = compiledNameFor(source);
+    const std::string output = file_kinds::swapInName(compiled, file_kinds::kCompiledProgram, file_kinds::kRunOutput);
+    std::fprintf(stderr, "qel: no %s or %s is written beside %s (%s); it is compiled and run in a temporary folder\n",
+                 compiled.c_str(), output.c_str(), source.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
 int runCommandLine(const CliOptions& options) {
     StopSignals stopSignals;
     std::string path = options.file;
     std::optional<PrivateRunFolder> folder;  // removed with all it holds when the run is over
+    const PrivateCompile privately = privateCompileFor(options);
     if (options.evalTerm || path == "-") {
         std::optional<std::string> input;
         if (!options.evalTerm && !(input = readProgramFromStandardInput(stopSignals)))
             return kNotRun;
         folder.emplace();
-        const PrivateCompile compile = privateCompileFor(options);
         const std::optional<std::string> compiled =
-            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, compile, *folder)
-                             : compileStandardInput(std::move(*input), compile, *folder);
+            options.evalTerm ? compileEvalProgram(*options.evalTerm, options.definitionFiles, privately, *folder)
+                             : compileStandardInput(std::move(*input), privately, *folder);
         if (!compiled)
             return kNotRun;
         path = *compiled;
     } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
-        if (!compile(path, options, stopSignals))
-            return kNotRun;
-        path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
+        if (const std::optional<std::string> reason = reasonToRunPrivately(path)) {
+            folder.emplace();
+            sayRunPrivately(path, *reason);
+            const std::optional<std::string> compiled = compileSourceFile(path, privately, *folder);
+            if (!compiled)
+                return kNotRun;
+            path = *compiled;
+        } else {
+            if (!compile(path, options, stopSignals))
+                return kNotRun;
+            path = file_kinds::swapInName(path, file_kinds::kLambdaProgram, file_kinds::kCompiledProgram);
+        }
     }
     return execute(path, options, folder.has_value(), stopSignals);
 }
@@ -229,7 +217,7 @@ int runCommandLine(const CliOptions& options) {
 // Replaces this process with the windowed program: the window system's
 // options, then the workspace, under qel's own name.
 int openWindow(const CliOptions& options, const char* name) {
-    const std::string program = executableFolder() + "/" + kWindowProgram;
+    const std::string program = (layout::current().windowPrograms / kWindowProgram).string();
     std::vector<char*> arguments{const_cast<char*>(name)};
     for (const std::string& argument : options.windowArguments)
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -248,7 +236,7 @@ int runCompiledProgram(const std::string& vrkPath, const CliOptions& options, St
 }
 
 PrivateCompile privateCompileFor(const CliOptions& options) {
-    return {compilerSettings(options), options.quiet,
+    return {compilerSettingsFor(options), options.quiet,
             options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard};
 }
 
@@ -265,6 +253,8 @@ int runQel(int argc, char** argv) {
         std::printf("qel %s (build %s)\n", QELWRIGHT_VERSION, buildStamp().c_str());
         return kRunFinished;
     case CliOptions::Action::Execute: return runCommandLine(options);
+    case CliOptions::Action::Check: return runCheckCommand(options);
+    case CliOptions::Action::Grade: return runGradeCommand(options);
     case CliOptions::Action::Repl: return runRepl(options);
     case CliOptions::Action::Window: break;
     }

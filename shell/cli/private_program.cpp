@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/private_program.h"
 
+#include "core/file_kinds.h"
+#include "core/install_layout.h"
+
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace qel {
 namespace {
@@ -70,6 +79,35 @@ std::optional<std::string> compileStandardInput(std::string text, const PrivateC
         vrk::compileInMemory({vrk::RootSource{kStandardInputName, std::move(text), vrk::RootSource::Role::Program}},
                              optionsFor(kStandardInputName, compile), compilerStandardDirs());
     return writeCompiled(result, "stdin.vrk", compile.quiet, folder);
+}
+
+std::string compiledNameFor(const std::string& source) {
+    return file_kinds::swapInName(source.substr(file_kinds::nameStart(source)), file_kinds::kLambdaProgram,
+                                  file_kinds::kCompiledProgram);
+}
+
+std::optional<std::string> compileSourceFile(const std::string& source, const PrivateCompile& compile,
+                                             PrivateRunFolder& folder) {
+    const vrk::MemoryCompile result =
+        vrk::compileInMemory({vrk::RootSource{source, std::nullopt, vrk::RootSource::Role::Program}},
+                             optionsFor(source, compile), compilerStandardDirs());
+    return writeCompiled(result, compiledNameFor(source), compile.quiet, folder);
+}
+
+std::optional<std::string> reasonToRunPrivately(const std::string& source) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(source, error).parent_path();
+    if (error || ::access(folder.c_str(), W_OK) != 0)
+        return "its folder cannot be written";
+    const layout::InstallLayout& installed = layout::current();
+    if (installed.kind == layout::InstallLayout::Kind::Prefix) {
+        const fs::path examples = fs::weakly_canonical(installed.examples, error);
+        const fs::path real = fs::weakly_canonical(folder, error);
+        const auto [end, unused] = std::mismatch(examples.begin(), examples.end(), real.begin(), real.end());
+        if (!error && end == examples.end())
+            return "it is one of the installed examples";
+    }
+    return std::nullopt;
 }
 
 }  // namespace qel

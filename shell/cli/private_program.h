@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The programs of the command-line mode that are not files of their own: a
-// term given with --eval, and a program read from standard input with
-// --execute -.  They are compiled in this process with the compiler settings
-// that a compile by vrk would use, and the compiled program is written into a
-// private temporary folder, so that nothing is left beside the sources.
+// The programs of the command-line mode that are compiled in this process: a
+// term given with --eval, a program read from standard input with
+// --execute -, and a lambda program whose folder qel must not write into.
+// They are compiled with the compiler settings that a compile by vrk would
+// use, and the compiled program is written into a private temporary folder,
+// so that nothing is left beside the sources.
 
 #include "runs/memory_compile.h"
 
@@ -35,5 +36,17 @@ std::optional<std::string> compileEvalProgram(const std::string& term, const std
 // `text`: what standard input held (a lambda program, or a compiled one).
 std::optional<std::string> compileStandardInput(std::string text, const PrivateCompile& compile,
                                                 PrivateRunFolder& folder);
+// The file name vrk gives the program compiled from the lambda program `source`.
+std::string compiledNameFor(const std::string& source);
+// The lambda program in the file `source`; the compiled program has the name
+// vrk would give it beside the source.
+std::optional<std::string> compileSourceFile(const std::string& source, const PrivateCompile& compile,
+                                             PrivateRunFolder& folder);
+
+// Why qel compiles and runs `source` in a private folder instead of beside
+// it: its folder cannot be written, or it is one of the installed examples,
+// which even the superuser leaves as they were installed.  Nothing when the
+// compiled program and the output file go beside it.
+std::optional<std::string> reasonToRunPrivately(const std::string& source);
 
 }  // namespace qel

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What "cmake --install" puts where editors look: the syntax definitions and
-# the VS Code extension in the component "cli", and qel-lsp beside the
-# standard library, where an installed server finds its definitions.
+# the VS Code extension in the component "cli", and qel-lsp beside qel, from
+# where an installed server finds the installed standard library.
 #   install_test.sh BUILD_DIR
 set -u
 build="$1"
@@ -29,11 +29,10 @@ for path in org.kde.syntax-highlighting/syntax/qelwright-lambda.xml \
 done
 
 cmake --install "$build" --prefix "$root/all" >"$root/all.log" 2>&1 || { cat "$root/all.log"; exit 1; }
-check "qel-lsp lies beside the other programs" test -x "$root/all/lib/qelwright/qel-lsp"
-check "qel-lsp is linked into bin" test -x "$root/all/bin/qel-lsp"
+check "qel-lsp lies in bin beside qel" test -x "$root/all/bin/qel-lsp" -a -x "$root/all/bin/qel"
 check "its manual page is installed" test -s "$root/all/share/man/man1/qel-lsp.1.gz"
 printf 'include "std.lcl"\nprogram _not _true\n' >"$root/p.lcp"
-python3 - "$root/all/bin/qel-lsp" "$root/p.lcp" "$root/all/lib/qelwright/lib/booleans.lcl" <<'PY'
+python3 - "$root/all/bin/qel-lsp" "$root/p.lcp" "$root/all/share/qelwright/lib/booleans.lcl" <<'PY'
 import json, subprocess, sys
 server, program, library = sys.argv[1:]
 messages = [

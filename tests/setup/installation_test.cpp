@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/installation.h"
+#include "setup/desktop_entry.h"
+#include "setup/uninstall_list.h"
+
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +55,8 @@ protected:
         writeFile(source / "samples" / "lists" / "map.lcp", "nested sample");
         writeFile(source / "samples" / "lists" / "deeper" / "notes.txt", "deep");
         writeFile(source / "build" / "object.o", "not to install");
+        writeFile(source / setup::kDesktopEntryName,
+                  "[Desktop Entry]\nName=Qelwright\nExec=qel %f\nTryExec=qel\nIcon=io.github.qelwright.Qelwright\n");
         writeFile(outside / "secret.txt", "secret");
         fs::create_symlink(outside / "secret.txt", source / "secret-link");
         fs::create_symlink(outside, source / "samples" / "outside-link");
@@ -63,6 +69,10 @@ protected:
         request.exampleFiles = examples;
         request.sourceFolder = source;
         request.style = setup::PathStyle::Posix;
+        request.desktopFolder = root / "applications";
+        request.packageOf = [this](const fs::path& file) {
+            return file == packagedFile ? std::optional<std::string>("qelwright") : std::nullopt;
+        };
         return setup::runInstallation(request, [this](const SetupMessage& m) { shown.push_back(m); });
     }
 
@@ -80,6 +90,7 @@ protected:
 
     qel::testing::ScratchFolder scratch;
     fs::path root, source, outside;
+    fs::path packagedFile;  // the one file a package holds
     std::vector<SetupMessage> shown;
 };
 
@@ -200,6 +211,63 @@ TEST_F(InstallationTest, FileInTheWayOfAFolderIsAFailure) {
     writeFile(root / "QEL" / "samples", "a file where the folder belongs");
     expectFailures(install(root / "QEL"), {"Can't copy example files."});
     EXPECT_EQ(readFile(root / "QEL" / "samples"), "a file where the folder belongs");
+}
+
+// The entry starts the installed program, whatever characters its folder's
+// name holds.
+TEST_F(InstallationTest, TheInstalledProgramGetsADesktopEntry) {
+    const fs::path destination = root / "Lambda $HOME %f `x` \\ QEL";
+    ASSERT_TRUE(install(destination).succeeded) << (shown.empty() ? "" : shown.front().text);
+    const std::string folder = root.string() + "/Lambda ";
+    EXPECT_EQ(readFile(root / "applications" / setup::kDesktopEntryName),
+              "[Desktop Entry]\nName=Qelwright\n"
+              "Exec=\"" +
+                  folder +
+                  "\\\\$HOME %%f \\\\`x\\\\` \\\\\\\\ QEL/qel\" %f\n"
+                  "TryExec=" +
+                  folder +
+                  "$HOME %f `x` \\\\ QEL/qel\n"
+                  "Icon=" +
+                  folder + "$HOME %f `x` \\\\ QEL/io.github.qelwright.Qelwright.svg\n");
+
+    shown.clear();
+    install(root / "examples only", false, true);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(readFile(root / "applications" / setup::kDesktopEntryName).find("examples only"), std::string::npos);
+}
+
+// Removing what the list names, as its first lines tell, leaves only what was
+// there before the installation.
+TEST_F(InstallationTest, TheUninstallListRemovesWhatTheInstallationWrote) {
+    const fs::path destination = root / "home" / "QEL";
+    writeFile(destination / "samples" / "mine.lcp", "the user's own file");
+    ASSERT_TRUE(install(destination).succeeded);
+    const fs::path list = destination / setup::kUninstallListName;
+    const std::string text = readFile(list);
+    EXPECT_NE(text.find((root / "applications" / setup::kDesktopEntryName).string() + "\n"), std::string::npos);
+    EXPECT_EQ(text.find("mine.lcp"), std::string::npos);
+
+    const std::size_t start = text.find("\n#   ") + 5;
+    const std::string command = text.substr(start, text.find('\n', start) - start);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "home"))
+        left.push_back(entry.path());
+    EXPECT_EQ(left,
+              (std::vector<fs::path>{destination, destination / "samples", destination / "samples" / "mine.lcp"}));
+    EXPECT_FALSE(fs::exists(root / "applications" / setup::kDesktopEntryName));
+}
+
+TEST_F(InstallationTest, ASetupThePackageInstalledSaysSo) {
+    packagedFile = source / "setup";
+    const setup::InstallOutcome outcome = install(root / "QEL");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.closing.text.rfind("Qelwright is installed already, from its package qelwright: ", 0), 0u)
+        << outcome.closing.text;
+    EXPECT_EQ(outcome.closing.text.find("cmake"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "QEL"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "setup/setup_dialog.h"
 #include "setup/installation.h"
 #include "setup/message_box.h"
+#include "setup/package_query.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,6 +83,14 @@ TEST_F(SetupDialogTest, FailedCopyStillClosesDialogWithAbortMessage) {
     EXPECT_EQ(shown[0].text, "Can't copy example files.");
     EXPECT_EQ(shown[1].text, "Installation aborted.");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The package manager's answer, on files it does and does not know.
+TEST(PackageOwning, NamesThePackageOfAFile) {
+    if (!setup::packageOwning("/usr/bin/dpkg-query"))
+        GTEST_SKIP() << "no package manager to ask";
+    EXPECT_EQ(setup::packageOwning("/usr/bin/dpkg-query"), std::optional<std::string>("dpkg"));
+    EXPECT_EQ(setup::packageOwning("/no/such/file"), std::nullopt);
 }
 
 }  // namespace

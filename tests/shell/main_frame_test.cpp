@@ -191,12 +191,10 @@ private slots:
     void helpFindsTheGuideInEveryLayout_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("guide");
-        QTest::newRow("installed or dist: beside the program") << "lib/qelwright"
-                                                               << "lib/qelwright/language.md";
-        QTest::newRow("build tree out/release/bin") << "src/out/release/bin"
-                                                    << "src/docs/language.md";
-        QTest::newRow("build tree bin") << "src/build/bin"
-                                        << "src/docs/language.md";
+        QTest::newRow("installed under a prefix") << "usr/libexec/qelwright"
+                                                  << "usr/share/doc/qelwright/language.md";
+        QTest::newRow("a folder of its own") << "dist"
+                                             << "dist/language.md";
         QTest::newRow("none") << "elsewhere/bin"
                               << "";
     }
@@ -204,7 +202,8 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QString, guide);
         QTemporaryDir root;
-        for (const char* file : {"lib/qelwright/language.md", "src/docs/language.md"}) {
+        QDir().mkpath(root.filePath("usr/share/qelwright"));
+        for (const char* file : {"usr/share/doc/qelwright/language.md", "dist/language.md"}) {
             const QString path = root.filePath(QString::fromLatin1(file));
             QDir().mkpath(QFileInfo(path).path());
             QFile(path).open(QIODevice::WriteOnly);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and exit of the whole environment: the workspace named on the
 // command line, the reopening of the last one, the remembered editor file,
-// the window layout of a workspace and the exit prompt.
+// the window layout of a workspace and the exit prompt; a program or
+// library handed over as a file manager does.
 
 #include "console/cio_view.h"
 #include "editor/input_window.h"
@@ -54,6 +55,19 @@ CChildFrame* activeChild(CQelApp& app) { return app.MainFrame()->activeMdiChild(
 
 // What the user's choice of the command does.
 void trigger(CQelApp& app, int id) { app.MainFrame()->Action(id)->trigger(); }
+
+CProject* onlyWorkspace(CQelApp& app) {
+    const QList<CProject*> workspaces = app.MainFrame()->Workspaces();
+    return workspaces.size() == 1 ? workspaces.front() : nullptr;
+}
+
+// The kind of the entry that lists `path`, or 0.
+std::int32_t kindListing(const CProject& project, const QString& path) {
+    for (const auto& entry : *project.GetFileList())
+        if (entry->GetPath() == path)
+            return entry->GetKind();
+    return 0;
+}
 
 // A listed thread that the exit prompt counts and nothing else.
 struct IdleRun final : qel::KillableRun {
@@ -117,6 +131,45 @@ private slots:
         qel::setMessageHandler({});
         QVERIFY(boxes >= 1);  // the workspace said why
         QCOMPARE(menusBehind.mid(0, 2), (QList<int>{qel::res::IDR_MAINFRAME, 0}));
+    }
+
+    // A program or library handed over as a file manager does goes to the
+    // last workspace when that lists it, else into a new untitled one.
+    void aSourceNoWorkspaceListsGoesIntoANewUntitledOne_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("program") << "fak.lcp" << int(EntryKind::InputFile);
+        QTest::newRow("library") << "mine.lcl" << int(EntryKind::LibraryFile);
+    }
+    void aSourceNoWorkspaceListsGoesIntoANewUntitledOne() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QTemporaryDir folder;
+        const QString source = writeFile(folder, name, QByteArray("define _i = ~x. x\n"));
+        CQelApp& app = *CQelApp::instance();
+        QVERIFY(app.InitInstance({source}));
+        CProject* project = onlyWorkspace(app);
+        QVERIFY(project);
+        QVERIFY(project->NeedsFileNameToSave());
+        QCOMPARE(kindListing(*project, source), kind);
+        QCOMPARE(project->GetEditorView()->GetFilePath(), source);
+        QVERIFY(recentFileList().Entries().value(0).isEmpty());
+    }
+
+    void aSourceTheLastWorkspaceListsOpensThere() {
+        QTemporaryDir folder;
+        const QString source = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("program ~x. x\n"));
+        const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+        CQelApp& app = *CQelApp::instance();
+        QVERIFY(app.InitInstance({source}));
+        QVERIFY(onlyWorkspace(app)->OnSaveDocument(workspace));
+        cleanup();
+        qel::settings::writeString(qel::settings::kRecentFileList, "File1", workspace.toStdString());
+        QVERIFY(app.InitInstance({source}));
+        CProject* project = onlyWorkspace(app);
+        QVERIFY(project);
+        QCOMPARE(project->GetPathName(), workspace);
+        QCOMPARE(project->GetEditorView()->GetFilePath(), source);
     }
 
     void lastWorkspaceReopensOnlyWhenAutoLoadIsOne_data() {

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/cli/check_command.h"
+
+#include "compiler/test_compile.h"
+#include "core/file_access.h"
+#include "shell/cli/check_pool.h"
+#include "shell/cli/check_reports.h"
+#include "shell/cli/run_settings.h"
+#include "shell/cli/stop_signals.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace qel {
+namespace {
+
+void out(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+struct CheckJob {
+    std::size_t file;
+    std::size_t check;
+};
+
+class CheckCommand {
+public:
+    explicit CheckCommand(const CliOptions& options)
+        : m_options(options),
+          m_settings(checkSettingsFor(options)),
+          m_form(options.gnuMessages ? vrk::MessageForm::Gnu : vrk::MessageForm::Standard),
+          m_tap(options.report == CliOptions::Report::Tap) {}
+
+    int run() {
+        for (const std::string& name : m_options.testFiles)
+            compile(name);
+        if (m_tap)
+            out(m_writer.start());
+        runChecks();
+        out(m_tap ? m_writer.end(m_passed, m_failed)
+                  : std::to_string(m_passed) + " passed, " + std::to_string(m_failed) + " failed\n");
+        bool reported = true;
+        if (m_options.report == CliOptions::Report::Junit)
+            reported = writeJunit();
+        if (m_notCompiled > 0 || !reported)
+            return kNotRun;
+        return m_failed > 0 ? kChecksFailed : kRunFinished;
+    }
+
+private:
+    void compile(const std::string& name) {
+        std::vector<vrk::Message> messages;
+        const vrk::Options options = compileOptionsFor(name, m_options);
+        vrk::Diagnostics diagnostics(std::cerr, options.warnings, m_form);
+        diagnostics.recordInto(&messages);
+        m_compiles.push_back(
+            vrk::compileTestFile({name, {}, std::nullopt}, options, compilerStandardDirs(), diagnostics));
+        TestFileRecord record{name, m_compiles.back().compiled, vrk::errorLines(messages, m_form), {}};
+        if (!record.compiled) {
+            ++m_notCompiled;
+            std::cerr << name << ": " << record.messages.size() << (record.messages.size() == 1 ? " error" : " errors")
+                      << "; no check was run" << std::endl;
+        }
+        m_files.push_back(std::move(record));
+    }
+
+    void runChecks() {
+        std::vector<CheckJob> jobs;
+        for (std::size_t f = 0; f < m_compiles.size(); ++f)
+            for (std::size_t c = 0; c < m_compiles[f].checks.size(); ++c)
+                jobs.push_back({f, c});
+        std::vector<CheckResult> results(jobs.size());
+        runInOrder(
+            jobs.size(), m_options.jobs.value_or(defaultWorkers()),
+            [&](std::size_t i) {
+                const vrk::TestCompile& compile = m_compiles[jobs[i].file];
+                const vrk::CheckItem& check = compile.file.checks[jobs[i].check];
+                results[i] = runCheck(check, compile.checks[jobs[i].check], m_settings,
+                                      checkProgramName(m_files[jobs[i].file].name, check));
+            },
+            [&](std::size_t i) {
+                announceFilesUpTo(jobs[i].file);
+                report(jobs[i].file,
+                       CheckRecord{&m_compiles[jobs[i].file].file.checks[jobs[i].check], std::move(results[i])});
+            });
+        announceFilesUpTo(m_files.size());
+    }
+
+    // Each file's heading (with several files), or the note that it does not
+    // compile, before its first check's line.
+    void announceFilesUpTo(std::size_t last) {
+        for (; m_announced < m_files.size() && m_announced <= last; ++m_announced) {
+            const TestFileRecord& file = m_files[m_announced];
+            if (m_tap && !file.compiled)
+                out(m_writer.notCompiled(file));
+            else if (!m_tap && !file.compiled)
+                out(file.name + ": does not compile; no check was run\n");
+            else if (!m_tap && m_files.size() > 1)
+                out(file.name + ":\n");
+        }
+    }
+
+    void report(std::size_t file, CheckRecord record) {
+        (record.result.passed ? m_passed : m_failed) += 1;
+        out(m_tap ? m_writer.check(m_files[file], record) : checkLine(*record.check, record.result) + "\n");
+        m_files[file].checks.push_back(std::move(record));
+    }
+
+    bool writeJunit() const {
+        const int error = files::replaceFile(m_options.reportFile, junitReport(m_files));
+        if (error == 0)
+            return true;
+        std::fprintf(stderr, "qel: cannot write the report %s: %s\n", m_options.reportFile.c_str(),
+                     std::strerror(error));
+        return false;
+    }
+
+    const CliOptions& m_options;
+    const CheckSettings m_settings;
+    const vrk::MessageForm m_form;
+    const bool m_tap;
+    std::vector<vrk::TestCompile> m_compiles;
+    std::vector<TestFileRecord> m_files;
+    TapWriter m_writer;
+    std::size_t m_announced = 0;
+    std::size_t m_passed = 0;
+    std::size_t m_failed = 0;
+    std::size_t m_notCompiled = 0;
+};
+
+}  // namespace
+
+int runCheckCommand(const CliOptions& options) {
+    // A stop signal ends the checks at once, with their temporary folders.
+    StopSignals signals;
+    signals.setEndsAtOnce(true);
+    return CheckCommand(options).run();
+}
+
+}  // namespace qel

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/cli/check_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace qel {
+
+unsigned defaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void runInOrder(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& job,
+                const std::function<void(std::size_t)>& done) {
+    std::atomic<std::size_t> next{0};
+    std::vector<char> finished(count, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                job(i);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "qel: a check ended with an error: %s\n", error.what());
+            } catch (...) {
+                std::fputs("qel: a check ended with an error\n", stderr);
+            }
+            {
+                std::lock_guard lock(mutex);
+                finished[i] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < std::min<std::size_t>(std::max(workers, 1u), count); ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads do the same work
+        }
+    }
+    if (threads.empty())
+        work();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return finished[i] != 0; });
+        lock.unlock();
+        done(i);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+}  // namespace qel

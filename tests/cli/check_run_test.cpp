@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Each kind of check passing and failing, run in the interpreter as qel
+// --check runs them: the verdict, and what a failure says.
+
+#include "shell/cli/check_run.h"
+#include "compiler/test_compile.h"
+
+#include "../support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qel {
+namespace {
+
+struct Case {
+    std::string check;  // one line of a test file that includes std.lcl and _fact
+    bool passes;
+    std::string detail;  // the failure's detail, or its start when it ends in "..."
+};
+
+// The first check of `lines` after the test file's head, run with `settings`.
+std::vector<CheckResult> runChecks(const std::vector<std::string>& lines, const CheckSettings& settings) {
+    qel::testing::ScratchFolder folder;
+    std::string text = "include \"std.lcl\"\ndefine _fact = _Y (~self n. _iszero n _1 (_mul n (self (_pred n))))\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    std::ostringstream messages;
+    vrk::Diagnostics diagnostics(messages, false);
+    const vrk::TestCompile compile =
+        vrk::compileTestFile({folder.write("t.lct", text), {}, std::nullopt}, {}, {QEL_TEST_LIBRARY_DIR}, diagnostics);
+    EXPECT_TRUE(compile.compiled) << messages.str();
+    std::vector<CheckResult> results;
+    for (std::size_t i = 0; i < compile.checks.size(); ++i)
+        results.push_back(runCheck(compile.file.checks[i], compile.checks[i], settings, "t"));
+    return results;
+}
+
+void expectResults(const std::vector<Case>& cases, const CheckSettings& settings) {
+    std::vector<std::string> lines;
+    lines.reserve(cases.size());
+    for (const Case& c : cases)
+        lines.push_back(c.check);
+    const std::vector<CheckResult> results = runChecks(lines, settings);
+    ASSERT_EQ(results.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(results[i].passed, c.passes) << c.check << ": " << results[i].detail;
+        if (c.detail.ends_with("..."))
+            EXPECT_EQ(results[i].detail.substr(0, c.detail.size() - 3), c.detail.substr(0, c.detail.size() - 3))
+                << c.check;
+        else
+            EXPECT_EQ(results[i].detail, c.detail) << c.check;
+    }
+}
+
+CheckSettings defaults() {
+    CheckSettings settings;
+    settings.run.outputFile = false;
+    return settings;
+}
+
+TEST(CheckRun, EqualNormalForms) {
+    expectResults(
+        {
+            {"check _add _2 _3 = _5", true, ""},
+            // Names of bound variables do not count: applicative order renames.
+            {"check [applicative] _exp _2 _3 = _8", true, ""},
+            {"check ~x. x y = ~z. z y", true, ""},
+            {"check _pred _0 = _1", false, "got (~f.(~x.x)), retranslated _0"},
+            {"check ~x y. x = ~x y. y", false, "got (~x.(~y.x)), retranslated (~x.(~y.x))"},
+            {"check ~x. a = ~x. b", false, "got (~x.a), retranslated (~x.a)"},
+            // Leftmost outermost finds the normal form that applicative order misses.
+            {"check _K _I _omega = _I", true, ""},
+            {"check [applicative] _K _I _omega = _I", false, "no normal form within 10000 steps"},
+            {"check _I = _omega", false, "the expected term: no normal form within 10000 steps"},
+        },
+        defaults());
+}
+
+TEST(CheckRun, ValuesOfNormalForms) {
+    expectResults(
+        {
+            {"check _fact _3 == 6", true, ""},
+            {"check _false == 0", true, ""},  // one term, three readings
+            {"check _nil == []", true, ""},
+            {"check _cons _1 (_cons _true _nil) == [1, true]", true, ""},
+            {"check _pair _2 (_pair _false _nil) == (2, (false, []))", true, ""},
+            {"check _mul _2 _3 == 5", false, "got 6"},
+            {"check _pair _1 _2 == (2, 1)", false, "got (1, 2)"},
+            {"check _cons _1 _nil == [1, 2]", false, "got [1]"},
+            {"check _I == 1", false, "got (~x.x), retranslated _I, which is no value"},
+            {"check ~f x. f y == 1", false, "got (~f.(~x.(f y))), retranslated (~f.(~x.(f y))), which is no value"},
+        },
+        defaults());
+}
+
+TEST(CheckRun, DivergenceAndLimits) {
+    expectResults(
+        {
+            {"check _omega diverges", true, ""},
+            {"check _Y _I diverges", true, ""},
+            {"check _I _I diverges", false, "has a normal form: got (~x.x), retranslated _I"},
+            {"check [steps 50] _fact _3 == 6", false, "no normal form within 50 steps"},
+            {"check [objects 100] _fact _3 == 6", false, "the object budget of 100 ran out after 0 steps"},
+            {"check [normal, objects 5000] _fact _3 == 6", true, ""},
+        },
+        defaults());
+}
+
+// The step limit and the object budget of the settings hold where a check
+// names none; the steps reported are those of the reduction alone.
+TEST(CheckRun, LimitsOfTheSettings) {
+    CheckSettings settings = defaults();
+    settings.run.maxSteps = 1000;
+    const std::vector<CheckResult> results =
+        runChecks({"check _fact _3 == 6", "check [steps 2000] _fact _3 == 6"}, settings);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].detail, "no normal form within 1000 steps");
+    EXPECT_TRUE(results[1].passed);
+    EXPECT_EQ(results[1].steps, 1477u);
+    EXPECT_EQ(checkLine(vrk::CheckItem{{7, 1}, {}, vrk::CheckRelation::Value, {}, {}, {}, "_fact _3 == 6"}, results[1]),
+              "PASS line 7: _fact _3 == 6 (1477 steps)");
+}
+
+// A run without end is stopped at the time limit; the check then fails, or,
+// asking for divergence, passes.
+TEST(CheckRun, TheTimeLimitStopsARun) {
+    CheckSettings settings = defaults();
+    settings.timeLimit = std::chrono::milliseconds(100);
+    const std::vector<CheckResult> results = runChecks({"check [steps 18446744073709551615] _omega = _I",
+                                                        "check [steps 18446744073709551615] _omega diverges"},
+                                                       settings);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].detail.substr(0, 41), "stopped at the time limit of 100 ms after");
+    EXPECT_TRUE(results[1].passed);
+}
+
+}  // namespace
+}  // namespace qel
