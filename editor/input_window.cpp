@@ -10,6 +10,7 @@
 #include "resources/strings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -168,10 +170,13 @@ void CInputWindow::LoadFile(const QString& path) {
     ensureCursorVisible();
     setFilePath(path);
     setEnabled(true);
+    // The installed library is the program's, not the user's to change.
+    setReadOnly(IsInstalledLibrary(path));
 
     if (!m_pHost)
         return;
-    const QString caption = QStringLiteral(" - ") + path;
+    const QString caption = QStringLiteral(" - ") + path +
+                            (isReadOnly() ? QStringLiteral(" (read-only: the installed library)") : QString());
     m_pHost->SetCaption(caption);
     qel::settings::writeString(std::string(qel::settings::kProjects) + m_pHost->GetWorkspaceKey().toStdString(),
                                qel::settings::AutoLoadFileName, path.toStdString());
@@ -281,6 +286,18 @@ void CInputWindow::GotoLineColumn(int line, int column) {
     if (m_pHost)
         m_pHost->ActivateEditorPane();
     UpdateLineColumn();
+}
+
+bool CInputWindow::IsInstalledLibrary(const QString& path) const {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return false;
+    const std::vector<std::filesystem::path> dirs =
+        m_pHost ? m_pHost->StandardLibraryDirs() : std::vector<std::filesystem::path>{};
+    return std::any_of(dirs.begin(), dirs.end(), [&file](const std::filesystem::path& dir) {
+        const QString folder = QDir(QString::fromStdString(dir.string())).canonicalPath();
+        return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+    });
 }
 
 bool CInputWindow::CloseFile(const QString& path) {

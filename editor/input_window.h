@@ -9,6 +9,8 @@
 #include "editor/byte_text.h"
 #include "editor/find_dialog.h"
 
+#include <QList>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QString>
 #include <optional>
@@ -110,8 +112,15 @@ public:
     bool IsLiveCheckCurrent() const;
     // Opens the definition of the name (or the included file) at the
     // character `position`, with the definition's name selected; false, with
-    // a status message saying why, when there is none.
+    // a status message saying why, when there is none.  Where it came from is
+    // remembered for GoBack.
     bool GoToDefinition(int position);
+    // Back to where the last GoToDefinition that is not yet gone back from
+    // started (Alt+Left); false when there is none.
+    bool GoBack();
+    // Whether `path` lies in the installed standard library, which the
+    // editor shows read-only.
+    bool IsInstalledLibrary(const QString& path) const;
     // What hovering over `position` shows: the message of a mark there, or
     // the definition of the name there with its file and line; empty when
     // neither.
@@ -160,6 +169,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -195,6 +205,7 @@ private:
     const LiveMark* markAt(int position) const;
     QString markMessageAtCaret() const;
     bool selectDefinition(const vrk::DefinitionSite& site);
+    bool goToDefinitionFrom(int position);
     bool openFileForNavigation(const QString& path);
     void showNavigationMessage(const QString& text);
     QList<QTextEdit::ExtraSelection> languageSelections() const;
@@ -242,5 +253,7 @@ private:
     int m_nIndexRevision = -1;
     QString m_strIndexPath;
     qel::NameCompleter* m_pCompleter = nullptr;
+    // Where each go to definition started: file and character position.
+    QList<QPair<QString, int>> m_navigationBack;
     bool m_bWasEmpty = true;
 };

@@ -66,11 +66,15 @@ CInputWindow::CommandState CInputWindow::Commands() const {
     const bool enabled = isEnabled();
     const bool selection = enabled && textCursor().hasSelection();
     const bool anyText = enabled && !document()->isEmpty();
+    // A file shown read-only offers no command that changes it.
+    const bool editable = enabled && !isReadOnly();
     CommandState state;
-    state.copy = state.cut = state.deleteSelection = selection;
-    state.paste = enabled;
-    state.undo = enabled && document()->isUndoAvailable();
-    state.find = state.replace = state.selectAll = anyText;
+    state.copy = selection;
+    state.cut = state.deleteSelection = selection && editable;
+    state.paste = editable;
+    state.undo = editable && document()->isUndoAvailable();
+    state.find = state.selectAll = anyText;
+    state.replace = anyText && editable;
     state.findNext = anyText && !m_lastSearch.text.isEmpty();
     state.save = state.print = state.printPreview = true;
     return state;

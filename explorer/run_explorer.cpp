@@ -223,6 +223,13 @@ void CRunExplorer::buildToolBar() {
     m_forwardAction = m_bar->addAction(QStringLiteral("\u25b6"), this, [this] { forward(); });
     m_forwardAction->setToolTip(QStringLiteral("Forward to the next recorded pass or reduction (Alt+Right)"));
     m_forwardAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    // The keys walk the explorer's own list only while the keyboard is in it;
+    // elsewhere they belong to the focused widget (the editor goes back with
+    // Alt+Left).
+    for (QAction* walk : {m_backAction, m_forwardAction}) {
+        walk->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(walk);
+    }
     m_bar->addSeparator();
     auto* kinds = new QActionGroup(this);
     m_treeAction = m_bar->addAction(QStringLiteral("Tree"));

@@ -94,7 +94,8 @@ EvaluationOutcome evaluateTerm(CProjectBuild& build, RunConsole* console, const 
     EvaluationOutcome outcome;
     const std::string optionsSource = sources.empty() ? std::string(vrk::kTermName) : sources.front().displayName;
     const vrk::MemoryCompile result =
-        vrk::compileTerm(term, sources, compilerOptionsFromSettings(optionsSource), compilerStandardDirs());
+        vrk::compileTerm(term, sources, compilerOptionsFromSettings(optionsSource, build.LibraryFolders()),
+                         compilerStandardDirs());
     auto folder = std::make_shared<PrivateRunFolder>();
     const std::string compiled = result.status == 0 ? folder->Write("eval.vrk", result.compiled) : std::string();
     if (compiled.empty()) {

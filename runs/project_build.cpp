@@ -388,9 +388,19 @@ QString CProjectBuild::StaleNote(const QString& compiledPath) const {
 // ---- the compiler launch ----
 
 int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
-    const qel::CompilerCommand command = qel::makeCompilerCommand(qel::programFolder(), sourcePath.toStdString());
+    // The workspace's library folders come first, so that what the tree
+    // shows under "Libraries" is what an include finds.
+    std::vector<std::string> unnamed;
+    const qel::CompilerSettings settings =
+        qel::withLibraryFolders(qel::readCompilerSettings(), qel::libraryFoldersOf(m_project), &unnamed);
+    const qel::CompilerCommand command =
+        qel::makeCompilerCommand(qel::programFolder(), sourcePath.toStdString(), settings);
     qel::CompilerRunLinks links;
     links.console = m_project.Console();
+    if (links.console)
+        for (const std::string& folder : unnamed)
+            links.console->consolePrintf("The library folder " + folder +
+                                         " is not searched: its name holds \":\" or \";\".\n");
     const bool compile = purpose == CompileFor::Compile;
     if (compile) {
         links.compilerDone = EditorNotice();
@@ -421,6 +431,13 @@ std::function<void()> CProjectBuild::EditorNotice() {
                 live->NotifyEditor();
         });
     };
+}
+
+std::vector<std::string> qel::libraryFoldersOf(const CProject& project) {
+    std::vector<std::string> folders;
+    for (const QString& folder : project.LibraryFolders())
+        folders.push_back(folder.toStdString());
+    return folders;
 }
 
 // ---- the document ----

@@ -23,10 +23,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qel {
 class InterpreterRun;
 class RunHost;
+// The folders of the workspace's library entries as the compiler takes them.
+std::vector<std::string> libraryFoldersOf(const CProject& project);
 }  // namespace qel
 
 class CProjectBuild final {
@@ -93,6 +97,9 @@ public:
     std::function<void()> PauseHandle() const;
     // The compiled program that Execute would run now, or empty.
     QString CompiledProgramPath();
+    // The folders of the workspace's library entries, searched by its
+    // compiles before the library path.
+    std::vector<std::string> LibraryFolders() const { return qel::libraryFoldersOf(m_project); }
 
     class RunBook;
 

@@ -107,7 +107,8 @@ public:
             frame->SetActiveView(qel::ViewKind::Editor);
     }
     vrk::Options CompilerOptions(const QString& path) const override {
-        return qel::compilerOptionsFromSettings(path.toStdString());
+        return qel::compilerOptionsFromSettings(path.toStdString(), m_pProject ? qel::libraryFoldersOf(*m_pProject)
+                                                                               : std::vector<std::string>{});
     }
     std::vector<std::filesystem::path> StandardLibraryDirs() const override { return qel::compilerStandardDirs(); }
     bool ShowFile(const QString& path) override {

@@ -417,6 +417,17 @@ QString CProject::GetProgramToRun() {
     return path;
 }
 
+QStringList CProject::LibraryFolders() const {
+    QStringList folders;
+    if (!m_pFileList)
+        return folders;
+    for (const auto& entry : *m_pFileList)
+        if (entry->GetKind() == EntryKind::LibraryFile && !entry->GetPath().isEmpty())
+            if (const QString folder = folderOf(entry->GetPath()); !folders.contains(folder))
+                folders << folder;
+    return folders;
+}
+
 CProjectFile* CProject::GetSelectedEntry() const {
     ProjectTreeView* tree = GetTreeView();
     return tree ? tree->GetSelectedEntry() : nullptr;

@@ -117,6 +117,10 @@ public:
     // (saved first), or the last lambda program shown when the editor's file
     // is none and "UseLastShownProgram" is on.  Empty without an editor file.
     QString GetProgramToRun();
+    // The folders of the workspace's library entries, in list order, each
+    // once: where a compile of the workspace looks for includes before the
+    // library path.
+    QStringList LibraryFolders() const;
     // The entry selected in the first tree view, or nullptr.
     CProjectFile* GetSelectedEntry() const;
     // From the editor: the names its text defines (nullopt: none), shown

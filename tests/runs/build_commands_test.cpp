@@ -10,6 +10,7 @@
 #include "platform/worker_thread.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "runs/compiler_command.h"
 #include "runs/compiler_driver.h"
 #include "runs/interpreter_run.h"
 #include "runs/project_build.h"
@@ -202,6 +203,46 @@ TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
     EXPECT_TRUE(consoleShows("factorial.vrk - ")) << consoleText();
     EXPECT_FALSE(project->Build().IsRunning());
     EXPECT_TRUE(update(ID_COMPILE).enabled);
+}
+
+// A library entry of the workspace lies in a folder of its own: the compile
+// and the editor's live check find it there.
+TEST_F(BuildWindow, TheWorkspacesLibrariesAreTheOnesTheCompilerUses) {
+    const QString folder = QFileInfo(samplePath("")).dir().filePath(QStringLiteral("../mylibs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString library = QDir(folder).filePath(QStringLiteral("mine.lcl"));
+    {
+        QFile file(library);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("define _mine = ~x. ~y. x\n");
+    }
+    const CProjectFileList& entries = *project->GetFileList();
+    const auto category = std::find_if(entries.begin(), entries.end(),
+                                       [](const auto& e) { return e->GetKind() == EntryKind::LibraryCategory; });
+    ASSERT_NE(category, entries.end());
+    project->InsertFile(QStringLiteral("mine.lcl"), library, EntryKind::LibraryCategory, category->get());
+    const QString program = writeSample("usesmine.lcp", "include \"mine.lcl\"\nprogram _mine (~a. a) (~b. b)\n");
+
+    ASSERT_TRUE(compile(program));
+    EXPECT_TRUE(QFileInfo::exists(samplePath("usesmine.vrk"))) << consoleText();
+    CInputWindow* editor = window()->EditorView();
+    editor->CheckNow();
+    ASSERT_TRUE(testing::waitFor([editor] { return editor->IsLiveCheckCurrent(); }));
+    EXPECT_TRUE(editor->LiveMarks().isEmpty()) << editor->LiveMarks().front().text.toStdString();
+    EXPECT_EQ(project->Build().LibraryFolders().front(), QFileInfo(folder).absoluteFilePath().toStdString());
+}
+
+// The library path after the workspace's folders; a folder the path cannot
+// name is left out and said so.
+TEST(CompilerCommand, WorkspaceLibraryFoldersComeBeforeTheLibraryPath) {
+    CompilerSettings settings;
+    settings.libraryPath = "/home/u/lambda";
+    std::vector<std::string> left;
+    const CompilerSettings searched = withLibraryFolders(settings, {"/ws/lib", "/odd:name", "/ws/more"}, &left);
+    EXPECT_EQ(searched.libraryPath, "/ws/lib;/ws/more;/home/u/lambda");
+    EXPECT_EQ(left, std::vector<std::string>{"/odd:name"});
+    EXPECT_EQ(withLibraryFolders({}, {"/ws/lib"}).libraryPath, "/ws/lib");
+    EXPECT_EQ(withLibraryFolders(settings, {}).libraryPath, "/home/u/lambda");
 }
 
 // An execution whose compiled program is not the source's latest says so
