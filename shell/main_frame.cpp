@@ -16,6 +16,7 @@
 #include "shell/qel_app.h"
 #include "shell/recent_file_list.h"
 #include "shell/status_bar.h"
+#include "shell/text_field_keys.h"
 #include "workspace/project.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QM
     setAcceptDrops(true);
     // Right clicks over the bars are seen before any widget handles them.
     qApp->installEventFilter(this);
+    new CTextFieldKeys(this);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
     RestoreBarState();
     updateMenus();
