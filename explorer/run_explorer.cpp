@@ -327,8 +327,12 @@ QWidget* CRunExplorer::buildRunPage() {
     right->setSizes({170, 510});
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
-    split->setSizes({310, 470});
-    m_passes->setMinimumWidth(230);
+    split->setSizes({330, 450});
+    // Room for the counts and for a whole pass label beside them.
+    const QFontMetrics metrics(m_passes->font());
+    m_passes->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Pass 0000 \u2013 result")) +
+                              metrics.horizontalAdvance(QStringLiteral("Steps Reductions 00,000")) +
+                              m_passes->indentation() + 48);
     return split;
 }
 

@@ -66,15 +66,23 @@ QRectF treeBox(const TreeItem& item) {
     return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
 }
 
-// A name in its box, whole: a smaller font where the box is narrow, and the
-// parts below the baseline (a leading underscore) never cut off.
-void drawWhole(QPainter& p, const QRectF& box, const QString& text, QFont font) {
-    const double wanted = QFontMetricsF(font).horizontalAdvance(text);
-    const double room = box.width() - 2;
-    if (wanted > room && wanted > 0 && font.pixelSize() > 0)
-        font.setPixelSize(std::max(5, static_cast<int>(font.pixelSize() * room / wanted)));
-    p.setFont(font);
-    p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+}  // namespace
+
+QFont fittedFont(const QRectF& box, const QString& text, QFont font) {
+    const QRectF room = box.adjusted(1, 1, -1, -1);
+    const QFontMetricsF metrics(font);
+    const double wide = metrics.horizontalAdvance(text);
+    const double scale = std::min({1.0, room.width() / std::max(1.0, wide), room.height() / metrics.height()});
+    if (scale < 1 && font.pixelSize() > 0)
+        font.setPixelSize(std::max(5, static_cast<int>(font.pixelSize() * scale)));
+    return font;
+}
+
+namespace {
+
+void drawWhole(QPainter& p, const QRectF& box, const QString& text, const QFont& font) {
+    p.setFont(fittedFont(box, text, font));
+    p.drawText(box.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextDontClip, text);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace qel::explorer {
 
 enum class PictureKind { Tree, Diagram };
 
+// The font in which `text` fits `box` whole, inside a pixel of margin: the
+// given one, or a smaller size of it where the box is narrow or low (no
+// smaller than 5 pixels).
+QFont fittedFont(const QRectF& box, const QString& text, QFont font);
+
 class TermPicture final : public QWidget {
     Q_OBJECT
 public:

@@ -282,6 +282,14 @@ TEST_F(LanguageHelpTest, CompletionListsTheNamesOfTheFileAndItsIncludes) {
     QTest::keyClicks(&editor, "_thr");
     ASSERT_TRUE(completer->popup()->isVisible());
     EXPECT_EQ(completer->currentCompletion(), QStringLiteral("_thrice"));
+    // Each row: the name whole in its own column, its definition aligned in
+    // the next, and room below the baseline for the leading underscore.
+    QAbstractItemView* list = completer->popup();
+    const QModelIndex first = list->model()->index(0, 0);
+    EXPECT_EQ(list->model()->columnCount(), 2);
+    EXPECT_EQ(first.data().toString(), QStringLiteral("_thrice"));
+    EXPECT_TRUE(list->model()->index(0, 1).data().toString().startsWith(QStringLiteral("define _thrice")));
+    EXPECT_GE(list->visualRect(first).height(), list->fontMetrics().height() + 2);
     QTest::keyClick(completer->popup(), Qt::Key_Return);
     EXPECT_EQ(editor.textCursor().block().text(), QStringLiteral("_thrice"));
     QTest::keyClicks(&editor, " _tw");

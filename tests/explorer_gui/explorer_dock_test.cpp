@@ -21,6 +21,7 @@
 #include "workspace/project.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
@@ -362,6 +363,12 @@ private slots:
             QCOMPARE(explorer->width(), width);
             QCOMPARE(row->toolTip(0).isEmpty(), false);
         }
+        // The passes' labels fit their column.
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* pass = list->topLevelItem(i);
+            const int needed = list->fontMetrics().horizontalAdvance(pass->text(0)) + list->indentation();
+            QVERIFY2(list->header()->sectionSize(0) >= needed, qPrintable(pass->text(0)));
+        }
 
         // A width remembered from a wider window comes back within half.
         frame->resize(1920, 1080);
@@ -384,6 +391,20 @@ private slots:
         explorer->toggleViewAction()->trigger();
         frame->SaveBarState();
         CQelApp::instance()->ExitInstance();
+    }
+
+    // A diagram's name box is 0.7 of a 16-pixel row high and about a third
+    // of a row wide per character: its name, underscore and all, fits.
+    void namesFitTheirDiagramBoxes() {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(9);
+        font.setBold(true);
+        for (const QString& name : {QStringLiteral("_1"), QStringLiteral("_mul"), QStringLiteral("_iszero")}) {
+            const QRectF box(0, 0, 16 * (0.34 * double(name.size()) + 0.2), 16 * 0.7);
+            const QFontMetricsF fitted(qel::explorer::fittedFont(box, name, font));
+            QVERIFY2(fitted.height() <= box.height() - 2, qPrintable(name));
+            QVERIFY2(fitted.horizontalAdvance(name) <= box.width() - 2, qPrintable(name));
+        }
     }
 
     void stepRangesNeverRunBackwards_data() {
