@@ -61,6 +61,7 @@ int writeBesideAndReplace(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
+    setAccessibleName(QStringLiteral("Editor"));
     setUpLook();
     setUpLanguage();
     setEnabled(false);

@@ -7,6 +7,7 @@
 #include "compiler/check.h"
 #include "compiler/source_index.h"
 #include "editor/byte_text.h"
+#include "editor/editor_colours.h"
 #include "editor/find_dialog.h"
 
 #include <QList>
@@ -20,6 +21,7 @@ class QPrinter;
 
 namespace qel {
 class EditorHost;
+class LambdaHighlighter;
 class LiveChecker;
 class NameCompleter;
 }  // namespace qel
@@ -144,6 +146,8 @@ public:
     void FindNext();
     void PrintFile();
     void PreviewFile();
+    // The header line of every printed page: "QEL: " and the file's path.
+    QString PrintHeader() const;
     // The editor became its window's active view.
     void OnActivated();
 
@@ -176,6 +180,7 @@ private:
     friend class InputWindowLineNumbers;
 
     void setUpLook();
+    void followPalette();
     void writeConsole(const QString& line);
     void showEmptyDisabled();
     bool writeText();
@@ -222,7 +227,6 @@ private:
     bool findText(const qel::SearchRequest& request, bool reportMissing);
     void replaceOnce();
     void replaceAll();
-    QString headerText() const;
     void setFilePath(const QString& path);
     void watchCommandState();
 
@@ -244,6 +248,9 @@ private:
     bool m_bMarkSettling = false;
     qel::EditorHost* m_pHost = nullptr;
     QWidget* m_pLineNumbers = nullptr;
+    qel::LambdaHighlighter* m_pHighlighter = nullptr;
+    qel::EditorColours m_colours;
+    bool m_bSettingPalette = false;
     qel::FindDialog* m_pFindDialog = nullptr;
     qel::SearchRequest m_lastSearch;
 

@@ -28,7 +28,6 @@ namespace {
 
 const QColor kErrorUnderline("#d32f2f");
 const QColor kWarningUnderline("#e69500");
-const QColor kMatchingParenthesis("#c8e1ff");
 constexpr int kCompletionRows = 10;
 constexpr int kParenthesisWindow = 20000;
 
@@ -168,7 +167,7 @@ QList<QTextEdit::ExtraSelection> CInputWindow::languageSelections() const {
                 parenthesis.cursor = QTextCursor(document());
                 parenthesis.cursor.setPosition(position);
                 parenthesis.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-                parenthesis.format.setBackground(kMatchingParenthesis);
+                parenthesis.format.setBackground(m_colours.matchingParenthesis);
                 selections.append(parenthesis);
             }
         }

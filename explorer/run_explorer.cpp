@@ -49,6 +49,9 @@ constexpr int kValueWidth = 220;
 const char* const kBoundColour = "#ffd8a8";
 const char* const kArgumentColour = "#fff1a6";
 const char* const kNameColour = "#1b5e20";
+const char* const kNameColourOnDark = "#8fd19e";
+// Text on the light highlight colours, whatever the palette.
+const char* const kMarkedText = "#1f2328";
 // What the text and the picture say of a pass whose term was not kept.
 const QString kTermNotKept = QStringLiteral("This pass's term was not kept.");
 
@@ -62,7 +65,7 @@ QString shortened(const std::string& text) {
 // The term text as HTML: nodes in `marks` on their colour, declaration
 // names in green.
 QString termHtml(const TermSnapshot& term, const TextOptions& options,
-                 const std::vector<std::pair<std::set<std::uint32_t>, const char*>>& marks) {
+                 const std::vector<std::pair<std::set<std::uint32_t>, const char*>>& marks, bool onDark) {
     const TermText rendered = renderText(term, options);
     std::vector<const char*> colour(rendered.text.size(), nullptr);
     std::vector<bool> named(rendered.text.size(), false);
@@ -89,9 +92,11 @@ QString termHtml(const TermSnapshot& term, const TextOptions& options,
             ++next;
         QString piece = QString::fromUtf8(rendered.text.data() + k, static_cast<qsizetype>(next - k)).toHtmlEscaped();
         if (named[k])
-            piece = QStringLiteral("<b style=\"color:%1\">%2</b>").arg(QLatin1String(kNameColour), piece);
+            piece = QStringLiteral("<b style=\"color:%1\">%2</b>")
+                        .arg(QLatin1String(onDark && !colour[k] ? kNameColourOnDark : kNameColour), piece);
         if (colour[k])
-            piece = QStringLiteral("<span style=\"background:%1\">%2</span>").arg(QLatin1String(colour[k]), piece);
+            piece = QStringLiteral("<span style=\"background:%1; color:%2\">%3</span>")
+                        .arg(QLatin1String(colour[k]), QLatin1String(kMarkedText), piece);
         html += piece;
         k = next;
     }
@@ -609,6 +614,7 @@ void CRunExplorer::showSelection() {
     TextOptions options;
     options.useNames = m_namesAction->isChecked();
     auto named = [&](const TermSnapshot& term) { return markNames(term, m_rec.declarations); };
+    const bool onDark = m_text->palette().color(QPalette::Base).lightness() < 128;
     m_chart->setSelected(m_selection.kind == 1 ? static_cast<int>(m_selection.index) : -1);
     m_value->hide();
     auto showValue = [&](const TermSnapshot& term) {
@@ -628,7 +634,7 @@ void CRunExplorer::showSelection() {
         options.names = &names;
         if (m_picture->term() == shown)
             options.expanded = &m_picture->opened();
-        html = termHtml(*shown, options, {});
+        html = termHtml(*shown, options, {}, onDark);
     } else if (m_selection.kind == 1 && m_selection.index < m_rec.passes.size()) {
         const PassRecord& pass = m_rec.passes[m_selection.index];
         shown = pass.term;
@@ -645,7 +651,7 @@ void CRunExplorer::showSelection() {
             // Subterms opened in the picture are written out in the text too.
             if (m_picture->term() == shown)
                 options.expanded = &m_picture->opened();
-            html = termHtml(*shown, options, {});
+            html = termHtml(*shown, options, {}, onDark);
             showValue(*shown);
         } else {
             html = QStringLiteral("<i>%1</i>").arg(kTermNotKept);
@@ -681,9 +687,9 @@ void CRunExplorer::showSelection() {
         TextOptions resultOptions = options;
         resultOptions.names = &resultNames;
         html = QStringLiteral("<p style=\"margin:0; color:#6b7280\">Redex</p><p style=\"margin:0 0 10px 0\">") +
-               termHtml(redex, redexOptions, {{bound, kBoundColour}, {argument, kArgumentColour}}) +
+               termHtml(redex, redexOptions, {{bound, kBoundColour}, {argument, kArgumentColour}}, onDark) +
                QStringLiteral("</p><p style=\"margin:0; color:#6b7280\">Result</p><p style=\"margin:0\">") +
-               termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}) + QStringLiteral("</p>");
+               termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}, onDark) + QStringLiteral("</p>");
         showValue(*red.result);
         if (m_showRedex) {
             shown = m_redex;

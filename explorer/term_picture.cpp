@@ -89,6 +89,8 @@ void drawWhole(QPainter& p, const QRectF& box, const QString& text, const QFont&
 
 TermPicture::TermPicture(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TermPicture"));
+    setAccessibleName(QStringLiteral("Term picture"));
+    setAccessibleDescription(QStringLiteral("The selected term drawn as a tree or a lambda diagram"));
     setMouseTracking(false);
     setMinimumSize(160, 120);
     setCursor(Qt::OpenHandCursor);

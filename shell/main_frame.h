@@ -101,6 +101,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -156,6 +159,8 @@ private:
     void showHelpText(const QString& markdown);
     BarClick barClickOver(const QWidget* widget) const;
     void reactivateAfter(QWidget* closed);
+    void keepFrameOnScreen();
+    void checkFrameAfterRestore();
 
     CChildFrame* makeWindow(CProject* project);
     void placeWindow(CChildFrame* window);
@@ -180,4 +185,7 @@ private:
     QPointer<QDialog> m_pHelpWindow;
     QPointer<CProject> m_pActiveWorkspace;
     int m_nCurrentMenu = 0;
+    // Geometry changes still to look at after the window left the maximized state.
+    static constexpr int kFrameChecks = 4;
+    int m_nFrameChecks = 0;
 };

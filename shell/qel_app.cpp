@@ -130,9 +130,12 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     });
 
     // Without a window manager a maximize request does nothing; the window
-    // then at least covers the screen's free area.
-    if (QScreen* screen = m_pMainFrame->screen())
-        m_pMainFrame->setGeometry(screen->availableGeometry());
+    // then at least covers the screen's free area.  The position is the
+    // frame's, so that a window manager's title bar stays on the screen.
+    if (QScreen* screen = m_pMainFrame->screen()) {
+        m_pMainFrame->move(screen->availableGeometry().topLeft());
+        m_pMainFrame->resize(screen->availableGeometry().size());
+    }
     m_pMainFrame->showMaximized();
     // Keys work at once, also where no window manager hands out the focus.
     m_pMainFrame->activateWindow();

@@ -351,6 +351,12 @@ TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
     EXPECT_EQ(host.waitCursors.count(1), host.waitCursors.count(-1));
 }
 
+TEST_F(InputWindowTest, ThePrintedHeaderNamesThePrintedFile) {
+    EXPECT_EQ(editor.PrintHeader(), QStringLiteral("QEL: Workspace7")) << "no file: the workspace";
+    const QString path = loaded("program _x\n");
+    EXPECT_EQ(editor.PrintHeader(), QStringLiteral("QEL: ") + path);
+}
+
 TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {
     EXPECT_FALSE(editor.isEnabled());
     for (Command command : {Copy, Cut, Paste, Undo, Delete})

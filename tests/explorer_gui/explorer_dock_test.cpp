@@ -165,6 +165,8 @@ private slots:
         const QImage tree = explorer->picture()->grab().toImage();
         QVERIFY2(distinctColours(tree) > 12, "the tree picture is drawn");
         QVERIFY(explorer->picture()->drawnNodes() > 5);
+        QVERIFY(!explorer->picture()->accessibleName().isEmpty());
+        QVERIFY(!explorer->findChild<qel::explorer::PassChart*>()->accessibleName().isEmpty());
         keep(app->MainFrame(), "explorer-window.png");
         keep(explorer, "explorer-result-tree.png");
         explorer->passList()->topLevelItem(1)->setExpanded(true);

@@ -40,9 +40,7 @@ CMainFrame& frame() { return *CQelApp::instance()->MainFrame(); }
 bool leave(WayOut way) {
     CMainFrame& main = frame();
     switch (way) {
-    case WayOut::Exit:
-        main.Action(qel::res::ID_EXIT)->trigger();
-        return !main.isVisible();
+    case WayOut::Exit: main.Action(qel::res::ID_EXIT)->trigger(); return !main.isVisible();
     case WayOut::CloseButton:
         // What the window manager's close button asks for.
         main.windowHandle()->close();
