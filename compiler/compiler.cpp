@@ -105,7 +105,8 @@ public:
                 summary("nothing written");
                 return kBadInvocation;
             }
-            resolve(m_unit, m_diag);
+            LibrarySearch libraries = librariesOnThePath();
+            resolve(m_unit, m_diag, &libraries);
         } catch (const TooManyErrors&) {
         }
         if (m_diag.errorCount() > 0) {
@@ -194,6 +195,17 @@ private:
         }
         summary("written to " + output);
         return kWritten;
+    }
+
+    // Where an include would look, for what the compile has not read: beside
+    // the source, the library folders, the standard library.
+    LibrarySearch librariesOnThePath() const {
+        std::vector<fs::path> folders{fs::path(m_options.source).parent_path()};
+        folders.insert(folders.end(), m_search.userDirs.begin(), m_search.userDirs.end());
+        std::vector<fs::path> read;
+        for (const SourceFile& file : m_unit.files)
+            read.push_back(file.identity);
+        return LibrarySearch(std::move(folders), m_search.standardDirs, read);
     }
 
     int cannotWrite(const std::string& output, int error) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "compiler/lexer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vrk {
@@ -12,19 +13,62 @@ bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
-// Characters that can start a token or comment; a run of anything else is one
-// "unexpected character" error.
+// The Greek small letter lambda in UTF-8, a third way to write a lambda.
+constexpr std::string_view kGreekLambda = "\xCE\xBB";
+// The byte order mark some editors put at the start of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Characters that can start a token or comment (the Greek lambda aside); a
+// run of anything else is one "unexpected character" error.
 bool startsToken(char c) {
     return isLetter(c) || c == '_' || c == '~' || c == '\\' || c == '.' || c == '(' || c == ')' || c == '=' ||
            c == ';' || c == '"' || c == '\'' || c == '/' || isBlank(c) || isLineEnd(c);
 }
 
-std::string shown(char c) {
-    if (c >= 0x21 && c < 0x7F)
-        return std::string("'") + c + "'";
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned char>(c));
-    return buffer;
+// One UTF-8 character at the start of `text`: its code point and its length
+// in bytes, or a length of 0 when the bytes are no well-formed character.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+
+Utf8Char utf8At(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80)
+        return {first, 1};
+    std::size_t length = first >= 0xF0 && first <= 0xF4 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 && first < 0xE0 ? 2 : 0;
+    if (length == 0 || text.size() < length)
+        return {};
+    char32_t code = first & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {};
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond U+10FFFF are no characters.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return {};
+    return {code, length};
+}
+
+// How a message names what it did not expect at the start of `text`: the
+// character 'é' (U+00E9), the character '#', the character U+0007, or the
+// byte when the text is not UTF-8 there.
+std::string unexpectedAt(std::string_view text) {
+    const Utf8Char c = utf8At(text);
+    char code[32];
+    if (c.length == 0) {
+        std::snprintf(code, sizeof code, "byte 0x%02X", static_cast<unsigned char>(text[0]));
+        return std::string(code) + " (not a UTF-8 character)";
+    }
+    if (c.code >= 0x21 && c.code < 0x7F)
+        return std::string("character '") + text[0] + "'";
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.code));
+    if (c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0))
+        return std::string("character ") + code;  // a control character: nothing to show
+    return "character '" + std::string(text.substr(0, c.length)) + "' (" + code + ")";
 }
 
 }  // namespace
@@ -32,7 +76,11 @@ std::string shown(char c) {
 class TokenStream::Lexer {
 public:
     Lexer(std::string_view source, const std::string& file, Diagnostics& diagnostics)
-        : m_src(source), m_file(file), m_diag(diagnostics) {}
+        : m_src(source), m_file(file), m_diag(diagnostics) {
+        // Columns count from after the mark, as an editor shows the line.
+        if (m_src.starts_with(kByteOrderMark))
+            m_i = m_lineStart = kByteOrderMark.size();
+    }
 
     // Each call lexes exactly one token; after the last, End for good.
     Token next() {
@@ -47,6 +95,7 @@ private:
     SourcePos here() const { return {m_line, static_cast<int>(m_i - m_lineStart) + 1}; }
     char peek(std::size_t ahead = 0) const { return m_i + ahead < m_src.size() ? m_src[m_i + ahead] : '\0'; }
     bool atEnd() const { return m_i >= m_src.size(); }
+    bool atGreekLambda() const { return m_src.substr(m_i).starts_with(kGreekLambda); }
 
     void newLine() {
         if (m_src[m_i] == '\r' && peek(1) == '\n')
@@ -90,6 +139,8 @@ private:
     }
 
     void lexOne(std::vector<Token>& tokens) {
+        if (atGreekLambda())
+            return push(tokens, Tok::Lambda, kGreekLambda.size());
         char c = m_src[m_i];
         switch (c) {
         case '~':
@@ -178,16 +229,20 @@ private:
             m_i += n;
         } else {
             // A lone "/" is unexpected too; "//" was taken as a comment before.
-            ++m_i;
-            while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i]))
-                ++m_i;
+            const std::string what = unexpectedAt(m_src.substr(m_i));
+            skipCharacter();
+            while (!atEnd() && !startsToken(m_src[m_i]) && !isDigit(m_src[m_i]) && !atGreekLambda())
+                skipCharacter();
             std::string hint;
             if (static_cast<unsigned char>(first) >= 0x80)
-                hint = " (names use the letters a to z and A to Z; a lambda is written ~ or \\)";
-            m_diag.error(m_file, start, "unexpected character " + shown(first) + hint);
+                hint = " (names use the letters a to z and A to Z; a lambda is written ~, \\ or \xCE\xBB)";
+            m_diag.error(m_file, start, "unexpected " + what + hint);
         }
         tokens.push_back({Tok::Invalid, m_src.substr(begin, m_i - begin), start});
     }
+
+    // Past one character, all of its bytes when it is well-formed UTF-8.
+    void skipCharacter() { m_i += std::max<std::size_t>(utf8At(m_src.substr(m_i)).length, 1); }
 
     std::string_view m_src;
     const std::string& m_file;

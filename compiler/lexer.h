@@ -3,7 +3,8 @@
 // Splits a source text into tokens.  Comments run from "//" to the end of the
 // line, or lie between two apostrophes on one line; an apostrophe without a
 // partner on its line comments out the rest of that line.  Any line ending
-// (LF, CR LF, CR) is accepted.
+// (LF, CR LF, CR) is accepted, and a UTF-8 byte order mark at the start is
+// skipped.
 
 #include "compiler/diagnostics.h"
 
@@ -17,7 +18,7 @@
 namespace vrk {
 
 enum class Tok {
-    Lambda,     // "~" or "\"
+    Lambda,     // "~", "\" or the Greek small letter lambda (U+03BB, in UTF-8)
     Dot,        // "."
     LParen,     // "("
     RParen,     // ")"

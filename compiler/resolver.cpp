@@ -15,7 +15,8 @@ struct Use {
 
 class Resolver {
 public:
-    Resolver(CompileUnit& unit, Diagnostics& diagnostics) : m_unit(unit), m_diag(diagnostics) {}
+    Resolver(CompileUnit& unit, Diagnostics& diagnostics, LibrarySearch* libraries)
+        : m_unit(unit), m_diag(diagnostics), m_libraries(libraries) {}
 
     void run() {
         indexDefinitions();
@@ -108,6 +109,14 @@ private:
         }
     }
 
+    // " (_succ is defined in std.lcl: add include "std.lcl")", or nothing.
+    std::string whereDefined(const std::string& name) const {
+        const std::optional<std::string> library = m_libraries ? m_libraries->includeFor(name) : std::nullopt;
+        if (!library)
+            return {};
+        return " (" + name + " is defined in " + *library + ": add include \"" + *library + "\")";
+    }
+
     bool decidesQuietly(const TermNode& node, const std::unordered_map<NameId, int>& bound) const {
         if (node.kind != TermKind::Name || m_unit.arena.nameOf(node)[0] == '_')
             return false;
@@ -120,7 +129,7 @@ private:
         if (name[0] == '_') {
             auto it = m_byName.find(name);
             if (it == m_byName.end()) {
-                m_diag.error(fileName(file), node.pos, "unknown definition " + name);
+                m_diag.error(fileName(file), node.pos, "unknown definition " + name + whereDefined(name));
                 return;
             }
             node.kind = TermKind::Reference;
@@ -239,6 +248,7 @@ private:
 
     CompileUnit& m_unit;
     Diagnostics& m_diag;
+    LibrarySearch* m_libraries;
     std::unordered_map<std::string, int> m_byName;
     std::vector<std::vector<Use>> m_uses;
     std::unordered_set<NameId> m_freeNames;
@@ -247,6 +257,8 @@ private:
 
 }  // namespace
 
-void resolve(CompileUnit& unit, Diagnostics& diagnostics) { Resolver(unit, diagnostics).run(); }
+void resolve(CompileUnit& unit, Diagnostics& diagnostics, LibrarySearch* libraries) {
+    Resolver(unit, diagnostics, libraries).run();
+}
 
 }  // namespace vrk

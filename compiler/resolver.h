@@ -12,11 +12,13 @@
 
 #include "compiler/diagnostics.h"
 #include "compiler/includes.h"
+#include "compiler/library_search.h"
 
 namespace vrk {
 
 // Resolves `unit` in place.  Definition indexes in Reference nodes refer to
-// unit.definitions.
-void resolve(CompileUnit& unit, Diagnostics& diagnostics);
+// unit.definitions.  The message about an unknown definition says which
+// library of `libraries` defines it, when one does.
+void resolve(CompileUnit& unit, Diagnostics& diagnostics, LibrarySearch* libraries = nullptr);
 
 }  // namespace vrk

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -474,24 +475,36 @@ CIoView::LineToolTip& lineToolTip() {
 
 void CIoView::SetLineToolTip(LineToolTip tip) { lineToolTip() = std::move(tip); }
 
-bool CIoView::WholeLineAtRow(int row, std::string& line) const {
+bool CIoView::WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after) const {
     bool found = false;
     channel->WithText([&](qel::ConsoleText& text) {
-        const int rows = std::max(row + 1, text.VisibleRows() + 2);
+        // The lines after may reach far below the screen: then to the end.
+        const int rows = after ? std::numeric_limits<int>::max() : std::max(row + 1, text.VisibleRows() + 2);
         const std::vector<std::string_view> lines = text.VisibleLines(rows);
         if (row < 0 || row >= static_cast<int>(lines.size()))
             return;
         auto wrapped = [](std::string_view l) { return l.size() == qel::ConsoleText::kWrapColumn; };
-        int first = row;
-        while (first > 0 && wrapped(lines[static_cast<std::size_t>(first - 1)]))
-            --first;
+        std::size_t i = static_cast<std::size_t>(row);
+        while (i > 0 && wrapped(lines[i - 1]))
+            --i;
         line.clear();
-        for (int i = first; i < static_cast<int>(lines.size()); ++i) {
-            line += lines[static_cast<std::size_t>(i)];
-            if (!wrapped(lines[static_cast<std::size_t>(i)]))
+        for (; i < lines.size(); ++i) {
+            line += lines[i];
+            if (!wrapped(lines[i]))
                 break;
         }
         found = true;
+        if (!after)
+            return;
+        after->clear();
+        bool continued = false;
+        for (++i; i < lines.size() && (continued || after->size() < kLinesAfter); ++i) {
+            if (!continued)
+                after->emplace_back();
+            std::string& next = after->back();
+            next.append(lines[i].substr(0, kLineAfterBytes - std::min(next.size(), kLineAfterBytes)));
+            continued = wrapped(lines[i]);
+        }
     });
     return found;
 }
@@ -503,8 +516,9 @@ bool CIoView::viewportEvent(QEvent* event) {
     const int y = help->pos().y();
     std::string line;
     QString tip;
-    if (y >= 0 && WholeLineAtRow(std::max(0, y - kTopMargin - 1) / lineHeight, line))
-        tip = lineToolTip()(line);
+    std::vector<std::string> after;
+    if (y >= 0 && WholeLineAtRow(std::max(0, y - kTopMargin - 1) / lineHeight, line, &after))
+        tip = lineToolTip()(line, after);
     if (tip.isEmpty())
         QToolTip::hideText();
     else

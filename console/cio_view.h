@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CIoView;
 class QPainter;
@@ -106,11 +107,15 @@ public:
     Colours ColoursNow() const;
 
     // The tooltip of a line (a wrapped line whole), such as a result's
-    // decoded value; an empty text shows none.  One for every console.
-    using LineToolTip = std::function<QString(const std::string& line)>;
+    // decoded value, told the few lines after it (each cut short) to see
+    // how the run ended; an empty text shows none.  One for every console.
+    using LineToolTip = std::function<QString(const std::string& line, const std::vector<std::string>& after)>;
     static void SetLineToolTip(LineToolTip tip);
-    // The whole line shown in `row`, wrapped parts on the screen joined.
-    bool WholeLineAtRow(int row, std::string& line) const;
+    static constexpr std::size_t kLinesAfter = 8;
+    static constexpr std::size_t kLineAfterBytes = 256;
+    // The whole line shown in `row`, wrapped parts on the screen joined, and
+    // when asked the kLinesAfter whole lines that follow it.
+    bool WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after = nullptr) const;
 
 signals:
     // The selection may have changed (what Copy offers follows it).

@@ -27,6 +27,13 @@ inline std::size_t markerInName(std::string_view path, std::string_view marker) 
     return path.find(marker, nameStart(path));
 }
 
+// The file name's last extension, from its last "." on; empty when it has none.
+inline std::string_view lastExtension(std::string_view path) {
+    const std::string_view name = path.substr(nameStart(path));
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 inline bool nameContains(std::string_view path, std::string_view marker) {
     return markerInName(path, marker) != std::string_view::npos;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <regex>
 
 namespace qel {
 
@@ -253,6 +254,25 @@ std::string CInterpreter::statisticsLine(const std::string& program, std::uint64
     case Ending::StepLimit: break;
     }
     return format("%s - maximum %llu step(s) reached - break\n", program.c_str(), s);
+}
+
+std::optional<CInterpreter::Ending> CInterpreter::endingOf(std::string_view line) {
+    // The program's name comes first and may hold anything; a name longer
+    // than any path makes the line no statistics line.
+    static const std::regex finished(R"(.* - [0-9]+ step\(s\) - [0-9]+ reduction\(s\) - [0-9]+ sec\(s\))");
+    static const std::regex stopped(R"(.* - [0-9]+ step\(s\) - [0-9]+ sec\(s\) - break)");
+    static const std::regex stepLimit(R"(.* - maximum [0-9]+ step\(s\) reached - break)");
+    constexpr std::size_t kLongest = 8192;
+    if (line.size() > kLongest)
+        return std::nullopt;
+    const auto matches = [&](const std::regex& form) { return std::regex_match(line.begin(), line.end(), form); };
+    if (matches(finished))
+        return Ending::Finished;
+    if (matches(stopped))
+        return Ending::Stopped;
+    if (matches(stepLimit))
+        return Ending::StepLimit;
+    return std::nullopt;
 }
 
 int CInterpreter::ExitInstance() {

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -87,6 +88,8 @@ public:
     // The run's last line; every count is an unsigned decimal.
     static std::string statisticsLine(const std::string& program, std::uint64_t steps, std::uint64_t reductions,
                                       int seconds, Ending ending);
+    // How the run that a statistics line ends went; nothing for another line.
+    static std::optional<Ending> endingOf(std::string_view line);
 
     // Safe to read from any thread while the run goes on.
     std::uint64_t stepCount() const { return m_reducer.stepCount.load(std::memory_order_relaxed); }

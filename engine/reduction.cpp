@@ -88,25 +88,29 @@ void Reducer::writeDebugTerm(const char* label, const Node* node) {
 
 // ---- Evaluation ----------------------------------------------------------
 
-// The limit prologue: at the limit the argument is dropped and the node is
-// returned as it stands.  Also the place where a pause holds the run and where
-// the stack guard turns excessive depth into a stop.
-bool Reducer::stopsAtPrologue(Node* argument) {
+// The limit prologue: true once the limit is reached, and the evaluation then
+// returns at once (see `heldAt`).  Also the place where a pause holds the run
+// and where the stack guard turns excessive depth into a stop.
+bool Reducer::stopsAtPrologue() {
     if (m_stackLimit != 0 && frameAddress() < m_stackLimit)
         onStackExhausted();
     if (pauseGate)
         pauseGate->check(m_control.stopRequested);
-    if (!limitReached())
-        return false;
-    if (argument)
-        m_graph.releaseTerm(argument);
-    return true;
+    return limitReached();
+}
+
+// What an evaluation stopped at its prologue gives back: the node as it
+// stands, applied to the argument it was handed, so that the broken-off term
+// is still one the program reduces to.
+Node* Reducer::heldAt(Node* node, Node* argument) {
+    return argument ? m_graph.createHeldApplication(node, argument) : node;
 }
 
 Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     if (m_observer) [[unlikely]]
         return observedBetaReduce(abstraction, argument);
     countReduction();
+    changed = 1;  // the driver runs passes until one reduces nothing
     debugReduction();
     debugTerm("abstr.:", abstraction);
     debugTerm("argum.:", argument);
@@ -305,8 +309,8 @@ Node* Reducer::evalNormal(Node* node, Node* argument) {
     // pass is known to leave as it is.
     if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
         forgetSummary(node);
-    if (stopsAtPrologue(argument))
-        return node;
+    if (stopsAtPrologue())
+        return heldAt(node, argument);
     if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && m_graph.isWorking(node) &&
         skipPass(node))
         return node;
@@ -333,8 +337,8 @@ Node* Reducer::evalApplicative(Node* node, Node* argument) {
     }
     if (kFastPaths && m_graph.isWorking(node))
         forgetSummary(node);
-    if (stopsAtPrologue(argument))
-        return node;
+    if (stopsAtPrologue())
+        return heldAt(node, argument);
     switch (node->kind) {
     case NodeKind::Abstraction:
         countStep();
@@ -561,10 +565,9 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
                     m_graph.materialize(n);
                 break;
             case NodeKind::Pointer:
-                if (limitReached()) {
-                    result = n;
-                    stack.pop_back();
-                } else if (kFastPaths && m_graph.isClosedTarget(n->target)) {
+                // A substitution runs to its end even past the limit: a
+                // pointer left as it is would lose the occurrences below it.
+                if (kFastPaths && m_graph.isClosedTarget(n->target)) {
                     // Nothing below is replaced: the copy of the value, or the pointer.
                     Node* value = m_graph.valueOf(n->target);
                     result = value ? m_graph.copy(value) : n;

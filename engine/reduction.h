@@ -2,7 +2,7 @@
 #pragma once
 // Reduction: one evaluation pass under normal or applicative order, the
 // substitution it relies on, and the driver that repeats passes until one
-// replaces no variable.  Evaluation recurses once per level of the term; a
+// performs no beta reduction.  Evaluation recurses once per level of the term; a
 // guard on the thread's stack turns a term too deep for it into a stop.
 
 #include "core/thread_stack.h"
@@ -81,15 +81,17 @@ public:
     bool occursFree(Node* node, const Node* binder) { return occursFree(node, binder->name); }
     bool occursFree(Node* node, NameId bound);
 
-    // Evaluation passes until one replaces no variable; writes the provisional
-    // results when tracing.
+    // Evaluation passes until one performs no beta reduction, so that a run
+    // below the limit ends in a normal form; writes the provisional results
+    // when tracing.
     Node* reduce(Node* term, bool normalOrder);
     // Makes the copies that Shares in `term` stand for; a term goes out of
     // the reduction (to be shown, compared or kept) only without Shares.
     Node* withoutShares(Node* term);
 
 private:
-    bool stopsAtPrologue(Node* argument);
+    bool stopsAtPrologue();
+    Node* heldAt(Node* node, Node* argument);
     Node* betaReduce(Node* abstraction, Node* argument);
     [[gnu::cold, gnu::noinline]] Node* observedBetaReduce(Node* abstraction, Node* argument);
     [[gnu::cold, gnu::noinline]] Node* observedReduce(Node* term, bool normalOrder);

@@ -162,8 +162,7 @@ void retranslate(TermGraph& graph, Reducer& reducer, Node* result, Retranslation
     if (cut)
         sink.formatted(kTooLargeNote);
     if (firstCut) {
-        sink.formatted("Retranslation: step limit reached; " + std::string(graph.names.text(firstCut->name)) +
-                       " and later declarations were compared unreduced.\n");
+        sink.formatted(kCutShortNoteStart + std::string(graph.names.text(firstCut->name)) + kCutShortNoteEnd);
     }
 }
 

@@ -10,6 +10,12 @@
 
 namespace qel::engine {
 
+// The note after the retranslated line when the step limit cut the deep
+// normalisation short: this, the first declaration it did not finish, then
+// kCutShortNoteEnd.
+inline constexpr const char* kCutShortNoteStart = "Retranslation: reducing the definitions reached the step limit at ";
+inline constexpr const char* kCutShortNoteEnd = "; it and the definitions after it were matched as written.\n";
+
 // Structural comparison that ignores the names of bound variables but not
 // which abstraction binds each variable.
 bool equals(const TermGraph& graph, const Node* node, const Node* other);

@@ -29,8 +29,8 @@ struct PassMark {
     std::int64_t steps = 0;
     std::int64_t reductions = 0;
     std::int64_t objects = 0;
-    // At a pass's end: whether it replaced a variable (the driver then runs
-    // another pass).
+    // At a pass's end: whether it changed the term, by a beta reduction (the
+    // driver then runs another pass).
     bool replaced = false;
 };
 

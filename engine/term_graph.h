@@ -273,6 +273,24 @@ public:
         nodeCreated();
         return node;
     }
+    // A working Combination of `left` applied to `right`, made where a run
+    // that is ending keeps an application it did not reduce.  It counts as
+    // an object but trips no budget: the run ends all the same, and its
+    // statistics line stays the one the limit chose.
+    Node* createHeldApplication(Node* left, Node* right) {
+        Node* node = m_pool.allocate();
+        node->kind = NodeKind::Combination;
+        node->occupied = 0;
+        node->mark = 0;
+        node->number = 0;
+        node->name = 0;
+        node->label = 0;
+        node->left = left;
+        node->right = right;
+        nodesBuilt(1);
+        countObjectsWithoutBudget(1);
+        return node;
+    }
     // Destroys one working node (its links are already dealt with).
     void destroyWorking(Node* node) {
         nodeDestroyed();
@@ -297,14 +315,17 @@ public:
     // The object budget's arithmetic, for built nodes and for nodes that are
     // accounted without being built alike.
     void countObjects(std::uint32_t nodes) {
+        countObjectsWithoutBudget(nodes);
+        if (static_cast<std::uint32_t>(objectCount) > static_cast<std::uint32_t>(m_control.maxObjects)) {
+            m_control.maxObjectsReached = 1;
+            m_control.stop();
+        }
+    }
+    void countObjectsWithoutBudget(std::uint32_t nodes) {
         auto count = static_cast<std::uint32_t>(objectCount) + nodes;
         objectCount = static_cast<std::int32_t>(count);
         if (count > statistics.peakObjects)
             statistics.peakObjects = count;
-        if (count > static_cast<std::uint32_t>(m_control.maxObjects)) {
-            m_control.maxObjectsReached = 1;
-            m_control.stop();
-        }
     }
     // Whether holding `nodes` more for a moment could trip the budget.  A
     // fast path need not count nodes that the plain path would hold only for

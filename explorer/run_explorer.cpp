@@ -164,12 +164,23 @@ private:
 
 }  // namespace
 
-QString decodedLineTip(const std::string& line) {
+QString decodedLineTip(const std::string& line, const std::vector<std::string>& after) {
+    // A run's result line is followed, a few lines on, by its statistics
+    // line: only a run that finished has a value.
+    std::optional<CInterpreter::Ending> ending;
+    for (std::size_t i = 0; i < after.size() && !ending; ++i)
+        ending = CInterpreter::endingOf(after[i]);
+    if (!ending)
+        return {};
     const std::optional<TermSnapshot> term = parseTerm(line);
     if (!term)
         return {};
-    const std::optional<std::string> value = decode(*term);
-    return value ? QStringLiteral("= ") + QString::fromStdString(*value) : QString();
+    const ResultValue read = decodeResult(*term, *ending != CInterpreter::Ending::Finished);
+    if (read.value)
+        return QStringLiteral("= ") + QString::fromStdString(*read.value);
+    if (read.missing == ResultValue::Missing::BrokenOff)
+        return QStringLiteral("No value: the run was broken off");
+    return {};
 }
 
 CRunExplorer::CRunExplorer(QMainWindow* frame)
@@ -311,9 +322,6 @@ QWidget* CRunExplorer::buildRunPage() {
     m_heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_value = new QLabel(textPane);
     m_value->setObjectName(QStringLiteral("DecodedValue"));
-    m_value->setStyleSheet(QStringLiteral(
-        "color:#1b5e20; background:#e3f3e6; border:1px solid #a5d6a7; border-radius:8px; padding:1px 8px; "
-        "font-weight:600"));
     headingRow->addWidget(m_heading, 1);
     headingRow->addWidget(m_value);
     textLayout->addLayout(headingRow);
@@ -483,9 +491,12 @@ void CRunExplorer::rebuildList() {
             item->setData(0, kIndexRole, static_cast<qulonglong>(i));
         }
         const bool last = pass.ended && !pass.end.replaced;
+        const bool brokenOff = m_rec.outcome == RunOutcome::BrokenOff;
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
-                             .arg(last ? QStringLiteral(" \u2013 result") : QString()));
+                             .arg(!last       ? QString()
+                                  : brokenOff ? QStringLiteral(" \u2013 broken off")
+                                              : QStringLiteral(" \u2013 result")));
         item->setToolTip(0, item->text(0));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
         item->setText(2, pass.ended ? number(pass.end.reductions - pass.start.reductions) : QString());
@@ -617,14 +628,23 @@ void CRunExplorer::showSelection() {
     const bool onDark = m_text->palette().color(QPalette::Base).lightness() < 128;
     m_chart->setSelected(m_selection.kind == 1 ? static_cast<int>(m_selection.index) : -1);
     m_value->hide();
-    auto showValue = [&](const TermSnapshot& term) {
-        if (const std::optional<std::string> value = decode(term)) {
-            // A long value is cut in the middle rather than widening the dock.
-            const QString whole = QStringLiteral("= ") + QString::fromStdString(*value);
-            m_value->setText(m_value->fontMetrics().elidedText(whole, Qt::ElideMiddle, kValueWidth));
-            m_value->setToolTip(whole);
-            m_value->show();
-        }
+    // A value in green; for the run's result, why it has none in grey.  A
+    // long value is cut in the middle rather than widening the dock.
+    auto showValue = [&](const TermSnapshot& term, bool runResult = false) {
+        const ResultValue read = decodeResult(term, runResult && m_rec.outcome == RunOutcome::BrokenOff);
+        const std::string why = runResult ? read.reason() : std::string();
+        if (!read.value && why.empty())
+            return;
+        const QString whole = read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
+                                         : QStringLiteral("no value: ") + QString::fromStdString(why);
+        m_value->setText(m_value->fontMetrics().elidedText(whole, Qt::ElideMiddle, kValueWidth));
+        m_value->setToolTip(whole);
+        m_value->setStyleSheet(read.value
+                                   ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
+                                                    "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
+                                   : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
+                                                    "#c5cad3; border-radius:8px; padding:1px 8px"));
+        m_value->show();
     };
     if (m_selection.kind == 0 && m_rec.program) {
         shown = m_rec.program;
@@ -638,10 +658,13 @@ void CRunExplorer::showSelection() {
     } else if (m_selection.kind == 1 && m_selection.index < m_rec.passes.size()) {
         const PassRecord& pass = m_rec.passes[m_selection.index];
         shown = pass.term;
+        const bool runResult = pass.ended && !pass.end.replaced;
+        const bool brokenOff = runResult && m_rec.outcome == RunOutcome::BrokenOff;
         heading = headingHtml(QStringLiteral("Pass %1 %2")
                                   .arg(pass.start.pass)
-                                  .arg(pass.end.replaced ? QStringLiteral("\u2013 the term after it")
-                                                         : QStringLiteral("\u2013 the run's result")),
+                                  .arg(!runResult  ? QStringLiteral("\u2013 the term after it")
+                                       : brokenOff ? QStringLiteral("\u2013 where the run was broken off")
+                                                   : QStringLiteral("\u2013 the run's result")),
                               QStringLiteral("%1 \u00b7 %2 reduction(s) \u00b7 %3 nodes")
                                   .arg(stepRange(pass.start.steps, pass.end.steps),
                                        number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
@@ -652,7 +675,7 @@ void CRunExplorer::showSelection() {
             if (m_picture->term() == shown)
                 options.expanded = &m_picture->opened();
             html = termHtml(*shown, options, {}, onDark);
-            showValue(*shown);
+            showValue(*shown, runResult);
         } else {
             html = QStringLiteral("<i>%1</i>").arg(kTermNotKept);
         }
@@ -800,7 +823,8 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
             frame->resizeDocks({explorer}, {frame->width() / 2}, Qt::Horizontal);
     });
     new DockWidthGuard(frame, explorer);
-    CIoView::SetLineToolTip([](const std::string& line) { return decodedLineTip(line); });
+    CIoView::SetLineToolTip(
+        [](const std::string& line, const std::vector<std::string>& after) { return decodedLineTip(line, after); });
     return explorer;
 }
 

@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -128,7 +130,9 @@ private:
 // window tells it the active workspace (followWorkspace).
 CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMenus, QToolBar* bar);
 
-// The tooltip of a console line: its decoded value ("= 120"), or empty.
-QString decodedLineTip(const std::string& line);
+// The tooltip of a console line, given the lines after it: the decoded value
+// of a finished run's result ("= 120"), why a broken-off run's result has
+// none, or empty.
+QString decodedLineTip(const std::string& line, const std::vector<std::string>& after);
 
 }  // namespace qel::explorer

@@ -140,4 +140,31 @@ std::optional<std::string> decode(const engine::TermSnapshot& term, std::uint32_
     return Decoder(term).value(root);
 }
 
+ResultValue decodeResult(const engine::TermSnapshot& term, bool brokenOff) {
+    using Missing = ResultValue::Missing;
+    if (brokenOff)
+        return {std::nullopt, Missing::BrokenOff};
+    if (term.elided())
+        return {std::nullopt, Missing::TooLarge};
+    std::optional<std::string> value = decode(term);
+    return {value, value ? Missing::No : Missing::Shape};
+}
+
+std::string ResultValue::reason() const {
+    switch (missing) {
+    case Missing::BrokenOff: return "the run was broken off";
+    case Missing::TooLarge: return "the term is too large to decode";
+    case Missing::No:
+    case Missing::Shape: break;
+    }
+    return {};
+}
+
+std::string valueLine(const ResultValue& result) {
+    if (result.value)
+        return "Value: " + *result.value + "\n";
+    const std::string why = result.reason();
+    return why.empty() ? "Value: none\n" : "Value: none (" + why + ")\n";
+}
+
 }  // namespace qel::explorer

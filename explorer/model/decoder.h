@@ -17,4 +17,23 @@ namespace qel::explorer {
 // `root` has none of these shapes (or holds elided parts).
 std::optional<std::string> decode(const engine::TermSnapshot& term, std::uint32_t root = 0);
 
+// A run's result read as a value, or why it has none.  Only the result of a
+// run that finished has a value: a broken-off run's term, however it looks,
+// is not what the program stands for.
+struct ResultValue {
+    enum class Missing { No, Shape, BrokenOff, TooLarge };
+    std::optional<std::string> value;
+    Missing missing = Missing::No;
+
+    // "the run was broken off", "the term is too large to decode"; empty when
+    // there is a value or the term simply has none of the shapes.
+    std::string reason() const;
+};
+
+ResultValue decodeResult(const engine::TermSnapshot& term, bool brokenOff);
+
+// The line that `qel --decode` adds: "Value: 120\n", "Value: none\n" or
+// "Value: none (the run was broken off)\n".
+std::string valueLine(const ResultValue& result);
+
 }  // namespace qel::explorer

@@ -19,7 +19,11 @@ public:
         if (out.failure.empty())
             out.failure = std::string(message);
     }
-    void runEnded(RunOutcome how) override { out.outcome = how; }
+    void runEnded(RunOutcome how) override {
+        out.outcome = how;
+        if (how != RunOutcome::Finished)
+            out.value.reset();  // a term where the run broke off stands for nothing
+    }
     bool observesReduction() override { return true; }
     void passStarted(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node*) override {
         if (mark.pass != 1)

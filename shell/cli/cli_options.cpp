@@ -216,6 +216,13 @@ constexpr std::array kOptions = {
     CliOption{"-geometry", nullptr, "GEOMETRY", Kind::Window, "size and place of the main window", passToWindow},
 };
 
+// What --execute takes, by the file name's last extension: a lambda program,
+// a compiled one, or "-" for standard input (an empty path loads nothing).
+bool runsAsProgram(const std::string& path) {
+    const std::string_view kind = file_kinds::lastExtension(path);
+    return path.empty() || path == "-" || kind == file_kinds::kLambdaProgram || kind == file_kinds::kCompiledProgram;
+}
+
 // The run options that also set what a check runs with.
 constexpr std::array<std::string_view, 7> kRunOptionsOfChecks = {"--max-steps",     "--max-objects", "--retranslation",
                                                                  "--show-renaming", "--libpath",     "--no-optimize",
@@ -342,8 +349,8 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             }
             const bool repl = o.action == CliOptions::Action::Repl;
             if (o.evalTerm || repl) {
-                if (!file_kinds::nameContains(name, file_kinds::kLambdaProgram) &&
-                    !file_kinds::nameContains(name, ".lcl"))
+                if (const std::string_view kind = file_kinds::lastExtension(name);
+                    kind != file_kinds::kLambdaProgram && kind != ".lcl")
                     return fail(std::string(repl ? "--repl" : "--eval") + " takes .lcp and .lcl files, not " + name);
                 o.definitionFiles.push_back(name);
                 continue;
@@ -406,6 +413,9 @@ CliParse parseCliOptions(const std::vector<std::string>& args) {
             return fail("window options do not go with --execute");
         if (!o.workspace.empty())
             return fail("unexpected argument " + o.workspace + " (the file to run follows --execute)");
+        if (!o.evalTerm && !runsAsProgram(o.file))
+            return fail("--execute runs lambda programs (.lcp, compiled first) and compiled programs (.vrk), not " +
+                        o.file);
     } else if (sawRun) {
         return fail("run options need --execute FILE");
     }

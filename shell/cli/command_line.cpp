@@ -40,8 +40,19 @@ public:
     CommandLineHost(const CliOptions& options, std::string programName)
         : m_decode(options.decode), m_console(options.quiet, std::move(programName)) {}
 
-    // "Value: ..." for the result, once the run has one; empty otherwise.
-    const std::string& valueLine() const { return m_valueLine; }
+    // With --decode, "Value: ..." after a run with the given ending; empty
+    // otherwise, and when the run failed or did not take place.
+    std::string valueLine(RunOutcome outcome) const {
+        if (!m_decode)
+            return {};
+        switch (outcome) {
+        case RunOutcome::Finished: return m_finalValue ? explorer::valueLine(*m_finalValue) : std::string();
+        case RunOutcome::BrokenOff: return explorer::valueLine(explorer::decodeResult({}, true));
+        case RunOutcome::NotRun:
+        case RunOutcome::Failed: break;
+        }
+        return {};
+    }
 
     StdoutConsole& stdoutConsole() { return m_console; }
 
@@ -57,18 +68,17 @@ public:
         std::fflush(stderr);
     }
     bool observesReduction() override { return m_decode; }
-    // The pass that replaces nothing is the last: its term is the result.
+    // The pass that changes nothing is the last: its term is the result.
     void passEnded(const engine::PassMark& mark, engine::TermGraph& graph, const engine::Node* term) override {
         if (mark.replaced)
             return;
         constexpr std::size_t kMostNodes = 1'000'000;
-        const std::optional<std::string> value = explorer::decode(engine::snapshot(graph, term, kMostNodes));
-        m_valueLine = "Value: " + value.value_or("none") + "\n";
+        m_finalValue = explorer::decodeResult(engine::snapshot(graph, term, kMostNodes), false);
     }
 
 private:
     bool m_decode;
-    std::string m_valueLine;
+    std::optional<explorer::ResultValue> m_finalValue;
     StdoutConsole m_console;
 };
 
@@ -153,8 +163,8 @@ int execute(const std::string& vrkPath, const CliOptions& options, bool privateP
     thread->wait();
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
-    if (!host.valueLine().empty()) {
-        std::fputs(host.valueLine().c_str(), stdout);
+    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty()) {
+        std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }
     return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed());
@@ -197,7 +207,7 @@ int runCommandLine(const CliOptions& options) {
         if (!compiled)
             return kNotRun;
         path = *compiled;
-    } else if (file_kinds::nameContains(path, file_kinds::kLambdaProgram)) {
+    } else if (file_kinds::lastExtension(path) == file_kinds::kLambdaProgram) {
         if (const std::optional<std::string> reason = reasonToRunPrivately(path)) {
             folder.emplace();
             sayRunPrivately(path, *reason);

@@ -4,6 +4,7 @@
 #include "console/console_text.h"
 #include "engine/interpreter.h"
 #include "engine/printing.h"
+#include "engine/retranslation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -83,7 +84,7 @@ void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
     if (showsTerm || line.starts_with(m_statisticsStart)) {
         toStdout(line);
     } else if (line.starts_with("Maximum objects reached") || line == CInterpreter::kTooDeepMessage ||
-               line == engine::kTooLargeNote || line.starts_with("Retranslation: step limit reached") ||
+               line == engine::kTooLargeNote || line.starts_with(engine::kCutShortNoteStart) ||
                line.starts_with("Can't write the output file")) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);

@@ -113,15 +113,15 @@ TEST(CheckRun, DivergenceAndLimits) {
 // names none; the steps reported are those of the reduction alone.
 TEST(CheckRun, LimitsOfTheSettings) {
     CheckSettings settings = defaults();
-    settings.run.maxSteps = 1000;
+    settings.run.maxSteps = 500;
     const std::vector<CheckResult> results =
         runChecks({"check _fact _3 == 6", "check [steps 2000] _fact _3 == 6"}, settings);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].detail, "no normal form within 1000 steps");
+    EXPECT_EQ(results[0].detail, "no normal form within 500 steps");
     EXPECT_TRUE(results[1].passed);
-    EXPECT_EQ(results[1].steps, 1477u);
+    EXPECT_EQ(results[1].steps, 646u);
     EXPECT_EQ(checkLine(vrk::CheckItem{{7, 1}, {}, vrk::CheckRelation::Value, {}, {}, {}, "_fact _3 == 6"}, results[1]),
-              "PASS line 7: _fact _3 == 6 (1477 steps)");
+              "PASS line 7: _fact _3 == 6 (646 steps)");
 }
 
 // A run without end is stopped at the time limit; the check then fails, or,

@@ -34,6 +34,9 @@ printf '@ADR 7\n@DCL 0\n@PRG\n1 #@COM (\n2 #@ABS n\n.\n3 #@ABS f\n.\n4 #@ABS x\n
 sed -i 's/@ADR 7/@ADR 8/' "$work/one.vrk"
 "$qel" --execute "$work/one.vrk" --decode --no-output-file >"$work/decoded.txt" 2>&1
 check "--decode reads a numeral" test "$(tail -n 1 "$work/decoded.txt")" = "Value: 1"
+"$qel" --execute "$work/one.vrk" --decode --no-output-file --max-steps 2 >"$work/decoded.txt" 2>&1
+check "--decode gives no value after a break, and says why" \
+  test "$(tail -n 1 "$work/decoded.txt")" = "Value: none (the run was broken off)"
 check "--decode leaves the .lco as it was" cmp -s "$work/k i z.lco" "$work/plain.lco"
 
 rm -f "$work/k i z.lco"
@@ -50,7 +53,7 @@ check "--quiet sends the note on the object budget to standard error" \
            tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - .* - break\$'"
 "$qel" --execute "$work/k i z.vrk" --quiet --max-steps 6 >"$work/out.txt" 2>"$work/err.txt"
 check "--quiet sends the note on a cut retranslation to standard error" \
-  bash -c "grep -qx 'Retranslation: step limit reached; I and later declarations were compared unreduced.' '$work/err.txt' &&
+  bash -c "grep -qx 'Retranslation: reducing the definitions reached the step limit at I; it and the definitions after it were matched as written.' '$work/err.txt' &&
            ! grep -q Retranslation '$work/out.txt'"
 
 rm -f "$work/k i z.lco"
@@ -173,10 +176,18 @@ cp "$fixtures/kiz.vrk" "$work/b.vrk.d/prog.vrk"
 "$qel" --execute "$work/b.vrk.d/prog.vrk" >/dev/null 2>&1
 check "a program in a .vrk folder writes its .lco beside itself" \
   test -e "$work/b.vrk.d/prog.lco" -a ! -e "$work/b.lco"
-cp "$fixtures/kiz.vrk" "$work/b.vrk.d/notes.txt"
-"$qel" --execute "$work/b.vrk.d/notes.txt" >/dev/null 2>"$work/err.txt"; status=$?
-check "a file in a .vrk folder is no compiled program" \
-  bash -c "test $status -eq 1 && grep -q 'No vrk Program' '$work/err.txt'"
+# The kind of a file is its name's last extension, in its case.
+for name in b.vrk.d/notes.txt prog.VRK prog.vrk.txt prog; do
+  cp "$fixtures/kiz.vrk" "$work/$name"
+  "$qel" --execute "$work/$name" >"$work/out.txt" 2>"$work/err.txt"; status=$?
+  check "--execute $name is refused with status 2, naming what it runs" \
+    bash -c "test $status -eq 2 && test ! -s '$work/out.txt' &&
+             grep -qx 'qel: --execute runs lambda programs (.lcp, compiled first) and compiled programs (.vrk), not $work/$name (see qel --help)' '$work/err.txt'"
+done
+cp "$fixtures/kiz.vrk" "$work/prog.lcp.vrk"
+"$qel" --execute "$work/prog.lcp.vrk" --no-output-file >"$work/out.txt" 2>&1
+check "a name ending in .vrk runs as a compiled program, whatever comes before" \
+  grep -q '^prog.lcp.vrk - 5 step(s) - 2 reduction(s)' "$work/out.txt"
 
 # Hostile files: nothing hangs, nothing is written through a link, a failed
 # write keeps the old output and leaves no temporary file behind.

@@ -238,17 +238,17 @@ TEST(CommandLine, OutputReplacesALinkAndAFailedWriteKeepsTheOldFile) {
 
 TEST(CommandLine, AnInterruptedCompileLeavesNoTemporaryFile) {
     ScratchFolder folder;
-    std::string big = "program";
-    big.reserve(4'000'000);
-    for (int i = 0; i < 1'900'000; ++i)
-        big += " x";
-    const std::string source = folder.write("p.lcp", big + "\n");
+    const std::string source = folder.write("p.lcp", "program ~x. x\n");
+    const std::string held = (folder.root() / "held").string();
     for (int signal : {SIGTERM, SIGINT}) {
-        // Waits until the temporary file exists, then ends the compile.
-        std::string command = "'" VRK_TEST_EXECUTABLE "' " + quoted(source) + " >/dev/null & pid=$!; " +
-                              "while ! ls -a " + quoted(folder.root().string()) + " | grep -q '^\\.p\\.vrk\\.'; do " +
-                              "kill -0 $pid 2>/dev/null || break; sleep 0.01; done; kill -" + std::to_string(signal) +
-                              " $pid; wait $pid; echo status $?";
+        // The compile is held just before its output goes into place (see
+        // hold_rename.cpp) and ended there; the FIFO is gone by the listing.
+        // A sanitizer runtime need not come first when the holder is preloaded.
+        std::string command = "f=" + quoted(held) + "; mkfifo \"$f\" && exec 3<>\"$f\"; QEL_HOLD_RENAME=\"$f\" " +
+                              "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                              HOLD_RENAME_LIBRARY "' '" VRK_TEST_EXECUTABLE "' " + quoted(source) +
+                              " >/dev/null & pid=$!; timeout 120 head -n 1 <&3 >/dev/null; rm -f \"$f\"; kill -" +
+                              std::to_string(signal) + " $pid; wait $pid; echo status $?";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[256] = {};

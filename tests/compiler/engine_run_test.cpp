@@ -152,33 +152,21 @@ const RunCase kDefinitionCases[] = {
     {"_add", "(~m.(~n.(~f.(~x.((m f) ((n f) x))))))", "_add"},
     {"_mul", "(~m.(~n.(~f.(m (n f)))))", "_mul"},
     {"_exp", "(~m.(~n.((n (~n.(~f.(m (n f))))) (~f.(~x.(f x))))))", "_exp"},
-    {"_pred",
-     "(~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) "
-     "(~f.(~x.x))))) (~t.(~f.t))))",
-     "_pred"},
-    {"_sub",
-     "(~m.(~n.((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) "
-     "(~f.(~x.x))))) (~t.(~f.t))))) m)))",
-     "_sub"},
+    {"_pred", "(~n.(~f.(~x.(((n (~g.(~h.(h (g f))))) (~u.x)) (~u.u)))))", "_pred"},
+    {"_sub", "(~m.(~n.((n (~n.(~f.(~x.(((n (~g.(~h.(h (g f))))) (~u.x)) (~u.u)))))) m)))", "_sub"},
     {"_iszero", "(~n.((n (~v.(~t.(~f.f)))) (~t.(~f.t))))", "_iszero"},
     {"_leq",
-     "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s "
-     "(~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) (~t.(~f.t)))))",
+     "(~m.(~n.((((n (~n.(~f.(~x.(((n (~g.(~h.(h (g f))))) (~u.x)) (~u.u)))))) m) (~v.(~t.(~f.f)))) (~t.(~f.t)))))",
      "_leq"},
     {"_eq",
-     "(~m.(~n.((((n (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) (~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s "
-     "(~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) m) (~v.(~t.(~f.f)))) ((((m (~n.(((n (~p.(~s.((s (p (~t.(~f.f)))) "
-     "(~f.(~x.(f (((p (~t.(~f.f))) f) x)))))))) (~s.((s (~f.(~x.x))) (~f.(~x.x))))) (~t.(~f.t))))) n) "
-     "(~v.(~t.(~f.f)))) (~t.(~f.t))))))",
+     "(~m.(~n.((((n (~n.(~f.(~x.(((n (~g.(~h.(h (g f))))) (~u.x)) (~u.u)))))) m) (~v.(~t.(~f.f)))) ((((m (~n.(~f.(~x.(((n "
+     "(~g.(~h.(h (g f))))) (~u.x)) (~u.u)))))) n) (~v.(~t.(~f.f)))) (~t.(~f.t))))))",
      "_eq"},
     {"_nil", "(~c.(~n.n))", "_nil"},
     {"_cons", "(~h.(~t.(~c.(~n.((c h) ((t c) n))))))", "_cons"},
     {"_isnil", "(~l.((l (~h.(~r.(~t.(~f.f))))) (~t.(~f.t))))", "_isnil"},
     {"_head", "(~l.((l (~h.(~r.h))) (~c.(~n.n))))", "_head"},
-    {"_tail",
-     "(~l.(((l (~h.(~p.(~s.((s (p (~t.(~f.f)))) (~c.(~n.((c h) (((p (~t.(~f.f))) c) n))))))))) (~s.((s (~c.(~n.n))) "
-     "(~c.(~n.n))))) (~t.(~f.t))))",
-     "_tail"},
+    {"_tail", "(~l.(~c.(~n.(((l (~h.(~t.(~g.((g h) (t c)))))) (~t.n)) (~h.(~t.t))))))", "_tail"},
     {"_foldr", "(~f.(~z.(~l.((l f) z))))", "_foldr"},
     {"_length", "(~l.((l (~h.(~r.(~f.(~x.(f ((r f) x))))))) (~f.(~x.x))))", "_length"},
     {"_map", "(~g.(~l.((l (~h.(~r.(~c.(~n.((c (g h)) ((r c) n))))))) (~c.(~n.n)))))", "_map"},
@@ -495,10 +483,10 @@ TEST(CaptureRun, RetranslationSaysWhenTheLimitCutItShort) {
     ASSERT_EQ(compiled.status, 0) << compiled.messages;
     RunLines named = execute(compiled.vrkPath);
     EXPECT_EQ(named.retranslated, "_sq") << named.all;
-    EXPECT_EQ(named.all.find("Retranslation: step limit reached"), std::string::npos) << named.all;
+    EXPECT_EQ(named.all.find("Retranslation: "), std::string::npos) << named.all;
     RunLines cut = execute(compiled.vrkPath, {{"MaxSteps", 1000}});
-    EXPECT_NE(cut.all.find("(~k.(~f.(k (k f))))\nRetranslation: step limit reached; _leq and later declarations "
-                           "were compared unreduced.\n"),
+    EXPECT_NE(cut.all.find("(~k.(~f.(k (k f))))\nRetranslation: reducing the definitions reached the step limit at "
+                           "_eq; it and the definitions after it were matched as written.\n"),
               std::string::npos)
         << cut.all;
 }
@@ -578,6 +566,8 @@ TEST_P(SampleRun, ShowsTheResultItsCommentPromises) {
         }
         EXPECT_FALSE(brokenOff(lines)) << lines.statistics;
         EXPECT_EQ(lines.retranslated, c.retranslated) << lines.all;
+        // The library's normal forms fit within the default limit beside the program.
+        EXPECT_EQ(lines.all.find("Retranslation: "), std::string::npos) << lines.all;
         EXPECT_NE(comment.find(lines.result), std::string::npos) << "result line not in the comment: " << lines.result;
         EXPECT_NE(comment.find(c.retranslated), std::string::npos);
     }

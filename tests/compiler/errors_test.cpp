@@ -52,8 +52,12 @@ TEST_P(ErrorTest, FirstErrorNamesFileAndPosition) {
 
 const ErrorCase kErrorCases[] = {
     {"unexpected character", "program ~x. x # y", "(1,15)", "unexpected character '#'"},
-    {"unexpected byte", "program ~x.\n  x \x01", "(2,5)", "unexpected character 0x01"},
-    {"a lambda sign in UTF-8", "program \xCE\xBBx. x", "(1,9)", "unexpected character 0xCE (names use the letters"},
+    {"unexpected control character", "program ~x.\n  x \x01", "(2,5)", "unexpected character U+0001"},
+    {"a letter beyond ASCII is named as itself", "program ~x. x \xC3\xA9t\xC3\xA9", "(1,15)",
+     "unexpected character '\xC3\xA9' (U+00E9) (names use the letters a to z and A to Z; a lambda is written ~, \\ or "
+     "\xCE\xBB)"},
+    {"a byte that is no UTF-8", "program ~x. x \xE9t\xE9", "(1,15)", "unexpected byte 0xE9 (not a UTF-8 character)"},
+    {"columns count after a byte order mark", "\xEF\xBB\xBFprogram ~x. x #", "(1,15)", "unexpected character '#'"},
     {"number", "program ~x. 42", "(1,13)", "unexpected number 42"},
     {"underscore in a variable", "program ~x. x_1", "(1,13)", "'_' is not allowed in the variable name x_1"},
     {"bare underscore", "program _ x", "(1,9)", "needs letters or digits after '_'"},
@@ -156,6 +160,7 @@ TEST(ErrorRecovery, RejectedTextGivesOneMessage) {
     const char* const sources[] = {
         "program ~1x. x",    "program (~x. x) # y",         "program ~x. a_b",
         "program ~x y_1. x", "define _a = _ x\nprogram _a", "program ~x. x\n# y z\n",
+        "program ~x. x \xC3\xA9\xE9\xCE\xB1 y",  // a run of characters beyond ASCII, one not UTF-8
     };
     for (const char* source : sources) {
         ScratchFolder folder;

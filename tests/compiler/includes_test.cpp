@@ -41,6 +41,30 @@ TEST(Includes, SearchOrderIsBesideThenLibraryPathThenInstalled) {
     EXPECT_NE(missing.find("installed/which.lcl)"), std::string::npos) << missing;
 }
 
+// An unknown definition that a library of the library path defines: the
+// message says what to include; the standard library is offered whole.
+TEST(Includes, UnknownDefinitionNamesTheLibraryThatDefinesIt) {
+    ScratchFolder folder;
+    folder.write("src/near.lcl", "define _near = ~x. x\n");
+    folder.write("first/mine.lcl", "include \"other.lcl\"\ndefine _mine = ~x. x\n");
+    folder.write("installed/std.lcl", "include \"topic.lcl\"\n");
+    folder.write("installed/topic.lcl", "define _topic = ~x. x\n");
+    folder.write("src/main.lcp", "program _near _mine _topic _nowhere\n");
+    Options options;
+    options.libraryDirs = {folder.path("first")};
+    CompileResult result = compileFile(folder.path("src/main.lcp"), options, {folder.path("installed")});
+    std::vector<std::string> lines = diagnosticLines(result.messages);
+    ASSERT_EQ(lines.size(), 4u) << result.messages;
+    const char* const endings[] = {
+        "unknown definition _near (_near is defined in near.lcl: add include \"near.lcl\")",
+        "unknown definition _mine (_mine is defined in mine.lcl: add include \"mine.lcl\")",
+        "unknown definition _topic (_topic is defined in std.lcl: add include \"std.lcl\")",
+        "unknown definition _nowhere",
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].ends_with(endings[i])) << lines[i];
+}
+
 TEST(Includes, EachFileIsReadOnceWhereItsFirstIncludeStands) {
     ScratchFolder folder;
     folder.write("base.lcl", "define _base = ~x. x\n");

@@ -34,6 +34,8 @@ const SyntaxCase kSyntaxCases[] = {
     {"parentheses group", "program ~f a b. f (a b)", "(~f.(~a.(~b.(f (a b)))))"},
     {"a lambda body reaches as far right as possible", "program ~f. f ~x. x f", "(~f.(f (~x.(x f))))"},
     {"backslash is a lambda too", "program \\x.\\y.y x", "(~x.(~y.(y x)))"},
+    {"the Greek lambda too, also right before a name", "program \xCE\xBBx.\xCE\xBBy. y x", "(~x.(~y.(y x)))"},
+    {"a byte order mark at the start is skipped", "\xEF\xBB\xBFprogram ~x. x", "(~x.x)"},
     {"several binders", "program (~x y z. z y x)", "(~x.(~y.(~z.((z y) x))))"},
     {"line comment", "program ~x. // not ~y.\n x", "(~x.x)"},
     {"apostrophe comment on one line", "program ~x. 'a (comment)' x 'more'", "(~x.x)"},

@@ -181,6 +181,7 @@ class Interpreter:
         self.stopRequested = 0
         self.maxObjectsReached = 0
         self.changed = 0
+        self.replaced = 0
         self.stepCount = 0
         self.reductionCount = 0
         self.addressCount = 0
@@ -190,7 +191,9 @@ class Interpreter:
         self.programTerm = None
         self.out = []
         # Which of the sound-result rules changed something in this run:
-        # "capture", "equality", "display", "note", "output file".
+        # "capture", "equality", "display", "note", "output file", "break"
+        # (an application kept or a substitution finished past the limit),
+        # "passes" (a pass that reduced without replacing a variable).
         self.rules = set()
         self.cut_renderings = 0
         self.work = 0
@@ -216,6 +219,10 @@ class Interpreter:
             self.MaxSteps = 0
             self.maxObjectsReached = 1
             self.stopRequested = 1
+
+    def node_counted_past_limit(self):
+        """A node made once the run is ending: counted, but no budget trips."""
+        self.objectCount += 1
 
     def node_destroyed(self):
         self.objectCount -= 1
@@ -396,6 +403,7 @@ class Interpreter:
                 self.node_created()
                 return Node(VAR, renamed_to, node.label, node.number)
             self.changed = 1
+            self.replaced = 1
             return self.copy(argument)
         if k == ABS:
             if node.name == name:
@@ -421,7 +429,7 @@ class Interpreter:
             return new
         if k == PTR:
             if self.limit_reached():
-                return node
+                self.rules.add("break")
             value = self.value_of(self.target_number(node))
             if value is not None:
                 c = self.copy(value)
@@ -435,12 +443,17 @@ class Interpreter:
         return node
 
     # ---- evaluation ------------------------------------------------------
-    def prologue(self, argument):
-        if self.limit_reached():
-            if argument is not None and not self.registered(argument):
-                self.release(argument)
-            return True
-        return False
+    def held(self, node, argument):
+        """What an evaluation stopped by the limit gives back: the node, applied
+        to the argument it was handed."""
+        if argument is None:
+            return node
+        self.rules.add("break")
+        self.node_counted_past_limit()
+        application = Node(COM, "0", "", 0)
+        application.left = node
+        application.right = argument
+        return application
 
     def debug_line(self, text):
         if self.DebugPrint:
@@ -458,8 +471,8 @@ class Interpreter:
             return node
         if k == BASE:
             raise LoadFailure("Illegal Evaluation")
-        if self.prologue(argument):
-            return node
+        if self.limit_reached():
+            return self.held(node, argument)
         if k == VAR:
             return node
         if k == PTR:
@@ -481,6 +494,7 @@ class Interpreter:
     def evaluate_abstraction(self, node, argument, normal):
         if argument is not None:
             self.reductionCount += 1
+            self.changed = 1
             self.debug_line("DEBUG [%d] - reduction: %d" % (self.stepCount, self.reductionCount))
             self.debug_term("abstr.:", node)
             self.debug_term("argum.:", argument)
@@ -555,7 +569,10 @@ class Interpreter:
         self.changed = 1
         while self.changed:
             self.changed = 0
+            self.replaced = 0
             term = self.evaluate(term, None, self.NormalOrder)
+            if self.changed and not self.replaced:
+                self.rules.add("passes")
             if self.DebugPrint and self.changed:
                 self.write("DEBUG provisional result\n")
                 self.term_line(term)
@@ -754,8 +771,8 @@ class Interpreter:
             self.write(TOO_LARGE)
         if first_cut is not None:
             self.rules.add("note")
-            self.write("Retranslation: step limit reached; %s and later declarations "
-                       "were compared unreduced.\n" % first_cut)
+            self.write("Retranslation: reducing the definitions reached the step limit at "
+                       "%s; it and the definitions after it were matched as written.\n" % first_cut)
 
     # ---- loading ---------------------------------------------------------
     def read_record(self, stream):

@@ -87,12 +87,12 @@ TEST_P(Strategies, ResultAndCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, Strategies,
                          ::testing::Values(
-                             // A pass that replaces no variable ends the driver, whatever redexes remain.
-                             StrategyCase{"normal_stops_on_unchanged_pass", "((~x.((~z.z) w)) a)", 1, "((~z.z) w)", 2,
-                                          1},
+                             // A pass that reduces without replacing a variable is followed by another.
+                             StrategyCase{"normal_goes_on_after_a_pass_without_replacement", "((~x.((~z.z) w)) a)", 1,
+                                          "w", 4, 2},
                              StrategyCase{"applicative_reduces_inside_first", "((~x.((~z.z) w)) a)", 0, "w", 6, 2},
-                             StrategyCase{"normal_shadowed_binder", "((~x.(~x.x)) a)", 1, "(~x.x)", 2, 1},
-                             StrategyCase{"applicative_shadowed_binder", "((~x.(~x.x)) a)", 0, "(~x.x)", 5, 1},
+                             StrategyCase{"normal_shadowed_binder", "((~x.(~x.x)) a)", 1, "(~x.x)", 3, 1},
+                             StrategyCase{"applicative_shadowed_binder", "((~x.(~x.x)) a)", 0, "(~x.x)", 6, 1},
                              StrategyCase{"normal_under_abstraction", "(~f.((~x.x) f))", 1, "(~f.f)", 4, 1},
                              StrategyCase{"normal_church_two_succ", "((~n.(~f.(~x.(f ((n f) x))))) (~f.(~x.(f x))))", 1,
                                           "(~f.(~x.(f (f x))))", 13, 3}),
@@ -105,8 +105,8 @@ TEST(StepLimit, EndingsAndRetranslationSuppressed) {
         const char* statistics;
     };
     const Case cases[] = {
-        // The beta reduction is cut off at its prologue: the abstraction stays, the argument is dropped.
-        {1, "(~x.x)", "prog.vrk - maximum 1 step(s) reached - break"},
+        // The beta reduction is cut off at its prologue: the abstraction keeps its argument.
+        {1, "((~x.x) y)", "prog.vrk - maximum 1 step(s) reached - break"},
         // Finishing on exactly the limit still counts as reaching it.
         {2, "y", "prog.vrk - maximum 2 step(s) reached - break"},
         // Compared as unsigned, a negative limit lies above every count.

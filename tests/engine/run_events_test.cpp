@@ -83,12 +83,15 @@ TEST(RunEvents, HandDerivedSequences) {
          {"run started", "pass 1 starts at step 0: ((~x.x) y)", "reduction 1 at step 2: (~x.x) <- y", "result 1: y",
           "pass 1 ends at step 2, 1 reduction(s), replaced: y", "pass 2 starts at step 2: y",
           "pass 2 ends at step 2, 1 reduction(s): y", "run ended: finished"}},
-        // The only pass replaces no variable, so the driver stops with a redex left.
-        {"normal order stops after a pass without replacement",
+        // The first pass replaces no variable but reduces, so another follows.
+        {"normal order goes on after a pass without replacement",
          1,
          "((~x.((~z.z) w)) a)",
          {"run started", "pass 1 starts at step 0: ((~x.((~z.z) w)) a)", "reduction 1 at step 2: (~x.((~z.z) w)) <- a",
-          "result 1: ((~z.z) w)", "pass 1 ends at step 2, 1 reduction(s): ((~z.z) w)", "run ended: finished"}},
+          "result 1: ((~z.z) w)", "pass 1 ends at step 2, 1 reduction(s), replaced: ((~z.z) w)",
+          "pass 2 starts at step 2: ((~z.z) w)", "reduction 2 at step 4: (~z.z) <- w", "result 2: w",
+          "pass 2 ends at step 4, 2 reduction(s), replaced: w", "pass 3 starts at step 4: w",
+          "pass 3 ends at step 4, 2 reduction(s): w", "run ended: finished"}},
         {"applicative order reduces inside first",
          0,
          "((~x.((~z.z) w)) a)",
@@ -118,13 +121,14 @@ TEST(RunEvents, UnobservedRunsAndRetranslationReportNoPasses) {
     EXPECT_EQ(lines[lines.size() - 2].rfind("pass 2 ends", 0), 0u) << lines[lines.size() - 2];
 }
 
-// The interrupted beta reduction leaves its abstraction, the argument dropped.
+// The interrupted beta reduction leaves its abstraction applied to the argument.
 TEST(RunEvents, StepLimitEndsThePassWithoutAReduction) {
     EventLog log;
     log.values = {{"MaxSteps", 1}};
     const std::vector<std::string> lines = eventsOf(log, VrkBuilder().program("((~x.x) y)").text());
     EXPECT_EQ(lines, (std::vector<std::string>{"run started", "pass 1 starts at step 0: ((~x.x) y)",
-                                               "pass 1 ends at step 1, 0 reduction(s): (~x.x)", "run ended: other"}));
+                                               "pass 1 ends at step 1, 0 reduction(s): ((~x.x) y)",
+                                               "run ended: other"}));
 }
 
 // ---- snapshots ----

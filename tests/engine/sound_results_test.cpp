@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qel::testing {
@@ -224,9 +225,67 @@ TEST(HonestEndings, RetranslationCutShortNamesTheFirstDeclarationCut) {
     RunReport run = runText(host, program.text());
     EXPECT_EQ(lines(run.outputText),
               (std::vector<std::string>{"Strategy: normal order", "Interpreting...", "(~x.x)", "Retranslating...", "I",
-                                        "Retranslation: step limit reached; Chain and later declarations were "
-                                        "compared unreduced.",
+                                        "Retranslation: reducing the definitions reached the step limit at Chain; it "
+                                        "and the definitions after it were matched as written.",
                                         "prog.vrk - 1 step(s) - 0 reduction(s) - 1 sec(s)"}));
+}
+
+// The line after "DEBUG final result": the term a traced run printed.
+std::string tracedResult(const RunReport& run) {
+    const std::vector<std::string> out = lines(run.outputText);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i)
+        if (out[i] == "DEBUG final result")
+            return out[i + 1];
+    return "(no result line)";
+}
+
+// The term a traced run of `program` prints when it is stopped at `step`
+// (by the step limit, by a stop, or by a stop given while it is paused).
+enum class StopBy { StepLimit, Stop, PauseThenStop };
+
+std::string stoppedAt(const char* program, int normal, std::uint64_t step, StopBy how) {
+    FakeHost host;
+    const bool byLimit = how == StopBy::StepLimit;
+    host.values = {{"DebugPrint", 1}, {"NormalOrder", normal}, {"MaxSteps", byLimit ? static_cast<int>(step) : -1}};
+    CInterpreter* running = nullptr;
+    std::string previous;
+    std::thread stopper;
+    host.consoleView.onWrite = [&](std::string_view text) {
+        const bool stepNumber = previous == "DEBUG [" && text == std::to_string(step);
+        previous = std::string(text);
+        if (byLimit || !stepNumber || !running || stopper.joinable())
+            return;
+        if (how == StopBy::Stop)
+            return running->requestStop();
+        // Another thread stops the run that this step holds.
+        running->pause();
+        stopper = std::thread([run = running] { run->requestStop(); });
+    };
+    RunReport run =
+        runText(host, VrkBuilder().program(program).text(), "prog.vrk", [&](CInterpreter& r) { running = &r; });
+    if (stopper.joinable())
+        stopper.join();
+    return run.outcome == CInterpreter::Outcome::BrokenOff ? tracedResult(run) : "not broken off";
+}
+
+// A stop, also one given while the run is paused, takes effect at the next
+// step as the step limit does there: the printed term is the same, one the
+// program reduces to.
+TEST(HonestEndings, StopAndPauseThenStopPrintWhatTheStepLimitPrints) {
+    const char* const programs[] = {"((~a.((~b.b) a)) ((~c.c) d))", "((~x.(x x)) (~x.(x x)))",
+                                    "(((~f.(~x.(f (f x)))) (~y.((~z.z) y))) w)"};
+    for (const char* program : programs) {
+        for (int normal : {1, 0}) {
+            for (std::uint64_t step : {1u, 2u, 3u, 4u, 5u}) {
+                const std::string where =
+                    std::string(program) + (normal ? " normal" : " applicative") + " at step " + std::to_string(step);
+                const std::string want = stoppedAt(program, normal, step, StopBy::StepLimit);
+                ASSERT_NE(want, "not broken off") << where;
+                EXPECT_EQ(stoppedAt(program, normal, step, StopBy::Stop), want) << where;
+                EXPECT_EQ(stoppedAt(program, normal, step, StopBy::PauseThenStop), want) << where << ", paused first";
+            }
+        }
+    }
 }
 
 TEST(HonestEndings, AnOutputFileThatCannotBeWrittenSaysSo) {

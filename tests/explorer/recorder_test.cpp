@@ -112,10 +112,10 @@ TEST(StrategyRun, BothStrategiesQuietlyWithTheirCounts) {
         normal = runStrategy(path, Strategy::NormalOrder, {});
         applicative = runStrategy(path, Strategy::ApplicativeOrder, {});
     });
-    EXPECT_EQ(normal.steps, 2);
-    EXPECT_EQ(normal.reductions, 1);
+    EXPECT_EQ(normal.steps, 4);
+    EXPECT_EQ(normal.reductions, 2);
     ASSERT_TRUE(normal.result);
-    EXPECT_EQ(renderText(*normal.result).text, "((~z.z) w)");
+    EXPECT_EQ(renderText(*normal.result).text, "w");
     EXPECT_EQ(applicative.steps, 6);
     EXPECT_EQ(applicative.reductions, 2);
     EXPECT_EQ(renderText(*applicative.result).text, "w");

@@ -87,6 +87,18 @@ void showExplorer(CRunExplorer* explorer) {
         explorer->toggleViewAction()->trigger();
 }
 
+// A new workspace and the program beside it; no splash screen at start-up.
+bool writeWorkspaceAndProgram(const QString& workspace, const QString& vrk) {
+    for (auto [path, bytes] :
+         {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    qel::settings::write(qel::settings::ShowSplashScreen, 0);
+    return true;
+}
+
 std::size_t endedPasses(const CRunExplorer* explorer) {
     std::size_t count = 0;
     for (const auto& pass : explorer->shownRecording().passes)
@@ -118,13 +130,7 @@ private slots:
         QTemporaryDir folder;
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
-        for (auto [path, bytes] :
-             {std::pair{workspace, kNewWorkspace}, std::pair{vrk, QByteArray::fromStdString(program())}}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
-        qel::settings::write(qel::settings::ShowSplashScreen, 0);
+        QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
         CQelApp* app = CQelApp::instance();
         QVERIFY(app->InitInstance({workspace}));
         app->MainFrame()->resize(1400, 900);
@@ -186,11 +192,12 @@ private slots:
         auto* console = app->MainFrame()->findChild<CIoView*>();
         QVERIFY(console);
         std::string line;
-        QVERIFY(console->WholeLineAtRow(4, line));
-        QCOMPARE(qel::explorer::decodedLineTip(line), QStringLiteral("= (6, true)"));
-        QVERIFY(console->WholeLineAtRow(3, line));
+        std::vector<std::string> after;
+        QVERIFY(console->WholeLineAtRow(4, line, &after));
+        QCOMPARE(qel::explorer::decodedLineTip(line, after), QStringLiteral("= (6, true)"));
+        QVERIFY(console->WholeLineAtRow(3, line, &after));
         QCOMPARE(line, std::string("Interpreting..."));
-        QVERIFY(qel::explorer::decodedLineTip(line).isEmpty());
+        QVERIFY(qel::explorer::decodedLineTip(line, after).isEmpty());
 
         // The three strategies side by side.
         explorer->pages()->setCurrentIndex(1);
@@ -422,6 +429,55 @@ private slots:
         QFETCH(qlonglong, after);
         QFETCH(QString, shown);
         QCOMPARE(qel::explorer::stepRange(before, after), shown);
+    }
+
+    // A run broken off by the step limit: its last term has no value, and
+    // the badge and the console's tooltip say why.
+    void brokenOffResultHasNoValue() {
+        QTemporaryDir folder;
+        const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+        const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
+        QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
+        qel::settings::writeUnsigned64(qel::settings::MaxSteps, 5);
+        CQelApp& app = *CQelApp::instance();
+        QVERIFY(app.InitInstance({workspace}));
+        auto* explorer = app.MainFrame()->findChild<CRunExplorer*>();
+        auto* project = dynamic_cast<CBuildProject*>(app.MainFrame()->Workspaces().front());
+        project->ShowFileInEditor(vrk, kNoTreeItem);
+        explorer->toggleViewAction()->trigger();
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 5000);
+        QCOMPARE(*explorer->shownRecording().outcome, qel::RunOutcome::BrokenOff);
+        explorer->selectPass(int(endedPasses(explorer)) - 1);
+        QApplication::processEvents();
+        auto* badge = explorer->findChild<QLabel*>(QStringLiteral("DecodedValue"));
+        QVERIFY(badge && !badge->isHidden());
+        QCOMPARE(badge->text(), QStringLiteral("no value: the run was broken off"));
+        keep(explorer, "explorer-broken-off.png");
+        auto* console = app.MainFrame()->findChild<CIoView*>();
+        std::string line;
+        std::vector<std::string> after;
+        QVERIFY(console->WholeLineAtRow(4, line, &after));
+        QCOMPARE(qel::explorer::decodedLineTip(line, after), QStringLiteral("No value: the run was broken off"));
+        qel::settings::writeUnsigned64(qel::settings::MaxSteps, 10000);
+        app.ExitInstance();
+    }
+
+    // The console's tooltip reads the lines after a result for how its run ended.
+    void consoleTipsValueFinishedResultsOnly() {
+        const std::string one = "(~f.(~x.(f x)))";
+        const std::vector<std::pair<std::vector<std::string>, QString>> cases = {
+            {{"Retranslating...", "_1", "p.vrk - 2 step(s) - 1 reduction(s) - 1 sec(s)"}, QStringLiteral("= 1")},
+            {{"p.vrk - maximum 3 step(s) reached - break"}, QStringLiteral("No value: the run was broken off")},
+            {{"Maximum objects reached: 9", "p - 1 - 3 step(s) - 1 sec(s) - break"},
+             QStringLiteral("No value: the run was broken off")},
+            {{"DEBUG [4]", "combi.:(a b)"}, QString()},  // a provisional result, the run goes on
+            {{}, QString()},
+        };
+        for (const auto& [after, tip] : cases)
+            QCOMPARE(qel::explorer::decodedLineTip(one, after), tip);
+        QVERIFY(qel::explorer::decodedLineTip("Interpreting...", cases[0].first).isEmpty());
     }
 
     void picturesOfAChosenProgram() {

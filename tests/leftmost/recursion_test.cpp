@@ -39,7 +39,7 @@ TEST(LeftmostRecursion, EndsWithTheNormalForm) {
     const std::string scottSix = scottNumeral(6);
     const Recursion cases[] = {
         {"a branch thrown away unfolds nothing", "define _g = _Y (~g a. _eq a _0 _5 (_leq a _1 (g a) (g _0)))\n",
-         "_g _2", "(~f.(~x.(f (f (f (f (f x)))))))", 74},
+         "_g _2", "(~f.(~x.(f (f (f (f (f x)))))))", 64},
         {"gcd by subtraction", "define _gcd = _Y (~gcd m n. _iszero n m (_leq n m (gcd (_sub m n) n) (gcd n m)))\n",
          "_gcd _6 _4", "(~f.(~x.(f (f x))))", 0},
         {"Scott numerals multiplied", kScott, "_smul _s2 _s3", scottSix.c_str(), 0},
