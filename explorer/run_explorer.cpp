@@ -338,14 +338,17 @@ QWidget* CRunExplorer::buildRunPage() {
     right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 3);
     right->setSizes({170, 510});
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    split->setSizes({330, 450});
-    // Room for the counts and for a whole pass label beside them.
+    // The list starts wide enough for its counts and a whole pass label and
+    // keeps that width as the dock grows; narrowed by hand, its labels are
+    // cut in the middle.
     const QFontMetrics metrics(m_passes->font());
-    m_passes->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Pass 0000 \u2013 result")) +
-                              metrics.horizontalAdvance(QStringLiteral("Steps Reductions 00,000")) +
-                              m_passes->indentation() + 48);
+    const int listWidth = metrics.horizontalAdvance(QStringLiteral("Pass 0000 \u2013 result")) +
+                          metrics.horizontalAdvance(QStringLiteral("Steps Reductions 00,000")) +
+                          m_passes->indentation() + 48;
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({listWidth, 300});
+    m_passes->setMinimumWidth(160);
     return split;
 }
 
