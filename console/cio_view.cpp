@@ -27,7 +27,7 @@ namespace {
 
 // About one frame: writers may run far faster than anyone can read.
 constexpr int kRefreshIntervalMs = 15;
-QColor ColourOf(std::string_view line, const CIoView::Colours& colours) {
+QColor colourOf(std::string_view line, const CIoView::Colours& colours) {
     switch (qel::MessageKindOf(line)) {
     case qel::MessageKind::Error: return colours.error;
     case qel::MessageKind::Warning: return colours.warning;
@@ -260,7 +260,7 @@ void CIoView::paintEvent(QPaintEvent*) {
         if (shown.empty())
             continue;
         const bool picked = highlight && topLine + static_cast<int>(row) == highlightedLine;
-        painter.setPen(picked ? colours.picked : ColourOf(line, colours));
+        painter.setPen(picked ? colours.picked : colourOf(line, colours));
         const int x = kLeftMargin + (static_cast<int>(skipped) - firstColumn) * charWidth;
         const int y = kTopMargin + static_cast<int>(row) * lineHeight + ascent;
         painter.drawText(x, y, QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));

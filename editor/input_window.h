@@ -211,6 +211,7 @@ private:
     QString markMessageAtCaret() const;
     bool selectDefinition(const vrk::DefinitionSite& site);
     bool goToDefinitionFrom(int position);
+    void showNavigatedTo(const QTextCursor& cursor);
     bool openFileForNavigation(const QString& path);
     void showNavigationMessage(const QString& text);
     QList<QTextEdit::ExtraSelection> languageSelections() const;

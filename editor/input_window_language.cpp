@@ -228,6 +228,13 @@ bool CInputWindow::selectDefinition(const vrk::DefinitionSite& site) {
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(start + int(QString::fromStdString(site.name).size()), QTextCursor::KeepAnchor);
+    showNavigatedTo(cursor);
+    return true;
+}
+
+// The caret where a navigation took it, in the middle of the editor, which
+// takes the keyboard.
+void CInputWindow::showNavigatedTo(const QTextCursor& cursor) {
     setTextCursor(cursor);
     centerCursor();
     setFocus(Qt::OtherFocusReason);
@@ -235,7 +242,6 @@ bool CInputWindow::selectDefinition(const vrk::DefinitionSite& site) {
         m_pHost->ActivateEditorPane();
     m_strStatusText.clear();
     UpdateLineColumn();
-    return true;
 }
 
 bool CInputWindow::GoToDefinition(int position) {
@@ -256,13 +262,7 @@ bool CInputWindow::GoBack() {
         return false;
     QTextCursor cursor(document());
     cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
-    setTextCursor(cursor);
-    centerCursor();
-    setFocus(Qt::OtherFocusReason);
-    if (m_pHost)
-        m_pHost->ActivateEditorPane();
-    m_strStatusText.clear();
-    UpdateLineColumn();
+    showNavigatedTo(cursor);
     return true;
 }
 

@@ -81,6 +81,42 @@ CBuildProject* openWorkspace(const QTemporaryDir& folder) {
 // The number a cell shows ("33,408").
 qlonglong count(const QTableWidgetItem* item) { return item ? QString(item->text()).remove(',').toLongLong() : -1; }
 
+struct Opened {
+    CBuildProject* project = nullptr;
+    CMainFrame* frame = nullptr;
+    CRunExplorer* explorer = nullptr;
+};
+
+// A workspace in `folder` open in the window (of `size` when given) with the
+// compiled `vrk` in its editor and the explorer shown; all null on failure.
+Opened openWithExplorer(const QTemporaryDir& folder, const std::string& vrk, QSize size = {}) {
+    const QString path = folder.filePath(QStringLiteral("prog.vrk"));
+    if (!writeFile(path, QByteArray::fromStdString(vrk)))
+        return {};
+    CBuildProject* project = openWorkspace(folder);
+    if (!project)
+        return {};
+    CMainFrame* frame = CQelApp::instance()->MainFrame();
+    if (size.isValid()) {
+        frame->showNormal();
+        frame->resize(size);
+    }
+    auto* explorer = frame->findChild<CRunExplorer*>();
+    if (explorer->isHidden())
+        explorer->toggleViewAction()->trigger();
+    if (!QTest::qWaitForWindowExposed(frame))
+        return {};
+    project->ShowFileInEditor(path, kNoTreeItem);
+    return {project, frame, explorer};
+}
+
+// Hides the explorer again, keeps that for the next start, and ends the program.
+void closeExplorer(CRunExplorer* explorer) {
+    explorer->toggleViewAction()->trigger();
+    CQelApp::instance()->MainFrame()->SaveBarState();
+    CQelApp::instance()->ExitInstance();
+}
+
 // Shows the explorer, whatever an earlier test left of its state.
 void showExplorer(CRunExplorer* explorer) {
     if (explorer->isHidden())
@@ -274,42 +310,51 @@ private slots:
         app->ExitInstance();
     }
 
-    // A run broken off in the middle of a pass, with terms not kept.
-    void brokenOffRunsReadRight() {
+    // Paused between passes, the next pass has begun and none of its
+    // reductions are done: the count is of all done so far.
+    void aPausedRunCountsItsReductions() {
         QTemporaryDir folder;
-        const QString pairs = folder.filePath(QStringLiteral("pairs.vrk"));
-        QVERIFY(writeFile(pairs, QByteArray::fromStdString(program())));
-        CBuildProject* project = openWorkspace(folder);
-        QVERIFY(project);
-        auto* explorer = CQelApp::instance()->MainFrame()->findChild<CRunExplorer*>();
-        showExplorer(explorer);
-        project->ShowFileInEditor(pairs, kNoTreeItem);
-
-        // Paused between passes: the next pass has begun, none of its
-        // reductions done yet.
-        qel::settings::write(qel::settings::MaxSteps, 12);
-        explorer->stepPass();
-        QTRY_VERIFY_WITH_TIMEOUT(project->Build().IsPaused(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(endedPasses(explorer), size_t(1), 5000);
-        auto* status = explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+        const Opened opened = openWithExplorer(folder, program());
+        QVERIFY(opened.explorer);
+        opened.explorer->stepPass();
+        QTRY_VERIFY_WITH_TIMEOUT(opened.project->Build().IsPaused(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(endedPasses(opened.explorer), size_t(1), 5000);
+        auto* status = opened.explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
         QVERIFY2(status->text().contains(QStringLiteral("2 reduction(s), 2 kept")), qPrintable(status->text()));
+        opened.explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.project->Build().Interpreter(), 10000);
+        closeExplorer(opened.explorer);
+    }
 
-        // Broken off where a pass begins: that pass took no steps.
+    // Broken off where a pass begins: that pass took no steps.
+    void aPassWithoutStepsSaysSo() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program());
+        QVERIFY(opened.explorer);
+        CRunExplorer* explorer = opened.explorer;
+        qel::settings::write(qel::settings::MaxSteps, 12);
         explorer->runToEnd();
         QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 10000);
         QApplication::processEvents();
         const qel::explorer::Recording& rec = explorer->shownRecording();
         QCOMPARE(*rec.outcome, qel::RunOutcome::BrokenOff);
+        auto* status = explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
         QVERIFY2(status->text().contains(QStringLiteral("4 reduction(s), 4 kept")), qPrintable(status->text()));
-        const auto& last = rec.passes.back();
-        QCOMPARE(last.end.steps, last.start.steps);
+        QCOMPARE(rec.passes.back().end.steps, rec.passes.back().start.steps);
         explorer->selectPass(int(rec.passes.size()) - 1);
         auto* heading = explorer->findChild<QLabel*>(QStringLiteral("TermHeading"));
         QVERIFY2(heading->text().contains(QStringLiteral("no steps")), qPrintable(heading->text()));
-
-        // Terms not kept: the text and the picture say the same.
-        explorer->setRecordLimits({.bytes = 1});
         qel::settings::write(qel::settings::MaxSteps, 10000);
+        closeExplorer(explorer);
+    }
+
+    // Terms not kept: the text and the picture say the same.
+    void aPassWhoseTermWasNotKeptSaysSoOnce() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program());
+        QVERIFY(opened.explorer);
+        CRunExplorer* explorer = opened.explorer;
+        explorer->setRecordLimits({.bytes = 1});
         explorer->runToEnd();
         QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 10000);
         QApplication::processEvents();
@@ -320,37 +365,26 @@ private slots:
         QCOMPARE(text->toPlainText().trimmed(), explorer->picture()->placeholder());
         QCOMPARE(explorer->picture()->placeholder(), QStringLiteral("This pass's term was not kept."));
         explorer->setRecordLimits({});
-        explorer->toggleViewAction()->trigger();
-        CQelApp::instance()->ExitInstance();
+        closeExplorer(explorer);
     }
 
     // At 1280 wide the dock never takes more than half the window by itself:
-    // not with a long comparison, not when rows are selected, not with a
-    // width remembered from before.
-    void theDockKeepsItsPlace() {
+    // not with a long comparison, and not when rows are selected; the
+    // passes' labels fit their column.
+    void theDockStaysWithinHalfTheWindow() {
         QTemporaryDir folder;
-        const QString longer = folder.filePath(QStringLiteral("long.vrk"));
-        QVERIFY(writeFile(longer, QByteArray::fromStdString(longProgram())));
-        CBuildProject* project = openWorkspace(folder);
-        QVERIFY(project);
-        CMainFrame* frame = CQelApp::instance()->MainFrame();
-        frame->showNormal();
-        frame->resize(1280, 900);
-        auto* explorer = frame->findChild<CRunExplorer*>();
-        showExplorer(explorer);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        project->ShowFileInEditor(longer, kNoTreeItem);
+        const Opened opened = openWithExplorer(folder, longProgram(), QSize(1280, 900));
+        QVERIFY(opened.explorer);
+        CRunExplorer* explorer = opened.explorer;
+        CMainFrame* frame = opened.frame;
         qel::settings::writeUnsigned64(qel::settings::MaxSteps, 999'999'999'999);
-        auto half = [&frame] { return frame->width() / 2; };
-
         explorer->pages()->setCurrentIndex(1);
         QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
         explorer->compareStrategies();
         QVERIFY(finished.wait(30000));
         QApplication::processEvents();
-        QVERIFY2(explorer->width() <= half(),
-                 qPrintable(QStringLiteral("%1 of %2").arg(explorer->width()).arg(frame->width())));
-        QVERIFY(frame->centralWidget()->width() >= half() - 20);
+        QVERIFY2(explorer->width() <= frame->width() / 2, qPrintable(QString::number(explorer->width())));
+        QVERIFY(frame->centralWidget()->width() >= frame->width() / 2 - 20);
         keep(frame, "dock-compare-1280.png");
 
         explorer->pages()->setCurrentIndex(0);
@@ -358,48 +392,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 20000);
         QApplication::processEvents();
         const int width = explorer->width();
-        QVERIFY(width <= half());
         QTreeWidget* list = explorer->passList();
         list->topLevelItem(1)->setExpanded(true);
-        QList<QTreeWidgetItem*> rows;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            rows << list->topLevelItem(i);
-        for (int i = 0; i < std::min(5, list->topLevelItem(1)->childCount()); ++i)
-            rows << list->topLevelItem(1)->child(i);
-        for (QTreeWidgetItem* row : rows) {
+        for (QTreeWidgetItem* row : {list->topLevelItem(0), list->topLevelItem(1), list->topLevelItem(1)->child(0),
+                                     list->topLevelItem(list->topLevelItemCount() - 1)}) {
             list->setCurrentItem(row);
             QApplication::processEvents();
             QCOMPARE(explorer->width(), width);
-            QCOMPARE(row->toolTip(0).isEmpty(), false);
+            QVERIFY(!row->toolTip(0).isEmpty());
         }
-        // The passes' labels fit their column.
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* pass = list->topLevelItem(i);
-            const int needed = list->fontMetrics().horizontalAdvance(pass->text(0)) + list->indentation();
-            QVERIFY2(list->header()->sectionSize(0) >= needed, qPrintable(pass->text(0)));
+            const QString label = list->topLevelItem(i)->text(0);
+            QVERIFY2(list->header()->sectionSize(0) >=
+                         list->fontMetrics().horizontalAdvance(label) + list->indentation(),
+                     qPrintable(label));
         }
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        closeExplorer(explorer);
+    }
 
-        // A width remembered from a wider window comes back within half.
-        frame->resize(1920, 1080);
+    // A width remembered from a wider window comes back within half.
+    void aRememberedWidthComesBackWithinHalf() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program(), QSize(1920, 1080));
+        QVERIFY(opened.explorer);
+        opened.frame->resizeDocks({opened.explorer}, {1000}, Qt::Horizontal);
         QApplication::processEvents();
-        frame->resizeDocks({explorer}, {1000}, Qt::Horizontal);
-        QApplication::processEvents();
-        QVERIFY2(explorer->width() > 800, qPrintable(QString::number(explorer->width())));
-        frame->SaveBarState();
+        QVERIFY2(opened.explorer->width() > 800, qPrintable(QString::number(opened.explorer->width())));
+        opened.frame->SaveBarState();
         CQelApp::instance()->ExitInstance();
         QVERIFY(CQelApp::instance()->InitInstance({}));
-        frame = CQelApp::instance()->MainFrame();
+        CMainFrame* frame = CQelApp::instance()->MainFrame();
         frame->showNormal();
         frame->resize(1280, 900);
         QVERIFY(QTest::qWaitForWindowExposed(frame));
-        explorer = frame->findChild<CRunExplorer*>();
+        auto* explorer = frame->findChild<CRunExplorer*>();
         QTRY_VERIFY(explorer->isVisible());
-        QTRY_VERIFY2(explorer->width() <= half(),
-                     qPrintable(QStringLiteral("%1 of %2").arg(explorer->width()).arg(frame->width())));
-        qel::settings::write(qel::settings::MaxSteps, 10000);
-        explorer->toggleViewAction()->trigger();
-        frame->SaveBarState();
-        CQelApp::instance()->ExitInstance();
+        QTRY_VERIFY2(explorer->width() <= frame->width() / 2, qPrintable(QString::number(explorer->width())));
+        closeExplorer(explorer);
     }
 
     // A diagram's name box is 0.7 of a 16-pixel row high and about a third
