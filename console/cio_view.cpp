@@ -28,6 +28,9 @@ namespace {
 // About one frame: writers may run far faster than anyone can read.
 constexpr int kRefreshIntervalMs = 15;
 QColor colourOf(std::string_view line, const CIoView::Colours& colours) {
+    // What was typed into the evaluation line stands out from its answers.
+    if (line.starts_with("> "))
+        return colours.echo;
     switch (qel::MessageKindOf(line)) {
     case qel::MessageKind::Error: return colours.error;
     case qel::MessageKind::Warning: return colours.warning;
@@ -342,12 +345,12 @@ void CIoView::mouseDoubleClickEvent(QMouseEvent* event) {
 CIoView::Colours CIoView::ColoursFor(const QPalette& palette) {
     const QColor base = palette.color(QPalette::Base);
     if (base.lightness() >= 128)
-        return {QColor(0, 0, 0),   QColor(255, 255, 255), QColor(0, 0, 200),
-                QColor(176, 0, 0), QColor(150, 84, 0),    QColor(181, 213, 255)};
+        return {QColor(0, 0, 0),    QColor(255, 255, 255), QColor(0, 0, 200),  QColor(176, 0, 0),
+                QColor(150, 84, 0), QColor(181, 213, 255), QColor(28, 58, 133)};
     QColor selection = palette.color(QPalette::Highlight);
     selection.setAlpha(140);
-    return {palette.color(QPalette::Text), base,     QColor(130, 170, 255), QColor(255, 110, 100),
-            QColor(230, 170, 70),          selection};
+    return {palette.color(QPalette::Text), base,      QColor(130, 170, 255), QColor(255, 110, 100),
+            QColor(230, 170, 70),          selection, QColor(150, 185, 255)};
 }
 
 CIoView::Colours CIoView::ColoursNow() const { return ColoursFor(palette()); }

@@ -98,10 +98,10 @@ public:
     void CopySelection() const;
     void SelectAll();
     // The console's colours: its text, background, the line a double-click
-    // picked, messages by their kind and the selection, for a palette (a
-    // light or a dark one) and as shown now.
+    // picked, messages by their kind, the selection and the evaluation line's
+    // echo, for a palette (a light or a dark one) and as shown now.
     struct Colours {
-        QColor text, background, picked, error, warning, selection;
+        QColor text, background, picked, error, warning, selection, echo;
     };
     static Colours ColoursFor(const QPalette& palette);
     Colours ColoursNow() const;

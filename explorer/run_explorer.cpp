@@ -7,6 +7,7 @@
 #include "explorer/explorer_support.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
+#include "explorer/step_view.h"
 #include "explorer/term_picture.h"
 #include "platform/file_dialog.h"
 #include "platform/settings_store.h"
@@ -54,6 +55,7 @@ const char* const kNameColourOnDark = "#8fd19e";
 const char* const kMarkedText = "#1f2328";
 // What the text and the picture say of a pass whose term was not kept.
 const QString kTermNotKept = QStringLiteral("This pass's term was not kept.");
+const QString kSelectATerm = QStringLiteral("Select a pass or a reduction to see its term.");
 
 QString shortened(const std::string& text) {
     QString out = QString::fromStdString(text);
@@ -199,6 +201,12 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_compare = new ComparePage(m_pages);
     connect(m_compare, &ComparePage::finished, this, &CRunExplorer::comparisonFinished);
     m_pages->addTab(m_compare, QStringLiteral("Compare strategies"));
+    m_steps = new StepView(m_pages);
+    m_pages->addTab(m_steps, QStringLiteral("Step by step"));
+    // The step view has buttons of its own; Step with nothing recorded runs the program.
+    connect(m_steps, &StepView::runWanted, this, [this] { runToEnd(); });
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_bar->setVisible(m_pages->currentWidget() != m_steps); });
     layout->addWidget(m_pages, 1);
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
@@ -386,7 +394,9 @@ void CRunExplorer::followWorkspace(CProject* project) {
 
 std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
     auto recorder = std::make_shared<RunRecorder>(m_limits);
-    recorder->setNormalOrder(settings::read(settings::NormalOrder) != 0);
+    recorder->setStrategy(runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
+                                                 [](const settings::Key& key) { return settings::readUnsigned64(key); })
+                              .strategy);
     QPointer<CRunExplorer> self(this);
     recorder->changed = [self] {
         onUiThread([self] {
@@ -424,6 +434,7 @@ void CRunExplorer::scheduleRefresh() {
 
 void CRunExplorer::refresh() {
     m_rec = m_recorder ? m_recorder->recording() : Recording{};
+    showSteps();
     rebuildList();
     std::vector<PassPoint> points;
     for (const PassRecord& pass : m_rec.passes)
@@ -447,11 +458,14 @@ void CRunExplorer::refresh() {
     } else {
         const std::int64_t reductions = m_rec.reductionsDone;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
-                     .arg(m_rec.normalOrder ? QStringLiteral("Normal order") : QStringLiteral("Applicative order"))
+                     .arg(m_rec.strategy == Strategy::NormalOrder ? QStringLiteral("Normal order")
+                                                                  : QStringLiteral("Applicative order"))
                      .arg(m_rec.passes.size())
                      .arg(number(reductions))
                      .arg(number(static_cast<std::int64_t>(m_rec.reductions.size())))
                      .arg(static_cast<double>(m_rec.bytesKept) / (1 << 20), 0, 'f', 1);
+        if (m_rec.strategy == Strategy::LeftmostOutermost)  // one pass of beta steps
+            status = QStringLiteral("Leftmost outermost \u00b7 %1 step(s)").arg(number(reductions));
         if (m_rec.running) {
             CProjectBuild* build = buildOf(project());
             status += build && build->IsPaused() ? QStringLiteral(" \u00b7 paused between passes")
@@ -470,6 +484,16 @@ void CRunExplorer::refresh() {
     }
     m_status->setText(status);
     updateActions();
+}
+
+// A leftmost-outermost run is one pass of beta steps, which the step view
+// shows one at a time: it opens there when such a run has been recorded.
+void CRunExplorer::showSteps() {
+    const bool newRun = m_rec.program != m_steps->program();
+    m_steps->setProgram(m_rec.program, m_rec.declarations);
+    m_steps->setRunSummary(stepsSummary(m_rec));
+    if (newRun && m_rec.program && m_rec.strategy == Strategy::LeftmostOutermost)
+        m_pages->setCurrentWidget(m_steps);
 }
 
 void CRunExplorer::rebuildList() {
@@ -737,7 +761,7 @@ void CRunExplorer::showSelection() {
     if (shown && options.useNames)
         pictureNames = named(*shown);
     m_picture->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
-    m_picture->setPlaceholder(m_selection.kind == 1 && !shown ? kTermNotKept : QString());
+    m_picture->setEmptyText(m_selection.kind == 1 && !shown ? kTermNotKept : kSelectATerm);
     updateActions();
 }
 

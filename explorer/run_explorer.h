@@ -39,6 +39,7 @@ namespace qel::explorer {
 
 class ComparePage;
 class PassChart;
+class StepView;
 class TermPicture;
 
 class CRunExplorer final : public QDockWidget {
@@ -56,6 +57,7 @@ public:
     QTreeWidget* passList() const { return m_passes; }
     QTabWidget* pages() const { return m_pages; }
     ComparePage* comparePage() const { return m_compare; }
+    StepView* stepView() const { return m_steps; }
     const Recording& shownRecording() const { return m_rec; }
     void stepPass();
     void runToEnd();
@@ -81,6 +83,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildList();
+    void showSteps();
     void fillReductions(QTreeWidgetItem* passItem);
     void showSelection();
     void select(Selection selection);
@@ -122,6 +125,7 @@ private:
     TermPicture* m_picture = nullptr;
     QLabel* m_status = nullptr;
     ComparePage* m_compare = nullptr;
+    StepView* m_steps = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the

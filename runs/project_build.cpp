@@ -270,8 +270,10 @@ void CProjectBuild::Execute() {
     StartExecution(path.toStdString(), {}, StaleNote(path).toStdString());
 }
 bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                                   const std::string& preamble) {
-    ClearConsole();
+                                   const std::string& preamble,
+                                   const std::shared_ptr<qel::RunConsole>& appendThrough) {
+    if (!appendThrough)
+        ClearConsole();
     const std::shared_ptr<qel::RunConsole> console = m_project.Console();
     if (!preamble.empty() && console)
         console->consolePrintf(preamble);
@@ -282,9 +284,9 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
         if (afterEnd)
             afterEnd();
     };
-    auto run = std::make_shared<qel::InterpreterRun>(compiledPath,
-                                                     qel::InterpreterRun::Links{console, ended,
-                                                                                m_observer ? m_observer() : nullptr});
+    auto run = std::make_shared<qel::InterpreterRun>(
+        compiledPath,
+        qel::InterpreterRun::Links{appendThrough ? appendThrough : console, ended, m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;

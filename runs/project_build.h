@@ -28,6 +28,7 @@
 
 namespace qel {
 class InterpreterRun;
+class RunConsole;
 class RunHost;
 // The folders of the workspace's library entries as the compiler takes them.
 std::vector<std::string> libraryFoldersOf(const CProject& project);
@@ -76,10 +77,13 @@ public:
     // Clears the console, writes `preamble` to it and runs the compiled
     // program at `compiledPath` as Execute runs one, so that Pause and Stop
     // act on it; `afterEnd` is called on the run's thread once the run is
-    // over.  False when the interpreter could not be started (the user has
-    // been told).
+    // over.  With `appendThrough` the console is not cleared and the run
+    // writes through that console instead (which passes on what it chooses).
+    // False when the interpreter could not be started (the user has been
+    // told).
     bool StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                        const std::string& preamble = {});
+                        const std::string& preamble = {},
+                        const std::shared_ptr<qel::RunConsole>& appendThrough = nullptr);
     void ClearConsole();
 
     // The running execution, or null.

@@ -153,6 +153,7 @@ bool CProject::OnNewDocument() {
     // a name while proposing this one.
     SetPathName(QDir::current().absoluteFilePath(GetWorkspaceKey()));
     m_pFileList = newWorkspaceList();
+    m_evalDefinitions.clear();
     m_strWorkspaceKey.clear();
     FillAllTrees();
     if (s_pAppServices && !s_pAppServices->MainWindowExists())
@@ -170,8 +171,10 @@ bool CProject::LoadWorkspaceFile(const QString& path) {
         return false;
     }
     std::unique_ptr<CProjectFileList> list;
+    std::vector<std::string> definitions;
     try {
         qel::workspace::WorkspaceData data = qel::workspace::readWorkspace(*bytes);
+        definitions = std::move(data.definitions);
         if (data.hasList) {
             list = std::make_unique<CProjectFileList>();
             list->reserve(data.entries.size());
@@ -189,8 +192,16 @@ bool CProject::LoadWorkspaceFile(const QString& path) {
         return false;
     }
     m_pFileList = std::move(list);
+    m_evalDefinitions = std::move(definitions);
     m_strOpenedFolder = folderOf(path);
     return true;
+}
+
+void CProject::SetEvalDefinitions(std::vector<std::string> lines) {
+    if (lines == m_evalDefinitions)
+        return;
+    m_evalDefinitions = std::move(lines);
+    SetModifiedFlag(true);
 }
 
 bool CProject::OnOpenDocument(const QString& path) {
@@ -245,6 +256,7 @@ std::string CProject::SaveWorkspaceBytes(const QString& path) const {
                 {entry->GetKind(), entry->GetNameBytes(), keepStored ? entry->GetStoredPath() : entry->GetPathBytes()});
         }
     }
+    data.definitions = m_evalDefinitions;
     return qel::workspace::writeWorkspace(data);
 }
 
