@@ -3,6 +3,7 @@
 
 #include "console/cio_view.h"
 #include "engine/interpreter.h"
+#include "explorer/check_comparison.h"
 #include "explorer/compare_page.h"
 #include "explorer/explorer_support.h"
 #include "explorer/model/decoder.h"
@@ -14,6 +15,7 @@
 #include "platform/ui_thread.h"
 #include "platform/worker_thread.h"
 #include "runs/project_build.h"
+#include "runs/project_checks.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -207,6 +209,8 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     connect(m_steps, &StepView::runWanted, this, [this] { runToEnd(); });
     connect(m_pages, &QTabWidget::currentChanged, this,
             [this] { m_bar->setVisible(m_pages->currentWidget() != m_steps); });
+    m_checks = new CheckComparison(m_pages);
+    m_pages->addTab(m_checks, QStringLiteral("Checks"));
     layout->addWidget(m_pages, 1);
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
@@ -215,6 +219,9 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_status->setForegroundRole(QPalette::PlaceholderText);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_status);
+    // The run's summary says nothing of the checks.
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_status->setVisible(m_pages->currentWidget() != m_checks); });
     setWidget(body);
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
     toggleViewAction()->setIcon(explorerIcon());
@@ -263,8 +270,11 @@ void CRunExplorer::buildToolBar() {
         kinds->addAction(a);
     }
     m_treeAction->setChecked(true);
-    connect(kinds, &QActionGroup::triggered, this,
-            [this](QAction* a) { m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram); });
+    connect(kinds, &QActionGroup::triggered, this, [this](QAction* a) {
+        const PictureKind kind = a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram;
+        m_picture->setKind(kind);
+        m_checks->setKind(kind);
+    });
     m_namesAction = m_bar->addAction(QStringLiteral("Names"));
     m_namesAction->setCheckable(true);
     m_namesAction->setChecked(true);
@@ -377,6 +387,17 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 return nullptr;
             return self->startRecording(project);
         });
+        // A Check with a failure opens here on its first failed check.
+        build->SetCheckObserver([self, project](const std::shared_ptr<const CheckReport>& report) {
+            if (!self || project != self->project())
+                return;
+            self->m_checks->setReport(report);
+            if (self->m_checks->hasFailures()) {
+                self->show();
+                self->raise();
+                self->m_pages->setCurrentWidget(self->m_checks);
+            }
+        });
         if (m_watched.insert(project).second)
             connect(project, &QObject::destroyed, this, [this, project] {
                 m_recorders.erase(project);
@@ -384,6 +405,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 updateActions();  // a closed workspace runs nothing more
             });
     }
+    m_checks->setReport(buildOf(project) ? buildOf(project)->LastCheckReport() : nullptr);
     auto found = m_recorders.find(project);
     m_recorder = found != m_recorders.end() ? found->second : nullptr;
     m_selection = {};
@@ -828,6 +850,14 @@ void CRunExplorer::exportPicture() {
 
 void CRunExplorer::compareStrategies() { m_compare->compare(); }
 
+void CRunExplorer::showCheck(const std::string& testFile, int line) {
+    if (!m_checks->showCheck(testFile, line))
+        return;
+    show();
+    raise();
+    m_pages->setCurrentWidget(m_checks);
+}
+
 // ---- installation ----
 
 CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMenus, QToolBar* bar) {
@@ -852,6 +882,11 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
     new DockWidthGuard(frame, explorer);
     CIoView::SetLineToolTip(
         [](const std::string& line, const std::vector<std::string>& after) { return decodedLineTip(line, after); });
+    QPointer<CRunExplorer> shown(explorer);
+    setCheckLineListener([shown](const CheckPlace& place) {
+        if (shown)
+            shown->showCheck(place.testFile, place.line);
+    });
     return explorer;
 }
 

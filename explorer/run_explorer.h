@@ -38,6 +38,7 @@ class QTreeWidgetItem;
 namespace qel::explorer {
 
 class ComparePage;
+class CheckComparison;
 class PassChart;
 class StepView;
 class TermPicture;
@@ -67,6 +68,10 @@ public:
     void selectPass(int pass);
     // What the recording of the next run keeps at most.
     void setRecordLimits(const RecordLimits& limits) { m_limits = limits; }
+    CheckComparison* checks() const { return m_checks; }
+    // Shows the failed check at the place on the checks' page, when the
+    // last Check of the workspace it follows has one there.
+    void showCheck(const std::string& testFile, int line);
 
 signals:
     void comparisonFinished();
@@ -126,6 +131,7 @@ private:
     QLabel* m_status = nullptr;
     ComparePage* m_compare = nullptr;
     StepView* m_steps = nullptr;
+    CheckComparison* m_checks = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the

@@ -27,11 +27,13 @@
 #include <vector>
 
 namespace qel {
+class CheckSession;
 class InterpreterRun;
 class RunConsole;
 class RunHost;
 // The folders of the workspace's library entries as the compiler takes them.
 std::vector<std::string> libraryFoldersOf(const CProject& project);
+struct CheckReport;
 }  // namespace qel
 
 class CProjectBuild final {
@@ -49,21 +51,29 @@ public:
     void Execute();
     void Pause();
     void Stop();
+    // Runs the checks of the editor's test file, or of the test files beside
+    // the editor's file or the program, and lists them in the console.  Stop
+    // ends them.
+    void Check();
 
     // What the Build menu offers now.  Compile and Execute need a file in
     // the editor and no execution going on; their texts then name the file
     // each would take ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"),
-    // else they are empty (the menu's own texts).  Build needs a program or its "Input" selected in the tree.
-    // Pause and Stop need an execution that has not been asked to stop.
+    // else they are empty (the menu's own texts).  Build needs a program or
+    // its "Input" selected in the tree.  Pause and Stop need an execution
+    // that has not been asked to stop; Stop also ends checks.  While checks
+    // run, Compile, Execute and Check wait.
     struct MenuState {
         bool compile = false;
         bool build = false;
         bool execute = false;
         bool pause = false;
         bool stop = false;
+        bool check = false;   // a file in the editor and nothing running
         bool paused = false;  // the check mark of Pause
         QString compileText;
         QString executeText;
+        QString checkText;  // "Chec&k NAME.lct\tF8" for a test file in the editor
         bool operator==(const MenuState&) const = default;
     };
     MenuState Menu() const;
@@ -105,6 +115,14 @@ public:
     // compiles before the library path.
     std::vector<std::string> LibraryFolders() const { return qel::libraryFoldersOf(m_project); }
 
+    // The checks going on, or null; the report of the last Check that ended.
+    std::shared_ptr<qel::CheckSession> Checks() const;
+    std::shared_ptr<const qel::CheckReport> LastCheckReport() const { return m_lastCheckReport; }
+    // Hears of each report on the user-interface thread (the run explorer).
+    using CheckObserver = std::function<void(const std::shared_ptr<const qel::CheckReport>&)>;
+    void SetCheckObserver(CheckObserver observer) { m_checkObserver = std::move(observer); }
+    void ChecksEnded(std::shared_ptr<const qel::CheckReport> report);
+
     class RunBook;
 
 private:
@@ -139,6 +157,8 @@ private:
     // began (invalid when there was none).
     std::map<QString, QDateTime> m_compiledBefore;
     ObserverSource m_observer;
+    CheckObserver m_checkObserver;
+    std::shared_ptr<const qel::CheckReport> m_lastCheckReport;
 };
 
 // The workspace document with the Build menu.

@@ -82,6 +82,10 @@ void CMainFrame::connectActions() {
     for (const auto& [id, slot] : own)
         if (QAction* action = Action(id))
             connect(action, &QAction::triggered, this, slot);
+    connect(Action(ID_CHECK), &QAction::triggered, this, [this] {
+        if (CProjectBuild* build = buildOf(ActiveWorkspace()))
+            build->Check();
+    });
 
     // The edit commands act on the active view of the active workspace
     // window; those only the editor offers, on the editor while it is active.
@@ -187,6 +191,8 @@ void CMainFrame::updateBuildActions(CProject* project) {
     setEnabled({ID_BUILD}, menu.build);
     setEnabled({ID_PAUSE}, menu.pause);
     setEnabled({ID_STOP}, menu.stop);
+    setEnabled({ID_CHECK}, menu.check);
+    Action(ID_CHECK)->setText(menu.checkText.isEmpty() ? workspaceMenuText(ID_CHECK) : menu.checkText);
     Action(ID_PAUSE)->setChecked(menu.paused);
     Action(ID_COMPILE)->setText(menu.compileText.isEmpty() ? workspaceMenuText(ID_COMPILE) : menu.compileText);
     Action(ID_EXECUTE)->setText(menu.executeText.isEmpty() ? workspaceMenuText(ID_EXECUTE) : menu.executeText);
