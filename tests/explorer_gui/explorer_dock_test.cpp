@@ -323,7 +323,8 @@ private slots:
         QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
         // Another workspace: nor is it.
         app->MainFrame()->NewWorkspace();
-        QCOMPARE(table->item(0, 0), nullptr);
+        // The new window becomes the active one once the window system says so.
+        QTRY_COMPARE(table->item(0, 0), nullptr);
         qel::settings::write(qel::settings::MaxSteps, 10000);
         explorer->toggleViewAction()->trigger();
         app->ExitInstance();
