@@ -9,9 +9,9 @@
 namespace qel {
 namespace {
 
-QTextCharFormat colourFormat(const char* colour, bool bold = false, bool italic = false) {
+QTextCharFormat colourFormat(const QColor& colour, bool bold = false, bool italic = false) {
     QTextCharFormat format;
-    format.setForeground(QColor(colour));
+    format.setForeground(colour);
     if (bold)
         format.setFontWeight(QFont::DemiBold);
     format.setFontItalic(italic);
@@ -24,16 +24,21 @@ bool isKeyword(QStringView word) { return word == u"define" || word == u"include
 
 }  // namespace
 
-LambdaHighlighter::LambdaHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document),
-      m_keyword(colourFormat("#1d4ed8", true)),
-      m_definition(colourFormat("#7e22ce")),
-      m_comment(colourFormat("#6b7280", false, true)),
-      m_lambda(colourFormat("#c2410c", true)),
-      m_string(colourFormat("#15803d")),
-      m_punctuation(colourFormat("#64748b")) {
-    m_rawByte.setForeground(QColor("#b91c1c"));
-    m_rawByte.setBackground(QColor("#fee2e2"));
+LambdaHighlighter::LambdaHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    SetColours(editorColoursFor(QPalette()));
+}
+
+void LambdaHighlighter::SetColours(const EditorColours& colours) {
+    m_keyword = colourFormat(colours.keyword, true);
+    m_definition = colourFormat(colours.definition);
+    m_comment = colourFormat(colours.comment, false, true);
+    m_lambda = colourFormat(colours.lambda, true);
+    m_string = colourFormat(colours.string);
+    m_punctuation = colourFormat(colours.punctuation);
+    m_rawByte = QTextCharFormat();
+    m_rawByte.setForeground(colours.rawByte);
+    m_rawByte.setBackground(colours.rawByteBackground);
+    rehighlight();
 }
 
 void LambdaHighlighter::highlightBlock(const QString& text) {

@@ -5,6 +5,8 @@
 // unpaired one running to the end of the line), the lambda sign and its dot,
 // strings, and bytes that are shown as substitutes.
 
+#include "editor/editor_colours.h"
+
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
@@ -14,6 +16,8 @@ class LambdaHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 public:
     explicit LambdaHighlighter(QTextDocument* document);
+    // Takes the colours of `colours` and colours the text anew.
+    void SetColours(const EditorColours& colours);
 
 protected:
     void highlightBlock(const QString& text) override;
