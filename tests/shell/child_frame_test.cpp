@@ -43,6 +43,9 @@ private slots:
         const QWidget* views[] = {m_window->TreeView()->treeWidget(), m_window->EditorView(), m_window->ConsoleView()};
         for (const QWidget* view : views)
             QVERIFY2(!view->accessibleName().isEmpty(), view->metaObject()->className());
+        const QWidget* evalLine = m_window->findChild<QWidget*>(QStringLiteral("EvalLine"));
+        QVERIFY(evalLine);
+        QVERIFY(!evalLine->accessibleName().isEmpty());
     }
 
     void theActiveViewFollowsTheFocusAndThePaneKeys() {
