@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/input_window.h"
+#include "editor/lambda_highlighter.h"
 
 #include "core/run_console.h"
 #include "editor/definition_scan.h"
@@ -162,6 +163,8 @@ void CInputWindow::LoadFile(const QString& path) {
     qel::DecodedText decoded = qel::decodeBytes(bytes);
     bytes.clear();
     m_fileFormat = decoded.format;
+    if (m_pHighlighter)
+        m_pHighlighter->SetTestFile(QFileInfo(path).suffix() == QLatin1String("lct"));
     m_bMarkSettling = true;
     setPlainText(decoded.text);
     document()->setModified(false);

@@ -22,6 +22,11 @@ bool isWordChar(QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber() ||
 
 bool isKeyword(QStringView word) { return word == u"define" || word == u"include" || word == u"program"; }
 
+// The words of a test file's checks; elsewhere they are names like any other.
+bool isCheckKeyword(QStringView word) { return word == u"check" || word == u"diverges"; }
+
+constexpr char16_t kLambdaSign = u'\u03BB';  // λ, written as ~ and \ are
+
 }  // namespace
 
 LambdaHighlighter::LambdaHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
@@ -38,6 +43,13 @@ void LambdaHighlighter::SetColours(const EditorColours& colours) {
     m_rawByte = QTextCharFormat();
     m_rawByte.setForeground(colours.rawByte);
     m_rawByte.setBackground(colours.rawByteBackground);
+    rehighlight();
+}
+
+void LambdaHighlighter::SetTestFile(bool testFile) {
+    if (testFile == m_testFile)
+        return;
+    m_testFile = testFile;
     rehighlight();
 }
 
@@ -66,7 +78,7 @@ void LambdaHighlighter::highlightBlock(const QString& text) {
             i = end;
             continue;
         }
-        if (c == u'~' || c == u'\\' || c == u'.')
+        if (c == u'~' || c == u'\\' || c == kLambdaSign || c == u'.')
             setFormat(int(i), 1, m_lambda);
         else if (c == u'(' || c == u')' || c == u'=' || c == u';')
             setFormat(int(i), 1, m_punctuation);
@@ -82,7 +94,7 @@ void LambdaHighlighter::highlightWord(const QString& text, qsizetype start, qsiz
     const QStringView word = QStringView(text).mid(start, end - start);
     if (word.startsWith(u'_'))
         setFormat(int(start), int(end - start), m_definition);
-    else if (isKeyword(word))
+    else if (isKeyword(word) || (m_testFile && isCheckKeyword(word)))
         setFormat(int(start), int(end - start), m_keyword);
 }
 
