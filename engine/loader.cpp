@@ -56,7 +56,7 @@ public:
 
     // One term: its root record and, depth first, the records of its children.
     // The reader node that reads it counts as a node while it exists.  The
-    // records whose children are being read are linked through `passEnd`,
+    // records whose children are being read are linked through `pass.end`,
     // innermost first, so a deep term needs no stack beside its nodes.
     Node* readTerm() {
         m_graph.nodeCreated();
@@ -68,7 +68,7 @@ public:
                 if (node->kind != NodeKind::Abstraction && node->kind != NodeKind::Combination) {
                     done = node;
                 } else {
-                    node->passEnd = open;
+                    node->pass.end = open;
                     open = node;
                 }
                 continue;
@@ -83,8 +83,8 @@ public:
             (open->kind == NodeKind::Abstraction ? open->left : open->right) = done;
             m_in.item();
             done = open;
-            open = open->passEnd;
-            done->passEnd = nullptr;
+            open = open->pass.end;
+            done->pass.end = nullptr;
         }
         m_graph.nodeDestroyed();
         return done;

@@ -172,21 +172,21 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t 
     std::uint64_t depth = endDepth;
     if (isLeaf(child)) {
         next = nullptr;
-    } else if (child->passSteps != 0 && m_graph.isWorking(child)) {
-        next = child->passEnd;
-        total += child->passSteps;
-        depth = endDepth + 1 + (next ? child->passEndDepth : 0);
+    } else if (child->pass.steps != 0 && m_graph.isWorking(child)) {
+        next = child->pass.end;
+        total += child->pass.steps;
+        depth = endDepth + 1 + (next ? child->pass.endDepth : 0);
     }
     if (total > UINT32_MAX || depth > UINT32_MAX) {
         next = end;
         total = steps;
         depth = endDepth;
     }
-    top->passEnd = next;
-    top->passSteps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
+    top->pass.end = next;
+    top->pass.steps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
     if (next) {
-        forgetSummary(top);  // `passEndDepth` takes the place of its count
-        top->passEndDepth = static_cast<std::uint32_t>(depth);
+        forgetSummary(top);  // the next pass changes what lies below it
+        top->pass.endDepth = static_cast<std::uint32_t>(depth);
     }
     if (passLeavesUnchanged(top))
         summarise(m_graph, top);
@@ -199,10 +199,10 @@ void Reducer::noteCombinationPass(Node* combination, unsigned functionPasses) {
     std::uint64_t functionSteps = 0;
     if (!isLeaf(function)) {
         // A function part that the pass leaves alone.
-        if (function->kind != NodeKind::Combination || function->passSteps == 0 || function->passEnd != nullptr ||
+        if (function->kind != NodeKind::Combination || function->pass.steps == 0 || function->pass.end != nullptr ||
             m_graph.isRegistered(function))
             return forgetPass(combination);
-        functionSteps = function->passSteps;
+        functionSteps = function->pass.steps;
     }
     notePass(combination, 1 + functionPasses * functionSteps, combination, 0, combination->right);
 }
@@ -213,24 +213,24 @@ template <bool Normal>
 bool Reducer::skipPass(Node* node) {
     const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
     const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
-    if (steps > limit || limit - steps < node->passSteps)
+    if (steps > limit || limit - steps < node->pass.steps)
         return false;
     // Nor when the walk could nest past the depth limit: it enters at most
     // one level a step.
-    if (m_depthLimit - m_depth < node->passSteps)
+    if (m_depthLimit - m_depth < node->pass.steps)
         return false;
-    stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
-    Node* end = node->passEnd;
+    stepCount.store(steps + node->pass.steps, std::memory_order_relaxed);
+    Node* end = node->pass.end;
     if (end == nullptr)
         return true;
     // The child is evaluated as deep as the walk would have reached it: within
     // the levels of the node, of `end` and of those between.
-    const std::uint64_t levels = std::uint64_t{node->passEndDepth} + 1;
+    const std::uint64_t levels = std::uint64_t{node->pass.endDepth} + 1;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
     m_depth += levels;
     child = Normal ? evalPartNormal(child) : evalPartApplicative(child);
     m_depth -= levels;
-    notePass(node, node->passSteps, end, levels - 1, child);
+    notePass(node, node->pass.steps, end, levels - 1, child);
     return true;
 }
 
@@ -322,7 +322,7 @@ Node* Reducer::evaluate(Node* node, Node* argument) {
             forgetSummary(node);
         if (stopsAtPrologue())
             return heldAt(node, argument);
-        if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) &&
+        if (kFastPaths && node->pass.steps != 0 && !argument && !debugPrint && !isLeaf(node) &&
             m_graph.isWorking(node) && skipPass<Normal>(node))
             return node;
         switch (node->kind) {
@@ -345,293 +345,6 @@ Node* Reducer::evaluate(Node* node, Node* argument) {
 Node* Reducer::evalNormal(Node* node, Node* argument) { return evaluate<true>(node, argument); }
 
 Node* Reducer::evalApplicative(Node* node, Node* argument) { return evaluate<false>(node, argument); }
-
-// ---- Substitution --------------------------------------------------------
-
-bool Reducer::occursFree(Node* node, NameId bound) {
-    // Within one question every pointer gives the same answer each time it is
-    // met, so a pointer already seen (and answered false) is skipped.
-    const std::uint16_t stamp = m_graph.newStamp();
-    std::vector<Node*>& stack = m_occursStack;
-    stack.clear();
-    stack.push_back(node);
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (!n)
-            continue;
-        switch (n->kind) {
-        case NodeKind::Variable:
-            if (n->name == bound)
-                return true;
-            break;
-        case NodeKind::Abstraction:
-            if (n->name != bound)
-                stack.push_back(n->left);
-            break;
-        case NodeKind::Combination:
-            stack.push_back(n->right);
-            stack.push_back(n->left);
-            break;
-        case NodeKind::Share: stack.push_back(n->left); break;
-        case NodeKind::Pointer:
-            if (kFastPaths && m_graph.isClosedTarget(n->target))
-                break;
-            if (n->mark == stamp)
-                break;
-            n->mark = stamp;
-            if (Node* value = m_graph.valueOf(n->target))
-                stack.push_back(value);
-            else
-                stack.push_back(m_graph.lookup(n->target));
-            break;
-        default: break;
-        }
-    }
-    return false;
-}
-
-Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
-    Replacement replacement{binder->name, argument, 0, {}, false};
-    return substituteWith(root, replacement);
-}
-
-// An abstraction (that does not shadow the name replaced) would capture a
-// variable of the argument: its name is free in the argument and the name
-// replaced is free in its body.  What the argument leaves free is worked out
-// once per substitution, when first needed: a loaded body, whose answer is
-// remembered, is asked first.
-bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
-    if (!replacement.namesKnown) {
-        const Node* body = abstraction->left;
-        if (m_graph.isRegistered(body) && !m_freeNames.leavesFreeLoaded(body, replacement.bound))
-            return false;
-        if (!(kFastPaths && summarisedVariables(m_graph, replacement.argument, replacement.argumentNames)))
-            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
-        replacement.namesKnown = true;
-    }
-    if (!replacement.argumentNames.hasVariable(abstraction->name))
-        return false;
-    return occursFree(abstraction->left, replacement.bound);
-}
-
-// The first of b1, b2, ... that neither argument nor body leaves free as a
-// Variable or a Free node; b is the name up to its first "_" ("v" when that
-// is empty).
-// The fresh name avoids every name the argument and the body leave free, Free
-// nodes among them: the Variables gathered for the capture test are not all.
-NameId Reducer::freshName(NameId name, const Replacement& replacement, const Node* body) {
-    FreeNames avoid = replacement.argumentNames;
-    if (replacement.argument)
-        m_freeNames.collect(replacement.argument, avoid);
-    m_freeNames.collect(body, avoid);
-    std::string base(m_graph.names.shortText(name));
-    if (base.empty())
-        base = "v";
-    for (std::uint64_t i = 1;; ++i) {
-        NameId candidate = m_graph.names.intern(base + std::to_string(i));
-        if (!avoid.hasAny(candidate))
-            return candidate;
-    }
-}
-
-// Builds the renamed working abstraction (fields of `abstraction`, a fresh
-// name) and its body: the old body with the old name's free occurrences
-// replaced by Variables of the fresh one.  The old body is consumed as any
-// substitution consumes it.
-Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody) {
-    Node* made = m_graph.createWorking(abstraction);
-    const NameId fresh = freshName(abstraction->name, replacement, abstraction->left);
-    made->name = fresh;
-    Replacement renaming{abstraction->name, nullptr, fresh, {}, true};
-    renaming.argumentNames.addVariable(fresh);
-    renamedBody = substituteWith(abstraction->left, renaming);
-    return made;
-}
-
-// A free occurrence of the name replaced: a copy of the argument, or while
-// renaming a new working Variable in the occurrence's place.
-Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacement) {
-    const std::int32_t number = occurrence->number;
-    const NameId label = occurrence->label;
-    if (m_graph.isWorking(occurrence))
-        m_graph.destroyWorking(occurrence);
-    if (!replacement.argument)
-        return m_graph.createVariable(replacement.renamedTo, number, label);
-    changed = 1;
-    return useArgument(replacement.argument);
-}
-
-Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
-    enum { Enter, AbstractionBody, CombinationRight, CombinationLeft };
-    const NameId bound = replacement.bound;
-    std::vector<SubstFrame>& stack = m_substStack;
-    const std::size_t base = stack.size();
-    stack.push_back({root, nullptr, nullptr, Enter});
-    Node* result = nullptr;
-    // A variable or free variable part is answered at once, without a frame
-    // of its own; the frame above then goes on with `result` at its next stage.
-    auto descend = [&](Node* part) {
-        if (!kFastPaths || (part->kind != NodeKind::Variable && part->kind != NodeKind::Free)) {
-            stack.push_back({part, nullptr, nullptr, Enter});
-        } else if (part->kind == NodeKind::Variable && part->name == bound) {
-            result = replaceOccurrence(part, replacement);
-        } else {
-            result = part;
-        }
-    };
-    // A working subterm that the rebuild would only copy node for node stays.
-    // Where the nodes the rebuild would hold at its peak could trip the
-    // budget, the budget sees them, worked out within a few visits per
-    // substitution.
-    int peakVisits = 64;
-    auto keepsAsItIs = [&](Node* n) {
-        if (!m_graph.isWorking(n) || !unchangedBySubstitution(n, bound))
-            return false;
-        if (m_graph.countsEveryObject() &&
-            (n->rebuildPeak == kPeakUnknown || m_graph.budgetCouldTrip(n->rebuildPeak))) {
-            const std::uint32_t peak = rebuildPeak(n, bound, peakVisits);
-            if (peak == kPeakUnknown)
-                return false;
-            m_graph.countObjects(peak);
-            m_graph.uncountObjects(peak);
-        }
-        result = n;
-        stack.pop_back();
-        return true;
-    };
-    // A working node is consumed by the substitution, which would build its
-    // replacement first and destroy it after: it is reused instead, counted
-    // as the replacement from the one moment to the other.
-    auto rebuildInPlace = [&](Node* n) {
-        if (m_graph.countsEveryObject())
-            m_graph.countObjects(1);
-        n->passSteps = 0;
-        n->passEnd = nullptr;
-        return n;
-    };
-    auto rebuiltInPlace = [&] {
-        if (m_graph.countsEveryObject())
-            m_graph.uncountObjects(1);
-    };
-    while (stack.size() > base) {
-        SubstFrame& f = stack.back();
-        Node* n = f.node;
-        switch (f.stage) {
-        case Enter:
-            switch (n->kind) {
-            case NodeKind::Variable:
-                result = n->name == bound ? replaceOccurrence(n, replacement) : n;
-                stack.pop_back();
-                break;
-            case NodeKind::Abstraction: {
-                if (n->name == bound) {  // shadowed: nothing below is replaced
-                    result = n;
-                    stack.pop_back();
-                    break;
-                }
-                if (kFastPaths && keepsAsItIs(n))
-                    break;
-                if (captures(n, replacement)) {
-                    Node* renamedBody = nullptr;
-                    Node* made = renameBinder(n, replacement, renamedBody);  // may grow the stack
-                    SubstFrame& frame = stack.back();
-                    frame.made = made;
-                    frame.stage = AbstractionBody;
-                    stack.push_back({renamedBody, nullptr, nullptr, Enter});
-                    break;
-                }
-                f.made = kFastPaths && m_graph.isWorking(n) ? rebuildInPlace(n) : m_graph.createWorking(n);
-                f.stage = AbstractionBody;
-                descend(n->left);
-                break;
-            }
-            case NodeKind::Combination:
-                if (kFastPaths && keepsAsItIs(n))
-                    break;
-                f.stage = CombinationRight;
-                descend(n->right);
-                break;
-            case NodeKind::Share:
-                // Unless it stays as it is, the copy it stands for is made
-                // and this frame goes on with it.
-                if (!keepsAsItIs(n))
-                    m_graph.materialize(n);
-                break;
-            case NodeKind::Pointer:
-                // A substitution runs to its end even past the limit: a
-                // pointer left as it is would lose the occurrences below it.
-                if (kFastPaths && m_graph.isClosedTarget(n->target)) {
-                    // Nothing below is replaced: the copy of the value, or the pointer.
-                    Node* value = m_graph.valueOf(n->target);
-                    result = value ? m_graph.copy(value) : n;
-                    stack.pop_back();
-                } else if (Node* value = m_graph.valueOf(n->target)) {
-                    Node* c = m_graph.copy(value);
-                    if (occursFree(c, bound)) {
-                        f.node = c;  // continue with the copy in this frame
-                    } else {
-                        result = c;
-                        stack.pop_back();
-                    }
-                } else {
-                    Node* target = m_graph.lookup(n->target);
-                    if (occursFree(target, bound)) {
-                        f.node = target;
-                    } else {
-                        result = n;
-                        stack.pop_back();
-                    }
-                }
-                break;
-            default:
-                result = n;
-                stack.pop_back();
-                break;
-            }
-            break;
-        case AbstractionBody: {
-            Node* made = f.made;
-            made->left = result;
-            if (kFastPaths)
-                summarise(m_graph, made);
-            if (made == n) {
-                rebuiltInPlace();
-            } else if (m_graph.isWorking(n)) {
-                made->mark = n->mark;  // a term that left no variable free still leaves none
-                n->left = nullptr;
-                m_graph.destroyWorking(n);
-            }
-            result = made;
-            stack.pop_back();
-            break;
-        }
-        case CombinationRight:
-            f.rightResult = result;
-            f.stage = CombinationLeft;
-            descend(n->left);
-            break;
-        case CombinationLeft: {
-            const bool inPlace = kFastPaths && m_graph.isWorking(n);
-            Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
-            made->left = result;
-            made->right = f.rightResult;
-            if (kFastPaths)
-                summarise(m_graph, made);
-            if (inPlace) {
-                rebuiltInPlace();
-            } else if (m_graph.isWorking(n)) {
-                made->mark = n->mark;
-                m_graph.destroyWorking(n);
-            }
-            result = made;
-            stack.pop_back();
-            break;
-        }
-        }
-    }
-    return result;
-}
 
 // ---- Driver --------------------------------------------------------------
 

@@ -106,14 +106,49 @@ private:
 
     // One substitution: the name replaced and what replaces it.  A renaming
     // has no argument: its occurrences become working Variables `renamedTo`.
+    // What the argument leaves free is learnt when first needed, from its
+    // summary (`summarisedArgument`) or else collected in `argumentNames`.
     struct Replacement {
         NameId bound;
         Node* argument;
         NameId renamedTo;
         FreeNames argumentNames;
+        const Node* summarisedArgument;
         bool namesKnown;
     };
+    // A frame of the substitution's walk: the node, what replaces it once
+    // made, and how far its parts are done.
+    struct SubstFrame {
+        enum Stage { Enter, AbstractionBody, CombinationRight, CombinationLeft };
+        Node* node;
+        Node* made;
+        Node* rightResult;
+        Stage stage;
+    };
+    // One substitution's walk: its frames lie above `base` on `m_substStack`.
+    struct SubstitutionWalk {
+        Replacement& replacement;
+        std::size_t base;
+        Node* result = nullptr;  // what the last frame done left behind
+        int peakVisits = 64;     // for `rebuildPeak`, over the whole walk
+    };
     Node* substituteWith(Node* root, Replacement& replacement);
+    // The walk's steps.
+    void enterNode(SubstitutionWalk& walk, Node* n);
+    void enterAbstraction(SubstitutionWalk& walk, Node* n);
+    void enterPointer(SubstitutionWalk& walk, Node* n);
+    void leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f);
+    void leaveCombination(SubstitutionWalk& walk, const SubstFrame& f);
+    void leaveFrame(SubstitutionWalk& walk, Node* made);
+    void descend(SubstitutionWalk& walk, Node* part);
+    Node* substituteVariable(const SubstitutionWalk& walk, Node* variable);
+    // Its fast paths, each tried before the general step beside it.
+    bool substituteLeafAtOnce(SubstitutionWalk& walk, Node* part);
+    bool enterClosedPointer(SubstitutionWalk& walk, Node* n);
+    bool keepsAsItIs(SubstitutionWalk& walk, Node* n);
+    Node* rebuildInPlace(Node* n);
+    void rebuiltInPlace();
+    // Capture and renaming.
     bool captures(const Node* abstraction, Replacement& replacement);
     Node* renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody);
     NameId freshName(NameId name, const Replacement& replacement, const Node* body);
@@ -153,8 +188,8 @@ private:
     static bool isLeaf(const Node* node) { return node->kind == NodeKind::Variable || node->kind == NodeKind::Free; }
     // A working node whose pass counts steps only: nothing below it changes
     // while it lives, so its summary stays true.
-    static bool passLeavesUnchanged(const Node* node) { return node->passSteps != 0 && node->passEnd == nullptr; }
-    static void forgetPass(Node* node) { node->passSteps = 0; }
+    static bool passLeavesUnchanged(const Node* node) { return node->pass.steps != 0 && node->pass.end == nullptr; }
+    static void forgetPass(Node* node) { node->pass.steps = 0; }
 
     void writeDebugStep();
     void writeDebugReduction();
@@ -200,13 +235,7 @@ private:
     ReductionEvents* m_observer = nullptr;
     std::int32_t m_pass = 0;
 
-    struct SubstFrame {
-        Node* node;
-        Node* made;
-        Node* rightResult;
-        int stage;
-    };
-    std::vector<SubstFrame> m_substStack;  // shared by nested substitutions, each above its own base
+    std::vector<SubstFrame> m_substStack;
     FreeNameCollector m_freeNames;
     std::vector<Node*> m_occursStack;
     Node* m_takeable = nullptr;

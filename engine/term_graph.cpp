@@ -23,9 +23,9 @@ std::int64_t addSizes(std::int64_t a, std::int64_t b) { return (a >= kSizeCeilin
 Node* NodePool::allocate() {
     Node* node = allocateUnset();
     // Whatever builds the node, the reduction's notes start empty.
-    node->passEnd = nullptr;
-    node->passSteps = 0;
-    node->summary = 0;
+    node->pass.end = nullptr;
+    node->pass.steps = 0;
+    node->summary.flags = 0;
     return node;
 }
 
@@ -125,8 +125,8 @@ std::uint32_t TermGraph::workingNodeCount(const Node* node) {
             count += sharedOf(n).nodes;
             continue;
         }
-        if (n->summary & kSummaryCounted) {
-            count += n->workingCount;
+        if (n->summary.flags & kSummaryCounted) {
+            count += n->summary.workingCount;
             continue;
         }
         ++count;
@@ -194,9 +194,9 @@ Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
     node->label = 0;
     node->left = nullptr;
     node->right = nullptr;
-    node->passEnd = nullptr;
-    node->passSteps = 0;
-    node->summary = 0;
+    node->pass.end = nullptr;
+    node->pass.steps = 0;
+    node->summary.flags = 0;
     nodeCreated();
     return node;
 }
@@ -215,8 +215,8 @@ Node* TermGraph::copyCounting(Node* node, bool counting) {
     auto clone = [&](const Node* from) {
         Node* n = m_pool.allocateUnset();
         *n = *from;
-        n->passEnd = nullptr;  // it would lead into the original
-        n->passSteps = 0;      // the summary holds for the copy as well
+        n->pass.end = nullptr;  // it would lead into the original
+        n->pass.steps = 0;      // the summary holds for the copy as well
         ++built;
         if (from->kind == NodeKind::Share) {
             SharedTerm& term = sharedOf(from);
@@ -298,8 +298,8 @@ void TermGraph::releaseCounting(Node* node, bool counting) {
 void TermGraph::shareInPlace(Node* root, std::uint32_t nodes) {
     Node* moved = m_pool.allocateUnset();
     *moved = *root;
-    if (moved->passEnd == root)
-        moved->passEnd = moved;
+    if (moved->pass.end == root)
+        moved->pass.end = moved;
     nodesBuilt(1);
     std::int32_t index;
     if (!m_freeShared.empty()) {
@@ -315,8 +315,8 @@ void TermGraph::shareInPlace(Node* root, std::uint32_t nodes) {
     root->kind = NodeKind::Share;
     root->left = moved;
     root->target = index;
-    root->passEnd = nullptr;
-    root->passSteps = 0;
+    root->pass.end = nullptr;
+    root->pass.steps = 0;
 }
 
 Node* TermGraph::addShare(const Node* share) {
@@ -339,8 +339,8 @@ void TermGraph::materialize(Node* share) {
         --sharedOf(share).shares;
     }
     *share = *made;
-    if (share->passEnd == made)
-        share->passEnd = share;
+    if (share->pass.end == made)
+        share->pass.end = share;
     m_pool.free(made);
     --statistics.live;
 }
@@ -465,7 +465,7 @@ bool TermGraph::measureTargets() {
 
 // A depth-first walk through links and pointers that uses no stack beside the
 // nodes: a node on the walk's path links to the one it was reached from
-// through `passEnd`, and its `mark` holds its colour and which child comes
+// through `pass.end`, and its `mark` holds its colour and which child comes
 // next.  A node left behind is white again, except a target, which stays
 // black until the check ends: every other node is reached only once, from
 // the node whose record holds it.  Each target on the path adds up its size
@@ -486,7 +486,7 @@ bool TermGraph::walkFromTarget(Node* root) {
         open = addSizes(open, size);
     };
     auto enter = [&](Node* n, Node* from) {
-        n->passEnd = from;
+        n->pass.end = from;
         n->mark = static_cast<std::uint16_t>(n->mark | kWalkGrey);
         if (n->mark & kWalkTarget)
             m_openTargets.push_back(static_cast<std::uint32_t>(targetIndex(n->number)));
@@ -509,8 +509,8 @@ bool TermGraph::walkFromTarget(Node* root) {
             }
             continue;
         }
-        Node* from = n->passEnd;
-        n->passEnd = nullptr;
+        Node* from = n->pass.end;
+        n->pass.end = nullptr;
         if (n->mark & kWalkTarget) {
             n->mark = kWalkTarget | kWalkBlack;
             const std::int64_t size = m_targetSizes[m_openTargets.back()];
@@ -560,6 +560,7 @@ void TermGraph::clear() {
     m_valuePages.clear();
     m_valuePages.shrink_to_fit();
     m_pool.clear();
+    nameSets.clear();
     m_loadedStorage = ZeroedPages();
     m_loaded = nullptr;
     m_addressCount = 0;
@@ -584,7 +585,7 @@ std::size_t TermGraph::bytesInUse() const {
         pagesInUse += page ? 1 : 0;
     return m_pool.bytesReserved() + static_cast<std::size_t>(m_addressCount) * sizeof(Node) +
            m_valuePages.capacity() * sizeof(m_valuePages[0]) + pagesInUse * (sizeof(Node*) << kValuePageBits) +
-           declarations.capacity() * sizeof(DeclarationEntry) + names.bytesUsed();
+           declarations.capacity() * sizeof(DeclarationEntry) + names.bytesUsed() + nameSets.bytesInUse();
 }
 
 }  // namespace qel::engine

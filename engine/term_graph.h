@@ -8,6 +8,7 @@
 // is 64 bytes whatever its kind.
 
 #include "engine/fast_paths.h"
+#include "engine/name_sets.h"
 #include "engine/name_table.h"
 
 #include <atomic>
@@ -36,6 +37,34 @@ enum class NodeKind : std::uint8_t {
     Share = 6
 };
 
+struct Node;
+
+// What the next normal-order pass over a working node does, when known
+// (`steps` above 0): it counts `steps` steps and changes nothing, except that
+// it then evaluates the last child of `end` (a body or an argument) when that
+// is set, `endDepth` levels below the node.  Only the reduction sets it.
+struct PassNote {
+    Node* end;
+    std::uint32_t steps;
+    std::uint32_t endDepth;
+};
+
+// What substitution reads of a working subterm instead of walking it (see
+// term_summary.h).  Its fields beyond `flags` count only as the flags say.
+struct TermSummary {
+    std::uint8_t flags : 4;      // kSummary* flags
+    std::uint8_t freeCount : 4;  // the Variables it leaves free in `freeNames`, or kFreeInSet
+    std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
+    std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
+    std::uint32_t workingCount;  // the working nodes `copy` would build of it
+    union {
+        NameId freeNames[2];
+        NameSetId freeSet;  // more than two: a set of the graph's `nameSets`
+    };
+};
+
+// A node: its identity and the structure of the term, then the caches that
+// the reduction keeps in working nodes.
 struct Node {
     NodeKind kind;
     std::uint8_t occupied;  // loaded-array slot that holds a registered node
@@ -48,25 +77,9 @@ struct Node {
         Node* right;
         std::int32_t target;  // a pointer's target number, read from its record (a pointer keeps no name)
     };
-    // What the next normal-order pass over this working node does, when known
-    // (`passSteps` above 0): it counts `passSteps` steps and changes nothing,
-    // except that it then evaluates the last child of `passEnd` (a body or an
-    // argument) when that is set.  Only the reduction sets it.
-    Node* passEnd;
-    std::uint32_t passSteps;
-    // The summary substitution reads instead of walking the subterm (see
-    // term_summary.h); its fields beyond `summary` count only as its flags say.
-    std::uint8_t summary : 4;    // kSummary* flags
-    std::uint8_t freeCount : 4;  // Variables in `freeNames`, or kManyFree
-    std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
-    std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
-    union {
-        std::uint32_t workingCount;  // the working nodes `copy` would build of it
-        // While `passEnd` is set (the node has no summary then): how many
-        // levels below the node `passEnd` lies.
-        std::uint32_t passEndDepth;
-    };
-    NameId freeNames[3];
+
+    PassNote pass;
+    TermSummary summary;
 };
 static_assert(sizeof(Node) == 64, "a node fills one cache line");
 
@@ -75,8 +88,8 @@ inline constexpr std::uint8_t kSummaryValid = 1;    // describes the subterm as 
 inline constexpr std::uint8_t kSummaryNeutral = 2;  // rebuilt node for node: only working nodes, variables,
                                                     // free variables and pointers to closed abstractions
 inline constexpr std::uint8_t kSummaryCounted = 4;  // `workingCount` holds
-inline constexpr std::uint8_t kMostFree = 3;
-inline constexpr std::uint8_t kManyFree = 15;
+inline constexpr std::uint8_t kMostInlineFree = 2;
+inline constexpr std::uint8_t kFreeInSet = 15;
 inline constexpr std::uint16_t kPeakUnknown = 0xffff;
 inline constexpr std::uint8_t binderBit(NameId name) { return static_cast<std::uint8_t>(1u << (name % 8)); }
 
@@ -176,6 +189,7 @@ public:
     TermGraph& operator=(const TermGraph&) = delete;
 
     NameTable names;
+    NameSets nameSets;  // the free Variables of summaries that hold more than a few
     std::vector<DeclarationEntry> declarations;
     std::int32_t declarationCount = 0;
     Node* programTerm = nullptr;
