@@ -104,6 +104,8 @@ NameSetId NameSets::unite(NameSetId a, NameSetId b) {
     if (auto found = m_unions.find(key); found != m_unions.end())
         return found->second;
     const NameSetId united = uniteUncached(a, b);
+    if (m_unions.size() >= kMostRemembered)
+        m_unions.clear();
     m_unions.emplace(key, united);
     return united;
 }
@@ -125,6 +127,8 @@ NameSetId NameSets::without(NameSetId set, NameId name) {
     if (auto found = m_removals.find(key); found != m_removals.end())
         return found->second;
     const NameSetId rest = withoutUncached(set, name);
+    if (m_removals.size() >= kMostRemembered)
+        m_removals.clear();
     m_removals.emplace(key, rest);
     return rest;
 }

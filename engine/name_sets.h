@@ -8,7 +8,9 @@
 // so each shape exists once.  Adding a name to a set of n makes O(log n) new
 // tree nodes, and unions and removals already made are answered from a memo:
 // a term rebuilt node for node asks for the same sets again and gets them at
-// the cost of a lookup.  Nothing is freed before `clear`.
+// the cost of a lookup.  No set is freed before `clear`; the memo is dropped
+// when it grows large, and a long run that has made very many sets is told
+// so (`isFull`) and makes no more.
 
 #include "engine/name_table.h"
 
@@ -44,10 +46,16 @@ public:
         forEach(e.right, visit);
     }
 
+    // True once so many sets are made that the caller should stop asking for
+    // new ones; each call makes O(log n) at most.
+    bool isFull() const { return m_entries.size() >= kMostEntries; }
+
     void clear();
     std::size_t bytesInUse() const;
 
 private:
+    static constexpr std::size_t kMostEntries = std::size_t{1} << 20;
+    static constexpr std::size_t kMostRemembered = std::size_t{1} << 20;  // per memo
     struct Entry {
         NameId name;
         NameSetId left;   // the names below `name`

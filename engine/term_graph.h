@@ -42,7 +42,8 @@ struct Node;
 // What the next normal-order pass over a working node does, when known
 // (`steps` above 0): it counts `steps` steps and changes nothing, except that
 // it then evaluates the last child of `end` (a body or an argument) when that
-// is set, `endDepth` levels below the node.  Only the reduction sets it.
+// is set, `endDepth` levels below the node.  Only the reduction sets it.  A
+// node whose note has an `end` has no summary: the next pass changes it.
 struct PassNote {
     Node* end;
     std::uint32_t steps;
@@ -53,7 +54,7 @@ struct PassNote {
 // term_summary.h).  Its fields beyond `flags` count only as the flags say.
 struct TermSummary {
     std::uint8_t flags : 4;      // kSummary* flags
-    std::uint8_t freeCount : 4;  // the Variables it leaves free in `freeNames`, or kFreeInSet
+    std::uint8_t freeCount : 4;  // the Variables it leaves free in `freeNames`, kFreeInSet or kFreeUnknown
     std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
     std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
     std::uint32_t workingCount;  // the working nodes `copy` would build of it
@@ -66,6 +67,7 @@ struct TermSummary {
 // A node: its identity and the structure of the term, then the caches that
 // the reduction keeps in working nodes.
 struct Node {
+    // Identity and structure.
     NodeKind kind;
     std::uint8_t occupied;  // loaded-array slot that holds a registered node
     std::uint16_t mark;     // loaded: scratch stamp for walks; working: kLeavesNoVariableFree or 0
@@ -78,6 +80,7 @@ struct Node {
         std::int32_t target;  // a pointer's target number, read from its record (a pointer keeps no name)
     };
 
+    // Caches, in working nodes only.
     PassNote pass;
     TermSummary summary;
 };
@@ -90,6 +93,7 @@ inline constexpr std::uint8_t kSummaryNeutral = 2;  // rebuilt node for node: on
 inline constexpr std::uint8_t kSummaryCounted = 4;  // `workingCount` holds
 inline constexpr std::uint8_t kMostInlineFree = 2;
 inline constexpr std::uint8_t kFreeInSet = 15;
+inline constexpr std::uint8_t kFreeUnknown = 14;  // only when the graph's name sets are full
 inline constexpr std::uint16_t kPeakUnknown = 0xffff;
 inline constexpr std::uint8_t binderBit(NameId name) { return static_cast<std::uint8_t>(1u << (name % 8)); }
 

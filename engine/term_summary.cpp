@@ -16,14 +16,16 @@ bool isLeaf(const Node* node) {
 }
 
 // The Variables a node leaves free, gathered from its parts: up to
-// kMostInlineFree in place, more as a shared name set.
+// kMostInlineFree in place, more as a shared name set.  Once the graph's
+// sets are full, a node that needs a new one is summarised as not telling
+// its names (and so as rebuilt by every substitution).
 class FreeVariableGatherer {
 public:
     explicit FreeVariableGatherer(NameSets& sets) : m_sets(sets) {}
 
     void add(NameId name) {
         if (m_inSet) {
-            if (!m_sets.contains(m_set, name))
+            if (!m_sets.contains(m_set, name) && ableToGrow())
                 m_set = m_sets.unite(m_set, m_sets.single(name));
             return;
         }
@@ -34,46 +36,56 @@ public:
             m_names[m_count++] = name;
             return;
         }
-        moveToSet();
-        m_set = m_sets.unite(m_set, m_sets.single(name));
+        if (moveToSet() && ableToGrow())
+            m_set = m_sets.unite(m_set, m_sets.single(name));
     }
     // Those of a summarised part, but `boundHere`.
     void addPart(const TermSummary& part, NameId boundHere) {
-        if (part.freeCount != kFreeInSet) {
+        if (part.freeCount == kFreeUnknown) {
+            m_unknown = true;
+        } else if (part.freeCount != kFreeInSet) {
             for (std::uint8_t i = 0; i < part.freeCount; ++i)
                 if (part.freeNames[i] != boundHere)
                     add(part.freeNames[i]);
-            return;
+        } else if (moveToSet() && ableToGrow()) {
+            m_set = m_sets.unite(m_set, m_sets.without(part.freeSet, boundHere));
         }
-        if (!m_inSet)
-            moveToSet();
-        m_set = m_sets.unite(m_set, m_sets.without(part.freeSet, boundHere));
     }
     // A set that has come down to a few names is kept in place again.
     void write(TermSummary& summary) {
-        if (m_inSet && m_sets.size(m_set) > kMostInlineFree) {
+        if (m_unknown) {
+            summary.freeCount = kFreeUnknown;
+        } else if (m_inSet && m_sets.size(m_set) > kMostInlineFree) {
             summary.freeCount = kFreeInSet;
             summary.freeSet = m_set;
-            return;
+        } else {
+            if (m_inSet) {
+                m_count = 0;
+                m_sets.forEach(m_set, [this](NameId name) { m_names[m_count++] = name; });
+            }
+            summary.freeCount = m_count;
+            std::copy(std::begin(m_names), std::end(m_names), summary.freeNames);
         }
-        if (m_inSet) {
-            m_count = 0;
-            m_sets.forEach(m_set, [this](NameId name) { m_names[m_count++] = name; });
-        }
-        summary.freeCount = m_count;
-        std::copy(std::begin(m_names), std::end(m_names), summary.freeNames);
     }
 
 private:
-    void moveToSet() {
-        m_set = NameSets::kEmpty;
-        for (std::uint8_t i = 0; i < m_count; ++i)
-            m_set = m_sets.unite(m_set, m_sets.single(m_names[i]));
+    bool ableToGrow() {
+        m_unknown = m_unknown || m_sets.isFull();
+        return !m_unknown;
+    }
+    bool moveToSet() {
+        if (m_inSet)
+            return true;
         m_inSet = true;
+        m_set = NameSets::kEmpty;
+        for (std::uint8_t i = 0; i < m_count && ableToGrow(); ++i)
+            m_set = m_sets.unite(m_set, m_sets.single(m_names[i]));
+        return !m_unknown;
     }
 
     NameSets& m_sets;
     bool m_inSet = false;
+    bool m_unknown = false;
     std::uint8_t m_count = 0;
     NameId m_names[kMostInlineFree] = {};
     NameSetId m_set = NameSets::kEmpty;
@@ -203,7 +215,7 @@ void summarise(TermGraph& graph, Node* made) {
 }
 
 bool tellsFreeVariables(const TermGraph& graph, const Node* term) {
-    return !isLeaf(term) && graph.isWorking(term) && isNeutral(term);
+    return !isLeaf(term) && graph.isWorking(term) && isNeutral(term) && term->summary.freeCount != kFreeUnknown;
 }
 
 bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name) {
@@ -217,7 +229,7 @@ bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name) {
 }
 
 bool unchangedBySubstitution(const TermGraph& graph, const Node* node, NameId bound) {
-    return isNeutral(node) && !leavesVariableFree(graph, node, bound);
+    return isNeutral(node) && node->summary.freeCount != kFreeUnknown && !leavesVariableFree(graph, node, bound);
 }
 
 std::uint32_t rebuildPeak(const Node* node, NameId bound, int& visits) { return partPeak(node, bound, visits); }

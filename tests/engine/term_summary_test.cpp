@@ -106,6 +106,27 @@ TEST(TermSummary, ACombinationOfManyFreeVariablesJoinsBothPartsExactly) {
     EXPECT_FALSE(engine::leavesVariableFree(t.e.graph, term, t.name("w")));
 }
 
+TEST(TermSummary, FullNameSetsLeaveNamesUntoldButNeverWrong) {
+    // Once the graph has made all the sets it may, a term that needs a new
+    // one no longer tells its names, and substitutions rebuild it; a term of
+    // a few names still tells them.
+    WorkingTerms t;
+    std::vector<NameId> names;
+    for (int i = 1; i <= 5; ++i)
+        names.push_back(t.name("v" + std::to_string(i)));
+    for (NameId n = 1'000'000; !t.e.graph.nameSets.isFull(); ++n)
+        t.e.graph.nameSets.single(n);
+    Node* many = t.spine(names);
+    EXPECT_FALSE(engine::tellsFreeVariables(t.e.graph, many));
+    EXPECT_FALSE(engine::unchangedBySubstitution(t.e.graph, many, t.name("w")));
+    Node* above = t.bind(names[0], t.apply(many, t.variable(names[1])));
+    EXPECT_FALSE(engine::unchangedBySubstitution(t.e.graph, above, t.name("w")));
+    Node* few = t.spine({names[0], names[1]});
+    ASSERT_TRUE(engine::tellsFreeVariables(t.e.graph, few));
+    EXPECT_TRUE(engine::unchangedBySubstitution(t.e.graph, few, names[2]));
+    EXPECT_FALSE(engine::unchangedBySubstitution(t.e.graph, few, names[1]));
+}
+
 TEST(NameSets, EqualSetsShareOneIdWhateverBuiltThem) {
     NameSets sets;
     std::vector<NameId> names;
