@@ -334,6 +334,8 @@ Node* Reducer::evaluate(Node* node, Node* argument) {
             Node* value = m_graph.valueOf(node->target);
             if (value && !Normal)
                 return m_graph.copy(value);
+            if (kFastPaths && Normal && value && !argument && valueEvaluation)
+                return valueEvaluation->evaluateValue(*this, node->target, value);
             node = value ? m_graph.copy(value) : m_graph.lookup(node->target);
             continue;
         }
