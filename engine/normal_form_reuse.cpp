@@ -34,11 +34,13 @@ NormalFormReuse::NormalFormReuse(TermGraph& graph, Reducer& reducer) : m_graph(g
 NormalFormReuse::~NormalFormReuse() { m_reducer.valueEvaluation = nullptr; }
 
 Node* NormalFormReuse::evaluateValue(Reducer& reducer, std::int32_t target, Node* value) {
+    // Only a walk into an abstraction or a combination is worth keeping; the
+    // trace shows every step.
+    if (reducer.debugPrint || (value->kind != NodeKind::Abstraction && value->kind != NodeKind::Combination))
+        return nullptr;
     auto known = m_known.find(target);
     if (known != m_known.end() && repeatable(known->second))
         return repeat(known->second);
-    if (reducer.debugPrint)  // the trace shows every step
-        return reducer.evalNormal(m_graph.copy(value), nullptr);
     return evaluateAndKeep(target, value);
 }
 

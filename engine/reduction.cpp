@@ -335,7 +335,8 @@ Node* Reducer::evaluate(Node* node, Node* argument) {
             if (value && !Normal)
                 return m_graph.copy(value);
             if (kFastPaths && Normal && value && !argument && valueEvaluation)
-                return valueEvaluation->evaluateValue(*this, node->target, value);
+                if (Node* answer = valueEvaluation->evaluateValue(*this, node->target, value))
+                    return answer;
             node = value ? m_graph.copy(value) : m_graph.lookup(node->target);
             continue;
         }

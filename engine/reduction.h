@@ -46,7 +46,8 @@ class Reducer;
 
 // Answers the normal-order evaluation, without an argument, of a pointer
 // whose target has a value: the evaluation of a copy of that value.  An
-// answer must be the term, counts and effects of that evaluation exactly.
+// answer must be the term, counts and effects of that evaluation exactly;
+// nullptr leaves the evaluation to the reducer.
 class ValueEvaluation {
 public:
     virtual ~ValueEvaluation() = default;
