@@ -334,6 +334,9 @@ Node* Reducer::evaluate(Node* node, Node* argument) {
             Node* value = m_graph.valueOf(node->target);
             if (value && !Normal)
                 return m_graph.copy(value);
+            if (kFastPaths && Normal && value && !argument && valueEvaluation)
+                if (Node* answer = valueEvaluation->evaluateValue(*this, node->target, value))
+                    return answer;
             node = value ? m_graph.copy(value) : m_graph.lookup(node->target);
             continue;
         }

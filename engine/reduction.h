@@ -42,6 +42,18 @@ private:
     std::condition_variable m_wake;
 };
 
+class Reducer;
+
+// Answers the normal-order evaluation, without an argument, of a pointer
+// whose target has a value: the evaluation of a copy of that value.  An
+// answer must be the term, counts and effects of that evaluation exactly;
+// nullptr leaves the evaluation to the reducer.
+class ValueEvaluation {
+public:
+    virtual ~ValueEvaluation() = default;
+    virtual Node* evaluateValue(Reducer& reducer, std::int32_t target, Node* value) = 0;
+};
+
 class Reducer {
 public:
     Reducer(TermGraph& graph, RunControl& control, TextSink& sink)
@@ -57,6 +69,9 @@ public:
     PauseGate* pauseGate = nullptr;
     // Told of the driver's passes and their beta reductions; none by default.
     ReductionEvents* events = nullptr;
+    // Evaluates the values that pointers lead to in normal order, in place of
+    // the plain evaluation of their copies; none by default.
+    ValueEvaluation* valueEvaluation = nullptr;
 
     // Evaluation nests at most `levels` deep: an abstraction or combination
     // evaluated into its parts within `levels` others.  One level more stops
@@ -69,6 +84,14 @@ public:
     bool limitReached() const {
         return stepCount.load(std::memory_order_relaxed) >= m_control.maxSteps.load(std::memory_order_relaxed);
     }
+    // The steps that may still be taken before the limit, and the levels that
+    // evaluation may still nest.
+    std::uint64_t stepsLeft() const {
+        const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
+        const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
+        return limit > steps ? limit - steps : 0;
+    }
+    std::uint64_t levelsLeft() const { return m_depthLimit > m_depth ? m_depthLimit - m_depth : 0; }
 
     void countStep() { stepCount.store(stepCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     void countReduction() { ++reductionCount; }

@@ -2,8 +2,10 @@
 #include "engine/retranslation.h"
 
 #include "engine/marking.h"
+#include "engine/normal_form_reuse.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,14 +147,25 @@ bool normalise(TermGraph& graph, Reducer& reducer, DeclarationEntry& entry) {
 
 }  // namespace
 
+const DeclarationEntry* normaliseDeclarations(TermGraph& graph, Reducer& reducer) {
+    const DeclarationEntry* firstCut = nullptr;
+    for (DeclarationEntry& entry : graph.declarations)
+        if (!normalise(graph, reducer, entry) && !firstCut)
+            firstCut = &entry;
+    return firstCut;
+}
+
 void retranslate(TermGraph& graph, Reducer& reducer, Node* result, RetranslationMode mode, bool showRenaming,
                  TextSink& sink) {
     sink.formatted("Retranslating...\n");
     const DeclarationEntry* firstCut = nullptr;
-    if (mode == RetranslationMode::Deep)
-        for (DeclarationEntry& entry : graph.declarations)
-            if (!normalise(graph, reducer, entry) && !firstCut)
-                firstCut = &entry;
+    if (mode == RetranslationMode::Deep) {
+        // Declarations that name earlier ones reuse what those left.
+        std::optional<NormalFormReuse> reuse;
+        if (kFastPaths)
+            reuse.emplace(graph, reducer);
+        firstCut = normaliseDeclarations(graph, reducer);
+    }
     // A stop asked for while marking ends the marking; one that came before
     // (the object budget spent while normalising) leaves it to finish.
     const bool stoppedBefore = graph.stopRequested();

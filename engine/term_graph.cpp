@@ -107,6 +107,7 @@ void TermGraph::accountUnreadValue(std::int32_t number, const Node* node) {
     if (state != 0)
         return;
     state = 2;
+    ++valueTableUse.writes;
     if (countsEveryObject())
         countObjects(workingNodeCount(node));
 }

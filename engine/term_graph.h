@@ -217,7 +217,10 @@ public:
             return nullptr;
         auto index = static_cast<std::uint32_t>(number - 1);
         const Node* const* page = m_valuePages[index >> kValuePageBits].get();
-        return page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
+        Node* value = page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
+        if (!value && m_loaded[index].kind == NodeKind::Combination)
+            ++valueTableUse.emptyReads;
+        return value;
     }
     // Remembers a copy of `node` as the value of `number`; a filled slot stays.
     void memoize(std::int32_t number, Node* node) {
@@ -226,9 +229,19 @@ public:
         if (kFastPaths && !isPointerTarget(number))
             return accountUnreadValue(number, node);
         Node*& slot = valueSlot(number);
-        if (slot == nullptr)
+        if (slot == nullptr) {
             slot = copy(node);
+            ++valueTableUse.writes;
+        }
     }
+    // How a walk used the value table: a walk that wrote nothing to it and
+    // read no slot that a later write may fill does the same whenever it is
+    // repeated on the same term.  Only combinations receive values.
+    struct ValueTableUse {
+        std::uint64_t writes = 0;      // slots filled, unread values accounted
+        std::uint64_t emptyReads = 0;  // empty slots of combinations read
+    };
+    mutable ValueTableUse valueTableUse;
     // Only pointers read the value table; known once the loaded graph is checked.
     bool isPointerTarget(std::int32_t number) const {
         return !m_targetsKnown || m_pointerTargets[static_cast<std::size_t>(number - 1)] == 1;
