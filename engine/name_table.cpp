@@ -20,8 +20,10 @@ inline std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
 }
 
+}  // namespace
+
 // A quick hash of short texts, eight bytes at a time.
-inline std::uint64_t hashOf(std::string_view text) {
+std::uint64_t NameTable::hashOf(std::string_view text) {
     constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull, kOther = 0xe7037ed1a0b428dbull;
     std::uint64_t h = kOdd ^ text.size();
     std::size_t i = 0;
@@ -34,6 +36,8 @@ inline std::uint64_t hashOf(std::string_view text) {
     std::memcpy(&rest, text.data() + i, text.size() - i);
     return folded(h ^ rest ^ kOther, kOdd);
 }
+
+namespace {
 
 constexpr unsigned char kLongText = 255;
 
@@ -62,10 +66,9 @@ NameTable::NameTable() {
     add({});
 }
 
-NameId NameTable::intern(std::string_view text) {
+NameId NameTable::intern(std::string_view text, std::uint64_t hash) {
     if (text.empty())
         return 0;
-    const std::uint64_t hash = hashOf(text);
     const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = m_buckets.size() - 1;
     // A name lies in the first bucket from its own that had room for it.
@@ -143,10 +146,23 @@ std::uint32_t NameTable::store(std::string_view text) {
 void NameTable::growIndex() {
     // The texts lie in the order of their ids: read in that order, one after
     // the other.
+    // Each text is hashed a few ids ahead of its insertion and its bucket
+    // fetched then, so that the misses on the new buckets overlap.
     std::vector<Bucket> grown(m_buckets.size() * 2);
     const std::size_t mask = grown.size() - 1;
+    constexpr NameId kAhead = 8;
+    std::uint64_t ahead[kAhead];
+    auto hashAhead = [&](NameId id) {
+        if (id < m_count) {
+            ahead[id % kAhead] = hashOf(text(id));
+            __builtin_prefetch(&grown[ahead[id % kAhead] & mask]);
+        }
+    };
+    for (NameId id = 1; id <= kAhead; ++id)
+        hashAhead(id);
     for (NameId id = 1; id < m_count; ++id) {
-        const std::uint64_t hash = hashOf(text(id));
+        const std::uint64_t hash = ahead[id % kAhead];
+        hashAhead(id + kAhead);
         for (std::size_t b = hash & mask;; b = (b + 1) & mask)
             if (const unsigned empty = slotsTagged(grown[b], 0)) {
                 const unsigned slot = static_cast<unsigned>(__builtin_ctz(empty));

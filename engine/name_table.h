@@ -19,7 +19,13 @@ using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
 class NameTable {
 public:
     NameTable();
-    NameId intern(std::string_view text);
+    NameId intern(std::string_view text) { return intern(text, hashOf(text)); }
+    // The same with the text's `hashOf` taken before: a caller that interns
+    // many names can `prefetch` where each will be looked for, and intern it
+    // a little later, so that the lookups' cache misses overlap.
+    NameId intern(std::string_view text, std::uint64_t hash);
+    static std::uint64_t hashOf(std::string_view text);
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_buckets[hash & (m_buckets.size() - 1)]); }
     std::string_view text(NameId id) const { return textAt(entry(id)); }
     // The name without its renaming suffix (everything from the first "_").
     std::string_view shortText(NameId id) const {
