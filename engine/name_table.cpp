@@ -13,36 +13,14 @@ namespace qel::engine {
 
 namespace {
 
-// The two halves of the full product: every bit of either factor reaches
-// many bits of the result.
-inline std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
-}
-
-}  // namespace
-
-// A quick hash of short texts, eight bytes at a time.
-std::uint64_t NameTable::hashOf(std::string_view text) {
-    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull, kOther = 0xe7037ed1a0b428dbull;
-    std::uint64_t h = kOdd ^ text.size();
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        h = folded(h ^ word, kOther);
-    }
-    std::uint64_t rest = 0;
-    std::memcpy(&rest, text.data() + i, text.size() - i);
-    return folded(h ^ rest ^ kOther, kOdd);
-}
-
-namespace {
-
 constexpr unsigned char kLongText = 255;
 
-// A byte of the hash that the bucket's place does not tell, never 0 (an empty slot).
-std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>((hash >> 56) | 1); }
+// A byte of the hash that the bucket's place does not tell, never 0 (an
+// empty slot): a slot's text is read for one probe in 255 that do not find it.
+std::uint8_t tagOf(std::uint64_t hash) {
+    const auto tag = static_cast<std::uint8_t>(hash >> 56);
+    return tag != 0 ? tag : 1;
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,20 @@ public:
     // many names can `prefetch` where each will be looked for, and intern it
     // a little later, so that the lookups' cache misses overlap.
     NameId intern(std::string_view text, std::uint64_t hash);
-    static std::uint64_t hashOf(std::string_view text);
+    // A quick hash of short texts, eight bytes at a time.
+    static std::uint64_t hashOf(std::string_view text) {
+        constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull, kOther = 0xe7037ed1a0b428dbull;
+        std::uint64_t h = kOdd ^ text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            h = folded(h ^ word, kOther);
+        }
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, text.data() + i, text.size() - i);
+        return folded(h ^ rest ^ kOther, kOdd);
+    }
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_buckets[hash & (m_buckets.size() - 1)]); }
     std::string_view text(NameId id) const { return textAt(entry(id)); }
     // The name without its renaming suffix (everything from the first "_").
@@ -36,6 +50,12 @@ public:
     std::size_t bytesUsed() const;
 
 private:
+    // The two halves of the full product: every bit of either factor reaches
+    // many bits of the result.
+    static std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
+    }
     // An entry is where its text lies: the block (above kBlockBits) and the
     // place in it.  A text is stored after its length: one byte, or 255 and
     // four bytes for a longer one.
