@@ -128,7 +128,7 @@ void NameTable::growIndex() {
     // fetched then, so that the misses on the new buckets overlap.
     std::vector<Bucket> grown(m_buckets.size() * 2);
     const std::size_t mask = grown.size() - 1;
-    constexpr NameId kAhead = 8;
+    constexpr NameId kAhead = 16;
     std::uint64_t ahead[kAhead];
     auto hashAhead = [&](NameId id) {
         if (id < m_count) {
