@@ -124,8 +124,13 @@ public:
                 }
                 continue;
             }
-            if (!open)
+            if (!open) {
+                // Blank lines may follow a term that is one leaf.  (Inside
+                // a term the next record or line end skips them anyway.)
+                if (done->kind != NodeKind::Abstraction && done->kind != NodeKind::Combination)
+                    m_in.skipSpace();
                 break;
+            }
             if (open->kind == NodeKind::Combination && !open->left) {
                 open->left = done;
                 done = nullptr;  // the right part follows
@@ -164,12 +169,8 @@ private:
         case NodeKind::Pointer:
             node->target = targetNumber(m_in.item());
             m_graph.loadedPointer(node);
-            m_in.skipSpace();
             break;
-        default:
-            m_names.add(node->name, m_in.item());
-            m_in.skipSpace();
-            break;
+        default: m_names.add(node->name, m_in.item()); break;
         }
         return node;
     }
