@@ -28,8 +28,10 @@ std::uint8_t tagOf(std::uint64_t hash) {
 unsigned NameTable::slotsTagged(const Bucket& bucket, std::uint8_t tag) {
 #ifdef __SSE2__
     const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket.tags));
-    const auto same =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags, _mm_set1_epi8(static_cast<char>(tag)))));
+    // The tag in every byte, made from a register (a byte broadcast would go
+    // through memory and wait for it).
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(tag * 0x01010101u));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags, wanted)));
     return same & ((1u << kSlots) - 1);
 #else
     unsigned same = 0;
