@@ -62,6 +62,10 @@ public:
 
     // Sets `into` to the id of `text`, at the latest by the next `flush`.
     void add(NameId& into, std::string_view text) {
+        if (text.empty()) {  // a read that failed: the load is refused later
+            into = 0;
+            return;
+        }
         if (text.size() > kLongest) {
             flush();
             into = m_names.intern(text);
