@@ -66,6 +66,13 @@ ZeroedPages::ZeroedPages(std::size_t bytes) {
     m_start = start;
 }
 
+void ZeroedPages::populate(std::size_t offset, std::size_t bytes) {
+    char* const end = static_cast<char*>(m_mapping) + m_bytes;
+    char* const from = static_cast<char*>(m_start) + offset;
+    if (from < end)
+        ::madvise(from, std::min<std::size_t>(bytes, static_cast<std::size_t>(end - from)), MADV_POPULATE_WRITE);
+}
+
 ZeroedPages::~ZeroedPages() {
     if (m_mapping)
         ::munmap(m_mapping, m_bytes);
@@ -177,7 +184,13 @@ bool TermGraph::isClosedTerm(const Node* root) {
     return true;
 }
 
-Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
+void TermGraph::prepareLoadedPiece(std::int32_t number) {
+    if (number < 1 || number > m_addressCount || statistics.created < (number - 1) / 2)
+        return;
+    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node), kLoadedPieceSlots * sizeof(Node));
+}
+
+Node* TermGraph::createLoadedNode(NodeKind kind, std::int32_t number) {
     Node* node;
     if (number >= 1 && number <= m_addressCount && !m_loaded[number - 1].occupied) {
         node = &m_loaded[number - 1];
