@@ -187,7 +187,8 @@ bool TermGraph::isClosedTerm(const Node* root) {
 void TermGraph::prepareLoadedPiece(std::int32_t number) {
     if (number < 1 || number > m_addressCount || statistics.created < (number - 1) / 2)
         return;
-    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node), kLoadedPieceSlots * sizeof(Node));
+    const std::int32_t slots = std::min(kLoadedPieceSlots, m_addressCount - (number - 1));
+    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node), static_cast<std::size_t>(slots) * sizeof(Node));
 }
 
 Node* TermGraph::createLoadedNode(NodeKind kind, std::int32_t number) {
