@@ -422,8 +422,13 @@ std::int64_t TermGraph::size(const Node* node) {
 void TermGraph::loadedPointer(const Node* pointer) {
     if (!pointer->occupied)
         return;  // an unregistered node: the file is refused anyway
-    m_loadedPointers.push_back(pointer->number);
+    // A registered node stays registered: a pointer to a node read before it
+    // passes the check at once; the others wait for it.
     const Node* target = lookup(pointer->target);
+    if (target)
+        notePointerTarget(pointer->target);
+    else
+        m_loadedPointers.push_back(pointer->number);
     const bool whole = target && target != pointer &&
                        (target->kind == NodeKind::Abstraction   ? target->left != nullptr
                         : target->kind == NodeKind::Combination ? target->right != nullptr
@@ -431,22 +436,27 @@ void TermGraph::loadedPointer(const Node* pointer) {
     m_forwardPointers = m_forwardPointers || !whole;
 }
 
+void TermGraph::notePointerTarget(std::int32_t target) {
+    if (m_pointerTargets.empty())
+        m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    std::uint8_t& named = m_pointerTargets[static_cast<std::size_t>(target - 1)];
+    if (named == 0)
+        m_targetNumbers.push_back(target);
+    named = 1;
+}
+
 bool TermGraph::checkLoadedGraph() {
     if (m_unsound)
         return false;
     // Which numbers pointers name is known from here on: the value table
     // keeps values for those only (see `memoize`).
-    if (!m_loadedPointers.empty() || declarationCount > 0)
+    if (m_pointerTargets.empty() && declarationCount > 0)
         m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
-    m_targetNumbers.clear();
     for (std::int32_t number : m_loadedPointers) {
         const std::int32_t target = m_loaded[number - 1].target;
         if (!lookup(target))
             return false;
-        std::uint8_t& named = m_pointerTargets[static_cast<std::size_t>(target - 1)];
-        if (named == 0)
-            m_targetNumbers.push_back(target);
-        named = 1;
+        notePointerTarget(target);
     }
     std::deque<std::int32_t>().swap(m_loadedPointers);
     std::sort(m_targetNumbers.begin(), m_targetNumbers.end());

@@ -452,7 +452,10 @@ private:
     bool m_targetsMeasured = false;
     std::int64_t targetSize(std::int32_t number);
     bool measureTargets();
-    std::deque<std::int32_t> m_loadedPointers;  // numbers of the loaded pointers, until the check
+    // Numbers of the loaded pointers whose targets were not read before
+    // them, until the check.
+    std::deque<std::int32_t> m_loadedPointers;
+    void notePointerTarget(std::int32_t target);
     // Set when a pointer names a node that was not wholly read before it:
     // only then can links and pointers form a cycle (see `loadedPointer`).
     bool m_forwardPointers = false;
