@@ -40,7 +40,8 @@ public:
             rest = std::uint64_t{load<std::uint32_t>(at)} << 32 | load<std::uint32_t>(at + left - 4);
         else if (left > 0)
             rest = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 |
-                   std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8 | static_cast<unsigned char>(at[left - 1]);
+                   std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8 |
+                   static_cast<unsigned char>(at[left - 1]);
         return folded(h ^ rest ^ kOther, kOdd);
     }
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_buckets[hash & (m_buckets.size() - 1)]); }

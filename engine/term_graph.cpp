@@ -188,7 +188,8 @@ void TermGraph::prepareLoadedPiece(std::int32_t number) {
     if (number < 1 || number > m_addressCount || statistics.created < (number - 1) / 2)
         return;
     const std::int32_t slots = std::min(kLoadedPieceSlots, m_addressCount - (number - 1));
-    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node), static_cast<std::size_t>(slots) * sizeof(Node));
+    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node),
+                             static_cast<std::size_t>(slots) * sizeof(Node));
 }
 
 Node* TermGraph::createLoadedNode(NodeKind kind, std::int32_t number) {
