@@ -143,16 +143,37 @@ std::string_view FormatReader::word() {
 }
 
 std::string_view FormatReader::item() {
+    // The common case in one go: blanks, then a line that ends within the
+    // longest item's reach, all within the buffer.  Anything else is read
+    // step by step from the same place.
+    constexpr std::ptrdiff_t kWindow = 64 + kLongestLine;
+    const char* p = m_pos;
+    if (!m_failed && m_end - p >= kWindow) {
+        p = pastBlanks(p, p + 64);
+        if (!isSpace(*p)) {
+            const char* const feed = lineFeedIn(p, p + kLongestLine);
+            std::size_t length = static_cast<std::size_t>(feed - p);
+            if (length != 0 && p[length - 1] == '\r')
+                --length;
+            if (feed != p + kLongestLine && length != 0 && length <= kMaxItem) {
+                m_pos = feed + 1;
+                return {p, length};
+            }
+        }
+    }
+    return itemStepByStep();
+}
+
+std::string_view FormatReader::itemStepByStep() {
     if (m_failed)
         return {};
     skipSpace();
     Token token(*this);
     // A line longer than any item fails; it need not be read to its end.
-    constexpr std::size_t kLongest = kMaxItem + 2;  // an item, a carriage return and one more
-    if (static_cast<std::size_t>(m_end - m_pos) >= kLongest) {
-        m_pos = lineFeedIn(m_pos, m_pos + kLongest);
+    if (m_end - m_pos >= kLongestLine) {
+        m_pos = lineFeedIn(m_pos, m_pos + kLongestLine);
     } else {
-        while (available() && *m_pos != '\n' && token.length() < kLongest)
+        while (available() && *m_pos != '\n' && token.length() < static_cast<std::size_t>(kLongestLine))
             ++m_pos;
     }
     std::string_view line = token.text();

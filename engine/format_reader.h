@@ -79,6 +79,9 @@ private:
     int peekAfterRefill();
     bool available() { return m_pos < m_end || refill(); }
     bool refill();
+    // The longest line an item is looked for in: an item, a carriage return and one more.
+    static constexpr std::ptrdiff_t kLongestLine = kMaxItem + 2;
+    std::string_view itemStepByStep();
     int fail() {
         m_failed = true;
         return 0;

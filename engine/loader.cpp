@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -50,9 +51,63 @@ std::int32_t targetNumber(std::string_view name) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// Names interned a few records after they are read.  A name's bucket is
+// fetched when the name is read and looked into only after the records that
+// follow, so that the lookups' cache misses (new names miss, mostly) overlap
+// instead of following one another.  Names are interned in the order they
+// were read: each gets the id it would get if interned at once.
+class PendingNames {
+public:
+    explicit PendingNames(NameTable& names) : m_names(names) {}
+
+    // Sets `into` to the id of `text`, at the latest by the next `flush`.
+    void add(NameId& into, std::string_view text) {
+        if (text.empty()) {  // a read that failed: the load is refused later
+            into = 0;
+            return;
+        }
+        if (text.size() > kLongest) {
+            flush();
+            into = m_names.intern(text);
+            return;
+        }
+        if (m_added - m_interned == kDepth)
+            internOldest();
+        Pending& pending = m_pending[m_added++ % kDepth];
+        pending.into = &into;
+        pending.hash = NameTable::hashOf(text);
+        pending.length = static_cast<std::uint8_t>(text.size());
+        std::memcpy(pending.text, text.data(), text.size());
+        m_names.prefetch(pending.hash);
+    }
+    void flush() {
+        while (m_interned != m_added)
+            internOldest();
+    }
+
+private:
+    static constexpr std::size_t kDepth = 16;
+    static constexpr std::size_t kLongest = FormatReader::kMaxItem;
+    struct Pending {
+        NameId* into;
+        std::uint64_t hash;
+        std::uint8_t length;
+        char text[kLongest];
+    };
+    void internOldest() {
+        const Pending& pending = m_pending[m_interned++ % kDepth];
+        *pending.into = m_names.intern({pending.text, pending.length}, pending.hash);
+    }
+
+    NameTable& m_names;
+    Pending m_pending[kDepth];
+    std::size_t m_added = 0;
+    std::size_t m_interned = 0;
+};
+
 class TermReader {
 public:
-    TermReader(FormatReader& in, TermGraph& graph) : m_in(in), m_graph(graph) {}
+    TermReader(FormatReader& in, TermGraph& graph, PendingNames& names) : m_in(in), m_graph(graph), m_names(names) {}
 
     // One term: its root record and, depth first, the records of its children.
     // The reader node that reads it counts as a node while it exists.  The
@@ -73,8 +128,13 @@ public:
                 }
                 continue;
             }
-            if (!open)
+            if (!open) {
+                // Blank lines may follow a term that is one leaf.  (Inside
+                // a term the next record or line end skips them anyway.)
+                if (done->kind != NodeKind::Abstraction && done->kind != NodeKind::Combination)
+                    m_in.skipSpace();
                 break;
+            }
             if (open->kind == NodeKind::Combination && !open->left) {
                 open->left = done;
                 done = nullptr;  // the right part follows
@@ -106,25 +166,22 @@ private:
         Node* node = m_graph.createLoaded(kind, number);
         switch (kind) {
         case NodeKind::Abstraction:
-            node->name = m_graph.names.intern(m_in.item());
+            m_names.add(node->name, m_in.item());
             m_in.item();
             break;
         case NodeKind::Combination: m_in.item(); break;
         case NodeKind::Pointer:
             node->target = targetNumber(m_in.item());
             m_graph.loadedPointer(node);
-            m_in.skipSpace();
             break;
-        default:
-            node->name = m_graph.names.intern(m_in.item());
-            m_in.skipSpace();
-            break;
+        default: m_names.add(node->name, m_in.item()); break;
         }
         return node;
     }
 
     FormatReader& m_in;
     TermGraph& m_graph;
+    PendingNames& m_names;
 };
 
 // `bytes`: the size of the whole file, which bounds how many nodes it can hold.
@@ -150,19 +207,23 @@ void loadInto(FormatReader& in, std::size_t bytes, TermGraph& graph) {
     graph.declarations.reserve(std::min<std::size_t>(declarationCount, bytes / 8));
     in.skipRestOfLine();
 
-    TermReader terms(in, graph);
+    PendingNames names(graph.names);
+    TermReader terms(in, graph, names);
     for (std::int32_t i = 0; i < declarationCount; ++i) {
         const bool isDeclaration = in.upTo(4, ' ') == "@DEC";
-        const NameId name = graph.names.intern(in.word());
+        const std::string_view name = in.word();
         if (!isDeclaration)
             throw FormatError{kWrongFormat};
+        if (graph.declarations.size() == graph.declarations.capacity())
+            names.flush();  // no pending name may point into the entries as they move
         DeclarationEntry& entry = graph.declarations.emplace_back();
-        entry.name = name;
+        names.add(entry.name, name);
         entry.term = terms.readTerm();
     }
     if (in.word() != "@PRG")
         throw FormatError{kWrongFormat};
     graph.programTerm = terms.readTerm();
+    names.flush();
 
     if (in.failed() || !graph.checkLoadedGraph())
         throw FormatError{kWrongRecord};

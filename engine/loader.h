@@ -20,7 +20,7 @@ struct LoadResult {
 };
 
 // How much of a file the loader holds at a time.
-inline constexpr std::size_t kReadBufferBytes = std::size_t(1) << 20;
+inline constexpr std::size_t kReadBufferBytes = std::size_t(1) << 17;
 
 // Checks the path, reads the file in pieces of `bufferBytes` and loads it.
 LoadResult loadProgram(const std::string& path, TermGraph& graph, std::size_t bufferBytes = kReadBufferBytes);

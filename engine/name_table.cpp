@@ -13,32 +13,14 @@ namespace qel::engine {
 
 namespace {
 
-// The two halves of the full product: every bit of either factor reaches
-// many bits of the result.
-inline std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
-}
-
-// A quick hash of short texts, eight bytes at a time.
-inline std::uint64_t hashOf(std::string_view text) {
-    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull, kOther = 0xe7037ed1a0b428dbull;
-    std::uint64_t h = kOdd ^ text.size();
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        h = folded(h ^ word, kOther);
-    }
-    std::uint64_t rest = 0;
-    std::memcpy(&rest, text.data() + i, text.size() - i);
-    return folded(h ^ rest ^ kOther, kOdd);
-}
-
 constexpr unsigned char kLongText = 255;
 
-// A byte of the hash that the bucket's place does not tell, never 0 (an empty slot).
-std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>((hash >> 56) | 1); }
+// A byte of the hash that the bucket's place does not tell, never 0 (an
+// empty slot): a slot's text is read for one probe in 255 that do not find it.
+std::uint8_t tagOf(std::uint64_t hash) {
+    const auto tag = static_cast<std::uint8_t>(hash >> 56);
+    return tag != 0 ? tag : 1;
+}
 
 }  // namespace
 
@@ -46,8 +28,10 @@ std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>((hash 
 unsigned NameTable::slotsTagged(const Bucket& bucket, std::uint8_t tag) {
 #ifdef __SSE2__
     const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket.tags));
-    const auto same =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags, _mm_set1_epi8(static_cast<char>(tag)))));
+    // The tag in every byte, made from a register (a byte broadcast would go
+    // through memory and wait for it).
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(tag * 0x01010101u));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags, wanted)));
     return same & ((1u << kSlots) - 1);
 #else
     unsigned same = 0;
@@ -62,10 +46,9 @@ NameTable::NameTable() {
     add({});
 }
 
-NameId NameTable::intern(std::string_view text) {
+NameId NameTable::intern(std::string_view text, std::uint64_t hash) {
     if (text.empty())
         return 0;
-    const std::uint64_t hash = hashOf(text);
     const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = m_buckets.size() - 1;
     // A name lies in the first bucket from its own that had room for it.
@@ -143,10 +126,23 @@ std::uint32_t NameTable::store(std::string_view text) {
 void NameTable::growIndex() {
     // The texts lie in the order of their ids: read in that order, one after
     // the other.
+    // Each text is hashed a few ids ahead of its insertion and its bucket
+    // fetched then, so that the misses on the new buckets overlap.
     std::vector<Bucket> grown(m_buckets.size() * 2);
     const std::size_t mask = grown.size() - 1;
+    constexpr NameId kAhead = 16;
+    std::uint64_t ahead[kAhead];
+    auto hashAhead = [&](NameId id) {
+        if (id < m_count) {
+            ahead[id % kAhead] = hashOf(text(id));
+            __builtin_prefetch(&grown[ahead[id % kAhead] & mask]);
+        }
+    };
+    for (NameId id = 1; id <= kAhead; ++id)
+        hashAhead(id);
     for (NameId id = 1; id < m_count; ++id) {
-        const std::uint64_t hash = hashOf(text(id));
+        const std::uint64_t hash = ahead[id % kAhead];
+        hashAhead(id + kAhead);
         for (std::size_t b = hash & mask;; b = (b + 1) & mask)
             if (const unsigned empty = slotsTagged(grown[b], 0)) {
                 const unsigned slot = static_cast<unsigned>(__builtin_ctz(empty));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,31 @@ using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
 class NameTable {
 public:
     NameTable();
-    NameId intern(std::string_view text);
+    NameId intern(std::string_view text) { return intern(text, hashOf(text)); }
+    // The same with the text's `hashOf` taken before: a caller that interns
+    // many names can `prefetch` where each will be looked for, and intern it
+    // a little later, so that the lookups' cache misses overlap.
+    NameId intern(std::string_view text, std::uint64_t hash);
+    // A quick hash of short texts, eight bytes at a time; the last one to
+    // eight bytes are read in two overlapping words, or three bytes, so that
+    // no load waits for bytes copied one by one.
+    static std::uint64_t hashOf(std::string_view text) {
+        constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ull, kOther = 0xe7037ed1a0b428dbull;
+        const char* at = text.data();
+        std::size_t left = text.size();
+        std::uint64_t h = kOdd ^ left;
+        for (; left > 8; left -= 8, at += 8)
+            h = folded(h ^ load<std::uint64_t>(at), kOther);
+        std::uint64_t rest = 0;
+        if (left >= 4)
+            rest = std::uint64_t{load<std::uint32_t>(at)} << 32 | load<std::uint32_t>(at + left - 4);
+        else if (left > 0)
+            rest = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 |
+                   std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8 |
+                   static_cast<unsigned char>(at[left - 1]);
+        return folded(h ^ rest ^ kOther, kOdd);
+    }
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_buckets[hash & (m_buckets.size() - 1)]); }
     std::string_view text(NameId id) const { return textAt(entry(id)); }
     // The name without its renaming suffix (everything from the first "_").
     std::string_view shortText(NameId id) const {
@@ -30,6 +55,18 @@ public:
     std::size_t bytesUsed() const;
 
 private:
+    // The two halves of the full product: every bit of either factor reaches
+    // many bits of the result.
+    template <class Word>
+    static Word load(const char* at) {
+        Word word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+    static std::uint64_t folded(std::uint64_t a, std::uint64_t b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
+    }
     // An entry is where its text lies: the block (above kBlockBits) and the
     // place in it.  A text is stored after its length: one byte, or 255 and
     // four bytes for a longer one.

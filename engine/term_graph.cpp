@@ -66,6 +66,13 @@ ZeroedPages::ZeroedPages(std::size_t bytes) {
     m_start = start;
 }
 
+void ZeroedPages::populate(std::size_t offset, std::size_t bytes) {
+    char* const end = static_cast<char*>(m_mapping) + m_bytes;
+    char* const from = static_cast<char*>(m_start) + offset;
+    if (from < end)
+        ::madvise(from, std::min<std::size_t>(bytes, static_cast<std::size_t>(end - from)), MADV_POPULATE_WRITE);
+}
+
 ZeroedPages::~ZeroedPages() {
     if (m_mapping)
         ::munmap(m_mapping, m_bytes);
@@ -178,7 +185,15 @@ bool TermGraph::isClosedTerm(const Node* root) {
     return true;
 }
 
-Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
+void TermGraph::prepareLoadedPiece(std::int32_t number) {
+    if (number < 1 || number > m_addressCount || statistics.created < (number - 1) / 2)
+        return;
+    const std::int32_t slots = std::min(kLoadedPieceSlots, m_addressCount - (number - 1));
+    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node),
+                             static_cast<std::size_t>(slots) * sizeof(Node));
+}
+
+Node* TermGraph::createLoadedNode(NodeKind kind, std::int32_t number) {
     Node* node;
     if (number >= 1 && number <= m_addressCount && !m_loaded[number - 1].occupied) {
         node = &m_loaded[number - 1];
@@ -409,8 +424,13 @@ std::int64_t TermGraph::size(const Node* node) {
 void TermGraph::loadedPointer(const Node* pointer) {
     if (!pointer->occupied)
         return;  // an unregistered node: the file is refused anyway
-    m_loadedPointers.push_back(pointer->number);
+    // A registered node stays registered: a pointer to a node read before it
+    // passes the check at once; the others wait for it.
     const Node* target = lookup(pointer->target);
+    if (target)
+        notePointerTarget(pointer->target);
+    else
+        m_loadedPointers.push_back(pointer->number);
     const bool whole = target && target != pointer &&
                        (target->kind == NodeKind::Abstraction   ? target->left != nullptr
                         : target->kind == NodeKind::Combination ? target->right != nullptr
@@ -418,22 +438,27 @@ void TermGraph::loadedPointer(const Node* pointer) {
     m_forwardPointers = m_forwardPointers || !whole;
 }
 
+void TermGraph::notePointerTarget(std::int32_t target) {
+    if (m_pointerTargets.empty())
+        m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    std::uint8_t& named = m_pointerTargets[static_cast<std::size_t>(target - 1)];
+    if (named == 0)
+        m_targetNumbers.push_back(target);
+    named = 1;
+}
+
 bool TermGraph::checkLoadedGraph() {
     if (m_unsound)
         return false;
     // Which numbers pointers name is known from here on: the value table
     // keeps values for those only (see `memoize`).
-    if (!m_loadedPointers.empty() || declarationCount > 0)
+    if (m_pointerTargets.empty() && declarationCount > 0)
         m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
-    m_targetNumbers.clear();
     for (std::int32_t number : m_loadedPointers) {
         const std::int32_t target = m_loaded[number - 1].target;
         if (!lookup(target))
             return false;
-        std::uint8_t& named = m_pointerTargets[static_cast<std::size_t>(target - 1)];
-        if (named == 0)
-            m_targetNumbers.push_back(target);
-        named = 1;
+        notePointerTarget(target);
     }
     std::deque<std::int32_t>().swap(m_loadedPointers);
     std::sort(m_targetNumbers.begin(), m_targetNumbers.end());

@@ -115,6 +115,9 @@ public:
     ZeroedPages(ZeroedPages&& other) noexcept { *this = std::move(other); }
     ZeroedPages& operator=(ZeroedPages&& other) noexcept;
     void* start() const { return m_start; }
+    // Takes `bytes` from `offset` on from the system at once, where it can:
+    // one call instead of a page fault per page.
+    void populate(std::size_t offset, std::size_t bytes);
 
 private:
     void* m_mapping = nullptr;
@@ -274,7 +277,11 @@ public:
     // in its slot.  Returns nullptr for the kind Base (never a term node).
     // A number outside 1..addressCount or already taken leaves the node
     // unregistered and marks the graph unsound.
-    Node* createLoaded(NodeKind kind, std::int32_t number);
+    Node* createLoaded(NodeKind kind, std::int32_t number) {
+        if (((number - 1) & (kLoadedPieceSlots - 1)) == 0)
+            prepareLoadedPiece(number);
+        return createLoadedNode(kind, number);
+    }
     // Tells of a loaded pointer whose target the loader has just set.
     void loadedPointer(const Node* pointer);
 
@@ -456,6 +463,12 @@ private:
     RunControl& m_control;
     NodePool m_pool;
     ZeroedPages m_loadedStorage;
+    // A file's nodes come in the order of their numbers, as a rule: the
+    // slots are taken from the system a piece at a time when a node starts
+    // a piece and the nodes loaded so far fill at least half the slots before it.
+    static constexpr std::int32_t kLoadedPieceSlots = 32768;  // 2 MB
+    void prepareLoadedPiece(std::int32_t number);
+    Node* createLoadedNode(NodeKind kind, std::int32_t number);
     Node* m_loaded = nullptr;
     std::vector<std::unique_ptr<Node*[]>> m_valuePages;
     std::int32_t m_addressCount = 0;
@@ -470,7 +483,10 @@ private:
     bool m_targetsMeasured = false;
     std::int64_t targetSize(std::int32_t number);
     bool measureTargets();
-    std::deque<std::int32_t> m_loadedPointers;  // numbers of the loaded pointers, until the check
+    // Numbers of the loaded pointers whose targets were not read before
+    // them, until the check.
+    std::deque<std::int32_t> m_loadedPointers;
+    void notePointerTarget(std::int32_t target);
     // Set when a pointer names a node that was not wholly read before it:
     // only then can links and pointers form a cycle (see `loadedPointer`).
     bool m_forwardPointers = false;

@@ -162,6 +162,36 @@ TEST(Loader, DeclarationsInFileOrder) {
     EXPECT_EQ(fine.program(), "(~x.x)");
 }
 
+// Names are interned a little after their records are read: every node and
+// declaration still gets its own text, and equal texts one id, across many
+// records, declaration blocks (one with a name longer than any item) and the
+// pieces of a file.
+TEST(Loader, NamesComeBackAsWritten) {
+    VrkBuilder builder;
+    std::vector<std::string> names, terms;
+    for (int i = 0; i < 40; ++i) {
+        const std::string bound = "a" + std::to_string(i % 7), own = "v" + std::to_string(i);
+        names.push_back("D" + std::to_string(i) + (i == 20 ? std::string(300, 'x') : ""));
+        terms.push_back("(~" + bound + ".((" + bound + " " + own + ") v" + std::to_string(i / 2) + "))");
+        builder.declare(names.back(), terms.back());
+    }
+    builder.program("(($D0 $D39) w)");
+    for (std::size_t piece : {std::size_t{0}, std::size_t{5}, std::size_t{64}}) {
+        Graph g;
+        ASSERT_TRUE((piece == 0 ? g.load(builder.text()) : loadInPieces(g.graph, builder.text(), piece)).loaded);
+        ASSERT_EQ(g.graph.declarations.size(), terms.size());
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            const engine::DeclarationEntry& entry = g.graph.declarations[i];
+            EXPECT_EQ(g.graph.names.text(entry.name), names[i]) << piece;
+            EXPECT_EQ(engine::text(g.graph, entry.term, true), terms[i]) << piece;
+            const engine::Node* body = entry.term->left->left->left;  // the bound variable's occurrence
+            EXPECT_EQ(body->name, entry.term->name) << piece;
+            EXPECT_EQ(body->name, g.graph.names.intern("a" + std::to_string(i % 7))) << piece;
+        }
+        EXPECT_EQ(g.program(), "(((~a0.((a0 v0) v0)) (~a4.((a4 v39) v19))) w)");
+    }
+}
+
 TEST(Loader, DeepTermsLoadAndRenderWithoutRecursion) {
     // A chain of a million nested abstractions.
     const int depth = 1'000'000;
