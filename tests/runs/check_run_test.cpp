@@ -112,6 +112,9 @@ TEST(CheckRun, DivergenceAndLimits) {
             {"check [steps 50] _fact _3 == 6", false, "no normal form within 50 steps"},
             {"check [objects 100] _fact _3 == 6", false, "the object budget of 100 ran out after 0 steps"},
             {"check [normal, objects 5000] _fact _3 == 6", true, ""},
+            // Broken off at a term whose parts share each other, so that it
+            // stands for more nodes than could ever be visited one by one.
+            {"check [steps 200] _Y (~self x. self (_cons x x)) _4 == 16", false, "no normal form within 200 steps"},
         },
         defaults());
 }
