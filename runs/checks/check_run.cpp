@@ -119,8 +119,19 @@ struct ProgramRun {
                 return true;
         return false;
     }
+    // A run broken off by a limit shows the term it had come to, a term the
+    // program reduces to: one without a redex is the normal form, reached by
+    // the last step the limit allowed.
     bool reachedNormalForm() const {
-        return outcome == RunOutcome::Finished && result && !result->elided() && !hasRedex(*result);
+        const bool ended = outcome == RunOutcome::Finished || (outcome == RunOutcome::BrokenOff && !tooDeep());
+        return ended && result && !result->elided() && !hasRedex(*result);
+    }
+    bool tooDeep() const { return hasLineStarting(tooDeepLine()); }
+
+    static std::string_view tooDeepLine() {
+        std::string_view line = CInterpreter::kTooDeepMessage;
+        line.remove_suffix(1);  // its line end
+        return line;
     }
 };
 
@@ -209,12 +220,6 @@ std::string timeText(std::chrono::milliseconds time) {
     return std::to_string(time.count()) + " ms";
 }
 
-std::string_view tooDeepLine() {
-    std::string_view line = CInterpreter::kTooDeepMessage;
-    line.remove_suffix(1);  // its line end
-    return line;
-}
-
 // Why a run gave no normal form.
 std::string noNormalForm(const ProgramRun& run, const RunOptions& options, std::chrono::milliseconds timeLimit) {
     switch (run.outcome) {
@@ -227,7 +232,7 @@ std::string noNormalForm(const ProgramRun& run, const RunOptions& options, std::
         if (run.hasLineStarting(kObjectsReached))
             return "the object budget of " + std::to_string(static_cast<std::uint32_t>(options.maxObjects)) +
                    " ran out after " + stepsText(run.steps);
-        if (run.hasLineStarting(tooDeepLine()))
+        if (run.tooDeep())
             return "the term is nested too deeply for the interpreter's stack";
         return "no normal form within " + stepsText(options.maxSteps);
     case RunOutcome::Finished: break;
@@ -269,8 +274,8 @@ RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
 void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun* expected, const RunOptions& options,
            std::chrono::milliseconds timeLimit, CheckResult& result) {
     if (check.relation == vrk::CheckRelation::Diverges) {
-        result.passed = term.outcome == RunOutcome::BrokenOff;
-        if (term.outcome == RunOutcome::Finished)
+        result.passed = term.outcome == RunOutcome::BrokenOff && !term.reachedNormalForm();
+        if (term.outcome == RunOutcome::Finished || term.reachedNormalForm())
             result.detail = (term.reachedNormalForm() ? "has a normal form: " : "the reduction ended: ") + got(term);
         else if (!result.passed)
             result.detail = noNormalForm(term, options, timeLimit);

@@ -110,6 +110,11 @@ TEST(CheckRun, DivergenceAndLimits) {
             {"check _Y _I diverges", true, ""},
             {"check _I _I diverges", false, "has a normal form: got (~x.x), retranslated _I"},
             {"check [steps 50] _fact _3 == 6", false, "no normal form within 50 steps"},
+            // A normal form reached by the last step the limit allows counts.
+            {"check [steps 6] _add _1 _1 == 2", true, ""},
+            {"check [steps 5] _add _1 _1 == 2", false, "no normal form within 5 steps"},
+            {"check [steps 6] _add _1 _1 diverges", false, "has a normal form: got (~f.(~x.(f (f x))))"},
+            {"check [steps 0] _1 = _1", true, ""},
             {"check [objects 100] _fact _3 == 6", false, "the object budget of 100 ran out after 0 steps"},
             {"check [normal, objects 5000] _fact _3 == 6", true, ""},
             // Broken off at a term whose parts share each other, so that it
