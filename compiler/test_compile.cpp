@@ -27,6 +27,15 @@ std::string readFailure(const qel::files::ReadResult& file) {
     return {};
 }
 
+// The span's text ends with the check's term, so what the compiler found at
+// the end of its text is the end of the check.
+Message endOfTheCheck(Message message) {
+    constexpr std::string_view fileEnd = "the end of the file";
+    if (const std::size_t at = message.text.find(fileEnd); at != std::string::npos)
+        message.text.replace(at, fileEnd.size(), "the end of the check");
+    return message;
+}
+
 class TestCompiler {
 public:
     TestCompiler(const TestSource& source, const Options& options, const std::vector<fs::path>& standardDirs,
@@ -132,7 +141,7 @@ private:
             // The program's own place is that of the word that stands for
             // "program" before the term, which the test file does not have.
             const bool programPlace = message.pos.line == 1 && message.pos.column == 1;
-            forward(message, m_source.name, programPlace ? span.pos : message.pos);
+            forward(endOfTheCheck(message), m_source.name, programPlace ? span.pos : message.pos);
             reported |= message.kind == Message::Kind::Error;
         }
         if (compile.status == 0 && !compile.compiled.empty())

@@ -417,7 +417,7 @@ TestFile scanTestFile(std::string text, const std::string& file, Diagnostics& di
 }
 
 std::string onlySpan(const std::string& text, const TextSpan& span) {
-    return blankedOutside(text, span.begin, span.end);
+    return blankedOutside(text.substr(0, span.end), span.begin, span.end);
 }
 
 }  // namespace vrk

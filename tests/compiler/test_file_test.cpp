@@ -105,10 +105,9 @@ TEST(TestFile, KeepsTheDefinitionsInPlace) {
     ASSERT_EQ(s.file.checks.size(), 2u);
     const std::string term = onlySpan(text, s.file.checks[0].term);
     const std::size_t at = text.find("_a = _b");
-    EXPECT_EQ(term.size(), text.size());
+    EXPECT_EQ(term.size(), at + 2);  // the text ends with the term
     EXPECT_EQ(term.find_first_not_of(" \n"), at);
-    EXPECT_EQ(term.find_last_not_of(" \n"), at + 1);
-    EXPECT_EQ(std::count(term.begin(), term.end(), '\n'), 4);
+    EXPECT_EQ(std::count(term.begin(), term.end(), '\n'), 1);
 }
 
 TEST(TestFile, ReportsBrokenChecksWhereTheyAre) {
@@ -260,13 +259,19 @@ TEST(TestCompile, MessagesNameTheTestFileAtTheirPlace) {
                                          "include \"std.lcl\"\n"
                                          "check [normal]   _mul _2 _missing\n   = _b\n"
                                          "check _I (~x. x == 1\n"
-                                         "check free == 1\n");
+                                         "check free == 1\n"
+                                         "check ~x y. == 1\n"
+                                         "check _I = (~x.\n\n"
+                                         "check _I = _I\n");
     EXPECT_EQ(checks.messages, (std::vector<std::string>{
                                    "'t.lct' (2,26): error: unknown definition _missing",
                                    "'t.lct' (3,6): error: unknown definition _b",
                                    "'t.lct' (4,10): error: unbalanced parenthesis: '(' is not closed before the end "
-                                   "of the file",
+                                   "of the check",
                                    "'t.lct' (5,7): warning: free variable free (bound by no lambda)",
+                                   // Found where the check's term ends, not at the end of the file.
+                                   "'t.lct' (6,12): error: missing body of the lambda, found the end of the check",
+                                   "'t.lct' (7,16): error: missing body of the lambda, found the end of the check",
                                }));
 }
 
