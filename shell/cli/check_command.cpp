@@ -69,7 +69,7 @@ private:
     void runChecks() {
         std::vector<CheckJob> jobs;
         for (std::size_t f = 0; f < m_compiles.size(); ++f)
-            for (std::size_t c = 0; c < m_compiles[f].checks.size(); ++c)
+            for (std::size_t c = 0; m_compiles[f].compiled && c < m_compiles[f].checks.size(); ++c)
                 jobs.push_back({f, c});
         std::vector<CheckResult> results(jobs.size());
         runInOrder(

@@ -273,6 +273,49 @@ TEST(TestCompile, MessagesNameTheTestFileAtTheirPlace) {
                                    "'t.lct' (6,12): error: missing body of the lambda, found the end of the check",
                                    "'t.lct' (7,16): error: missing body of the lambda, found the end of the check",
                                }));
+    // The definitions compiled, so each check keeps its own first error.
+    EXPECT_FALSE(checks.compile.compiled);
+    EXPECT_TRUE(checks.compile.definitionsCompiled);
+    ASSERT_EQ(checks.compile.checks.size(), 6u);
+    std::vector<std::string> errors;
+    for (const CompiledCheck& check : checks.compile.checks)
+        errors.push_back(check.error ? std::to_string(check.error->pos.line) + ": " + check.error->text : "");
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "2: unknown definition _missing",
+                          "4: unbalanced parenthesis: '(' is not closed before the end of the check",
+                          "",
+                          "6: missing body of the lambda, found the end of the check",
+                          "7: missing body of the lambda, found the end of the check",
+                          "",
+                      }));
+    EXPECT_TRUE(checks.compile.checks[0].term.empty());
+    EXPECT_FALSE(checks.compile.checks[5].term.empty());
+}
+
+// The test file's syntax, which is its own whatever a submission defines:
+// names are not looked up and includes not read.
+TEST(TestCompile, ParsingAloneFindsTheMistakesOfTheTestFileItself) {
+    struct Case {
+        std::string source;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"include \"answers.lcl\"\ndefine _a = _b\ncheck _nosuch _1 == 1\ncheck _a = _c\n", ""},
+        {"check (_f == 1",
+         "'t.lct' (1,7): error: unbalanced parenthesis: '(' is not closed before the end of the check\n"},
+        {"check _f = ~x.\ncheck _g == 1", "'t.lct' (1,15): error: missing body of the lambda, found the end of the check\n"},
+        {"check \"x\" == 1", "'t.lct' (1,7): error: unexpected the file name \"x\" in a term\n"},
+        {"define _h = (~x. x\ncheck _h == 1",
+         "'t.lct' (1,13): error: unbalanced parenthesis: '(' is not closed before the end of the file\n"},
+    };
+    for (const Case& c : cases) {
+        const Scan s = scan(c.source);
+        ASSERT_EQ(s.messages, "") << c.source;
+        std::ostringstream out;
+        Diagnostics diagnostics(out, true);
+        EXPECT_EQ(parseTestFile(s.file, "t.lct", diagnostics), c.messages.empty()) << c.source;
+        EXPECT_EQ(out.str(), c.messages) << c.source;
+    }
 }
 
 TEST(TestCompile, MessagesInTheFormAsked) {
