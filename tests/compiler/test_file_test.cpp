@@ -124,6 +124,8 @@ TEST(TestFile, ReportsBrokenChecksWhereTheyAre) {
         {"check [objects 4294967296] _I = _I", "'t.lct' (1,16): error: the number 4294967296 is too large for objects"},
         {"check [normal, applicative] _I = _I",
          "'t.lct' (1,16): error: more than one strategy for the check: applicative"},
+        {"check [steps 10, normal, steps 20] _I = _I", "'t.lct' (1,26): error: more than one step limit for the check"},
+        {"check [objects 10, objects 10] _I = _I", "'t.lct' (1,20): error: more than one object budget for the check"},
         {"check [normal _I = _I",
          "'t.lct' (1,15): error: expected ',' or ']' after an option of the check, found '_I'"},
         {"check [normal", "'t.lct' (1,7): error: missing ']' after the options of the check"},
