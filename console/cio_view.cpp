@@ -27,24 +27,16 @@ namespace {
 
 // About one frame: writers may run far faster than anyone can read.
 constexpr int kRefreshIntervalMs = 15;
-const QColor kTextColour(0, 0, 0);
-const QColor kHighlightColour(0, 0, 200);
-const QColor kBackgroundColour(255, 255, 255);
-const QColor kErrorColour(176, 0, 0);
-const QColor kWarningColour(150, 84, 0);
-const QColor kSelectionColour(181, 213, 255);
-const QColor kEchoColour(28, 58, 133);
-
-QColor ColourOf(std::string_view line) {
+QColor colourOf(std::string_view line, const CIoView::Colours& colours) {
     // What was typed into the evaluation line stands out from its answers.
     if (line.starts_with("> "))
-        return kEchoColour;
+        return colours.echo;
     switch (qel::MessageKindOf(line)) {
-    case qel::MessageKind::Error: return kErrorColour;
-    case qel::MessageKind::Warning: return kWarningColour;
+    case qel::MessageKind::Error: return colours.error;
+    case qel::MessageKind::Warning: return colours.warning;
     case qel::MessageKind::Plain: break;
     }
-    return kTextColour;
+    return colours.text;
 }
 
 // Every stored line, the open current one last.
@@ -110,16 +102,15 @@ std::shared_ptr<qel::ConsoleChannel> CIoView::MakeChannel() {
 }
 
 CIoView::CIoView(QWidget* parent) : QAbstractScrollArea(parent), channel(MakeChannel()), consoleFont(ConsoleFont()) {
+    setAccessibleName(QStringLiteral("Console"));
+    setAccessibleDescription(QStringLiteral("What the compiler and the interpreter write"));
     const QFontMetrics metrics(consoleFont);
     charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
     lineHeight = std::max(1, metrics.lineSpacing());
 
     setFont(consoleFont);
     viewport()->setFont(consoleFont);
-    QPalette colours = viewport()->palette();
-    colours.setColor(QPalette::Base, kBackgroundColour);
-    colours.setColor(QPalette::Text, kTextColour);
-    viewport()->setPalette(colours);
+    viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -258,8 +249,10 @@ void CIoView::paintEvent(QPaintEvent*) {
         return;
 
     QPainter painter(viewport());
+    const Colours colours = ColoursNow();
+    painter.fillRect(viewport()->rect(), colours.background);
     painter.setFont(consoleFont);
-    PaintSelection(painter, topLine, firstColumn, lines);
+    PaintSelection(painter, topLine, firstColumn, lines, colours.selection);
     const int ascent = QFontMetrics(consoleFont).ascent();
     const bool highlight = highlightedLine >= 0 && change == highlightChange;
     const std::size_t maxChars = static_cast<std::size_t>(columns) + 2;
@@ -270,7 +263,7 @@ void CIoView::paintEvent(QPaintEvent*) {
         if (shown.empty())
             continue;
         const bool picked = highlight && topLine + static_cast<int>(row) == highlightedLine;
-        painter.setPen(picked ? kHighlightColour : ColourOf(line));
+        painter.setPen(picked ? colours.picked : colourOf(line, colours));
         const int x = kLeftMargin + (static_cast<int>(skipped) - firstColumn) * charWidth;
         const int y = kTopMargin + static_cast<int>(row) * lineHeight + ascent;
         painter.drawText(x, y, QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));
@@ -347,8 +340,20 @@ void CIoView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- selection and copy ----
 
-QColor CIoView::ErrorColour() { return kErrorColour; }
-QColor CIoView::WarningColour() { return kWarningColour; }
+// Black on white with the picked line in blue, as the console has always
+// been; on a dark desktop the same roles in colours that read on it.
+CIoView::Colours CIoView::ColoursFor(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    if (base.lightness() >= 128)
+        return {QColor(0, 0, 0),    QColor(255, 255, 255), QColor(0, 0, 200),  QColor(176, 0, 0),
+                QColor(150, 84, 0), QColor(181, 213, 255), QColor(28, 58, 133)};
+    QColor selection = palette.color(QPalette::Highlight);
+    selection.setAlpha(140);
+    return {palette.color(QPalette::Text), base,      QColor(130, 170, 255), QColor(255, 110, 100),
+            QColor(230, 170, 70),          selection, QColor(150, 185, 255)};
+}
+
+CIoView::Colours CIoView::ColoursNow() const { return ColoursFor(palette()); }
 
 CIoView::TextPoint CIoView::PointAt(QPoint pos) const {
     int topLine = 0, firstColumn = 0;
@@ -363,8 +368,8 @@ CIoView::TextPoint CIoView::PointAt(QPoint pos) const {
 
 bool CIoView::HasSelection() const { return selectionAnchor != selectionEnd; }
 
-void CIoView::PaintSelection(QPainter& painter, int topLine, int firstColumn,
-                             const std::vector<std::string>& lines) const {
+void CIoView::PaintSelection(QPainter& painter, int topLine, int firstColumn, const std::vector<std::string>& lines,
+                             const QColor& colour) const {
     if (!HasSelection())
         return;
     const TextPoint from = std::min(selectionAnchor, selectionEnd);
@@ -378,7 +383,7 @@ void CIoView::PaintSelection(QPainter& painter, int topLine, int firstColumn,
         const int end = line == to.line ? to.column : static_cast<int>(lines[row].size()) + 1;
         const int x = kLeftMargin + (start - firstColumn) * charWidth;
         const int width = std::max(0, end - start) * charWidth;
-        painter.fillRect(x, kTopMargin + static_cast<int>(row) * lineHeight, width, lineHeight, kSelectionColour);
+        painter.fillRect(x, kTopMargin + static_cast<int>(row) * lineHeight, width, lineHeight, colour);
     }
 }
 

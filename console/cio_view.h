@@ -20,6 +20,7 @@
 #include "core/view_kind.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QTimer>
@@ -98,9 +99,14 @@ public:
     // text.  The console offers no other edit command.
     void CopySelection() const;
     void SelectAll();
-    // Colours of the text by its kind.
-    static QColor ErrorColour();
-    static QColor WarningColour();
+    // The console's colours: its text, background, the line a double-click
+    // picked, messages by their kind, the selection and the evaluation line's
+    // echo, for a palette (a light or a dark one) and as shown now.
+    struct Colours {
+        QColor text, background, picked, error, warning, selection, echo;
+    };
+    static Colours ColoursFor(const QPalette& palette);
+    Colours ColoursNow() const;
 
     // The tooltip of a line (a wrapped line whole), such as a result's
     // decoded value, told the few lines after it (each cut short) to see
@@ -157,7 +163,8 @@ private:
         auto operator<=>(const TextPoint&) const = default;
     };
     TextPoint PointAt(QPoint viewportPos) const;
-    void PaintSelection(QPainter& painter, int topLine, int firstColumn, const std::vector<std::string>& lines) const;
+    void PaintSelection(QPainter& painter, int topLine, int firstColumn, const std::vector<std::string>& lines,
+                        const QColor& colour) const;
     bool MeasurePreferredHeight() const;
 
     std::shared_ptr<qel::ConsoleChannel> channel;

@@ -77,13 +77,21 @@ void ConsoleText::Discard(std::size_t cut) {
         const void* nul = std::memchr(data() + kept, '\0', length - kept);
         kept = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data()) + 1 : length;
     }
+    // The first line says that text was dropped: what is left must not
+    // pass for the whole output.  It replaces an earlier such line.
+    const std::string notice = DroppedNotice();
+    const std::size_t head = notice.size() + 1;
     if (kept >= length) {
-        textLength = eraseLimit = lineCount = column = 0;
-        data()[0] = '\0';
+        std::memcpy(data(), notice.c_str(), head);
+        textLength = eraseLimit = static_cast<int>(head);
+        lineCount = 1;
+        column = 0;
+        data()[textLength] = '\0';
     } else {
-        std::memmove(data(), data() + kept, length - kept + 1);
-        textLength = static_cast<int>(length - kept);
-        eraseLimit = std::max(0, eraseLimit - static_cast<int>(kept));
+        std::memmove(data() + head, data() + kept, length - kept + 1);
+        std::memcpy(data(), notice.c_str(), head);
+        textLength = static_cast<int>(length - kept + head);
+        eraseLimit = std::max(static_cast<int>(head), eraseLimit - static_cast<int>(kept) + static_cast<int>(head));
         const char* begin = data();
         const char* end = begin + textLength;
         lineCount = static_cast<int>(std::count(begin, end, '\0'));
@@ -92,6 +100,19 @@ void ConsoleText::Discard(std::size_t cut) {
     viewNeedsRecompute = true;
     ++changeCount;
     Invalidate({true, -1});
+}
+
+std::string ConsoleText::DroppedNotice() const {
+    std::string notice = "Earlier output was dropped from the console.";
+    if (outputFile.isOpen()) {
+        const std::string& path = outputFile.path();
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        const std::string named = "Earlier output was dropped here; " + name + " holds all of it.";
+        notice = named.size() <= static_cast<std::size_t>(kWrapColumn)
+                     ? named
+                     : "Earlier output was dropped here; the output file holds all of it.";
+    }
+    return notice;
 }
 
 // Makes room for `bytes` more stored bytes plus the closing NUL, however the

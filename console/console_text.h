@@ -148,6 +148,8 @@ private:
 
     void MakeRoom(std::size_t n);
     void Discard(std::size_t cut);
+    // The line that stands first once older text was dropped.
+    std::string DroppedNotice() const;
     void EnsureRoom(int bytes);
     void PutChars(const char* text, std::size_t n);
     void PutPrintable(char c);

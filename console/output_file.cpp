@@ -15,6 +15,7 @@ void OutputFile::open(const std::string& path) {
         return;
     m_open = true;
     m_failed = false;
+    m_path = path;
     m_file = std::make_unique<files::ReplacementFile>();
     if (!m_file->open(path))
         failed(m_file->error());

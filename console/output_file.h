@@ -27,6 +27,8 @@ public:
     // old file stays and the new one is removed.
     void close();
     bool isOpen() const { return m_open; }
+    // The path given to open; empty before the first open.
+    const std::string& path() const { return m_path; }
     // Why the file could not be opened or written since the last call; empty
     // when nothing failed.
     std::string takeError();
@@ -36,6 +38,7 @@ private:
     void writePending();
 
     std::unique_ptr<files::ReplacementFile> m_file;
+    std::string m_path;
     std::string m_pending;  // written when it reaches kPieceBytes, and at close
     bool m_open = false;
     bool m_failed = false;  // reported once per open

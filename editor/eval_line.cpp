@@ -16,6 +16,7 @@ constexpr int kCompletionRows = 7;
 
 CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EvalLine"));
+    setAccessibleName(QStringLiteral("Evaluation line"));
     m_hint =
         tr("Evaluate a term with the definitions of the editor's file, e.g. _fact _3, or type define _name = "
            "term (Return; Up and Down for earlier lines; :help)");

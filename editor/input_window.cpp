@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/input_window.h"
+#include "editor/lambda_highlighter.h"
 
 #include "core/run_console.h"
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -58,6 +62,7 @@ int writeBesideAndReplace(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
+    setAccessibleName(QStringLiteral("Editor"));
     setUpLook();
     setUpLanguage();
     setEnabled(false);
@@ -67,6 +72,7 @@ CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
     // from the tree) leaves the panes to that view.
     connect(this, &QPlainTextEdit::textChanged, this, &CInputWindow::onCaretMoved);
     watchCommandState();
+    connect(document(), &QTextDocument::modificationChanged, this, &CInputWindow::followUnsavedText);
     m_focusWatch =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
@@ -74,6 +80,10 @@ CInputWindow::CInputWindow(QWidget* parent) : QPlainTextEdit(parent) {
 CInputWindow::~CInputWindow() {
     // The widget's own teardown moves the focus; this part is gone by then.
     disconnect(m_focusWatch);
+    // Whatever took the window away without asking first, the text typed
+    // goes to its file; there is nobody left to tell of a failure.
+    if (document()->isModified() && !m_strFilePath.isEmpty())
+        writeBesideAndReplace(m_strFilePath, qel::encodeText(EditorText(), m_fileFormat));
     // A window that closes while its editor has the focus gets no focus-out
     // event, so the caret's pane is cleared here instead.
     if (m_bTrackCaret && m_pHost) {
@@ -90,9 +100,26 @@ void CInputWindow::writeConsole(const QString& line) {
 }
 
 void CInputWindow::showEmptyDisabled() {
+    m_bMarkSettling = true;
     setPlainText(QString());
     document()->setModified(false);
+    m_bMarkSettling = false;
+    setSaveFailed(false);
     setEnabled(false);
+}
+
+void CInputWindow::setSaveFailed(bool failed) {
+    m_bSaveFailed = failed;
+    if (!failed)
+        m_nSaveError = 0;
+    followUnsavedText();
+}
+
+void CInputWindow::followUnsavedText() {
+    if (m_bMarkSettling || HasUnsavedText() == m_bUnsavedShown)
+        return;
+    m_bUnsavedShown = !m_bUnsavedShown;
+    emit unsavedTextChanged(m_bUnsavedShown);
 }
 
 QString CInputWindow::EditorText() const {
@@ -127,22 +154,33 @@ bool CInputWindow::readWholeFile(const QString& path, QByteArray& bytes) {
 }
 
 void CInputWindow::LoadFile(const QString& path) {
+    // Text whose save failed is not given up for another file unasked.
+    if (!WriteBackBeforeClosing())
+        return;
     QByteArray bytes;
     if (!readWholeFile(path, bytes))
         return;
     qel::DecodedText decoded = qel::decodeBytes(bytes);
     bytes.clear();
     m_fileFormat = decoded.format;
+    if (m_pHighlighter)
+        m_pHighlighter->SetTestFile(QFileInfo(path).suffix() == QLatin1String("lct"));
+    m_bMarkSettling = true;
     setPlainText(decoded.text);
     document()->setModified(false);
+    m_bMarkSettling = false;
+    setSaveFailed(false);
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
     setFilePath(path);
     setEnabled(true);
+    // The installed library is the program's, not the user's to change.
+    setReadOnly(IsInstalledLibrary(path));
 
     if (!m_pHost)
         return;
-    const QString caption = QStringLiteral(" - ") + path;
+    const QString caption = QStringLiteral(" - ") + path +
+                            (isReadOnly() ? QStringLiteral(" (read-only: the installed library)") : QString());
     m_pHost->SetCaption(caption);
     qel::settings::writeString(std::string(qel::settings::kProjects) + m_pHost->GetWorkspaceKey().toStdString(),
                                qel::settings::AutoLoadFileName, path.toStdString());
@@ -150,25 +188,63 @@ void CInputWindow::LoadFile(const QString& path) {
     m_pHost->SetCaption(caption);
 }
 
-void CInputWindow::SaveFile() {
+bool CInputWindow::SaveFile() {
     if (!document()->isModified())
-        return;
-    // The mark stays clear even when the write fails: the failure is reported
-    // once, and the text is saved again after its next change.
+        return true;
+    return writeText();
+}
+
+// The mark is cleared even when the write fails: the failure is reported
+// once, and the text is saved again after its next change.  That it still
+// lacks its file is kept apart, unseen by the mark.
+bool CInputWindow::writeText() {
+    m_bMarkSettling = true;
     document()->setModified(false);
+    int error = 0;
+    bool written = false;
     if (m_strFilePath.isEmpty()) {
         writeConsole(QStringLiteral("Can't save file.\n"));
-        return;
+    } else {
+        // Written beside the file and renamed over it, so that a failed write
+        // leaves the old file whole.  Where that cannot be done (a folder
+        // that takes no new file) the save is refused rather than written in
+        // place.
+        error = writeBesideAndReplace(m_strFilePath, qel::encodeText(EditorText(), m_fileFormat));
+        if (error != 0) {
+            errno = error;
+            if (m_pHost)
+                m_pHost->ShowLastError();
+            writeConsole(QStringLiteral("Can't save file.\n"));
+        }
+        written = error == 0;
     }
-    // Written beside the file and renamed over it, so that a failed write
-    // leaves the old file whole.  Where that cannot be done (a folder that
-    // takes no new file) the save is refused rather than written in place.
-    const int error = writeBesideAndReplace(m_strFilePath, qel::encodeText(EditorText(), m_fileFormat));
-    if (error != 0) {
-        errno = error;
-        if (m_pHost)
-            m_pHost->ShowLastError();
-        writeConsole(QStringLiteral("Can't save file.\n"));
+    m_bMarkSettling = false;
+    setSaveFailed(!written);
+    m_nSaveError = error;
+    return written;
+}
+
+bool CInputWindow::WriteBackBeforeClosing() {
+    if (!HasUnsavedText())
+        return true;
+    ScanDefinitions();
+    for (;;) {
+        if (writeText())
+            return true;
+        qel::Message message;
+        const QString name = m_strFilePath.isEmpty() ? QStringLiteral("The text") : m_strFilePath;
+        message.text = m_nSaveError != 0
+                           ? QStringLiteral("%1 could not be saved: %2.").arg(name, qel::systemErrorText(m_nSaveError))
+                           : QStringLiteral("%1 could not be saved.").arg(name);
+        message.text += QStringLiteral(
+            "\n\nRetry saves it again, Discard drops your changes, Cancel takes you back to the editor.");
+        message.icon = qel::MessageIcon::Warning;
+        message.buttons = qel::MessageButtons::RetryDiscardCancel;
+        switch (qel::showMessage(message, this)) {
+        case qel::MessageResult::Retry: continue;
+        case qel::MessageResult::Discard: setSaveFailed(false); return true;
+        default: return false;
+        }
     }
 }
 
@@ -214,6 +290,18 @@ void CInputWindow::GotoLineColumn(int line, int column) {
     if (m_pHost)
         m_pHost->ActivateEditorPane();
     UpdateLineColumn();
+}
+
+bool CInputWindow::IsInstalledLibrary(const QString& path) const {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return false;
+    const std::vector<std::filesystem::path> dirs =
+        m_pHost ? m_pHost->StandardLibraryDirs() : std::vector<std::filesystem::path>{};
+    return std::any_of(dirs.begin(), dirs.end(), [&file](const std::filesystem::path& dir) {
+        const QString folder = QDir(QString::fromStdString(dir.string())).canonicalPath();
+        return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+    });
 }
 
 bool CInputWindow::CloseFile(const QString& path) {

@@ -7,8 +7,11 @@
 #include "compiler/check.h"
 #include "compiler/source_index.h"
 #include "editor/byte_text.h"
+#include "editor/editor_colours.h"
 #include "editor/find_dialog.h"
 
+#include <QList>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QString>
 #include <optional>
@@ -18,6 +21,7 @@ class QPrinter;
 
 namespace qel {
 class EditorHost;
+class LambdaHighlighter;
 class LiveChecker;
 class NameCompleter;
 }  // namespace qel
@@ -52,8 +56,18 @@ public:
     // Shows the file; on failure the console says why.  An open failure
     // leaves the editor disabled and empty; a read failure leaves it as it was.
     void LoadFile(const QString& path);
-    // Writes the text back when it was changed since the load or last save.
-    void SaveFile();
+    // Writes the text back when it was changed since the load or last save;
+    // false when that write failed (the console says why).  A failed write
+    // is not tried again until the text changes, but the text still counts
+    // as unsaved.
+    bool SaveFile();
+    // The file does not hold the text: it changed since the load or the
+    // last save, or its last save failed.
+    bool HasUnsavedText() const { return document()->isModified() || m_bSaveFailed; }
+    // Before the editor's window closes or the program ends: writes unsaved
+    // text back as leaving the editor does.  When that fails, asks whether
+    // to try again, to drop the changes, or to keep the window (false).
+    bool WriteBackBeforeClosing();
     // Sends the text's definition names to the workspace tree, when the
     // tree's selected entry is the file shown.
     void ScanDefinitions();
@@ -100,8 +114,15 @@ public:
     bool IsLiveCheckCurrent() const;
     // Opens the definition of the name (or the included file) at the
     // character `position`, with the definition's name selected; false, with
-    // a status message saying why, when there is none.
+    // a status message saying why, when there is none.  Where it came from is
+    // remembered for GoBack.
     bool GoToDefinition(int position);
+    // Back to where the last GoToDefinition that is not yet gone back from
+    // started (Alt+Left); false when there is none.
+    bool GoBack();
+    // Whether `path` lies in the installed standard library, which the
+    // editor shows read-only.
+    bool IsInstalledLibrary(const QString& path) const;
     // What hovering over `position` shows: the message of a mark there, or
     // the definition of the name there with its file and line; empty when
     // neither.
@@ -125,6 +146,8 @@ public:
     void FindNext();
     void PrintFile();
     void PreviewFile();
+    // The header line of every printed page: "QEL: " and the file's path.
+    QString PrintHeader() const;
     // The editor became its window's active view.
     void OnActivated();
 
@@ -138,6 +161,8 @@ signals:
     void commandStateChanged();
     // The file shown changed (a load, a close).
     void fileChanged(const QString& path);
+    // HasUnsavedText() changed.
+    void unsavedTextChanged(bool unsaved);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -148,14 +173,19 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class InputWindowLineNumbers;
 
     void setUpLook();
+    void followPalette();
     void writeConsole(const QString& line);
     void showEmptyDisabled();
+    bool writeText();
+    void setSaveFailed(bool failed);
+    void followUnsavedText();
     bool readWholeFile(const QString& path, QByteArray& bytes);
     void onCaretMoved();
     // What losing the focus does: scan, save, clear the status panes.
@@ -180,6 +210,8 @@ private:
     const LiveMark* markAt(int position) const;
     QString markMessageAtCaret() const;
     bool selectDefinition(const vrk::DefinitionSite& site);
+    bool goToDefinitionFrom(int position);
+    void showNavigatedTo(const QTextCursor& cursor);
     bool openFileForNavigation(const QString& path);
     void showNavigationMessage(const QString& text);
     QList<QTextEdit::ExtraSelection> languageSelections() const;
@@ -196,7 +228,6 @@ private:
     bool findText(const qel::SearchRequest& request, bool reportMissing);
     void replaceOnce();
     void replaceAll();
-    QString headerText() const;
     void setFilePath(const QString& path);
     void watchCommandState();
 
@@ -208,8 +239,19 @@ private:
     QString m_strStatusText;
     QString m_strFilePath;
     qel::ByteTextFormat m_fileFormat;
+    // The last write of the text failed, with this system error (0: none
+    // known); cleared by a load, a close or a write that succeeds.
+    bool m_bSaveFailed = false;
+    int m_nSaveError = 0;
+    bool m_bUnsavedShown = false;
+    // The modified mark changes on its way to its new value (a write, a
+    // load): no signal until it has arrived.
+    bool m_bMarkSettling = false;
     qel::EditorHost* m_pHost = nullptr;
     QWidget* m_pLineNumbers = nullptr;
+    qel::LambdaHighlighter* m_pHighlighter = nullptr;
+    qel::EditorColours m_colours;
+    bool m_bSettingPalette = false;
     qel::FindDialog* m_pFindDialog = nullptr;
     qel::SearchRequest m_lastSearch;
 
@@ -219,5 +261,7 @@ private:
     int m_nIndexRevision = -1;
     QString m_strIndexPath;
     qel::NameCompleter* m_pCompleter = nullptr;
+    // Where each go to definition started: file and character position.
+    QList<QPair<QString, int>> m_navigationBack;
     bool m_bWasEmpty = true;
 };

@@ -66,11 +66,15 @@ CInputWindow::CommandState CInputWindow::Commands() const {
     const bool enabled = isEnabled();
     const bool selection = enabled && textCursor().hasSelection();
     const bool anyText = enabled && !document()->isEmpty();
+    // A file shown read-only offers no command that changes it.
+    const bool editable = enabled && !isReadOnly();
     CommandState state;
-    state.copy = state.cut = state.deleteSelection = selection;
-    state.paste = enabled;
-    state.undo = enabled && document()->isUndoAvailable();
-    state.find = state.replace = state.selectAll = anyText;
+    state.copy = selection;
+    state.cut = state.deleteSelection = selection && editable;
+    state.paste = editable;
+    state.undo = editable && document()->isUndoAvailable();
+    state.find = state.selectAll = anyText;
+    state.replace = anyText && editable;
     state.findNext = anyText && !m_lastSearch.text.isEmpty();
     state.save = state.print = state.printPreview = true;
     return state;
@@ -155,9 +159,11 @@ void CInputWindow::replaceAll() {
         qel::showMessage(tr("Cannot find \"%1\".").arg(m_lastSearch.text), qel::MessageIcon::Information);
 }
 
-QString CInputWindow::headerText() const {
-    QString name;
-    if (m_pHost) {
+// The header names the file that is printed; the workspace names it only
+// while the editor shows none.
+QString CInputWindow::PrintHeader() const {
+    QString name = m_strFilePath;
+    if (name.isEmpty() && m_pHost) {
         name = m_pHost->GetDocumentPath();
         if (name.isEmpty())
             name = m_pHost->GetWorkspaceKey();
@@ -170,14 +176,14 @@ void CInputWindow::PrintFile() {
     QPrinter& printer = *inUse.get();
     QPrintDialog dialog(&printer, this);
     {
-        const qel::PrintLayout layout(*document(), font(), &printer, headerText(),
+        const qel::PrintLayout layout(*document(), font(), &printer, PrintHeader(),
                                       QString::fromLatin1(qel::kPrintFooter));
         dialog.setMinMax(1, layout.pageCount());
     }
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The dialog may have changed the paper, so the pages are laid out anew.
-    const qel::PrintLayout layout(*document(), font(), &printer, headerText(), QString::fromLatin1(qel::kPrintFooter));
+    const qel::PrintLayout layout(*document(), font(), &printer, PrintHeader(), QString::fromLatin1(qel::kPrintFooter));
     if (!layout.print(printer.fromPage(), printer.toPage()))
         qel::showMessage(tr("The text could not be printed."), qel::MessageIcon::Error);
 }
@@ -193,7 +199,7 @@ void CInputWindow::PreviewFile() {
     bool firstPaint = true;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
         WaitCursor wait(m_pHost);
-        const qel::PrintLayout layout(*document(), font(), target, headerText(),
+        const qel::PrintLayout layout(*document(), font(), target, PrintHeader(),
                                       QString::fromLatin1(qel::kPrintFooter));
         layout.print();
         if (firstPaint && pages) {

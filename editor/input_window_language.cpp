@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's language help: live marks from the compiler's check, go to
-// definition (F12, Ctrl+click) and hover across includes and the library
-// path, completion of definition names, Go to Line (Ctrl+G), line comments
+// definition (F12, Ctrl+click) and back (Alt+Left), hover across includes
+// and the library path, completion of definition names, Go to Line (Ctrl+G), line comments
 // (Ctrl+/), the matching parenthesis and the indentation of continuation
 // lines.  Keys are the editor's own, so they stay clear of the main window's.
 
@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -27,7 +28,6 @@ namespace {
 
 const QColor kErrorUnderline("#d32f2f");
 const QColor kWarningUnderline("#e69500");
-const QColor kMatchingParenthesis("#c8e1ff");
 constexpr int kCompletionRows = 10;
 constexpr int kParenthesisWindow = 20000;
 
@@ -167,7 +167,7 @@ QList<QTextEdit::ExtraSelection> CInputWindow::languageSelections() const {
                 parenthesis.cursor = QTextCursor(document());
                 parenthesis.cursor.setPosition(position);
                 parenthesis.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-                parenthesis.format.setBackground(kMatchingParenthesis);
+                parenthesis.format.setBackground(m_colours.matchingParenthesis);
                 selections.append(parenthesis);
             }
         }
@@ -228,6 +228,13 @@ bool CInputWindow::selectDefinition(const vrk::DefinitionSite& site) {
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(start + int(QString::fromStdString(site.name).size()), QTextCursor::KeepAnchor);
+    showNavigatedTo(cursor);
+    return true;
+}
+
+// The caret where a navigation took it, in the middle of the editor, which
+// takes the keyboard.
+void CInputWindow::showNavigatedTo(const QTextCursor& cursor) {
     setTextCursor(cursor);
     centerCursor();
     setFocus(Qt::OtherFocusReason);
@@ -235,10 +242,31 @@ bool CInputWindow::selectDefinition(const vrk::DefinitionSite& site) {
         m_pHost->ActivateEditorPane();
     m_strStatusText.clear();
     UpdateLineColumn();
-    return true;
 }
 
 bool CInputWindow::GoToDefinition(int position) {
+    const QPair<QString, int> from{m_strFilePath, position};
+    if (!goToDefinitionFrom(position))
+        return false;
+    m_navigationBack.append(from);
+    return true;
+}
+
+bool CInputWindow::GoBack() {
+    if (m_navigationBack.isEmpty()) {
+        showNavigationMessage(QStringLiteral("No go to definition to go back from"));
+        return false;
+    }
+    const auto [path, position] = m_navigationBack.takeLast();
+    if (!openFileForNavigation(path))
+        return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    showNavigatedTo(cursor);
+    return true;
+}
+
+bool CInputWindow::goToDefinitionFrom(int position) {
     const QString text = document()->toPlainText();
     const vrk::SourceIndex& index = sourceIndex();
     // On an include's file name: open the file it finds.
@@ -291,6 +319,19 @@ QString CInputWindow::HoverText(int position) {
     const QString name = document()->toPlainText().mid(range->start, range->end - range->start);
     const vrk::DefinitionSite* site = vrk::findDefinition(sourceIndex(), name.toStdString());
     return site ? definitionHint(*site) : QString();
+}
+
+// Alt+Left is the editor's while it has the keyboard, whatever the main
+// window binds to it.
+bool CInputWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
 }
 
 bool CInputWindow::viewportEvent(QEvent* event) {
@@ -414,6 +455,10 @@ void CInputWindow::keyPressEvent(QKeyEvent* event) {
         GoToDefinition(textCursor().position());
         return;
     }
+    if (event->key() == Qt::Key_Left && mods == Qt::AltModifier) {
+        GoBack();
+        return;
+    }
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_G) {
         GoToLinePrompt();
         return;
@@ -442,6 +487,8 @@ void CInputWindow::contextMenuEvent(QContextMenuEvent* event) {
     QAction* definition =
         menu->addAction(tr("Go to Definition\tF12"), this, [this, position] { GoToDefinition(position); });
     definition->setEnabled(isEnabled());
+    menu->addAction(tr("Go Back\tAlt+Left"), this, &CInputWindow::GoBack)
+        ->setEnabled(isEnabled() && !m_navigationBack.isEmpty());
     menu->addAction(tr("Go to Line...\tCtrl+G"), this, &CInputWindow::GoToLinePrompt)->setEnabled(isEnabled());
     menu->addAction(tr("Comment/Uncomment Lines\tCtrl+/"), this, &CInputWindow::ToggleLineComments)
         ->setEnabled(isEnabled() && !isReadOnly());

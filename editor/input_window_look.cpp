@@ -38,12 +38,6 @@ private:
 
 namespace {
 
-const QColor kGutterBackground("#f6f8fa");
-const QColor kGutterRule("#e5e7eb");
-const QColor kGutterNumber("#9ca3af");
-const QColor kGutterCurrentNumber("#374151");
-const QColor kCurrentLine("#f1f5fb");
-
 QFont editorFont() {
     QFont font;
     font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
@@ -64,19 +58,27 @@ void CInputWindow::setUpLook() {
     setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
     setFrameShape(QFrame::NoFrame);
 
-    QPalette colours = palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
-    colours.setColor(QPalette::Disabled, QPalette::Base, QColor("#f3f4f6"));
-    setPalette(colours);
-
-    new qel::LambdaHighlighter(document());
+    m_pHighlighter = new qel::LambdaHighlighter(document());
 
     m_pLineNumbers = new InputWindowLineNumbers(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CInputWindow::updateLineNumberMargin);
     connect(this, &QPlainTextEdit::updateRequest, this, &CInputWindow::updateLineNumberArea);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CInputWindow::highlightCurrentLine);
     updateLineNumberMargin();
+    followPalette();
+}
+
+// The colours follow the desktop's palette, light or dark.
+void CInputWindow::followPalette() {
+    m_colours = qel::editorColoursFor(palette());
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    colours.setColor(QPalette::Disabled, QPalette::Base, m_colours.disabledBase);
+    m_bSettingPalette = true;
+    setPalette(colours);
+    m_bSettingPalette = false;
+    m_pHighlighter->SetColours(m_colours);
     highlightCurrentLine();
 }
 
@@ -107,6 +109,9 @@ void CInputWindow::resizeEvent(QResizeEvent* event) {
 
 void CInputWindow::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_bSettingPalette &&
+        m_pHighlighter)
+        followPalette();
     if (event->type() == QEvent::EnabledChange) {
         highlightCurrentLine();
         m_pLineNumbers->update();
@@ -117,9 +122,9 @@ void CInputWindow::changeEvent(QEvent* event) {
 void CInputWindow::paintLineNumbers(QPaintEvent* event) {
     QPainter painter(m_pLineNumbers);
     painter.fillRect(event->rect(),
-                     isEnabled() ? kGutterBackground : palette().color(QPalette::Disabled, QPalette::Base));
+                     isEnabled() ? m_colours.gutter : palette().color(QPalette::Disabled, QPalette::Base));
     const int right = m_pLineNumbers->width() - 1;
-    painter.setPen(kGutterRule);
+    painter.setPen(m_colours.gutterRule);
     painter.drawLine(right, event->rect().top(), right, event->rect().bottom());
     if (!isEnabled())
         return;
@@ -131,7 +136,7 @@ void CInputWindow::paintLineNumbers(QPaintEvent* event) {
     while (block.isValid() && top <= event->rect().bottom()) {
         const int height = qRound(blockBoundingRect(block).height());
         if (block.isVisible() && top + height >= event->rect().top()) {
-            painter.setPen(block.blockNumber() == current ? kGutterCurrentNumber : kGutterNumber);
+            painter.setPen(block.blockNumber() == current ? m_colours.currentLineNumber : m_colours.lineNumber);
             painter.drawText(0, top, textWidth, fontMetrics().height(), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(block.blockNumber() + 1));
             paintLineMarker(painter, block.blockNumber() + 1, top);
@@ -174,7 +179,7 @@ void CInputWindow::highlightCurrentLine() {
     QList<QTextEdit::ExtraSelection> selections;
     if (isEnabled()) {
         QTextEdit::ExtraSelection line;
-        line.format.setBackground(kCurrentLine);
+        line.format.setBackground(m_colours.currentLine);
         line.format.setProperty(QTextFormat::FullWidthSelection, true);
         line.cursor = textCursor();
         line.cursor.clearSelection();

@@ -9,9 +9,9 @@
 namespace qel {
 namespace {
 
-QTextCharFormat colourFormat(const char* colour, bool bold = false, bool italic = false) {
+QTextCharFormat colourFormat(const QColor& colour, bool bold = false, bool italic = false) {
     QTextCharFormat format;
-    format.setForeground(QColor(colour));
+    format.setForeground(colour);
     if (bold)
         format.setFontWeight(QFont::DemiBold);
     format.setFontItalic(italic);
@@ -22,18 +22,35 @@ bool isWordChar(QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber() ||
 
 bool isKeyword(QStringView word) { return word == u"define" || word == u"include" || word == u"program"; }
 
+// The words of a test file's checks; elsewhere they are names like any other.
+bool isCheckKeyword(QStringView word) { return word == u"check" || word == u"diverges"; }
+
+constexpr char16_t kLambdaSign = u'\u03BB';  // λ, written as ~ and \ are
+
 }  // namespace
 
-LambdaHighlighter::LambdaHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document),
-      m_keyword(colourFormat("#1d4ed8", true)),
-      m_definition(colourFormat("#7e22ce")),
-      m_comment(colourFormat("#6b7280", false, true)),
-      m_lambda(colourFormat("#c2410c", true)),
-      m_string(colourFormat("#15803d")),
-      m_punctuation(colourFormat("#64748b")) {
-    m_rawByte.setForeground(QColor("#b91c1c"));
-    m_rawByte.setBackground(QColor("#fee2e2"));
+LambdaHighlighter::LambdaHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    SetColours(editorColoursFor(QPalette()));
+}
+
+void LambdaHighlighter::SetColours(const EditorColours& colours) {
+    m_keyword = colourFormat(colours.keyword, true);
+    m_definition = colourFormat(colours.definition);
+    m_comment = colourFormat(colours.comment, false, true);
+    m_lambda = colourFormat(colours.lambda, true);
+    m_string = colourFormat(colours.string);
+    m_punctuation = colourFormat(colours.punctuation);
+    m_rawByte = QTextCharFormat();
+    m_rawByte.setForeground(colours.rawByte);
+    m_rawByte.setBackground(colours.rawByteBackground);
+    rehighlight();
+}
+
+void LambdaHighlighter::SetTestFile(bool testFile) {
+    if (testFile == m_testFile)
+        return;
+    m_testFile = testFile;
+    rehighlight();
 }
 
 void LambdaHighlighter::highlightBlock(const QString& text) {
@@ -61,7 +78,7 @@ void LambdaHighlighter::highlightBlock(const QString& text) {
             i = end;
             continue;
         }
-        if (c == u'~' || c == u'\\' || c == u'.')
+        if (c == u'~' || c == u'\\' || c == kLambdaSign || c == u'.')
             setFormat(int(i), 1, m_lambda);
         else if (c == u'(' || c == u')' || c == u'=' || c == u';')
             setFormat(int(i), 1, m_punctuation);
@@ -77,7 +94,7 @@ void LambdaHighlighter::highlightWord(const QString& text, qsizetype start, qsiz
     const QStringView word = QStringView(text).mid(start, end - start);
     if (word.startsWith(u'_'))
         setFormat(int(start), int(end - start), m_definition);
-    else if (isKeyword(word))
+    else if (isKeyword(word) || (m_testFile && isCheckKeyword(word)))
         setFormat(int(start), int(end - start), m_keyword);
 }
 

@@ -2,8 +2,11 @@
 #pragma once
 // Colours the lambda language: keywords, definition names, comments (from
 // "//" to the end of the line, and between two apostrophes of one line, an
-// unpaired one running to the end of the line), the lambda sign and its dot,
-// strings, and bytes that are shown as substitutes.
+// unpaired one running to the end of the line), the lambda sign (~, \ or λ)
+// and its dot, strings, and bytes that are shown as substitutes.  In a test
+// file the words of its checks are keywords too.
+
+#include "editor/editor_colours.h"
 
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -14,6 +17,11 @@ class LambdaHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 public:
     explicit LambdaHighlighter(QTextDocument* document);
+    // Takes the colours of `colours` and colours the text anew.
+    void SetColours(const EditorColours& colours);
+    // Whether the text is a test file (".lct"), whose checks have keywords of
+    // their own.
+    void SetTestFile(bool testFile);
 
 protected:
     void highlightBlock(const QString& text) override;
@@ -28,6 +36,7 @@ private:
     QTextCharFormat m_string;
     QTextCharFormat m_punctuation;
     QTextCharFormat m_rawByte;
+    bool m_testFile = false;
 };
 
 }  // namespace qel

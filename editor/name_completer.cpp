@@ -1,21 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/name_completer.h"
 
-#include <QAbstractItemView>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 
 namespace qel {
 
 namespace {
 // The item role that holds the name a row completes to.
 constexpr int kNameRole = Qt::UserRole + 1;
+
+// Rows with room above and below the text, so that the underscore that
+// begins every name is drawn whole, also on the selected row.
+class RoomyRows final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width(), std::max(size.height(), option.fontMetrics.height()) + 4};
+    }
+};
+
+// The list: the names in one column, their definitions aligned in the next.
+QTreeView* makePopup() {
+    auto* view = new QTreeView;
+    view->setObjectName(QStringLiteral("NameCompletions"));
+    view->setAccessibleName(QStringLiteral("Definition names"));
+    view->setHeaderHidden(true);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->header()->setStretchLastSection(true);
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return view;
+}
 }  // namespace
 
 NameCompleter::NameCompleter(QWidget* widget, Hints hints, int rows)
     : QObject(widget), m_pCompleter(new QCompleter(this)), m_pModel(new QStandardItemModel(this)), m_hints(hints) {
     m_pCompleter->setModel(m_pModel);
+    QTreeView* popup = makePopup();
+    m_pCompleter->setPopup(popup);
+    // After setPopup, which gives the list a delegate of its own.
+    popup->setItemDelegate(new RoomyRows(popup));
+    m_pCompleter->setCompletionColumn(0);
     m_pCompleter->setWidget(widget);
     m_pCompleter->setCompletionMode(QCompleter::PopupCompletion);
     m_pCompleter->setCaseSensitivity(Qt::CaseSensitive);
@@ -27,11 +59,14 @@ NameCompleter::NameCompleter(QWidget* widget, Hints hints, int rows)
 void NameCompleter::Fill(const QList<QPair<QString, QString>>& names) {
     m_pModel->clear();
     for (const auto& [name, hint] : names) {
-        auto* item = new QStandardItem(name + QStringLiteral("    ") + hint.section(QLatin1Char('\n'), 0, 0));
-        item->setData(name, kNameRole);
+        auto* nameItem = new QStandardItem(name);
+        nameItem->setData(name, kNameRole);
+        auto* hintItem = new QStandardItem(hint.section(QLatin1Char('\n'), 0, 0));
+        hintItem->setForeground(m_pCompleter->popup()->palette().brush(QPalette::PlaceholderText));
         if (m_hints == Hints::AlsoAsToolTip)
-            item->setToolTip(QStringLiteral("<pre>%1</pre>").arg(hint.toHtmlEscaped()));
-        m_pModel->appendRow(item);
+            for (QStandardItem* item : {nameItem, hintItem})
+                item->setToolTip(QStringLiteral("<pre>%1</pre>").arg(hint.toHtmlEscaped()));
+        m_pModel->appendRow({nameItem, hintItem});
     }
 }
 

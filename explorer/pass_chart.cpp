@@ -23,6 +23,8 @@ QString compact(std::int64_t value) {
 
 PassChart::PassChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PassChart"));
+    setAccessibleName(QStringLiteral("Pass chart"));
+    setAccessibleDescription(QStringLiteral("Term size and reductions of each pass"));
     setMinimumHeight(110);
     setToolTip(
         QStringLiteral("Term size after each pass (line) and reductions in it (bars); click a pass to select it"));

@@ -4,6 +4,8 @@
 #include "console/cio_view.h"
 #include "engine/interpreter.h"
 #include "explorer/check_comparison.h"
+#include "explorer/compare_page.h"
+#include "explorer/explorer_support.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
 #include "explorer/step_view.h"
@@ -16,6 +18,7 @@
 #include "runs/project_checks.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,14 +44,20 @@ constexpr int kKindRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kFilledRole = Qt::UserRole + 2;
 constexpr int kShortText = 90;
+// The widest the decoded value's badge grows, in pixels.
+constexpr int kValueWidth = 220;
 
 // Highlight colours of the term text: the redex's bound occurrences, the
 // argument, and its copies in the result.
 const char* const kBoundColour = "#ffd8a8";
 const char* const kArgumentColour = "#fff1a6";
 const char* const kNameColour = "#1b5e20";
-
-QString number(std::int64_t value) { return QLocale(QLocale::English).toString(static_cast<qlonglong>(value)); }
+const char* const kNameColourOnDark = "#8fd19e";
+// Text on the light highlight colours, whatever the palette.
+const char* const kMarkedText = "#1f2328";
+// What the text and the picture say of a pass whose term was not kept.
+const QString kTermNotKept = QStringLiteral("This pass's term was not kept.");
+const QString kSelectATerm = QStringLiteral("Select a pass or a reduction to see its term.");
 
 QString shortened(const std::string& text) {
     QString out = QString::fromStdString(text);
@@ -60,7 +69,7 @@ QString shortened(const std::string& text) {
 // The term text as HTML: nodes in `marks` on their colour, declaration
 // names in green.
 QString termHtml(const TermSnapshot& term, const TextOptions& options,
-                 const std::vector<std::pair<std::set<std::uint32_t>, const char*>>& marks) {
+                 const std::vector<std::pair<std::set<std::uint32_t>, const char*>>& marks, bool onDark) {
     const TermText rendered = renderText(term, options);
     std::vector<const char*> colour(rendered.text.size(), nullptr);
     std::vector<bool> named(rendered.text.size(), false);
@@ -87,9 +96,11 @@ QString termHtml(const TermSnapshot& term, const TextOptions& options,
             ++next;
         QString piece = QString::fromUtf8(rendered.text.data() + k, static_cast<qsizetype>(next - k)).toHtmlEscaped();
         if (named[k])
-            piece = QStringLiteral("<b style=\"color:%1\">%2</b>").arg(QLatin1String(kNameColour), piece);
+            piece = QStringLiteral("<b style=\"color:%1\">%2</b>")
+                        .arg(QLatin1String(onDark && !colour[k] ? kNameColourOnDark : kNameColour), piece);
         if (colour[k])
-            piece = QStringLiteral("<span style=\"background:%1\">%2</span>").arg(QLatin1String(colour[k]), piece);
+            piece = QStringLiteral("<span style=\"background:%1; color:%2\">%3</span>")
+                        .arg(QLatin1String(colour[k]), QLatin1String(kMarkedText), piece);
         html += piece;
         k = next;
     }
@@ -123,10 +134,37 @@ QString headingHtml(const QString& title, const QString& details) {
         .arg(title.toHtmlEscaped(), details.toHtmlEscaped());
 }
 
-CProjectBuild* buildOf(CProject* project) {
-    auto* build = dynamic_cast<CBuildProject*>(project);
-    return build ? &build->Build() : nullptr;
-}
+// Keeps a dock beside the workspaces at most half as wide as the main window
+// whenever the window's size changes: a width remembered from a larger
+// screen, or taken before the window was made smaller, comes back within it.
+class DockWidthGuard final : public QObject {
+public:
+    DockWidthGuard(QMainWindow* frame, QDockWidget* dock) : QObject(dock), m_frame(frame), m_dock(dock) {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_frame && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            QMetaObject::invokeMethod(
+                this, [this] { clamp(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void clamp() {
+        const Qt::DockWidgetArea area = m_frame->dockWidgetArea(m_dock);
+        if (m_dock->isFloating() || m_dock->isHidden() ||
+            (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea))
+            return;
+        const int most = m_frame->width() / 2;
+        if (m_dock->width() > most)
+            m_frame->resizeDocks({m_dock}, {most}, Qt::Horizontal);
+    }
+
+    QMainWindow* m_frame;
+    QDockWidget* m_dock;
+};
 
 }  // namespace
 
@@ -162,7 +200,9 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_pages = new QTabWidget(body);
     m_pages->setDocumentMode(true);
     m_pages->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
-    m_pages->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
+    m_compare = new ComparePage(m_pages);
+    connect(m_compare, &ComparePage::finished, this, &CRunExplorer::comparisonFinished);
+    m_pages->addTab(m_compare, QStringLiteral("Compare strategies"));
     m_steps = new StepView(m_pages);
     m_pages->addTab(m_steps, QStringLiteral("Step by step"));
     // The step view has buttons of its own; Step with nothing recorded runs the program.
@@ -175,7 +215,9 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
+    m_status->setStyleSheet(QStringLiteral("padding:2px 4px"));
+    m_status->setForegroundRole(QPalette::PlaceholderText);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_status);
     // The run's summary says nothing of the checks.
     connect(m_pages, &QTabWidget::currentChanged, this,
@@ -212,6 +254,13 @@ void CRunExplorer::buildToolBar() {
     m_forwardAction = m_bar->addAction(QStringLiteral("\u25b6"), this, [this] { forward(); });
     m_forwardAction->setToolTip(QStringLiteral("Forward to the next recorded pass or reduction (Alt+Right)"));
     m_forwardAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    // The keys walk the explorer's own list only while the keyboard is in it;
+    // elsewhere they belong to the focused widget (the editor goes back with
+    // Alt+Left).
+    for (QAction* walk : {m_backAction, m_forwardAction}) {
+        walk->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(walk);
+    }
     m_bar->addSeparator();
     auto* kinds = new QActionGroup(this);
     m_treeAction = m_bar->addAction(QStringLiteral("Tree"));
@@ -254,6 +303,8 @@ QWidget* CRunExplorer::buildRunPage() {
     m_passes->setUniformRowHeights(true);
     m_passes->setAlternatingRowColors(true);
     m_passes->header()->setStretchLastSection(false);
+    // A narrow list cuts its labels in the middle; the whole text is the row's tooltip.
+    m_passes->setTextElideMode(Qt::ElideMiddle);
     m_passes->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 4; ++c)
         m_passes->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -284,6 +335,9 @@ QWidget* CRunExplorer::buildRunPage() {
     m_heading->setObjectName(QStringLiteral("TermHeading"));
     m_heading->setTextFormat(Qt::RichText);
     m_heading->setStyleSheet(QStringLiteral("padding:2px"));
+    // Headings of any length wrap instead of widening the dock.
+    m_heading->setWordWrap(true);
+    m_heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_value = new QLabel(textPane);
     m_value->setObjectName(QStringLiteral("DecodedValue"));
     headingRow->addWidget(m_heading, 1);
@@ -302,43 +356,18 @@ QWidget* CRunExplorer::buildRunPage() {
     right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 3);
     right->setSizes({170, 510});
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    split->setSizes({310, 470});
-    m_passes->setMinimumWidth(230);
+    // The list starts wide enough for its counts and a whole pass label and
+    // keeps that width as the dock grows; narrowed by hand, its labels are
+    // cut in the middle.
+    const QFontMetrics metrics(m_passes->font());
+    const int listWidth = metrics.horizontalAdvance(QStringLiteral("Pass 0000 \u2013 result")) +
+                          metrics.horizontalAdvance(QStringLiteral("Steps Reductions 00,000")) +
+                          m_passes->indentation() + 48;
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({listWidth, 300});
+    m_passes->setMinimumWidth(160);
     return split;
-}
-
-QWidget* CRunExplorer::buildComparePage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_compareButton = new QPushButton(QStringLiteral("Compare normal and applicative order"), page);
-    m_compareButton->setObjectName(QStringLiteral("CompareButton"));
-    connect(m_compareButton, &QPushButton::clicked, this, [this] { compareStrategies(); });
-    m_compareNote = new QLabel(QStringLiteral("Runs the workspace's program under both strategies, quietly: nothing "
-                                              "goes to the console or the output file.  The step limit and the "
-                                              "object budget of the settings hold for each run."),
-                               page);
-    m_compareNote->setWordWrap(true);
-    m_compareNote->setStyleSheet(QStringLiteral("color:#555c66"));
-    m_comparison = new QTableWidget(7, 2, page);
-    m_comparison->setObjectName(QStringLiteral("ComparisonTable"));
-    m_comparison->setHorizontalHeaderLabels({QStringLiteral("Normal order"), QStringLiteral("Applicative order")});
-    m_comparison->setVerticalHeaderLabels({QStringLiteral("Outcome"), QStringLiteral("Steps"),
-                                           QStringLiteral("Reductions"), QStringLiteral("Objects"),
-                                           QStringLiteral("Time"), QStringLiteral("Value"), QStringLiteral("Result")});
-    m_comparison->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_comparison->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_comparison->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    m_comparison->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_compareNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    m_comparison->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_comparison->setWordWrap(true);
-    layout->addWidget(m_compareButton, 0, Qt::AlignLeft);
-    layout->addWidget(m_compareNote);
-    layout->addWidget(m_comparison);
-    layout->addStretch(1);
-    return page;
 }
 
 // ---- following the workspace and its runs ----
@@ -346,6 +375,7 @@ QWidget* CRunExplorer::buildComparePage() {
 void CRunExplorer::followWorkspace(CProject* project) {
     if (!project || project == m_project.data())
         return;
+    m_compare->followWorkspace(project);
     disconnect(m_runStateWatch);
     m_project = project;
     m_runStateWatch = connect(project, &CProject::runStateChanged, this, &CRunExplorer::updateActions);
@@ -385,7 +415,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
 }
 
 std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
-    auto recorder = std::make_shared<RunRecorder>();
+    auto recorder = std::make_shared<RunRecorder>(m_limits);
     recorder->setStrategy(runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
                                                  [](const settings::Key& key) { return settings::readUnsigned64(key); })
                               .strategy);
@@ -448,7 +478,7 @@ void CRunExplorer::refresh() {
             "No run recorded for this workspace yet: \u201cStep pass\u201d or Execute (F5) "
             "records one while the explorer is open.");
     } else {
-        const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
+        const std::int64_t reductions = m_rec.reductionsDone;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
                      .arg(m_rec.strategy == Strategy::NormalOrder ? QStringLiteral("Normal order")
                                                                   : QStringLiteral("Applicative order"))
@@ -496,6 +526,7 @@ void CRunExplorer::rebuildList() {
     if (m_passes->topLevelItemCount() == 0) {
         auto* program = new QTreeWidgetItem(m_passes, {QStringLiteral("Program"), QString(), QString(),
                                                        m_rec.program ? number(m_rec.program->fullSize) : QString()});
+        program->setToolTip(0, QStringLiteral("The program before the first pass"));
         program->setData(0, kKindRole, 0);
         program->setData(0, kIndexRole, 0);
     }
@@ -515,6 +546,7 @@ void CRunExplorer::rebuildList() {
                              .arg(!last       ? QString()
                                   : brokenOff ? QStringLiteral(" \u2013 broken off")
                                               : QStringLiteral(" \u2013 result")));
+        item->setToolTip(0, item->text(0));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
         item->setText(2, pass.ended ? number(pass.end.reductions - pass.start.reductions) : QString());
         item->setText(3, pass.ended ? number(pass.termSize) : QString());
@@ -642,16 +674,20 @@ void CRunExplorer::showSelection() {
     TextOptions options;
     options.useNames = m_namesAction->isChecked();
     auto named = [&](const TermSnapshot& term) { return markNames(term, m_rec.declarations); };
+    const bool onDark = m_text->palette().color(QPalette::Base).lightness() < 128;
     m_chart->setSelected(m_selection.kind == 1 ? static_cast<int>(m_selection.index) : -1);
     m_value->hide();
-    // A value in green; for the run's result, why it has none in grey.
+    // A value in green; for the run's result, why it has none in grey.  A
+    // long value is cut in the middle rather than widening the dock.
     auto showValue = [&](const TermSnapshot& term, bool runResult = false) {
         const ResultValue read = decodeResult(term, runResult && m_rec.outcome == RunOutcome::BrokenOff);
         const std::string why = runResult ? read.reason() : std::string();
         if (!read.value && why.empty())
             return;
-        m_value->setText(read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
-                                    : QStringLiteral("no value: ") + QString::fromStdString(why));
+        const QString whole = read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
+                                         : QStringLiteral("no value: ") + QString::fromStdString(why);
+        m_value->setText(m_value->fontMetrics().elidedText(whole, Qt::ElideMiddle, kValueWidth));
+        m_value->setToolTip(whole);
         m_value->setStyleSheet(read.value
                                    ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
                                                     "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
@@ -667,7 +703,7 @@ void CRunExplorer::showSelection() {
         options.names = &names;
         if (m_picture->term() == shown)
             options.expanded = &m_picture->opened();
-        html = termHtml(*shown, options, {});
+        html = termHtml(*shown, options, {}, onDark);
     } else if (m_selection.kind == 1 && m_selection.index < m_rec.passes.size()) {
         const PassRecord& pass = m_rec.passes[m_selection.index];
         shown = pass.term;
@@ -678,8 +714,8 @@ void CRunExplorer::showSelection() {
                                   .arg(!runResult  ? QStringLiteral("\u2013 the term after it")
                                        : brokenOff ? QStringLiteral("\u2013 where the run was broken off")
                                                    : QStringLiteral("\u2013 the run's result")),
-                              QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
-                                  .arg(number(pass.start.steps + 1), number(pass.end.steps),
+                              QStringLiteral("%1 \u00b7 %2 reduction(s) \u00b7 %3 nodes")
+                                  .arg(stepRange(pass.start.steps, pass.end.steps),
                                        number(pass.end.reductions - pass.start.reductions), number(pass.termSize)));
         if (shown) {
             const std::vector<std::string> names = named(*shown);
@@ -687,10 +723,10 @@ void CRunExplorer::showSelection() {
             // Subterms opened in the picture are written out in the text too.
             if (m_picture->term() == shown)
                 options.expanded = &m_picture->opened();
-            html = termHtml(*shown, options, {});
+            html = termHtml(*shown, options, {}, onDark);
             showValue(*shown, runResult);
         } else {
-            html = QStringLiteral("<i>This pass's term was not kept.</i>");
+            html = QStringLiteral("<i>%1</i>").arg(kTermNotKept);
         }
     } else if (m_selection.kind == 2 && m_selection.index < m_rec.reductions.size()) {
         const ReductionRecord& red = m_rec.reductions[m_selection.index];
@@ -723,9 +759,9 @@ void CRunExplorer::showSelection() {
         TextOptions resultOptions = options;
         resultOptions.names = &resultNames;
         html = QStringLiteral("<p style=\"margin:0; color:#6b7280\">Redex</p><p style=\"margin:0 0 10px 0\">") +
-               termHtml(redex, redexOptions, {{bound, kBoundColour}, {argument, kArgumentColour}}) +
+               termHtml(redex, redexOptions, {{bound, kBoundColour}, {argument, kArgumentColour}}, onDark) +
                QStringLiteral("</p><p style=\"margin:0; color:#6b7280\">Result</p><p style=\"margin:0\">") +
-               termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}) + QStringLiteral("</p>");
+               termHtml(*red.result, resultOptions, {{copies, kArgumentColour}}, onDark) + QStringLiteral("</p>");
         showValue(*red.result);
         if (m_showRedex) {
             shown = m_redex;
@@ -747,6 +783,7 @@ void CRunExplorer::showSelection() {
     if (shown && options.useNames)
         pictureNames = named(*shown);
     m_picture->setTerm(shown, std::move(pictureNames), std::move(pictureMarks), std::move(pictureOpened));
+    m_picture->setEmptyText(m_selection.kind == 1 && !shown ? kTermNotKept : kSelectATerm);
     updateActions();
 }
 
@@ -763,7 +800,6 @@ void CRunExplorer::updateActions() {
         order.empty() || (order.back().kind == m_selection.kind && order.back().index == m_selection.index);
     m_backAction->setEnabled(!atStart);
     m_forwardAction->setEnabled(!atEnd);
-    m_compareButton->setEnabled(build != nullptr && m_compareButton->property("busy").toBool() == false);
 }
 
 // ---- stepping ----
@@ -812,41 +848,7 @@ void CRunExplorer::exportPicture() {
                               : QStringLiteral("The picture could not be written to %1").arg(path));
 }
 
-void CRunExplorer::compareStrategies() {
-    CProjectBuild* build = buildOf(project());
-    const QString path = build ? build->CompiledProgramPath() : QString();
-    if (path.isEmpty()) {
-        m_compareNote->setText(
-            QStringLiteral("Open a lambda program (.lcp) of the workspace in the editor and compile "
-                           "it first."));
-        return;
-    }
-    m_compareButton->setProperty("busy", true);
-    m_compareButton->setEnabled(false);
-    m_compareNote->setText(QStringLiteral("Running %1 under both strategies\u2026").arg(QFileInfo(path).fileName()));
-    QPointer<CRunExplorer> self(this);
-    const std::string file = path.toStdString();
-    try {
-        WorkerThread::start(
-            [self, file] {
-                const RunOptions options =
-                    runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
-                                           [](const settings::Key& key) { return settings::readUnsigned64(key); });
-                auto normal = std::make_shared<StrategyResult>(runStrategy(file, Strategy::NormalOrder, options));
-                auto applicative =
-                    std::make_shared<StrategyResult>(runStrategy(file, Strategy::ApplicativeOrder, options));
-                onUiThread([self, normal, applicative] {
-                    if (self)
-                        self->showComparison(*normal, *applicative);
-                });
-            },
-            {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
-    } catch (...) {
-        m_compareButton->setProperty("busy", false);
-        updateActions();
-        m_compareNote->setText(QStringLiteral("The comparison could not be started."));
-    }
-}
+void CRunExplorer::compareStrategies() { m_compare->compare(); }
 
 void CRunExplorer::showCheck(const std::string& testFile, int line) {
     if (!m_checks->showCheck(testFile, line))
@@ -854,68 +856,6 @@ void CRunExplorer::showCheck(const std::string& testFile, int line) {
     show();
     raise();
     m_pages->setCurrentWidget(m_checks);
-}
-
-void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyResult& applicative) {
-    m_compareButton->setProperty("busy", false);
-    updateActions();
-    auto outcome = [](const StrategyResult& r) -> QString {
-        if (!r.failure.empty())
-            return QString::fromStdString(r.failure).simplified();
-        switch (r.outcome) {
-        case RunOutcome::Finished: return QStringLiteral("finished");
-        case RunOutcome::BrokenOff: return QStringLiteral("broken off at a limit");
-        case RunOutcome::Failed: return QStringLiteral("failed");
-        case RunOutcome::NotRun: return QStringLiteral("not run");
-        }
-        return {};
-    };
-    int column = 0;
-    for (const StrategyResult* r : {&normal, &applicative}) {
-        std::string result = "\u2013";
-        if (r->result) {
-            const std::vector<std::string> names = markNames(*r->result, r->declarations);
-            TextOptions options;
-            options.names = &names;
-            result = renderText(*r->result, options).text;
-        }
-        const QStringList cells = {outcome(*r),
-                                   number(r->steps),
-                                   number(r->reductions),
-                                   number(r->objects),
-                                   r->seconds < 1 ? QStringLiteral("%1 ms").arg(r->seconds * 1000, 0, 'f', 2)
-                                                  : QStringLiteral("%1 s").arg(r->seconds, 0, 'f', 2),
-                                   r->value ? QString::fromStdString(*r->value) : QStringLiteral("\u2013"),
-                                   QString::fromStdString(result).left(4000)};
-        for (int row = 0; row < cells.size(); ++row) {
-            auto* item = new QTableWidgetItem(cells[row]);
-            item->setToolTip(cells[row].left(2000));
-            if (row >= 1 && row <= 4)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_comparison->setItem(row, column, item);
-        }
-        ++column;
-    }
-    // The smaller count of each row stands out.
-    const std::pair<double, double> rows[] =
-        {{static_cast<double>(normal.steps), static_cast<double>(applicative.steps)},
-         {static_cast<double>(normal.reductions), static_cast<double>(applicative.reductions)},
-         {static_cast<double>(normal.objects), static_cast<double>(applicative.objects)},
-         {normal.seconds, applicative.seconds}};
-    for (int row = 1; row <= 4; ++row) {
-        const auto [a, b] = rows[row - 1];
-        if (a == b)
-            continue;
-        QTableWidgetItem* less = m_comparison->item(row, a < b ? 0 : 1);
-        QFont bold = less->font();
-        bold.setBold(true);
-        less->setFont(bold);
-        less->setForeground(QColor(0x1b, 0x5e, 0x20));
-    }
-    m_compareNote->setText(
-        QStringLiteral("Each strategy ran on its own, with the step limit and the object budget of "
-                       "the settings; time counts the passes alone."));
-    emit comparisonFinished();
 }
 
 // ---- installation ----
@@ -939,6 +879,7 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
         if (visible && !explorer->isFloating() && explorer->width() < frame->width() * 2 / 5)
             frame->resizeDocks({explorer}, {frame->width() / 2}, Qt::Horizontal);
     });
+    new DockWidthGuard(frame, explorer);
     CIoView::SetLineToolTip(
         [](const std::string& line, const std::vector<std::string>& after) { return decodedLineTip(line, after); });
     QPointer<CRunExplorer> shown(explorer);

@@ -8,11 +8,10 @@
 // "Step pass" runs the program one driver pass at a time (the run pauses
 // between passes as the Pause command does), "Run to end" lets it finish,
 // Back and Forward walk through what was recorded.  A chart shows term size
-// and reductions per pass; a second page runs the program under both
-// strategies side by side.  Runs are observed only while the dock is shown.
+// and reductions per pass; a second page runs the program under each
+// strategy side by side.  Runs are observed only while the dock is shown.
 
 #include "explorer/model/run_recorder.h"
-#include "explorer/model/strategy_run.h"
 
 #include "workspace/project.h"
 
@@ -38,6 +37,7 @@ class QTreeWidgetItem;
 
 namespace qel::explorer {
 
+class ComparePage;
 class CheckComparison;
 class PassChart;
 class StepView;
@@ -57,6 +57,7 @@ public:
     TermPicture* picture() const { return m_picture; }
     QTreeWidget* passList() const { return m_passes; }
     QTabWidget* pages() const { return m_pages; }
+    ComparePage* comparePage() const { return m_compare; }
     StepView* stepView() const { return m_steps; }
     const Recording& shownRecording() const { return m_rec; }
     void stepPass();
@@ -65,6 +66,8 @@ public:
     void forward();
     void compareStrategies();
     void selectPass(int pass);
+    // What the recording of the next run keeps at most.
+    void setRecordLimits(const RecordLimits& limits) { m_limits = limits; }
     CheckComparison* checks() const { return m_checks; }
     // Shows the failed check at the place on the checks' page, when the
     // last Check of the workspace it follows has one there.
@@ -80,7 +83,6 @@ private:
     };
 
     QWidget* buildRunPage();
-    QWidget* buildComparePage();
     void buildToolBar();
     std::shared_ptr<RunHost> startRecording(CProject* project);
     void scheduleRefresh();
@@ -93,7 +95,6 @@ private:
     std::vector<Selection> sequence() const;
     void updateActions();
     void exportPicture();
-    void showComparison(const StrategyResult& normal, const StrategyResult& applicative);
     CProject* project() const { return m_project.data(); }
 
     QPointer<CProject> m_project;
@@ -102,6 +103,7 @@ private:
     std::set<CProject*> m_watched;
     std::shared_ptr<RunRecorder> m_recorder;
     std::shared_ptr<std::atomic<bool>> m_stepping;
+    RecordLimits m_limits;
     Recording m_rec;
     Selection m_selection;
     bool m_refreshQueued = false;
@@ -127,9 +129,7 @@ private:
     QTextBrowser* m_text = nullptr;
     TermPicture* m_picture = nullptr;
     QLabel* m_status = nullptr;
-    QPushButton* m_compareButton = nullptr;
-    QTableWidget* m_comparison = nullptr;
-    QLabel* m_compareNote = nullptr;
+    ComparePage* m_compare = nullptr;
     StepView* m_steps = nullptr;
     CheckComparison* m_checks = nullptr;
 };

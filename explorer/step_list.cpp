@@ -15,9 +15,7 @@ const QColor kHandColour(0xa1, 0x5c, 0x00);
 
 // A subterm's text with the names its snapshot's labels carry (cheap, unlike
 // finding every declaration in it).
-std::string subtermText(const TermSnapshot& term, std::uint32_t node) {
-    return renderText(term, {}, node).text;
-}
+std::string subtermText(const TermSnapshot& term, std::uint32_t node) { return renderText(term, {}, node).text; }
 
 }  // namespace
 
@@ -60,9 +58,9 @@ const StepRecord* StepList::recordAt(int row) const {
 QString StepList::redexText(const StepRecord& record) const {
     auto found = m_texts.find(record.number);
     if (found == m_texts.end())
-        found = m_texts.emplace(record.number, shortText(subtermText(*record.before, record.marks.redex),
-                                                         kRedexCharacters))
-                    .first;
+        found =
+            m_texts.emplace(record.number, shortText(subtermText(*record.before, record.marks.redex), kRedexCharacters))
+                .first;
     return found->second;
 }
 

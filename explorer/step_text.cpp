@@ -88,7 +88,7 @@ void StepText::showTerm(std::shared_ptr<const TermSnapshot> term, const TextOpti
                 QTextCharFormat named;
                 named.setFontWeight(QFont::Bold);
                 named.setForeground(palette().color(QPalette::Base).lightness() < 128 ? kNameColourOnDark
-                                                                                       : kNameColour);
+                                                                                      : kNameColour);
                 paint(a, b, named);
             }
     for (const TextMark& mark : marks) {

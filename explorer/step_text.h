@@ -68,7 +68,7 @@ private:
     QString m_shown;
     int m_cutStart = 0;  // where the text shown begins in the whole text
     int m_cutLength = 0;
-    int m_lead = 0;      // characters in front of it (the "…")
+    int m_lead = 0;  // characters in front of it (the "…")
     std::function<std::optional<std::uint32_t>(std::uint32_t)> m_picker;
     std::optional<std::uint32_t> m_hovered;
     QPoint m_pressedAt;

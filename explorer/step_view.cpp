@@ -123,7 +123,8 @@ StepView::StepView(QWidget* parent) : QWidget(parent), m_runTimer(new QTimer(thi
     m_beforePicture->setClickHandler([this, pick](std::uint32_t node) {
         const std::shared_ptr<const TermSnapshot>& term = m_beforePicture->term();
         // A click on a named box opens it, as it does in every picture.
-        const std::vector<std::string> names = m_namesAction->isChecked() && term ? namesOf(*term) : std::vector<std::string>();
+        const std::vector<std::string> names =
+            m_namesAction->isChecked() && term ? namesOf(*term) : std::vector<std::string>();
         if (node < names.size() && !names[node].empty() && !m_beforePicture->opened().count(node))
             return false;
         return pick(node) && chooseAt(node);
@@ -291,7 +292,8 @@ bool StepView::chooseAt(std::uint32_t node) {
     const bool leftmost = *redex == m_session->redexes().front();
     if (!m_session->choose(*redex))
         return false;
-    afterChange(leftmost ? tr("Chosen by hand: the leftmost-outermost redex.") : QString(StepSession::kNotLeftmostNote));
+    afterChange(leftmost ? tr("Chosen by hand: the leftmost-outermost redex.")
+                         : QString(StepSession::kNotLeftmostNote));
     return true;
 }
 
@@ -306,15 +308,17 @@ void StepView::afterChange(const QString& note) {
     m_list->scrollToBottom();
     QString status = note;
     if (!m_session)
-        status = tr("Nothing to step yet: Step runs the program (as Execute, F5) while the explorer is open "
-                    "and steps its term here.");
+        status =
+            tr("Nothing to step yet: Step runs the program (as Execute, F5) while the explorer is open "
+               "and steps its term here.");
     else if (status.isEmpty() && !m_session->cannotStep().empty())
         status = QString::fromStdString(m_session->cannotStep());
     else if (status.isEmpty() && m_session->normalForm())
         status = tr("Normal form after %1 step(s).").arg(m_session->stepsTaken());
     else if (status.isEmpty())
-        status = tr("The redex in blue is the leftmost outermost, which Step contracts; a click on another redex "
-                    "of the term now contracts that one instead.");
+        status =
+            tr("The redex in blue is the leftmost outermost, which Step contracts; a click on another redex "
+               "of the term now contracts that one instead.");
     m_status->setText(status);
     updateActions();
 }
@@ -413,9 +417,9 @@ void StepView::showBefore(const Shown& shown) {
     else
         title = tr("Before step %1%2")
                     .arg(r.number)
-                    .arg(!r.handChosen  ? QString()
-                         : r.leftmost   ? tr(", chosen by hand")
-                                        : tr(", chosen by hand (not the leftmost outermost)"));
+                    .arg(!r.handChosen ? QString()
+                         : r.leftmost  ? tr(", chosen by hand")
+                                       : tr(", chosen by hand (not the leftmost outermost)"));
     m_beforeHeading->setText(heading(title));
 }
 
@@ -446,7 +450,8 @@ void StepView::showAfter(const Shown& shown) {
     m_afterPicture->setTerm(r.after, names, {}, opened);
     m_afterPicture->setTints(std::move(tints));
     m_afterPicture->setFocus(r.result, kReadableNodes);
-    m_afterHeading->setText(heading(shown.next ? tr("After it (what Step makes of it)") : tr("After step %1").arg(r.number)));
+    m_afterHeading->setText(
+        heading(shown.next ? tr("After it (what Step makes of it)") : tr("After step %1").arg(r.number)));
 }
 
 void StepView::updateActions() {
@@ -465,8 +470,9 @@ QString stepsSummary(const Recording& run) {
     if (!run.program)
         return {};
     if (run.strategy != Strategy::LeftmostOutermost)
-        return StepView::tr("The run went pass by pass (%1); here its program is stepped leftmost outermost, "
-                            "one beta step at a time.")
+        return StepView::tr(
+                   "The run went pass by pass (%1); here its program is stepped leftmost outermost, "
+                   "one beta step at a time.")
             .arg(run.strategy == Strategy::NormalOrder ? StepView::tr("normal order")
                                                        : StepView::tr("applicative order"));
     if (run.running || run.passes.empty() || !run.passes.back().ended)

@@ -46,14 +46,6 @@ const QColor kBinderLink(0xd9, 0x7a, 0x00, 80);
 const QColor kMarked(0xff, 0xd5, 0x4f);
 const QColor kBackground(0xfd, 0xfd, 0xfe);
 
-QRectF treeBox(const TreeItem& item, const QFontMetricsF& metrics) {
-    const QPointF centre(kMargin + item.x * kSlot, kMargin + item.y * kLevel + 16);
-    if (item.kind == ItemKind::Application)
-        return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
-    const double width = std::max(30.0, metrics.horizontalAdvance(QString::fromStdString(item.text)) + 18);
-    return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
-}
-
 QFont pictureFont(bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
@@ -61,11 +53,45 @@ QFont pictureFont(bool bold = false) {
     return font;
 }
 
+// The box of a tree item, wide enough for its text in the font it is drawn
+// in (names in bold).
+QRectF treeBox(const TreeItem& item) {
+    static const QFontMetricsF regular(pictureFont());
+    static const QFontMetricsF bold(pictureFont(true));
+    const QPointF centre(kMargin + item.x * kSlot, kMargin + item.y * kLevel + 16);
+    if (item.kind == ItemKind::Application)
+        return QRectF(centre - QPointF(11, 11), QSizeF(22, 22));
+    const QFontMetricsF& metrics = item.kind == ItemKind::Named ? bold : regular;
+    const double width = std::max(30.0, metrics.horizontalAdvance(QString::fromStdString(item.text)) + 18);
+    return QRectF(centre.x() - width / 2, centre.y() - 13, width, 26);
+}
+
+}  // namespace
+
+QFont fittedFont(const QRectF& box, const QString& text, QFont font) {
+    const QRectF room = box.adjusted(1, 1, -1, -1);
+    const QFontMetricsF metrics(font);
+    const double wide = metrics.horizontalAdvance(text);
+    const double scale = std::min({1.0, room.width() / std::max(1.0, wide), room.height() / metrics.height()});
+    if (scale < 1 && font.pixelSize() > 0)
+        font.setPixelSize(std::max(5, static_cast<int>(font.pixelSize() * scale)));
+    return font;
+}
+
+namespace {
+
+void drawWhole(QPainter& p, const QRectF& box, const QString& text, const QFont& font) {
+    p.setFont(fittedFont(box, text, font));
+    p.drawText(box.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextDontClip, text);
+}
+
 }  // namespace
 
 TermPicture::TermPicture(QWidget* parent)
     : QWidget(parent), m_emptyText(QStringLiteral("Select a pass or a reduction to see its term.")) {
     setObjectName(QStringLiteral("TermPicture"));
+    setAccessibleName(QStringLiteral("Term picture"));
+    setAccessibleDescription(QStringLiteral("The selected term drawn as a tree or a lambda diagram"));
     setMouseTracking(false);
     setMinimumSize(160, 120);
     setCursor(Qt::OpenHandCursor);
@@ -183,17 +209,14 @@ void TermPicture::fitToView() {
     update();
 }
 
-std::optional<QPointF> TermPicture::focusPoint() const {
-    return m_focus ? scenePosition(*m_focus) : std::nullopt;
-}
+std::optional<QPointF> TermPicture::focusPoint() const { return m_focus ? scenePosition(*m_focus) : std::nullopt; }
 
 std::optional<QPointF> TermPicture::scenePosition(std::uint32_t node) const {
     auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
     if (m_kind == PictureKind::Tree) {
-        const QFontMetricsF metrics(pictureFont());
         for (const TreeItem& item : m_tree.items)
             if (item.node == node)
-                return treeBox(item, metrics).center();
+                return treeBox(item).center();
         return std::nullopt;
     }
     for (const DiagramBox& box : m_diagram.boxes)
@@ -248,8 +271,9 @@ void TermPicture::paintEvent(QPaintEvent*) {
     if (!m_caption.isEmpty())
         note = m_caption + QStringLiteral(" \u00b7 ") + note;
     if (const std::int64_t elided = elidedNodes(); elided > 0)
-        note += focusedLayout() ? QStringLiteral(" \u00b7 drawn around the step, %1 nodes folded into boxes").arg(elided)
-                                : QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
+        note += focusedLayout()
+                    ? QStringLiteral(" \u00b7 drawn around the step, %1 nodes folded into boxes").arg(elided)
+                    : QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
     note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(m_lastDrawMs, 0, 'f', 1).arg(qRound(m_zoom * 100));
     QFont font = pictureFont();
     font.setPixelSize(11);
@@ -269,11 +293,10 @@ void TermPicture::paintScene(QPainter& p) const {
 
 void TermPicture::paintTree(QPainter& p) const {
     const QFont font = pictureFont();
-    const QFontMetricsF metrics(font);
     std::vector<QRectF> boxes;
     boxes.reserve(m_tree.items.size());
     for (const TreeItem& item : m_tree.items)
-        boxes.push_back(treeBox(item, metrics));
+        boxes.push_back(treeBox(item));
     // Edges first, then the binder links, then the nodes over both.
     p.setPen(QPen(kEdge, 1.6));
     for (std::size_t i = 0; i < m_tree.items.size(); ++i) {
@@ -321,7 +344,7 @@ void TermPicture::paintTree(QPainter& p) const {
             p.drawRoundedRect(box, 8, 8);
         p.setPen(style.text);
         p.setFont(pictureFont(item.kind == ItemKind::Named));
-        p.drawText(box, Qt::AlignCenter, QString::fromStdString(item.text));
+        p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(item.text));
     }
 }
 
@@ -354,7 +377,8 @@ void TermPicture::paintDiagram(QPainter& p) const {
         p.setPen(QColor(0x35, 0x62, 0xc9));
         for (std::size_t i = 0; i < m_diagram.bars.size(); ++i) {
             const QPointF left = at(m_diagram.bars[i].x1, m_diagram.bars[i].y1);
-            p.drawText(QRectF(left.x() + 1, left.y() - 13, 3 * kColumn, 11), Qt::AlignLeft | Qt::AlignBottom,
+            p.drawText(QRectF(left.x() + 1, left.y() - 13, 3 * kColumn, 11),
+                       Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip,
                        QString::fromStdString(m_diagram.binderNames[i].second));
         }
     }
@@ -369,15 +393,14 @@ void TermPicture::paintDiagram(QPainter& p) const {
         p.setBrush(tint ? *tint : style.fill);
         p.drawRoundedRect(r, 3, 3);
         p.setPen(style.text);
-        p.drawText(r, Qt::AlignCenter, QString::fromStdString(box.text));
+        drawWhole(p, r, QString::fromStdString(box.text), font);
     }
 }
 
 std::int64_t TermPicture::hitNode(QPointF s) const {
     if (m_kind == PictureKind::Tree) {
-        const QFontMetricsF metrics(pictureFont());
         for (const TreeItem& item : m_tree.items)
-            if (treeBox(item, metrics).adjusted(-3, -3, 3, 3).contains(s))
+            if (treeBox(item).adjusted(-3, -3, 3, 3).contains(s))
                 return item.node;
         return -1;
     }

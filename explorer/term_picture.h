@@ -24,6 +24,11 @@ namespace qel::explorer {
 
 enum class PictureKind { Tree, Diagram };
 
+// The font in which `text` fits `box` whole, inside a pixel of margin: the
+// given one, or a smaller size of it where the box is narrow or low (no
+// smaller than 5 pixels).
+QFont fittedFont(const QRectF& box, const QString& text, QFont font);
+
 class TermPicture final : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +61,7 @@ public:
         m_emptyText = text;
         update();
     }
+    const QString& emptyText() const { return m_emptyText; }
     void setKind(PictureKind kind);
     PictureKind kind() const { return m_kind; }
     void setShowRenaming(bool on);

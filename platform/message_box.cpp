@@ -34,6 +34,7 @@ QMessageBox::StandardButtons toQt(MessageButtons buttons) {
     case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::RetryDiscardCancel: return QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel;
     case MessageButtons::Ok: break;
     }
     return QMessageBox::Ok;
@@ -44,6 +45,8 @@ MessageResult fromQt(int button) {
     case QMessageBox::Cancel: return MessageResult::Cancel;
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;
+    case QMessageBox::Retry: return MessageResult::Retry;
+    case QMessageBox::Discard: return MessageResult::Discard;
     default: return MessageResult::Ok;
     }
 }
@@ -110,6 +113,7 @@ MessageResult printMessageToStderr(const Message& message) {
     switch (message.buttons) {
     case MessageButtons::YesNo:
     case MessageButtons::YesNoCancel: return MessageResult::No;
+    case MessageButtons::RetryDiscardCancel: return MessageResult::Cancel;
     case MessageButtons::OkCancel:
     case MessageButtons::Ok: break;
     }

@@ -13,8 +13,8 @@ namespace qel {
 class RunConsole;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MessageResult { Ok, Cancel, Yes, No };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryDiscardCancel };
+enum class MessageResult { Ok, Cancel, Yes, No, Retry, Discard };
 
 struct Message {
     QString text;
@@ -39,7 +39,8 @@ using MessageHandler = std::function<MessageResult(const Message&)>;
 void setMessageHandler(MessageHandler handler);
 
 // Handler that writes each message as one line to standard error and answers
-// with the default button (OK, or Yes/No boxes with No).
+// with the default button (OK, No in Yes/No boxes, Cancel where Retry and
+// Discard are offered).
 MessageResult printMessageToStderr(const Message& message);
 
 // Text of a system error number in the user's language.

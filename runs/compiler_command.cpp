@@ -52,6 +52,23 @@ CompilerSettings readCompilerSettings() {
     return s;
 }
 
+CompilerSettings withLibraryFolders(CompilerSettings settings, const std::vector<std::string>& folders,
+                                    std::vector<std::string>* left) {
+    std::string path;
+    for (const std::string& folder : folders) {
+        if (folder.find_first_of(":;") != std::string::npos) {
+            if (left)
+                left->push_back(folder);
+            continue;
+        }
+        path += folder + ";";
+    }
+    settings.libraryPath = path + settings.libraryPath;
+    if (!settings.libraryPath.empty() && settings.libraryPath.back() == ';')
+        settings.libraryPath.pop_back();
+    return settings;
+}
+
 CompilerCommand makeCompilerCommand(const std::string& folder, const std::string& sourcePath,
                                     const CompilerSettings& settings, const std::string& searchPath) {
     CompilerCommand command;
@@ -77,9 +94,14 @@ CompilerCommand makeCompilerCommand(const std::string& folder, const std::string
     return command;
 }
 
-CompilerCommand makeCompilerCommand(const std::string& folder, const std::string& sourcePath) {
+CompilerCommand makeCompilerCommand(const std::string& folder, const std::string& sourcePath,
+                                    const CompilerSettings& settings) {
     const char* path = std::getenv("PATH");
-    return makeCompilerCommand(folder, sourcePath, readCompilerSettings(), path ? path : "");
+    return makeCompilerCommand(folder, sourcePath, settings, path ? path : "");
+}
+
+CompilerCommand makeCompilerCommand(const std::string& folder, const std::string& sourcePath) {
+    return makeCompilerCommand(folder, sourcePath, readCompilerSettings());
 }
 
 std::string programFolder() { return layout::current().programs.string(); }

@@ -23,6 +23,12 @@ struct CompilerSettings {
 // the settings store in that order.
 CompilerSettings readCompilerSettings();
 
+// The settings with `folders` searched before the library path.  A folder
+// whose name holds a separator of the path (":" or ";") cannot be named in
+// it and is left out; it is returned in `left` (when given).
+CompilerSettings withLibraryFolders(CompilerSettings settings, const std::vector<std::string>& folders,
+                                    std::vector<std::string>* left = nullptr);
+
 struct CompilerCommand {
     std::string program;  // full path of vrk
     std::vector<std::string> arguments;
@@ -39,7 +45,9 @@ struct CompilerCommand {
 CompilerCommand makeCompilerCommand(const std::string& programFolder, const std::string& sourcePath,
                                     const CompilerSettings& settings, const std::string& searchPath);
 
-// As above with the settings read now and the process's PATH.
+// As above with the process's PATH, and the settings read now when none are given.
+CompilerCommand makeCompilerCommand(const std::string& programFolder, const std::string& sourcePath,
+                                    const CompilerSettings& settings);
 CompilerCommand makeCompilerCommand(const std::string& programFolder, const std::string& sourcePath);
 
 // The folder of qel and vrk that were installed with the running program

@@ -108,16 +108,18 @@ std::vector<std::string> linesOf(const TypedDefinitions& typed) {
     return lines;
 }
 
-vrk::Options optionsFor(const std::vector<vrk::RootSource>& sources) {
-    return compilerOptionsFromSettings(sources.empty() ? std::string(vrk::kTermName) : sources.front().displayName);
+// The options a compile of the workspace would have, its library folders first.
+vrk::Options optionsFor(const std::vector<vrk::RootSource>& sources, const std::vector<std::string>& libraryFolders) {
+    return compilerOptionsFromSettings(sources.empty() ? std::string(vrk::kTermName) : sources.front().displayName,
+                                       libraryFolders);
 }
 
 EvaluationOutcome runTerm(CProjectBuild& build, const std::shared_ptr<RunConsole>& console, const std::string& term,
                           const std::vector<vrk::RootSource>& sources, const TypedDefinitions& typed) {
     EvaluationOutcome outcome;
-    const vrk::Options options = optionsFor(sources);
-    const vrk::MemoryCompile result = vrk::compileTerm(term, withTypedDefinitions(sources, typed, options), options,
-                                                       compilerStandardDirs());
+    const vrk::Options options = optionsFor(sources, build.LibraryFolders());
+    const vrk::MemoryCompile result =
+        vrk::compileTerm(term, withTypedDefinitions(sources, typed, options), options, compilerStandardDirs());
     auto folder = std::make_shared<PrivateRunFolder>();
     const std::string compiled = result.status == 0 ? folder->Write("eval.vrk", result.compiled) : std::string();
     if (compiled.empty()) {
@@ -128,13 +130,13 @@ EvaluationOutcome runTerm(CProjectBuild& build, const std::shared_ptr<RunConsole
     }
     // The folder goes when the run is over and the callback is released.
     outcome.started = build.StartExecution(
-        compiled, [folder] {}, messageLines(result),
-        console ? std::make_shared<TranscriptConsole>(console) : nullptr);
+        compiled, [folder] {}, messageLines(result), console ? std::make_shared<TranscriptConsole>(console) : nullptr);
     return outcome;
 }
 
 EvaluationOutcome define(const std::shared_ptr<RunConsole>& console, const std::string& line,
-                         const std::vector<vrk::RootSource>& sources, const TypedDefinitions& before) {
+                         const std::vector<vrk::RootSource>& sources, const TypedDefinitions& before,
+                         const std::vector<std::string>& libraryFolders) {
     EvaluationOutcome outcome;
     const std::string name = definedName(line);
     if (name.empty()) {
@@ -143,7 +145,7 @@ EvaluationOutcome define(const std::shared_ptr<RunConsole>& console, const std::
         return outcome;
     }
     const TypedDefinitions typed = withDefinition(before, name, line);
-    const vrk::Options options = optionsFor(sources);
+    const vrk::Options options = optionsFor(sources, libraryFolders);
     // The definition is compiled with everything else a term sees, by naming it.
     const vrk::MemoryCompile result =
         vrk::compileTerm(name, withTypedDefinitions(sources, typed, options), options, compilerStandardDirs());
@@ -249,8 +251,7 @@ std::string evaluationMessages(const std::string& line, const vrk::MemoryCompile
             carets.resize(column + 1, ' ');
         carets[column] = '^';
     }
-    return (carets.empty() ? std::string() : carets + "\n") + messageLines(result) + lastLine(result.transcript) +
-           "\n";
+    return (carets.empty() ? std::string() : carets + "\n") + messageLines(result) + lastLine(result.transcript) + "\n";
 }
 
 // ---- the evaluation line ----
@@ -263,7 +264,7 @@ EvaluationOutcome evaluateLine(CProjectBuild& build, const std::shared_ptr<RunCo
     if (line.starts_with(':'))
         return command(console, line, sources, typed);
     if (isDefineLine(line))
-        return define(console, line, sources, typed);
+        return define(console, line, sources, typed, build.LibraryFolders());
     return runTerm(build, console, line, sources, typed);
 }
 

@@ -15,16 +15,15 @@ namespace qel {
 namespace {
 // How long the exit prompt waits for a forced run's thread to be gone.
 constexpr int kForceExitWaitMs = 2000;
+}  // namespace
 
-// The interpreter's settings as the store holds them at the moment of Execute.
-RunOptions readRunOptions() {
+RunOptions storedRunOptions() {
     return runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
                                   [](const settings::Key& key) { return settings::readUnsigned64(key); });
 }
-}  // namespace
 
 InterpreterRun::InterpreterRun(std::string fileName, Links links)
-    : m_links(std::move(links)), m_interpreter(std::move(fileName), readRunOptions(), *this) {}
+    : m_links(std::move(links)), m_interpreter(std::move(fileName), storedRunOptions(), *this) {}
 
 InterpreterRun::~InterpreterRun() = default;
 

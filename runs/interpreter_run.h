@@ -21,6 +21,10 @@ namespace qel {
 class RunConsole;
 class WorkerThread;
 
+// The interpreter's settings as the store holds them now: what an
+// execution started now would run with.
+RunOptions storedRunOptions();
+
 class InterpreterRun final : public KillableRun, public RunHost, public std::enable_shared_from_this<InterpreterRun> {
 public:
     struct Links {

@@ -17,8 +17,9 @@ vrk::Options optionsOf(const CompilerCommand& command, const std::string& source
 
 }  // namespace
 
-vrk::Options compilerOptionsFromSettings(const std::string& sourcePath) {
-    return optionsOf(makeCompilerCommand(programFolder(), sourcePath), sourcePath);
+vrk::Options compilerOptionsFromSettings(const std::string& sourcePath,
+                                         const std::vector<std::string>& libraryFolders) {
+    return compilerOptionsFrom(sourcePath, withLibraryFolders(readCompilerSettings(), libraryFolders));
 }
 
 vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSettings& settings) {

@@ -16,8 +16,10 @@ namespace qel {
 
 // The compiler's options as vrk would receive them now for `sourcePath`
 // (the settings "FCCode", "NoOptimizing", "Verbose", "NoWarnings",
-// "LibraryPath").
-vrk::Options compilerOptionsFromSettings(const std::string& sourcePath);
+// "LibraryPath"), with the workspace's `libraryFolders` searched before the
+// library path.
+vrk::Options compilerOptionsFromSettings(const std::string& sourcePath,
+                                         const std::vector<std::string>& libraryFolders = {});
 // The same with the given compiler settings in place of the stored ones.
 vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSettings& settings);
 

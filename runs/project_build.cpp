@@ -29,12 +29,8 @@ QString swapAt(const QString& path, std::string_view marker, std::string_view re
     return QString::fromStdString(kinds::swapInName(path.toStdString(), marker, replacement));
 }
 
-// The file name without its folders and without its last extension.
-QString bareName(const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
+// The file name without its folders.
+QString fileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 void box(const QString& text) { qel::showMessage(text, qel::MessageIcon::Warning); }
 
@@ -158,8 +154,13 @@ CProjectBuild::MenuState CProjectBuild::Menu() const {
     const ProjectEditorView* editor = m_project.GetLastEditorView();
     const QString path = editor ? editor->GetFilePath() : QString();
     if (!path.isEmpty()) {
-        menu.compileText = QStringLiteral("&Compile ") + bareName(path) + QStringLiteral(".lcp\tF7");
-        menu.executeText = QStringLiteral("E&xecute ") + bareName(path) + QStringLiteral(".vrk\tF5");
+        // The texts name what the commands would take now; where that is
+        // no program they keep the menu's own text.
+        const QString compiled = CompiledProgramOf(ChooseFor(path, ProgramFor::Execute));
+        if (const QString source = ChooseFor(path, ProgramFor::Compile).path; nameHas(source, kLambdaProgram))
+            menu.compileText = QStringLiteral("&Compile ") + fileName(source) + QStringLiteral("\tF7");
+        if (!compiled.isEmpty())
+            menu.executeText = QStringLiteral("E&xecute ") + fileName(compiled) + QStringLiteral("\tF5");
         menu.compile = menu.execute = menu.check = !state.interpreter && !state.checks;
         if (nameHas(path, vrk::kTestFileMarker))
             menu.checkText = QStringLiteral("Chec&k ") + QFileInfo(path).fileName() + QStringLiteral("\tF8");
@@ -175,10 +176,9 @@ CProjectBuild::MenuState CProjectBuild::Menu() const {
 
 // ---- commands ----
 
-CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
-    const ProjectEditorView* editor = m_project.GetEditorView();
+CProjectBuild::ProgramChoice CProjectBuild::ChooseFor(const QString& editorPath, ProgramFor command) const {
     ProgramChoice choice;
-    choice.path = editor ? editor->GetFilePath() : QString();
+    choice.path = editorPath;
     if (nameHas(choice.path, kCompiledProgram)) {
         if (command == ProgramFor::Execute) {
             choice.compiled = true;
@@ -188,10 +188,26 @@ CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
             choice.path = swapAt(choice.path, kCompiledProgram, kLambdaProgram);
     }
     if (!nameHas(choice.path, kLambdaProgram) && qel::settings::read(qel::settings::UseLastShownProgram) != 0) {
-        choice.path = m_project.GetProgramToRun();
+        // The workspace's program to run: the editor's file, or the last
+        // lambda program shown when there is one.
+        if (!editorPath.isEmpty() && !m_project.GetLastShownProgram().isEmpty())
+            choice.path = m_project.GetLastShownProgram();
+        else
+            choice.path = editorPath;
         choice.substituted = true;
     }
     return choice;
+}
+
+CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
+    const ProjectEditorView* editor = m_project.GetEditorView();
+    return ChooseFor(editor ? editor->GetFilePath() : QString(), command);
+}
+
+QString CProjectBuild::CompiledProgramOf(const ProgramChoice& choice) {
+    if (choice.compiled)
+        return choice.path;
+    return nameHas(choice.path, kLambdaProgram) ? swapAt(choice.path, kLambdaProgram, kCompiledProgram) : QString();
 }
 
 CProjectBuild::ProgramChoice CProjectBuild::TakeEditorProgram(ProjectEditorView& editor, ProgramFor command) {
@@ -278,8 +294,7 @@ void CProjectBuild::Execute() {
     StartExecution(path.toStdString(), {}, StaleNote(path).toStdString());
 }
 bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                                   const std::string& preamble,
-                                   const std::shared_ptr<qel::RunConsole>& appendThrough) {
+                                   const std::string& preamble, const std::shared_ptr<qel::RunConsole>& appendThrough) {
     if (!appendThrough)
         ClearConsole();
     const std::shared_ptr<qel::RunConsole> console = m_project.Console();
@@ -292,9 +307,10 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
         if (afterEnd)
             afterEnd();
     };
-    auto run = std::make_shared<qel::InterpreterRun>(
-        compiledPath,
-        qel::InterpreterRun::Links{appendThrough ? appendThrough : console, ended, m_observer ? m_observer() : nullptr});
+    auto run =
+        std::make_shared<qel::InterpreterRun>(compiledPath,
+                                              qel::InterpreterRun::Links{appendThrough ? appendThrough : console, ended,
+                                                                         m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;
@@ -331,12 +347,7 @@ void CProjectBuild::Pause() {
     }
 }
 
-QString CProjectBuild::CompiledProgramPath() {
-    const ProgramChoice choice = ChooseProgram(ProgramFor::Execute);
-    if (choice.compiled)
-        return choice.path;
-    return nameHas(choice.path, kLambdaProgram) ? swapAt(choice.path, kLambdaProgram, kCompiledProgram) : QString();
-}
+QString CProjectBuild::CompiledProgramPath() { return CompiledProgramOf(ChooseProgram(ProgramFor::Execute)); }
 
 std::function<void()> CProjectBuild::PauseHandle() const {
     std::weak_ptr<RunBook> weak = m_book;
@@ -448,9 +459,19 @@ QString CProjectBuild::StaleNote(const QString& compiledPath) const {
 // ---- the compiler launch ----
 
 int CProjectBuild::RunCompiler(const QString& sourcePath, CompileFor purpose) {
-    const qel::CompilerCommand command = qel::makeCompilerCommand(qel::programFolder(), sourcePath.toStdString());
+    // The workspace's library folders come first, so that what the tree
+    // shows under "Libraries" is what an include finds.
+    std::vector<std::string> unnamed;
+    const qel::CompilerSettings settings =
+        qel::withLibraryFolders(qel::readCompilerSettings(), qel::libraryFoldersOf(m_project), &unnamed);
+    const qel::CompilerCommand command =
+        qel::makeCompilerCommand(qel::programFolder(), sourcePath.toStdString(), settings);
     qel::CompilerRunLinks links;
     links.console = m_project.Console();
+    if (links.console)
+        for (const std::string& folder : unnamed)
+            links.console->consolePrintf("The library folder " + folder +
+                                         " is not searched: its name holds \":\" or \";\".\n");
     const bool compile = purpose == CompileFor::Compile;
     if (compile) {
         links.compilerDone = EditorNotice();
@@ -481,6 +502,13 @@ std::function<void()> CProjectBuild::EditorNotice() {
                 live->NotifyEditor();
         });
     };
+}
+
+std::vector<std::string> qel::libraryFoldersOf(const CProject& project) {
+    std::vector<std::string> folders;
+    for (const QString& folder : project.LibraryFolders())
+        folders.push_back(folder.toStdString());
+    return folders;
 }
 
 // ---- the document ----

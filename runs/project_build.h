@@ -23,12 +23,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qel {
 class CheckSession;
 class InterpreterRun;
 class RunConsole;
 class RunHost;
+// The folders of the workspace's library entries as the compiler takes them.
+std::vector<std::string> libraryFoldersOf(const CProject& project);
 struct CheckReport;
 }  // namespace qel
 
@@ -54,10 +58,11 @@ public:
 
     // What the Build menu offers now.  Compile and Execute need a file in
     // the editor and no execution going on; their texts then name the file
-    // ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"), else they are
-    // empty.  Build needs a program or its "Input" selected in the tree.
-    // Pause and Stop need an execution that has not been asked to stop; Stop
-    // also ends checks.  While checks run, Compile, Execute and Check wait.
+    // each would take ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"),
+    // else they are empty (the menu's own texts).  Build needs a program or
+    // its "Input" selected in the tree.  Pause and Stop need an execution
+    // that has not been asked to stop; Stop also ends checks.  While checks
+    // run, Compile, Execute and Check wait.
     struct MenuState {
         bool compile = false;
         bool build = false;
@@ -106,6 +111,9 @@ public:
     std::function<void()> PauseHandle() const;
     // The compiled program that Execute would run now, or empty.
     QString CompiledProgramPath();
+    // The folders of the workspace's library entries, searched by its
+    // compiles before the library path.
+    std::vector<std::string> LibraryFolders() const { return qel::libraryFoldersOf(m_project); }
 
     // The checks going on, or null; the report of the last Check that ended.
     std::shared_ptr<qel::CheckSession> Checks() const;
@@ -129,7 +137,10 @@ private:
         bool compiled = false;
         bool substituted = false;
     };
+    ProgramChoice ChooseFor(const QString& editorPath, ProgramFor command) const;
     ProgramChoice ChooseProgram(ProgramFor command);
+    // The compiled program a choice for Execute runs; empty for none.
+    static QString CompiledProgramOf(const ProgramChoice& choice);
     // Step one of Compile and Execute: the editor saves its text, the file
     // is chosen, and the editor loads a substituted one.
     ProgramChoice TakeEditorProgram(ProjectEditorView& editor, ProgramFor command);

@@ -287,8 +287,14 @@ bool CChildFrame::isLastWindowOfItsWorkspace() const {
     });
 }
 
+bool CChildFrame::QueryClose() {
+    if (!m_pProject)
+        return !m_views.editor || m_views.editor->WriteBackBeforeClosing();
+    return m_pProject->CanCloseWindow(isLastWindowOfItsWorkspace(), m_views.editorLink);
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    if (m_pProject && !m_pProject->CanCloseWindow(isLastWindowOfItsWorkspace())) {
+    if (!QueryClose()) {
         event->ignore();
         return;
     }

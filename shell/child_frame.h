@@ -88,6 +88,11 @@ public:
     void InsertProgram();
     void InsertFile();
 
+    // Whether the window may close now: not during an execution; its editor
+    // writes its text back first (the user may refuse when that fails); the
+    // last window of a workspace offers to save it.
+    bool QueryClose();
+
     // Restored (not maximized), a window takes at least three quarters of the
     // workspace area: room for the console's height and an editor of useful
     // size below the caption. Cascade sizes the windows by this too.

@@ -16,6 +16,7 @@
 #include "shell/qel_app.h"
 #include "shell/recent_file_list.h"
 #include "shell/status_bar.h"
+#include "shell/text_field_keys.h"
 #include "workspace/project.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <memory>
 
@@ -75,6 +77,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QM
     setAcceptDrops(true);
     // Right clicks over the bars are seen before any widget handles them.
     qApp->installEventFilter(this);
+    new CTextFieldKeys(this);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
     RestoreBarState();
     updateMenus();
@@ -269,7 +272,7 @@ void CMainFrame::updateTitle() {
     if (child && child->isMaximized())
         title = QStringLiteral("%1 - [%2]").arg(app, child->windowTitle());
     else if (const CProject* project = ActiveWorkspace())
-        title = app + QStringLiteral(" - ") + project->GetTitle();
+        title = app + QStringLiteral(" - ") + project->GetCaption();
     if (windowTitle() != title)
         setWindowTitle(title);
 }
@@ -450,6 +453,58 @@ void CMainFrame::showHelpText(const QString& markdown) {
     // Without a window manager a new window gets no keyboard by itself;
     // with it, Escape closes the help.
     window->activateWindow();
+}
+
+// A window that leaves the maximized state returns to a place wholly on the
+// screen: its title bar never above the top, its frame within the free area.
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    // The window manager puts the window back in a few steps; each is
+    // looked at, and the first that leaves the screen is set right.
+    if (change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen) &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        m_nFrameChecks = kFrameChecks;
+        QTimer::singleShot(0, this, &CMainFrame::keepFrameOnScreen);
+    }
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    checkFrameAfterRestore();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    checkFrameAfterRestore();
+}
+
+void CMainFrame::checkFrameAfterRestore() {
+    if (m_nFrameChecks <= 0)
+        return;
+    --m_nFrameChecks;
+    QTimer::singleShot(0, this, &CMainFrame::keepFrameOnScreen);
+}
+
+void CMainFrame::keepFrameOnScreen() {
+    const QScreen* shown = screen();
+    if (!shown || isMaximized() || isMinimized())
+        return;
+    const QRect free = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+
+    if (free.contains(frame))
+        return;
+    m_nFrameChecks = 0;
+    // The frame's own parts (title bar, borders) around the client area.
+    const QSize decoration = frame.size() - size();
+    const QSize client = size().boundedTo(free.size() - decoration);
+    resize(client);
+    const QSize outer = client + decoration;
+    move(std::clamp(frame.left(), free.left(), free.right() + 1 - outer.width()),
+         std::clamp(frame.top(), free.top(), free.bottom() + 1 - outer.height()));
 }
 
 // ---- closing and dropping ----

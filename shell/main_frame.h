@@ -62,8 +62,11 @@ public:
     // Asks every window of the workspace whether it may close, then closes
     // them; false when one refused.
     bool CloseWorkspace(CProject* project);
-    // Offers to save every modified workspace; false when the user cancels.
+    // Every editor writes its text back (asking when that fails), then every
+    // modified workspace is offered for saving; false when the user cancels.
     bool SaveAllModified();
+    // Every editor writes its text back; a failure is only reported.
+    void SaveEditorsWithoutAsking();
     // Closes every workspace window without asking (the program ends).
     void CloseAllWorkspaces();
 
@@ -98,6 +101,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -153,6 +159,8 @@ private:
     void showHelpText(const QString& markdown);
     BarClick barClickOver(const QWidget* widget) const;
     void reactivateAfter(QWidget* closed);
+    void keepFrameOnScreen();
+    void checkFrameAfterRestore();
 
     CChildFrame* makeWindow(CProject* project);
     void placeWindow(CChildFrame* window);
@@ -177,4 +185,7 @@ private:
     QPointer<QDialog> m_pHelpWindow;
     QPointer<CProject> m_pActiveWorkspace;
     int m_nCurrentMenu = 0;
+    // Geometry changes still to look at after the window left the maximized state.
+    static constexpr int kFrameChecks = 4;
+    int m_nFrameChecks = 0;
 };

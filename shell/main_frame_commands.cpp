@@ -110,7 +110,6 @@ void CMainFrame::connectActions() {
         {ID_EDIT_FIND, &CInputWindow::OpenFind},
         {ID_EDIT_FIND_NEXT, &CInputWindow::FindNext},
         {ID_EDIT_REPLACE, &CInputWindow::OpenReplace},
-        {ID_EDITOR_SAVE, &CInputWindow::SaveFile},
         {ID_PRINT, &CInputWindow::PrintFile},
         {ID_PRINT_PREVIEW, &CInputWindow::PreviewFile},
     };
@@ -120,6 +119,10 @@ void CMainFrame::connectActions() {
                 (active->*slot)();
         });
 
+    connect(Action(ID_EDITOR_SAVE), &QAction::triggered, this, [this] {
+        if (CInputWindow* active = activeMdiChild() ? activeMdiChild()->ActiveEditor() : nullptr)
+            active->SaveFile();
+    });
     connect(Action(ID_WINDOW_CASCADE), &QAction::triggered, m_pMdiArea, &QMdiArea::cascadeSubWindows);
     connect(Action(ID_WINDOW_TILE), &QAction::triggered, m_pMdiArea, &QMdiArea::tileSubWindows);
     connect(Action(ID_EXIT), &QAction::triggered, this, &QWidget::close);
@@ -178,8 +181,8 @@ void CMainFrame::updateEditActions(const CChildFrame* child) {
         Action(id)->setEnabled(enabled);
 }
 
-// The Build menu's texts name the editor's file; without one they are the
-// menu's own.  The run indicator follows the active workspace.
+// The Build menu's texts name the file each command would take; without
+// one they are the menu's own.  The run indicator follows the active workspace.
 void CMainFrame::updateBuildActions(CProject* project) {
     const CProjectBuild* build = buildOf(project);
     const CProjectBuild::MenuState menu = build ? build->Menu() : CProjectBuild::MenuState{};
@@ -191,10 +194,8 @@ void CMainFrame::updateBuildActions(CProject* project) {
     setEnabled({ID_CHECK}, menu.check);
     Action(ID_CHECK)->setText(menu.checkText.isEmpty() ? workspaceMenuText(ID_CHECK) : menu.checkText);
     Action(ID_PAUSE)->setChecked(menu.paused);
-    if (!menu.compileText.isEmpty())
-        Action(ID_COMPILE)->setText(menu.compileText);
-    if (!menu.executeText.isEmpty())
-        Action(ID_EXECUTE)->setText(menu.executeText);
+    Action(ID_COMPILE)->setText(menu.compileText.isEmpty() ? workspaceMenuText(ID_COMPILE) : menu.compileText);
+    Action(ID_EXECUTE)->setText(menu.executeText.isEmpty() ? workspaceMenuText(ID_EXECUTE) : menu.executeText);
     if (project)
         qel::app::runIndicatorSync(project->GetRunState().running(), project->GetRunState().paused);
 }

@@ -111,7 +111,7 @@ void CMainFrame::watchWindow(CChildFrame* window) {
 void CMainFrame::updateCaptions(const CProject* project) {
     const QList<CChildFrame*> windows = windowsOf(project);
     for (int i = 0; i < windows.size(); ++i) {
-        QString caption = project->GetTitle();
+        QString caption = project->GetCaption();
         if (windows.size() > 1)
             caption += QStringLiteral(":%1").arg(i + 1);
         windows[i]->setWindowTitle(caption);
@@ -217,11 +217,11 @@ CChildFrame* CMainFrame::NewWindow(CProject* project) {
 }
 
 bool CMainFrame::CloseWorkspace(CProject* project) {
-    // Each window asks the workspace in turn; the last one offers to save.
+    // Each window asks in turn; the last one offers to save the workspace.
     QList<CChildFrame*> windows = windowsOf(project);
     while (!windows.isEmpty()) {
         CChildFrame* window = windows.takeLast();
-        if (!project->CanCloseWindow(windows.isEmpty()))
+        if (!window->QueryClose())
             return false;
         delete window;
     }
@@ -229,10 +229,20 @@ bool CMainFrame::CloseWorkspace(CProject* project) {
 }
 
 bool CMainFrame::SaveAllModified() {
+    // The editors' text first: a workspace asked about afterwards may name
+    // a file that only then holds what was typed.
+    for (CChildFrame* window : ChildFrames())
+        if (!window->EditorView()->WriteBackBeforeClosing())
+            return false;
     for (CProject* project : Workspaces())
         if (!project->SaveModified())
             return false;
     return true;
+}
+
+void CMainFrame::SaveEditorsWithoutAsking() {
+    for (CChildFrame* window : ChildFrames())
+        window->EditorView()->SaveFile();
 }
 
 void CMainFrame::CloseAllWorkspaces() {

@@ -79,11 +79,16 @@ QPrinter* CQelApp::Printer() {
     return m_pPrinter.get();
 }
 
-// The session manager asks before the user logs out.
+// The session manager asks before the user logs out.  Where it allows no
+// questions, the editors' text is still written back.
 void CQelApp::ConnectSession() {
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!m_pMainFrame || !manager.allowsInteraction())
+        if (!m_pMainFrame)
             return;
+        if (!manager.allowsInteraction()) {
+            m_pMainFrame->SaveEditorsWithoutAsking();
+            return;
+        }
         const bool ok = QueryEndSession();
         manager.release();
         if (!ok)
@@ -129,9 +134,12 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     });
 
     // Without a window manager a maximize request does nothing; the window
-    // then at least covers the screen's free area.
-    if (QScreen* screen = m_pMainFrame->screen())
-        m_pMainFrame->setGeometry(screen->availableGeometry());
+    // then at least covers the screen's free area.  The position is the
+    // frame's, so that a window manager's title bar stays on the screen.
+    if (QScreen* screen = m_pMainFrame->screen()) {
+        m_pMainFrame->move(screen->availableGeometry().topLeft());
+        m_pMainFrame->resize(screen->availableGeometry().size());
+    }
     m_pMainFrame->showMaximized();
     // Keys work at once, also where no window manager hands out the focus.
     m_pMainFrame->activateWindow();

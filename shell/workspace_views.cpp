@@ -29,8 +29,13 @@ public:
     CEditorLink(CInputWindow* editor, CProject* project) : m_pEditor(editor), m_pProject(project) {
         project->AddView(static_cast<ProjectEditorView*>(this));
         editor->SetHost(this);
+        m_unsavedWatch = QObject::connect(editor, &CInputWindow::unsavedTextChanged, project, [this](bool unsaved) {
+            if (m_pProject)
+                m_pProject->SetEditorUnsaved(this, unsaved);
+        });
     }
     ~CEditorLink() override {
+        QObject::disconnect(m_unsavedWatch);
         if (m_pEditor)
             m_pEditor->SetHost(nullptr);
         if (m_pProject)
@@ -39,7 +44,7 @@ public:
 
     // ProjectEditorView
     bool LoadFile(const QString& path) override {
-        if (!m_pEditor)
+        if (!m_pEditor || !m_pEditor->WriteBackBeforeClosing())
             return false;
         if (!isShowableFile(path)) {
             refuseFile(path);
@@ -48,11 +53,8 @@ public:
         m_pEditor->LoadFile(path);
         return !m_pEditor->GetFilePath().isEmpty() && m_pEditor->isEnabled();
     }
-    bool SaveFile() override {
-        if (m_pEditor)
-            m_pEditor->SaveFile();
-        return true;
-    }
+    bool SaveFile() override { return !m_pEditor || m_pEditor->SaveFile(); }
+    bool WriteBackBeforeClosing() override { return !m_pEditor || m_pEditor->WriteBackBeforeClosing(); }
     void CloseFile(const QString& path) override {
         if (m_pEditor)
             m_pEditor->CloseFile(path);
@@ -105,7 +107,8 @@ public:
             frame->SetActiveView(qel::ViewKind::Editor);
     }
     vrk::Options CompilerOptions(const QString& path) const override {
-        return qel::compilerOptionsFromSettings(path.toStdString());
+        return qel::compilerOptionsFromSettings(path.toStdString(), m_pProject ? qel::libraryFoldersOf(*m_pProject)
+                                                                               : std::vector<std::string>{});
     }
     std::vector<std::filesystem::path> StandardLibraryDirs() const override { return qel::compilerStandardDirs(); }
     bool ShowFile(const QString& path) override {
@@ -161,6 +164,7 @@ private:
 
     QPointer<CInputWindow> m_pEditor;
     QPointer<CProject> m_pProject;
+    QMetaObject::Connection m_unsavedWatch;
 };
 
 // The console's handle as one of the document's consoles, and the document
@@ -230,7 +234,9 @@ WorkspaceViews createWorkspaceViews(CProject* project) {
     views.editor = new CInputWindow();
     views.console = new CIoView();
     if (project) {
-        views.links.push_back(std::make_shared<CEditorLink>(views.editor, project));
+        auto editorLink = std::make_shared<CEditorLink>(views.editor, project);
+        views.editorLink = editorLink.get();
+        views.links.push_back(std::move(editorLink));
         views.links.push_back(std::make_shared<CConsoleLink>(views.console, project));
     }
     views.consolePane = createConsolePane(views.console, project, views.editor);

@@ -15,6 +15,7 @@ class CInputWindow;
 class CIoView;
 class CProject;
 class CProjectView;
+class ProjectEditorView;
 
 struct WorkspaceViews {
     CProjectView* tree = nullptr;
@@ -23,6 +24,8 @@ struct WorkspaceViews {
     // What the window shows in the console's place: the console with the
     // evaluation line under it (the console alone when there is no line).
     QWidget* consolePane = nullptr;
+    // The editor as the document knows it (nullptr without a document).
+    ProjectEditorView* editorLink = nullptr;
     // The links to the document, which live as long as the window.
     std::vector<std::shared_ptr<void>> links;
 };

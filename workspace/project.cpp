@@ -85,6 +85,19 @@ void CProject::SetTitle(const QString& title) {
     emit titleChanged(m_strTitle);
 }
 
+QString CProject::GetCaption() const {
+    return m_unsavedEditors.empty() ? m_strTitle : m_strTitle + QStringLiteral(" *");
+}
+
+void CProject::SetEditorUnsaved(const ProjectEditorView* editor, bool unsaved) {
+    const bool before = !m_unsavedEditors.empty();
+    std::erase(m_unsavedEditors, editor);
+    if (unsaved)
+        m_unsavedEditors.push_back(editor);
+    if (before != !m_unsavedEditors.empty())
+        emit titleChanged(m_strTitle);
+}
+
 void CProject::SetPathName(const QString& path) { m_strPathName = path; }
 
 void CProject::SetModifiedFlag(bool modified) {
@@ -103,7 +116,10 @@ void CProject::SetRunState(const WorkspaceRunState& state) {
 
 void CProject::AddView(ProjectEditorView* editor) { addOnce(m_editors, editor); }
 void CProject::AddView(ProjectTreeView* tree) { addOnce(m_trees, tree); }
-void CProject::RemoveView(ProjectEditorView* editor) { removeFrom(m_editors, editor); }
+void CProject::RemoveView(ProjectEditorView* editor) {
+    removeFrom(m_editors, editor);
+    SetEditorUnsaved(editor, false);
+}
 void CProject::RemoveView(ProjectTreeView* tree) { removeFrom(m_trees, tree); }
 
 void CProject::AddConsole(std::shared_ptr<qel::RunConsole> console) {
@@ -289,6 +305,8 @@ QString CProject::AskSavePath() const {
 }
 
 bool CProject::DoSave(const QString& path) {
+    for (ProjectEditorView* editor : std::vector<ProjectEditorView*>(m_editors))
+        editor->SaveFile();
     const QString target = path.isEmpty() ? AskSavePath() : path;
     if (target.isEmpty() || !OnSaveDocument(target))
         return false;
@@ -318,11 +336,13 @@ bool CProject::SaveModified() {
     }
 }
 
-bool CProject::CanCloseWindow(bool lastWindow) {
+bool CProject::CanCloseWindow(bool lastWindow, ProjectEditorView* windowEditor) {
     if (m_runState.executing) {
         showFileMessage(QStringLiteral("There is still a thread running.\nCan't close now."));
         return false;
     }
+    if (windowEditor && !windowEditor->WriteBackBeforeClosing())
+        return false;
     return !lastWindow || SaveModified();
 }
 
@@ -418,6 +438,17 @@ QString CProject::GetProgramToRun() {
         !m_strLastShownProgram.isEmpty())
         path = m_strLastShownProgram;
     return path;
+}
+
+QStringList CProject::LibraryFolders() const {
+    QStringList folders;
+    if (!m_pFileList)
+        return folders;
+    for (const auto& entry : *m_pFileList)
+        if (entry->GetKind() == EntryKind::LibraryFile && !entry->GetPath().isEmpty())
+            if (const QString folder = folderOf(entry->GetPath()); !folders.contains(folder))
+                folders << folder;
+    return folders;
 }
 
 CProjectFile* CProject::GetSelectedEntry() const {

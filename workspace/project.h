@@ -44,6 +44,11 @@ public:
 
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
+    // The title as the workspace's windows show it: with " *" while an
+    // editor holds text that its file does not.
+    QString GetCaption() const;
+    // An editor of the workspace tells whether its file lacks its text.
+    void SetEditorUnsaved(const ProjectEditorView* editor, bool unsaved);
     // The workspace file's full path; for a new workspace the file it would
     // be saved as, which does not exist yet.
     const QString& GetPathName() const { return m_strPathName; }
@@ -71,14 +76,17 @@ public:
     // Save Workspace: asks for a name first when NeedsFileNameToSave.
     bool DoFileSave();
     // Saves under `path`; an empty path asks for one (Save Workspace As).
-    // The recent-file list learns the path.
+    // The editors write their text back first.  The recent-file list learns
+    // the path.
     bool DoSave(const QString& path);
     // Offers to save a modified workspace ("Save changes to %1?"); false
     // when the user cancels or the save fails.
     bool SaveModified();
     // Asked before one of the workspace's windows closes: refused, with a
-    // box, while an execution goes on; the last window offers to save.
-    bool CanCloseWindow(bool lastWindow);
+    // box, while an execution goes on; then the window's editor writes its
+    // text back (and may refuse when that fails); the last window offers to
+    // save the workspace.
+    bool CanCloseWindow(bool lastWindow, ProjectEditorView* windowEditor = nullptr);
 
     // The entry list; nullptr only for a workspace read from an empty file
     // (or the null object), which holds nothing and takes no inserts.
@@ -110,6 +118,10 @@ public:
     // (saved first), or the last lambda program shown when the editor's file
     // is none and "UseLastShownProgram" is on.  Empty without an editor file.
     QString GetProgramToRun();
+    // The folders of the workspace's library entries, in list order, each
+    // once: where a compile of the workspace looks for includes before the
+    // library path.
+    QStringList LibraryFolders() const;
     // The entry selected in the first tree view, or nullptr.
     CProjectFile* GetSelectedEntry() const;
     // From the editor: the names its text defines (nullopt: none), shown
@@ -193,6 +205,7 @@ private:
     // The folder that relative paths were resolved against at open.
     QString m_strOpenedFolder;
     std::vector<ProjectEditorView*> m_editors;
+    std::vector<const ProjectEditorView*> m_unsavedEditors;
     std::vector<ProjectTreeView*> m_trees;
     std::vector<std::shared_ptr<qel::RunConsole>> m_consoles;
     std::shared_ptr<qel::RunConsole> m_pConsole;

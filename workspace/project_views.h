@@ -31,6 +31,9 @@ public:
     virtual bool LoadFile(const QString& path) = 0;
     // Writes the text back when it is modified; true when nothing failed.
     virtual bool SaveFile() = 0;
+    // Before the editor's window closes: writes unsaved text back and, when
+    // that fails, lets the user retry, drop the text, or refuse (false).
+    virtual bool WriteBackBeforeClosing() { return SaveFile(); }
     // When the editor's file is exactly `path`, forgets it and drops its text
     // unsaved.
     virtual void CloseFile(const QString& path) = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/model/run_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qel::explorer {
@@ -66,6 +67,7 @@ void RunRecorder::passEnded(const engine::PassMark& mark, engine::TermGraph& gra
         PassRecord& pass = m_rec.passes.back();
         pass.end = mark;
         pass.ended = true;
+        m_rec.reductionsDone = std::max(m_rec.reductionsDone, mark.reductions);
         pass.term = keep(graph, term, m_limits.nodesPerTerm);
         pass.termSize = pass.term ? pass.term->fullSize : graph.size(term);
         pass.reductionsKept = m_rec.reductions.size() - pass.firstReduction;
@@ -95,8 +97,10 @@ void RunRecorder::reductionStarted(const engine::ReductionMark& mark, engine::Te
     m_pending.argument = keep(graph, argument, m_limits.nodesPerTerm / 4);
 }
 
-void RunRecorder::reductionEnded(const engine::ReductionMark&, engine::TermGraph& graph, const engine::Node* result) {
+void RunRecorder::reductionEnded(const engine::ReductionMark& mark, engine::TermGraph& graph,
+                                 const engine::Node* result) {
     std::lock_guard lock(m_mutex);
+    m_rec.reductionsDone = std::max(m_rec.reductionsDone, mark.reduction);
     if (!m_pending.abstraction || !m_pending.argument)
         return;
     m_pending.result = keep(graph, result, m_limits.nodesPerTerm / 4);

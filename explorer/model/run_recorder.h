@@ -52,6 +52,9 @@ struct Recording {
     std::vector<PassRecord> passes;
     std::vector<ReductionRecord> reductions;
     std::size_t bytesKept = 0;
+    // Reductions done so far, kept or not, also within a pass that has not
+    // ended (a run broken off or paused in the middle of one).
+    std::int64_t reductionsDone = 0;
     std::string stoppedKeeping;  // why later terms were not kept; empty while everything is
     bool running = false;
     std::optional<RunOutcome> outcome;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/console_text.h"
 #include "console/console_channel.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -174,25 +176,43 @@ protected:
     }
 };
 
+// The line that stands first once old text was dropped, and its bytes.
+const std::string kDropped = "Earlier output was dropped from the console.";
+const int kDroppedBytes = static_cast<int>(kDropped.size()) + 1;
+
 TEST_F(FullConsole, DiscardsOnceTheNextWriteMightNotFit) {
     Write(std::string(91, 'a'));  // 8 + 91 + 99,900 stays below 100,000
     EXPECT_EQ(text.LineCount(), 999);
     Write("a");  // 8 + 1 + 99,991 reaches it
-    EXPECT_EQ(text.LineCount(), 498);
+    EXPECT_EQ(text.LineCount(), 1 + 498);
     EXPECT_EQ(text.Column(), 92);
 }
 
 TEST_F(FullConsole, DiscardsAtLeastOneChunkUpToTheNextLineStart) {
     Write(std::string(92, 'a'));
-    // The cut at 50,000 lies in line 500; the text from line 501 on is kept.
-    EXPECT_EQ(Lines().front().substr(0, 5), "L501.");
-    EXPECT_EQ(text.LineCount(), 498);
+    // The cut at 50,000 lies in line 500; the text from line 501 on is kept,
+    // after a first line that says what happened.
+    EXPECT_EQ(Lines().front(), kDropped);
+    EXPECT_EQ(Lines()[1].substr(0, 5), "L501.");
+    EXPECT_EQ(text.LineCount(), 1 + 498);
     EXPECT_EQ(text.Column(), 92);
-    EXPECT_EQ(text.TextLength(), 99900 - 50100 + 92);
-    EXPECT_EQ(text.EraseLimit(), 99900 - 50100);
-    EXPECT_EQ(text.TopLine(), 498 - 5);
+    EXPECT_EQ(text.TextLength(), kDroppedBytes + 99900 - 50100 + 92);
+    EXPECT_EQ(text.EraseLimit(), kDroppedBytes + 99900 - 50100);
+    EXPECT_EQ(text.TopLine(), 1 + 498 - 5);
     EXPECT_EQ(FirstVisibleLine().substr(0, 5), "L994.");
     EXPECT_TRUE(text.TakeInvalidation().whole);
+}
+
+TEST_F(FullConsole, TheFirstLineNamesTheOutputFileThatHoldsEverything) {
+    qel::testing::ScratchFolder folder;
+    text.OpenOutputFile(folder.path("fact.lco"));
+    for (int round = 0; round < 3; ++round)  // one such line, however often text is dropped
+        WriteNumberedLines(600, 99);
+    const auto lines = Lines();
+    EXPECT_EQ(lines.front(), "Earlier output was dropped here; fact.lco holds all of it.");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lines.front()), 1);
+    EXPECT_EQ(lines[1].rfind('L', 0), 0u);
+    text.CloseOutputFile();
 }
 
 TEST_F(Console, ATextLongerThanTheStorageKeepsItsEndAndNeverOverruns) {
@@ -205,7 +225,8 @@ TEST_F(Console, ATextLongerThanTheStorageKeepsItsEndAndNeverOverruns) {
     EXPECT_LT(text.TextLength(), static_cast<int>(text.Capacity()));
     EXPECT_EQ(lines.back(), "tail");
     EXPECT_EQ(lines[lines.size() - 2], "line 39999");
-    EXPECT_EQ(lines.front().rfind("line ", 0), 0u) << "kept text starts at a line";
+    EXPECT_EQ(lines.front(), kDropped);
+    EXPECT_EQ(lines[1].rfind("line ", 0), 0u) << "kept text starts at a line";
     EXPECT_GT(text.TextLength(), ConsoleText::kDiscardChunk / 2) << "the end is kept";
     EXPECT_EQ(text.LineCount(), static_cast<int>(lines.size()) - 1);
 }

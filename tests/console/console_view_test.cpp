@@ -265,8 +265,8 @@ TEST_F(ConsoleJump, ErrorsStandOutAndAClickOnOneJumps) {
                     return true;
         return false;
     };
-    EXPECT_TRUE(rowHas(row, CIoView::ErrorColour()));
-    EXPECT_FALSE(rowHas(1, CIoView::ErrorColour()));
+    EXPECT_TRUE(rowHas(row, view.ColoursNow().error));
+    EXPECT_FALSE(rowHas(1, view.ColoursNow().error));
 
     project.calls.clear();
     Click(QPoint(40, CIoView::kTopMargin + row * view.LineHeight() + view.LineHeight() / 2));

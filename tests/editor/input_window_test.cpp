@@ -272,6 +272,8 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The last case's text, which its file lacks, is dropped unasked.
+        editor.CloseFile(editor.GetFilePath());
         host.shown.clear();
         host.console.written.clear();
         const QString folder = dir.filePath(QString::fromLatin1(c.name));
@@ -311,6 +313,7 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
         EXPECT_EQ(host.shown, QStringList{qel::systemErrorText(c.error)});
         EXPECT_EQ(host.console.written, "Can't save file.\n");
         EXPECT_FALSE(editor.document()->isModified());
+        EXPECT_TRUE(editor.HasUnsavedText()) << "the file still lacks the text";
         if (c.fault != Fault::FolderGone) {
             EXPECT_EQ(readBytes(path), QByteArray("old text\n"));
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.lcp")});
@@ -346,6 +349,12 @@ TEST_F(InputWindowTest, PrintAndPreviewUseTheApplicationsPrinterAndPageCount) {
     // The preview's wait cursor is the application's.
     EXPECT_TRUE(host.waitCursors.contains(1));
     EXPECT_EQ(host.waitCursors.count(1), host.waitCursors.count(-1));
+}
+
+TEST_F(InputWindowTest, ThePrintedHeaderNamesThePrintedFile) {
+    EXPECT_EQ(editor.PrintHeader(), QStringLiteral("QEL: Workspace7")) << "no file: the workspace";
+    const QString path = loaded("program _x\n");
+    EXPECT_EQ(editor.PrintHeader(), QStringLiteral("QEL: ") + path);
 }
 
 TEST_F(InputWindowTest, EditorWithoutFileDoesNothing) {
@@ -632,6 +641,47 @@ TEST_F(InputWindowTest, CloseFileEmptiesOnlyItsOwnFile) {
     EXPECT_FALSE(editor.isEnabled());
     EXPECT_TRUE(editor.GetFilePath().isEmpty());
     EXPECT_TRUE(editor.EditorText().isEmpty());
+}
+
+TEST_F(InputWindowTest, TextItsFileLacksIsNotGivenUpUnasked) {
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/a.lcp");
+    writeBytes(path, "old\n");
+    const QString other = fileWith("other\n", QStringLiteral("b.lcp"));
+    editor.LoadFile(path);
+    std::vector<bool> unsaved;
+    QObject::connect(&editor, &CInputWindow::unsavedTextChanged, [&](bool on) { unsaved.push_back(on); });
+    editor.insertPlainText(QStringLiteral("typed "));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    loseFocus();  // the save fails and is not tried again until the text changes
+    EXPECT_TRUE(editor.HasUnsavedText());
+
+    std::vector<qel::MessageResult> answers{qel::MessageResult::Cancel, qel::MessageResult::Discard};
+    qel::setMessageHandler([&](const qel::Message& message) {
+        EXPECT_EQ(message.buttons, qel::MessageButtons::RetryDiscardCancel);
+        const qel::MessageResult answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    editor.LoadFile(other);  // Cancel: the text stays
+    EXPECT_EQ(editor.GetFilePath(), path);
+    EXPECT_EQ(editor.EditorText(), QStringLiteral("typed old\n"));
+    editor.LoadFile(other);  // Discard: the other file comes
+    qel::setMessageHandler({});
+    EXPECT_EQ(editor.GetFilePath(), other);
+    EXPECT_FALSE(editor.HasUnsavedText());
+    EXPECT_EQ(unsaved, (std::vector<bool>{true, false}));
+}
+
+TEST_F(InputWindowTest, AnEditorTakenAwayWritesItsTextFirst) {
+    const QString path = fileWith("old\n");
+    {
+        CInputWindow gone;
+        gone.LoadFile(path);
+        gone.insertPlainText(QStringLiteral("typed "));
+    }
+    EXPECT_EQ(readBytes(path), QByteArray("typed old\n"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -38,7 +39,7 @@ class LanguageHost final : public qel::EditorHost {
 public:
     qel::RunConsole* GetEditorConsole() override { return &console; }
     void OnViewActivated(qel::ViewKind) override {}
-    void SetCaption(const QString&) override {}
+    void SetCaption(const QString& suffix) override { caption = suffix; }
     QString GetWorkspaceKey() const override { return QStringLiteral("Language"); }
     QString GetDocumentPath() const override { return {}; }
     std::optional<QString> GetSelectedEntryPath() const override { return std::nullopt; }
@@ -46,9 +47,14 @@ public:
     void SetMessagePaneText(const QString& text) override { messagePane = text; }
     void SetLineColumnPaneText(const QString&) override {}
     void ActivateEditorPane() override {}
+    std::vector<std::filesystem::path> StandardLibraryDirs() const override {
+        return installed.empty() ? qel::EditorHost::StandardLibraryDirs() : installed;
+    }
 
     SilentConsole console;
     QString messagePane;
+    QString caption;
+    std::vector<std::filesystem::path> installed;
 };
 
 class LanguageHelpTest : public testing::Test {
@@ -223,6 +229,37 @@ TEST_F(LanguageHelpTest, GoToDefinitionFollowsIncludesAndNamesAMissingOne) {
     EXPECT_EQ(editor.GetFilePath(), library);
 }
 
+// F12 into the installed library shows it read-only; Alt+Left comes back
+// to where F12 was pressed, one step at a time.
+TEST_F(LanguageHelpTest, GoToDefinitionIntoTheInstalledLibraryAndBack) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("installed")));
+    const QString library = write(QStringLiteral("installed/lib.lcl"), "define _id = ~x. x\ndefine _k = ~a b. a\n");
+    host.installed = {dir.filePath(QStringLiteral("installed")).toStdString()};
+    const QString main = write(QStringLiteral("main.lcp"), "include \"lib.lcl\"\ndefine _own = _k\nprogram _id _own\n");
+    editor.LoadFile(main);
+    EXPECT_FALSE(editor.isReadOnly());
+    const int ownUsed = positionOf(QStringLiteral("_own"), 1);
+    const int kUsed = positionOf(QStringLiteral("_k"));
+
+    ASSERT_TRUE(editor.GoToDefinition(ownUsed));
+    ASSERT_TRUE(editor.GoToDefinition(kUsed));
+    EXPECT_EQ(editor.GetFilePath(), library);
+    EXPECT_TRUE(editor.isReadOnly());
+    EXPECT_TRUE(host.caption.endsWith(QStringLiteral("(read-only: the installed library)")))
+        << host.caption.toStdString();
+    EXPECT_FALSE(editor.Commands().paste);
+    EXPECT_FALSE(editor.Commands().undo);
+
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(editor.GetFilePath(), main);
+    EXPECT_FALSE(editor.isReadOnly());
+    EXPECT_EQ(host.caption, QStringLiteral(" - ") + main);
+    EXPECT_EQ(editor.textCursor().position(), kUsed);
+    EXPECT_TRUE(editor.GoBack());
+    EXPECT_EQ(editor.textCursor().position(), ownUsed);
+    EXPECT_FALSE(editor.GoBack()) << "nothing left to go back to";
+}
+
 TEST_F(LanguageHelpTest, CompletionListsTheNamesOfTheFileAndItsIncludes) {
     write(QStringLiteral("defs.lcl"), "define _twice = ~g v. g (g v)\ndefine _thrice = ~g v. g (g (g v))\n");
     editor.LoadFile(write(QStringLiteral("main.lcp"), "include \"defs.lcl\"\ndefine _top = _twice\nprogram _t\n"));
@@ -245,6 +282,14 @@ TEST_F(LanguageHelpTest, CompletionListsTheNamesOfTheFileAndItsIncludes) {
     QTest::keyClicks(&editor, "_thr");
     ASSERT_TRUE(completer->popup()->isVisible());
     EXPECT_EQ(completer->currentCompletion(), QStringLiteral("_thrice"));
+    // Each row: the name whole in its own column, its definition aligned in
+    // the next, and room below the baseline for the leading underscore.
+    QAbstractItemView* list = completer->popup();
+    const QModelIndex first = list->model()->index(0, 0);
+    EXPECT_EQ(list->model()->columnCount(), 2);
+    EXPECT_EQ(first.data().toString(), QStringLiteral("_thrice"));
+    EXPECT_TRUE(list->model()->index(0, 1).data().toString().startsWith(QStringLiteral("define _thrice")));
+    EXPECT_GE(list->visualRect(first).height(), list->fontMetrics().height() + 2);
     QTest::keyClick(completer->popup(), Qt::Key_Return);
     EXPECT_EQ(editor.textCursor().block().text(), QStringLiteral("_thrice"));
     QTest::keyClicks(&editor, " _tw");

@@ -6,8 +6,10 @@
 // compiled program to take pictures of its run as well.
 
 #include "console/cio_view.h"
-#include "explorer/pass_chart.h"
+#include "explorer/compare_page.h"
+#include "explorer/explorer_support.h"
 #include "explorer/model/step_session.h"
+#include "explorer/pass_chart.h"
 #include "explorer/run_explorer.h"
 #include "explorer/step_view.h"
 #include "explorer/term_picture.h"
@@ -21,10 +23,12 @@
 #include "workspace/project.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <set>
 
@@ -48,6 +52,77 @@ std::string program() {
         .declare("_pair", "(~a.(~b.(~s.((s a) b))))")
         .program("(($_pair (($_mul $_2) $_3)) $_true)");
     return b.text();
+}
+
+// 9 * (9 * 9): about 33,000 steps in normal order, far fewer in the others.
+std::string longProgram() {
+    qel::testing::VrkBuilder b;
+    b.declare("_9", "(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))")
+        .declare("_mul", "(~m.(~n.(~f3.(m (n f3)))))")
+        .program("(($_mul $_9) (($_mul $_9) $_9))");
+    return b.text();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The workspace in `folder` open in the window, its first document.
+CBuildProject* openWorkspace(const QTemporaryDir& folder) {
+    const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+    if (!writeFile(workspace, kNewWorkspace))
+        return nullptr;
+    qel::settings::write(qel::settings::ShowSplashScreen, 0);
+    CQelApp* app = CQelApp::instance();
+    if (!app->InitInstance({workspace}) || app->MainFrame()->Workspaces().isEmpty())
+        return nullptr;
+    return dynamic_cast<CBuildProject*>(app->MainFrame()->Workspaces().front());
+}
+
+// The number a cell shows ("33,408").
+qlonglong count(const QTableWidgetItem* item) { return item ? QString(item->text()).remove(',').toLongLong() : -1; }
+
+struct Opened {
+    CBuildProject* project = nullptr;
+    CMainFrame* frame = nullptr;
+    CRunExplorer* explorer = nullptr;
+};
+
+// A workspace in `folder` open in the window (of `size` when given) with the
+// compiled `vrk` in its editor and the explorer shown; all null on failure.
+Opened openWithExplorer(const QTemporaryDir& folder, const std::string& vrk, QSize size = {}) {
+    const QString path = folder.filePath(QStringLiteral("prog.vrk"));
+    if (!writeFile(path, QByteArray::fromStdString(vrk)))
+        return {};
+    CBuildProject* project = openWorkspace(folder);
+    if (!project)
+        return {};
+    CMainFrame* frame = CQelApp::instance()->MainFrame();
+    if (size.isValid()) {
+        frame->showNormal();
+        frame->resize(size);
+    }
+    auto* explorer = frame->findChild<CRunExplorer*>();
+    if (explorer->isHidden())
+        explorer->toggleViewAction()->trigger();
+    if (!QTest::qWaitForWindowExposed(frame))
+        return {};
+    project->ShowFileInEditor(path, kNoTreeItem);
+    return {project, frame, explorer};
+}
+
+// Hides the explorer again, keeps that for the next start, and ends the program.
+void closeExplorer(CRunExplorer* explorer) {
+    explorer->toggleViewAction()->trigger();
+    CQelApp::instance()->MainFrame()->SaveBarState();
+    CQelApp::instance()->ExitInstance();
+}
+
+// Shows the explorer, whatever an earlier test left of its state.
+void showExplorer(CRunExplorer* explorer) {
+    if (explorer->isHidden())
+        explorer->toggleViewAction()->trigger();
 }
 
 // A new workspace and the program beside it; no splash screen at start-up.
@@ -151,6 +226,8 @@ private slots:
         const QImage tree = explorer->picture()->grab().toImage();
         QVERIFY2(distinctColours(tree) > 12, "the tree picture is drawn");
         QVERIFY(explorer->picture()->drawnNodes() > 5);
+        QVERIFY(!explorer->picture()->accessibleName().isEmpty());
+        QVERIFY(!explorer->findChild<qel::explorer::PassChart*>()->accessibleName().isEmpty());
         keep(app->MainFrame(), "explorer-window.png");
         keep(explorer, "explorer-result-tree.png");
         explorer->passList()->topLevelItem(1)->setExpanded(true);
@@ -177,16 +254,19 @@ private slots:
         QCOMPARE(line, std::string("Interpreting..."));
         QVERIFY(qel::explorer::decodedLineTip(line, after).isEmpty());
 
-        // Both strategies side by side.
+        // The three strategies side by side.
         explorer->pages()->setCurrentIndex(1);
         QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
         explorer->compareStrategies();
         QVERIFY(finished.wait(20000));
         auto* table = explorer->findChild<QTableWidget*>(QStringLiteral("ComparisonTable"));
         QVERIFY(table);
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("finished"));
-        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
-        QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(6, true)"));
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Leftmost outermost"));
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(table->item(0, column)->text(), QStringLiteral("finished"));
+            QCOMPARE(table->item(5, column)->text(), QStringLiteral("(6, true)"));
+        }
         keep(explorer, "explorer-compare.png");
 
         // Its place comes back with the other bars.
@@ -199,6 +279,206 @@ private slots:
         reopened->toggleViewAction()->trigger();
         app->MainFrame()->SaveBarState();
         app->ExitInstance();
+    }
+
+    // Compare runs with the settings an execution would have, and its table
+    // empties when another program or another workspace becomes current.
+    void compareUsesTheRunSettingsAndBelongsToItsProgram() {
+        QTemporaryDir folder;
+        const QString longer = folder.filePath(QStringLiteral("long.vrk"));
+        const QString pairs = folder.filePath(QStringLiteral("pairs.vrk"));
+        QVERIFY(writeFile(longer, QByteArray::fromStdString(longProgram())));
+        QVERIFY(writeFile(pairs, QByteArray::fromStdString(program())));
+        CBuildProject* project = openWorkspace(folder);
+        QVERIFY(project);
+        CQelApp* app = CQelApp::instance();
+        auto* explorer = app->MainFrame()->findChild<CRunExplorer*>();
+        showExplorer(explorer);
+        QTableWidget* table = explorer->comparePage()->table();
+        auto compare = [&] {
+            QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
+            explorer->compareStrategies();
+            return finished.wait(30000);
+        };
+
+        project->ShowFileInEditor(longer, kNoTreeItem);
+        const struct {
+            std::uint64_t steps;
+            const char* outcome;
+        } limits[] = {{999'999'999'999, "finished"}, {10'000, "broken off at a limit"}};
+        for (const auto& limit : limits) {
+            qel::settings::writeUnsigned64(qel::settings::MaxSteps, limit.steps);
+            QVERIFY(compare());
+            QCOMPARE(table->item(0, 0)->text(), QString::fromLatin1(limit.outcome));
+        }
+        qel::settings::writeUnsigned64(qel::settings::MaxSteps, 999'999'999'999);
+        QVERIFY(compare());
+        QVERIFY2(count(table->item(1, 0)) > 30'000, qPrintable(table->item(1, 0)->text()));
+        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("729"));
+
+        // Another program in the editor: the table is not its.
+        project->ShowFileInEditor(pairs, kNoTreeItem);
+        QCOMPARE(table->item(0, 0), nullptr);
+        QVERIFY(compare());
+        QCOMPARE(table->item(5, 0)->text(), QStringLiteral("(6, true)"));
+        // Another workspace: nor is it.
+        app->MainFrame()->NewWorkspace();
+        // The new window becomes the active one once the window system says so.
+        QTRY_COMPARE(table->item(0, 0), nullptr);
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        explorer->toggleViewAction()->trigger();
+        app->ExitInstance();
+    }
+
+    // Paused between passes, the next pass has begun and none of its
+    // reductions are done: the count is of all done so far.
+    void aPausedRunCountsItsReductions() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program());
+        QVERIFY(opened.explorer);
+        opened.explorer->stepPass();
+        QTRY_VERIFY_WITH_TIMEOUT(opened.project->Build().IsPaused(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(endedPasses(opened.explorer), size_t(1), 5000);
+        auto* status = opened.explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+        QVERIFY2(status->text().contains(QStringLiteral("2 reduction(s), 2 kept")), qPrintable(status->text()));
+        opened.explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.project->Build().Interpreter(), 10000);
+        closeExplorer(opened.explorer);
+    }
+
+    // Broken off where a pass begins: that pass took no steps.
+    void aPassWithoutStepsSaysSo() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program());
+        QVERIFY(opened.explorer);
+        CRunExplorer* explorer = opened.explorer;
+        qel::settings::write(qel::settings::MaxSteps, 12);
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 10000);
+        QApplication::processEvents();
+        const qel::explorer::Recording& rec = explorer->shownRecording();
+        QCOMPARE(*rec.outcome, qel::RunOutcome::BrokenOff);
+        auto* status = explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+        QVERIFY2(status->text().contains(QStringLiteral("4 reduction(s), 4 kept")), qPrintable(status->text()));
+        QCOMPARE(rec.passes.back().end.steps, rec.passes.back().start.steps);
+        explorer->selectPass(int(rec.passes.size()) - 1);
+        auto* heading = explorer->findChild<QLabel*>(QStringLiteral("TermHeading"));
+        QVERIFY2(heading->text().contains(QStringLiteral("no steps")), qPrintable(heading->text()));
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        closeExplorer(explorer);
+    }
+
+    // Terms not kept: the text and the picture say the same.
+    void aPassWhoseTermWasNotKeptSaysSoOnce() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program());
+        QVERIFY(opened.explorer);
+        CRunExplorer* explorer = opened.explorer;
+        explorer->setRecordLimits({.bytes = 1});
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 10000);
+        QApplication::processEvents();
+        QVERIFY(endedPasses(explorer) >= 2);
+        explorer->selectPass(0);
+        QVERIFY(!explorer->shownRecording().passes[0].term);
+        auto* text = explorer->findChild<QTextBrowser*>(QStringLiteral("TermText"));
+        QCOMPARE(text->toPlainText().trimmed(), explorer->picture()->emptyText());
+        QCOMPARE(explorer->picture()->emptyText(), QStringLiteral("This pass's term was not kept."));
+        explorer->setRecordLimits({});
+        closeExplorer(explorer);
+    }
+
+    // At 1280 wide the dock never takes more than half the window by itself:
+    // not with a long comparison, and not when rows are selected; the
+    // passes' labels fit their column.
+    void theDockStaysWithinHalfTheWindow() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, longProgram(), QSize(1280, 900));
+        QVERIFY(opened.explorer);
+        CRunExplorer* explorer = opened.explorer;
+        CMainFrame* frame = opened.frame;
+        qel::settings::writeUnsigned64(qel::settings::MaxSteps, 999'999'999'999);
+        explorer->pages()->setCurrentIndex(1);
+        QSignalSpy finished(explorer, &CRunExplorer::comparisonFinished);
+        explorer->compareStrategies();
+        QVERIFY(finished.wait(30000));
+        QApplication::processEvents();
+        QVERIFY2(explorer->width() <= frame->width() / 2, qPrintable(QString::number(explorer->width())));
+        QVERIFY(frame->centralWidget()->width() >= frame->width() / 2 - 20);
+        keep(frame, "dock-compare-1280.png");
+
+        explorer->pages()->setCurrentIndex(0);
+        explorer->runToEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 20000);
+        QApplication::processEvents();
+        const int width = explorer->width();
+        QTreeWidget* list = explorer->passList();
+        list->topLevelItem(1)->setExpanded(true);
+        for (QTreeWidgetItem* row : {list->topLevelItem(0), list->topLevelItem(1), list->topLevelItem(1)->child(0),
+                                     list->topLevelItem(list->topLevelItemCount() - 1)}) {
+            list->setCurrentItem(row);
+            QApplication::processEvents();
+            QCOMPARE(explorer->width(), width);
+            QVERIFY(!row->toolTip(0).isEmpty());
+        }
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString label = list->topLevelItem(i)->text(0);
+            QVERIFY2(list->header()->sectionSize(0) >=
+                         list->fontMetrics().horizontalAdvance(label) + list->indentation(),
+                     qPrintable(label));
+        }
+        qel::settings::write(qel::settings::MaxSteps, 10000);
+        closeExplorer(explorer);
+    }
+
+    // A width remembered from a wider window comes back within half.
+    void aRememberedWidthComesBackWithinHalf() {
+        QTemporaryDir folder;
+        const Opened opened = openWithExplorer(folder, program(), QSize(1920, 1080));
+        QVERIFY(opened.explorer);
+        opened.frame->resizeDocks({opened.explorer}, {1000}, Qt::Horizontal);
+        QApplication::processEvents();
+        QVERIFY2(opened.explorer->width() > 800, qPrintable(QString::number(opened.explorer->width())));
+        opened.frame->SaveBarState();
+        CQelApp::instance()->ExitInstance();
+        QVERIFY(CQelApp::instance()->InitInstance({}));
+        CMainFrame* frame = CQelApp::instance()->MainFrame();
+        frame->showNormal();
+        frame->resize(1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        auto* explorer = frame->findChild<CRunExplorer*>();
+        QTRY_VERIFY(explorer->isVisible());
+        QTRY_VERIFY2(explorer->width() <= frame->width() / 2, qPrintable(QString::number(explorer->width())));
+        closeExplorer(explorer);
+    }
+
+    // A diagram's name box is 0.7 of a 16-pixel row high and about a third
+    // of a row wide per character: its name, underscore and all, fits.
+    void namesFitTheirDiagramBoxes() {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(9);
+        font.setBold(true);
+        for (const QString& name : {QStringLiteral("_1"), QStringLiteral("_mul"), QStringLiteral("_iszero")}) {
+            const QRectF box(0, 0, 16 * (0.34 * double(name.size()) + 0.2), 16 * 0.7);
+            const QFontMetricsF fitted(qel::explorer::fittedFont(box, name, font));
+            QVERIFY2(fitted.height() <= box.height() - 2, qPrintable(name));
+            QVERIFY2(fitted.horizontalAdvance(name) <= box.width() - 2, qPrintable(name));
+        }
+    }
+
+    void stepRangesNeverRunBackwards_data() {
+        QTest::addColumn<qlonglong>("before");
+        QTest::addColumn<qlonglong>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("many") << 50'000LL << 50'120LL << QStringLiteral("steps 50,001\u201350,120");
+        QTest::newRow("one") << 7LL << 8LL << QStringLiteral("step 8");
+        QTest::newRow("none") << 50'000LL << 50'000LL << QStringLiteral("no steps");
+    }
+    void stepRangesNeverRunBackwards() {
+        QFETCH(qlonglong, before);
+        QFETCH(qlonglong, after);
+        QFETCH(QString, shown);
+        QCOMPARE(qel::explorer::stepRange(before, after), shown);
     }
 
     // A leftmost-outermost run is one pass of beta steps: the explorer shows

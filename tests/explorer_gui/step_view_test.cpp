@@ -4,9 +4,9 @@
 // hand), Back, a Step before there is a program, and a large term drawn
 // around its redex.
 
+#include "explorer/step_view.h"
 #include "explorer/model/term_text.h"
 #include "explorer/step_text.h"
-#include "explorer/step_view.h"
 #include "explorer/term_picture.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +55,7 @@ protected:
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
-    QString row(int index) const {
-        return view.stepList()->model()->index(index, 0).data(Qt::DisplayRole).toString();
-    }
+    QString row(int index) const { return view.stepList()->model()->index(index, 0).data(Qt::DisplayRole).toString(); }
     int rows() const { return view.stepList()->model()->rowCount(); }
 
     StepView view;

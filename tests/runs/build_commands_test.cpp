@@ -10,6 +10,7 @@
 #include "platform/worker_thread.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "runs/compiler_command.h"
 #include "runs/compiler_driver.h"
 #include "runs/interpreter_run.h"
 #include "runs/project_build.h"
@@ -117,24 +118,34 @@ TEST_F(BuildWindow, MenuTextsFollowTheEditorsFile) {
     EXPECT_FALSE(update(ID_COMPILE).enabled) << "no file in the editor";
     EXPECT_FALSE(update(ID_EXECUTE).enabled);
 
+    // The texts name what F7 and F5 would take: the last shown program for
+    // a file that is none, the source of a compiled program for Compile.
     struct Row {
-        QString file, compile, execute;
+        QString file;
+        int useLastShown;
+        QString compile, execute;
     } rows[] = {
-        {QStringLiteral("factorial.lcp"), QStringLiteral("&Compile factorial.lcp\tF7"),
+        {QStringLiteral("README"), 1, QStringLiteral("&Compile\tF7"), QStringLiteral("E&xecute\tF5")},
+        {QStringLiteral("factorial.lcp"), 1, QStringLiteral("&Compile factorial.lcp\tF7"),
          QStringLiteral("E&xecute factorial.vrk\tF5")},
-        {QStringLiteral("notes.v2.txt"), QStringLiteral("&Compile notes.v2.lcp\tF7"),
-         QStringLiteral("E&xecute notes.v2.vrk\tF5")},
-        {QStringLiteral("README"), QStringLiteral("&Compile README.lcp\tF7"),
-         QStringLiteral("E&xecute README.vrk\tF5")},
+        {QStringLiteral("numerals.lcl"), 1, QStringLiteral("&Compile factorial.lcp\tF7"),
+         QStringLiteral("E&xecute factorial.vrk\tF5")},
+        {QStringLiteral("notes.v2.txt"), 1, QStringLiteral("&Compile factorial.lcp\tF7"),
+         QStringLiteral("E&xecute factorial.vrk\tF5")},
+        {QStringLiteral("fak.vrk"), 1, QStringLiteral("&Compile fak.lcp\tF7"), QStringLiteral("E&xecute fak.vrk\tF5")},
+        {QStringLiteral("numerals.lcl"), 0, QStringLiteral("&Compile\tF7"), QStringLiteral("E&xecute\tF5")},
     };
     for (const Row& row : rows) {
+        settings::write(settings::UseLastShownProgram, row.useLastShown);
         show(writeSample(row.file, "x\n"));
+        frame->updateMenus();
         const Shown compile = update(ID_COMPILE);
         const Shown execute = update(ID_EXECUTE);
-        EXPECT_EQ(compile.text, row.compile);
-        EXPECT_EQ(execute.text, row.execute);
+        EXPECT_EQ(compile.text, row.compile) << row.file.toStdString();
+        EXPECT_EQ(execute.text, row.execute) << row.file.toStdString();
         EXPECT_TRUE(compile.enabled && execute.enabled) << row.file.toStdString();
     }
+    settings::write(settings::UseLastShownProgram, 1);
     EXPECT_FALSE(update(ID_PAUSE).enabled);
     EXPECT_FALSE(update(ID_STOP).enabled);
     EXPECT_FALSE(update(ID_BUILD).enabled) << "nothing selected in the tree";
@@ -192,6 +203,46 @@ TEST_F(BuildWindow, CompileThenExecuteShowsTheResult) {
     EXPECT_TRUE(consoleShows("factorial.vrk - ")) << consoleText();
     EXPECT_FALSE(project->Build().IsRunning());
     EXPECT_TRUE(update(ID_COMPILE).enabled);
+}
+
+// A library entry of the workspace lies in a folder of its own: the compile
+// and the editor's live check find it there.
+TEST_F(BuildWindow, TheWorkspacesLibrariesAreTheOnesTheCompilerUses) {
+    const QString folder = QFileInfo(samplePath("")).dir().filePath(QStringLiteral("../mylibs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString library = QDir(folder).filePath(QStringLiteral("mine.lcl"));
+    {
+        QFile file(library);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("define _mine = ~x. ~y. x\n");
+    }
+    const CProjectFileList& entries = *project->GetFileList();
+    const auto category = std::find_if(entries.begin(), entries.end(),
+                                       [](const auto& e) { return e->GetKind() == EntryKind::LibraryCategory; });
+    ASSERT_NE(category, entries.end());
+    project->InsertFile(QStringLiteral("mine.lcl"), library, EntryKind::LibraryCategory, category->get());
+    const QString program = writeSample("usesmine.lcp", "include \"mine.lcl\"\nprogram _mine (~a. a) (~b. b)\n");
+
+    ASSERT_TRUE(compile(program));
+    EXPECT_TRUE(QFileInfo::exists(samplePath("usesmine.vrk"))) << consoleText();
+    CInputWindow* editor = window()->EditorView();
+    editor->CheckNow();
+    ASSERT_TRUE(testing::waitFor([editor] { return editor->IsLiveCheckCurrent(); }));
+    EXPECT_TRUE(editor->LiveMarks().isEmpty()) << editor->LiveMarks().front().text.toStdString();
+    EXPECT_EQ(project->Build().LibraryFolders().front(), QFileInfo(folder).absoluteFilePath().toStdString());
+}
+
+// The library path after the workspace's folders; a folder the path cannot
+// name is left out and said so.
+TEST(CompilerCommand, WorkspaceLibraryFoldersComeBeforeTheLibraryPath) {
+    CompilerSettings settings;
+    settings.libraryPath = "/home/u/lambda";
+    std::vector<std::string> left;
+    const CompilerSettings searched = withLibraryFolders(settings, {"/ws/lib", "/odd:name", "/ws/more"}, &left);
+    EXPECT_EQ(searched.libraryPath, "/ws/lib;/ws/more;/home/u/lambda");
+    EXPECT_EQ(left, std::vector<std::string>{"/odd:name"});
+    EXPECT_EQ(withLibraryFolders({}, {"/ws/lib"}).libraryPath, "/ws/lib");
+    EXPECT_EQ(withLibraryFolders(settings, {}).libraryPath, "/home/u/lambda");
 }
 
 // An execution whose compiled program is not the source's latest says so

@@ -38,6 +38,16 @@ private slots:
         m_frame.reset();
     }
 
+    // Screen readers name every view of the window.
+    void theViewsHaveAccessibleNames() {
+        const QWidget* views[] = {m_window->TreeView()->treeWidget(), m_window->EditorView(), m_window->ConsoleView()};
+        for (const QWidget* view : views)
+            QVERIFY2(!view->accessibleName().isEmpty(), view->metaObject()->className());
+        const QWidget* evalLine = m_window->findChild<QWidget*>(QStringLiteral("EvalLine"));
+        QVERIFY(evalLine);
+        QVERIFY(!evalLine->accessibleName().isEmpty());
+    }
+
     void theActiveViewFollowsTheFocusAndThePaneKeys() {
         QCOMPARE(m_window->ActiveView(), ViewKind::Tree);
         m_window->ConsoleView()->setFocus();

@@ -4,6 +4,7 @@
 
 #include "shell/main_frame.h"
 #include "editor/eval_line.h"
+#include "editor/input_window.h"
 #include "platform/file_dialog.h"
 #include "platform/settings_store.h"
 #include "resources/menus.h"
@@ -186,6 +187,49 @@ private slots:
         QCOMPARE(opened, 1);
         QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
         QCOMPARE(editor->text(), QString());
+    }
+
+    // The text keys act where the keyboard is: in the evaluation line, not
+    // in the editor behind it.  Which keys a text field knows by itself
+    // depends on the platform: under X11, Alt+Backspace is none of them.
+    void textKeysActOnTheFocusedField_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("lineAfter");
+        QTest::newRow("Alt+Backspace undoes") << QKeySequence(Qt::ALT | Qt::Key_Backspace) << QString();
+        QTest::newRow("Ctrl+Z undoes") << QKeySequence(Qt::CTRL | Qt::Key_Z) << QString();
+        QTest::newRow("Ctrl+A selects, then Shift+Delete cuts")
+            << QKeySequence(QStringLiteral("Ctrl+A, Shift+Del")) << QString();
+    }
+    void textKeysActOnTheFocusedField() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, lineAfter);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("prog.lcp"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("program (~x. x)\n");
+        }
+        CMainFrame frame;
+        CProject* project = frame.NewWorkspace();
+        QVERIFY(project);
+        CChildFrame* child = frame.ChildFrames().front();
+        project->ShowFileInEditor(path, kNoTreeItem);
+        CInputWindow* editor = child->EditorView();
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("typed "));
+        const QString editorText = editor->toPlainText();
+
+        auto* line = child->findChild<CEvalLine*>();
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("_id"));
+        QTest::keySequence(line, keys);
+        QCOMPARE(line->text(), lineAfter);
+        QCOMPARE(editor->toPlainText(), editorText);
+        editor->document()->setModified(false);
     }
 
     void helpFindsTheGuideInEveryLayout_data() {

@@ -56,6 +56,7 @@ bool isFolderKind(std::int32_t kind) { return kind == EntryKind::Program || Entr
 }  // namespace
 
 CProjectView::CProjectView(QWidget* parent) : QWidget(parent), m_wndTree(new qel::tree::ProjectTreeWidget(this)) {
+    m_wndTree->setAccessibleName(QStringLiteral("Workspace tree"));
     // The tree fills the view less a one-pixel margin.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
