@@ -153,16 +153,18 @@ private:
                     jobs.push_back({r, c});
             }
         }
+        auto checkOf = [&](std::size_t i) -> const vrk::CheckItem& {
+            return compiles[jobs[i].row].file.checks[jobs[i].check];
+        };
         runInOrder(
             jobs.size(), m_workers,
             [&](std::size_t i) {
-                const vrk::TestCompile& compile = compiles[jobs[i].row];
-                const vrk::CheckItem& check = compile.file.checks[jobs[i].check];
                 m_table.rows[jobs[i].row].results[jobs[i].check] =
-                    runCheck(check, compile.checks[jobs[i].check], m_settings,
-                             checkProgramName(m_table.testsName, check));
+                    runCheck(checkOf(i), compiles[jobs[i].row].checks[jobs[i].check], m_settings,
+                             checkProgramName(m_table.testsName, checkOf(i)));
             },
-            [](std::size_t) {});
+            [](std::size_t) {},
+            {[&](std::size_t i) { return checkMemory(checkOf(i), m_settings); }, m_settings.memoryBytes});
     }
 
     // Into OUTPUT.csv and OUTPUT.html, making the folder they go in when it

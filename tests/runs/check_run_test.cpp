@@ -139,6 +139,25 @@ TEST(CheckRun, LimitsOfTheSettings) {
               "PASS line 7: _fact _3 == 6 (646 steps)");
 }
 
+// An object budget larger than the memory given to a check holds is cut down
+// to what it holds, and a run that reaches that says so.
+TEST(CheckRun, AnObjectBudgetIsCutDownToTheMemory) {
+    CheckSettings settings = defaults();
+    settings.memoryBytes = kCheckBaseBytes + 2000 * kCheckBytesPerObject;
+    const std::vector<CheckResult> results = runChecks(
+        {"check [objects 100000] _omega diverges", "check [objects 1000000] _Y (~self x. self (_succ x)) _0 == 0",
+         "check [objects 1500] _Y (~self x. self (_succ x)) _0 == 0"},
+        settings);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0].passed);
+    EXPECT_TRUE(results[1].detail.starts_with("the memory ran out after ")) << results[1].detail;
+    EXPECT_TRUE(results[1].detail.ends_with(
+        ": this machine holds 2000 objects for the check, fewer than its object budget of 1000000"))
+        << results[1].detail;
+    EXPECT_TRUE(results[2].detail.starts_with("the object budget of 1500 ran out after ")) << results[2].detail;
+    EXPECT_EQ(checkMemory(vrk::CheckItem{}, settings), settings.memoryBytes);
+}
+
 // A run without end is stopped at the time limit; the check then fails, or,
 // asking for divergence, passes.
 TEST(CheckRun, TheTimeLimitStopsARun) {
