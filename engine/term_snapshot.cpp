@@ -26,7 +26,9 @@ namespace {
 class Snapper {
 public:
     Snapper(TermGraph& graph, std::size_t maxNodes, const DeclarationRoots* roots)
-        : m_graph(graph), m_maxNodes(maxNodes), m_countBudget(static_cast<std::int64_t>(maxNodes) + 1),
+        : m_graph(graph),
+          m_maxNodes(maxNodes),
+          m_countBudget(static_cast<std::int64_t>(maxNodes) + 1),
           m_roots(roots) {}
 
     TermSnapshot take(const Node* root) {

@@ -241,7 +241,8 @@ std::string noNormalForm(const ProgramRun& run, const CheckLimits& limits) {
     case RunOutcome::BrokenOff:
         if (run.timedOut)
             return "stopped at the time limit of " + timeText(timeLimit) + " after " + stepsText(run.steps);
-        if (run.hasLineStarting(kObjectsReached) && limits.askedObjects > static_cast<std::uint32_t>(options.maxObjects))
+        if (run.hasLineStarting(kObjectsReached) &&
+            limits.askedObjects > static_cast<std::uint32_t>(options.maxObjects))
             return "the memory ran out after " + stepsText(run.steps) + ": this machine holds " +
                    std::to_string(static_cast<std::uint32_t>(options.maxObjects)) +
                    " objects for the check, fewer than its object budget of " + std::to_string(limits.askedObjects);
@@ -289,7 +290,8 @@ RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
 std::uint32_t objectsHeld(std::uint64_t memoryBytes) {
     if (memoryBytes == 0)
         return UINT32_MAX;
-    const std::uint64_t objects = memoryBytes > kCheckBaseBytes ? (memoryBytes - kCheckBaseBytes) / kCheckBytesPerObject : 0;
+    const std::uint64_t objects =
+        memoryBytes > kCheckBaseBytes ? (memoryBytes - kCheckBaseBytes) / kCheckBytesPerObject : 0;
     return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(objects, 1, UINT32_MAX));
 }
 

@@ -144,10 +144,10 @@ TEST(CheckRun, LimitsOfTheSettings) {
 TEST(CheckRun, AnObjectBudgetIsCutDownToTheMemory) {
     CheckSettings settings = defaults();
     settings.memoryBytes = kCheckBaseBytes + 2000 * kCheckBytesPerObject;
-    const std::vector<CheckResult> results = runChecks(
-        {"check [objects 100000] _omega diverges", "check [objects 1000000] _Y (~self x. self (_succ x)) _0 == 0",
-         "check [objects 1500] _Y (~self x. self (_succ x)) _0 == 0"},
-        settings);
+    const std::vector<CheckResult> results = runChecks({"check [objects 100000] _omega diverges",
+                                                        "check [objects 1000000] _Y (~self x. self (_succ x)) _0 == 0",
+                                                        "check [objects 1500] _Y (~self x. self (_succ x)) _0 == 0"},
+                                                       settings);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_TRUE(results[0].passed);
     EXPECT_TRUE(results[1].detail.starts_with("the memory ran out after ")) << results[1].detail;
