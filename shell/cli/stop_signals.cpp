@@ -25,7 +25,9 @@ constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::initializer_list<int> kEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
                                                        SIGPROF, SIGXCPU, SIGIO,   SIGSTKFLT, SIGPWR};
 
-bool isStopSignal(int signal) {
+bool isStopSignal(int signal, StopSignals::Stops stops) {
+    if (stops == StopSignals::Stops::OnInterruptOnly)
+        return signal == SIGINT;
     for (const int s : kStopSignals)
         if (s == signal)
             return true;
@@ -91,7 +93,7 @@ void endCompiler(int compiler) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(Stops stops) : m_stops(stops) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -131,13 +133,22 @@ StopSignals::~StopSignals() {
 void StopSignals::attach(CInterpreter* run) {
     const std::lock_guard guard(m_lock);
     m_run = run;
-    if (m_run && m_stopped)
+    if (m_run && m_stopSignal != 0)
         m_run->requestStop();
 }
 
 void StopSignals::setEndsAtOnce(bool atOnce) {
-    const std::lock_guard guard(m_lock);
-    m_endsAtOnce = atOnce;
+    int compiler = -1;
+    {
+        const std::lock_guard guard(m_lock);
+        m_endsAtOnce = atOnce;
+        // A stop that came just before has nothing to stop either.
+        if (!atOnce || m_stopSignal == 0)
+            return;
+        if (m_compiler > 0)
+            compiler = openProcess(m_compiler);
+    }
+    endAtOnce(m_stopSignal, compiler);
 }
 
 void StopSignals::setCompiler(pid_t compiler) {
@@ -162,8 +173,8 @@ void StopSignals::take(int signal) {
     int compiler = -1;
     {
         const std::lock_guard guard(m_lock);
-        if (isStopSignal(signal) && !m_stopped && !m_endsAtOnce) {
-            m_stopped = true;
+        if (isStopSignal(signal, m_stops) && m_stopSignal == 0 && !m_endsAtOnce) {
+            m_stopSignal = signal;
             if (m_run)
                 m_run->requestStop();
             return;

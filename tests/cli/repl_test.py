@@ -10,6 +10,7 @@ definitions; with input that is no terminal, line by line and no prompt.
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -137,6 +138,34 @@ class ReplTest(unittest.TestCase):
         self.assertIn("2 step(s) - 2 reduction(s)", lines[2])
         self.assertIn("maximum 1 step(s) reached - break", run.stdout.decode())
         self.assertFalse(os.path.exists(self.history), "no history without a terminal")
+
+    def test_endless_input_without_a_line_end_is_bounded(self):
+        with open("/dev/zero", "rb") as zeros:
+            run = subprocess.run([QEL, "--repl"], stdin=zeros, capture_output=True, env=self.env, timeout=120)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr.decode(),
+                         "qel: a line of standard input holds more than 256 MB, the most a program may have\n")
+
+    def test_ending_signals_leave_no_temporary_folder(self):
+        # A file of many definitions keeps each :load compiling for a while;
+        # the signal comes once the compile's private folder is there.
+        library = os.path.join(self.work.name, "many.lcl")
+        with open(library, "w") as f:
+            f.write("define _d0 = ~x. x\n")
+            f.writelines("define _d%d = ~x. x _d%d\n" % (i, i - 1) for i in range(1, 20000))
+        scratch = os.path.join(self.work.name, "tmp")
+        os.mkdir(scratch)
+        for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1):
+            repl = subprocess.Popen([QEL, "--repl"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                    env=dict(self.env, TMPDIR=scratch))
+            repl.stdin.write((":load %s\n" % library).encode() * 100)
+            repl.stdin.flush()
+            while not os.listdir(scratch) and repl.poll() is None:
+                pass
+            repl.send_signal(signal_number)
+            self.assertEqual(repl.wait(timeout=120), -signal_number)
+            self.assertEqual(os.listdir(scratch), [], signal.Signals(signal_number).name)
+            repl.stdin.close()
 
 
 if __name__ == "__main__":
