@@ -101,6 +101,15 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
     return result;
 }
 
+int writeProtection(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        return 0;
+    if (::access(path.c_str(), W_OK) != 0)
+        return errno;
+    return (info.st_mode & 0222) == 0 ? EACCES : 0;
+}
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 bool ReplacementFile::open(const std::string& target) {
@@ -116,6 +125,8 @@ bool ReplacementFile::open(const std::string& target) {
         m_error = EISDIR;
         return false;
     }
+    if ((m_error = writeProtection(target)) != 0)
+        return false;
     m_temporary = folder + "." + name + ".XXXXXX";
     // mkstemp creates the file with O_EXCL and mode 0600 under a name nobody
     // could have guessed and planted a link at.

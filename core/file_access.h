@@ -43,8 +43,14 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes);
 // What readRegularFile would answer, without reading: opens and checks only.
 ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes);
 
+// Why `path` is a file kept from being written (errno: this process may not
+// write it, or EACCES: it has no write permission for anyone, which root's
+// writes respect too); 0 when it is not, when nothing is there, and for a
+// symbolic link, which a replacement replaces instead of writing through.
+int writeProtection(const std::string& path);
+
 // A replacement of the file at `target`, written in pieces and then put in
-// place by commit().  Destroyed without commit, it removes its temporary file.
+// place by commit().  A write-protected target is not replaced (EACCES).  Destroyed without commit, it removes its temporary file.
 class ReplacementFile {
 public:
     ReplacementFile() = default;

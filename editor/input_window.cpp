@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/input_window.h"
 
+#include "core/file_access.h"
 #include "core/run_console.h"
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
@@ -38,6 +39,8 @@ int writeBesideAndReplace(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         return EACCES;
+    if (const int error = qel::files::writeProtection(QFile::encodeName(path).toStdString()); error != 0)
+        return error;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     errno = 0;
