@@ -123,6 +123,18 @@ bool compile(const std::string& source, const CliOptions& options, StopSignals& 
     return compiled;
 }
 
+// Standard output that could not be written, other than by a reader that
+// has gone (qel ... | head), loses the result as a failed output file does:
+// said on standard error; true when it happened.
+bool standardOutputLost(StdoutConsole& console) {
+    const int error = console.standardOutputError();
+    if (error == 0 || error == EPIPE)
+        return false;
+    std::fprintf(stderr, "qel: cannot write standard output: %s\n", std::strerror(error));
+    std::fflush(stderr);
+    return true;
+}
+
 int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
     switch (outcome) {
     case CInterpreter::Outcome::Finished: return outputFileFailed ? kOutputFileNotWritten : kRunFinished;
@@ -163,11 +175,10 @@ int execute(const std::string& vrkPath, const CliOptions& options, bool privateP
     thread->wait();
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
-    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty()) {
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed());
+    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty())
+        host.stdoutConsole().writeDirectly(line);
+    const bool outputLost = standardOutputLost(host.stdoutConsole());
+    return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed() || outputLost);
 }
 
 // The program on standard input; nothing after a message when it cannot be

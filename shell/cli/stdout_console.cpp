@@ -6,6 +6,7 @@
 #include "engine/printing.h"
 #include "engine/retranslation.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,16 @@ std::string StdoutConsole::takeOutputFileError() {
 bool StdoutConsole::outputFileFailed() {
     std::lock_guard lock(m_lock);
     return m_outputFileFailed;
+}
+
+int StdoutConsole::standardOutputError() {
+    std::lock_guard lock(m_lock);
+    return m_stdoutError;
+}
+
+void StdoutConsole::writeDirectly(std::string_view text) {
+    std::lock_guard lock(m_lock);
+    toStdout(text);
 }
 
 void StdoutConsole::finish() {
@@ -92,12 +103,14 @@ void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
 }
 
 void StdoutConsole::toStdout(std::string_view text) {
-    if (!m_stdoutOpen)
+    if (m_stdoutError != 0)
         return;
+    errno = 0;
     std::fwrite(text.data(), 1, text.size(), stdout);
-    // A reader that has gone (EPIPE) stays gone: stop trying.
+    // A reader that has gone (EPIPE) stays gone, a full disk stays full:
+    // stop trying.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        m_stdoutOpen = false;
+        m_stdoutError = errno != 0 ? errno : EIO;
 }
 
 }  // namespace qel
