@@ -93,14 +93,17 @@ bool compile(const std::string& source, const CliOptions& options, StopSignals& 
         std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
     }
-    ChildProcess::StartResult started = ChildProcess::start(command.program, command.arguments);
+    ChildProcess::StartResult started;
+    stopSignals.startCompiler([&] {
+        started = ChildProcess::start(command.program, command.arguments);
+        return started.process ? started.process->pid() : -1;
+    });
     if (!started.process) {
         std::fprintf(stderr, "Error 4712 (could not start vrk) %s: %s\n", command.text().c_str(),
                      std::strerror(started.error));
         return false;
     }
     ChildProcess& vrk = *started.process;
-    stopSignals.setCompiler(vrk.pid());
     std::string text;
     for (;;) {
         vrk.waitForEvent(-1);

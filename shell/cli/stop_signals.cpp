@@ -138,22 +138,21 @@ void StopSignals::attach(CInterpreter* run) {
 }
 
 void StopSignals::setEndsAtOnce(bool atOnce) {
-    int compiler = -1;
-    {
-        const std::lock_guard guard(m_lock);
-        m_endsAtOnce = atOnce;
-        // A stop that came just before has nothing to stop either.
-        if (!atOnce || m_stopSignal == 0)
-            return;
-        if (m_compiler > 0)
-            compiler = openProcess(m_compiler);
-    }
-    endAtOnce(m_stopSignal, compiler);
+    std::unique_lock guard(m_lock);
+    m_endsAtOnce = atOnce;
+    // A stop that came just before has nothing to stop either.
+    if (atOnce && m_stopSignal != 0)
+        endAtOnce(m_stopSignal);
 }
 
 void StopSignals::setCompiler(pid_t compiler) {
     const std::lock_guard guard(m_lock);
     m_compiler = compiler;
+}
+
+void StopSignals::startCompiler(const std::function<pid_t()>& start) {
+    const std::lock_guard guard(m_lock);
+    m_compiler = start();
 }
 
 void StopSignals::watch() {
@@ -170,25 +169,21 @@ void StopSignals::watch() {
 }
 
 void StopSignals::take(int signal) {
-    int compiler = -1;
-    {
-        const std::lock_guard guard(m_lock);
-        if (isStopSignal(signal, m_stops) && m_stopSignal == 0 && !m_endsAtOnce) {
-            m_stopSignal = signal;
-            if (m_run)
-                m_run->requestStop();
-            return;
-        }
-        // Taken under the lock: the compiler's thread lets go of the pid
-        // before it reaps the process, so the pid is never another's.
-        if (m_compiler > 0)
-            compiler = openProcess(m_compiler);
+    std::unique_lock guard(m_lock);
+    if (isStopSignal(signal, m_stops) && m_stopSignal == 0 && !m_endsAtOnce) {
+        m_stopSignal = signal;
+        if (m_run)
+            m_run->requestStop();
+        return;
     }
-    endAtOnce(signal, compiler);
+    endAtOnce(signal);
 }
 
-void StopSignals::endAtOnce(int signal, int compiler) {
-    endCompiler(compiler);
+void StopSignals::endAtOnce(int signal) {
+    // The lock stays taken to the end: no compiler starts any more, and as
+    // the compiler's thread lets go of the pid before it reaps the process,
+    // the pid is never another's.
+    endCompiler(m_compiler > 0 ? openProcess(m_compiler) : -1);
     files::removeTemporaries();
     // The process ends as the signal ends it, so that a shell sees which one
     // (SIGINT: status 130).

@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -52,12 +53,17 @@ public:
     // remove its own temporary file; SIGKILL when it does not end soon) and
     // waits for it.
     void setCompiler(pid_t compiler);
+    // Runs `start`, which starts the compiler and answers its pid (-1: it
+    // did not start), and records the pid, holding the signals back until
+    // then: a program that ends at once never leaves a compiler that has
+    // just started running, and none starts once the program is ending.
+    void startCompiler(const std::function<pid_t()>& start);
 
 private:
     void watch();
     void take(int signal);
-    // `compiler`: a descriptor of the compiler's process, or -1.
-    [[noreturn]] static void endAtOnce(int signal, int compiler);
+    // Called with m_lock held, which it never lets go.
+    [[noreturn]] void endAtOnce(int signal);
 
     const Stops m_stops;
     sigset_t m_oldMask{};
