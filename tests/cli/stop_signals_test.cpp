@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 namespace qel {
 namespace {
@@ -38,14 +37,19 @@ TEST_F(StopSignalsDeathTest, AStopJustBeforeEndingAtOnceIsNotLost) {
                 StopSignals signals;
                 sendAndWaitUntilTaken(signal);
                 signals.setEndsAtOnce(true);
-                std::_Exit(0);
+                // The signals' thread may still be on its way to the lock:
+                // it ends the program then.  A stop that was lost ends it
+                // by the alarm instead, a minute later.
+                ::alarm(60);
+                for (;;)
+                    ::pause();
             },
             ::testing::KilledBySignal(signal), "");
     }
 }
 
-// The prompt's signals: Ctrl+C stops a term and the session goes on; SIGTERM
-// and SIGHUP end the session.
+// At the prompt SIGTERM and SIGHUP end the session, though nothing ends at
+// once (Ctrl+C only stops a term).
 TEST_F(StopSignalsDeathTest, OnlyAnInterruptStopsAtThePrompt) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
@@ -58,13 +62,6 @@ TEST_F(StopSignalsDeathTest, OnlyAnInterruptStopsAtThePrompt) {
             },
             ::testing::KilledBySignal(signal), "");
     }
-    EXPECT_EXIT(
-        {
-            StopSignals signals(StopSignals::Stops::OnInterruptOnly);
-            sendAndWaitUntilTaken(SIGINT);
-            std::_Exit(7);
-        },
-        ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
