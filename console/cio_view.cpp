@@ -33,8 +33,12 @@ const QColor kBackgroundColour(255, 255, 255);
 const QColor kErrorColour(176, 0, 0);
 const QColor kWarningColour(150, 84, 0);
 const QColor kSelectionColour(181, 213, 255);
+const QColor kEchoColour(28, 58, 133);
 
 QColor ColourOf(std::string_view line) {
+    // What was typed into the evaluation line stands out from its answers.
+    if (line.starts_with("> "))
+        return kEchoColour;
     switch (qel::MessageKindOf(line)) {
     case qel::MessageKind::Error: return kErrorColour;
     case qel::MessageKind::Warning: return kWarningColour;
@@ -469,6 +473,33 @@ CIoView::LineToolTip& lineToolTip() {
 
 void CIoView::SetLineToolTip(LineToolTip tip) { lineToolTip() = std::move(tip); }
 
+namespace {
+CIoView::LineJump& lineJump() {
+    static CIoView::LineJump jump;
+    return jump;
+}
+
+// The whole lines of the stored text down to the stored line `last`, the
+// parts of a wrapped line joined (the last one up to `last`).
+std::vector<std::string> wholeLinesUpTo(std::string_view bytes, int last) {
+    std::vector<std::string> lines(1);
+    int row = 0;
+    for (std::size_t start = 0; row <= last && start <= bytes.size(); ++row) {
+        std::size_t end = bytes.find('\0', start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view part = bytes.substr(start, end - start);
+        lines.back() += part;
+        if (part.size() != qel::ConsoleText::kWrapColumn && row < last)
+            lines.emplace_back();
+        start = end + 1;
+    }
+    return lines;
+}
+}  // namespace
+
+void CIoView::SetLineJump(LineJump jump) { lineJump() = std::move(jump); }
+
 bool CIoView::WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after) const {
     bool found = false;
     channel->WithText([&](qel::ConsoleText& text) {
@@ -528,6 +559,7 @@ void CIoView::JumpToMessage(int y) {
     std::uint64_t change = 0;
     std::string message;
     const int row = std::max(0, y - kTopMargin - 1) / lineHeight;
+    std::vector<std::string> linesAbove;
     channel->WithText([&](qel::ConsoleText& text) {
         active = text.IsActive();
         if (!active)
@@ -537,6 +569,8 @@ void CIoView::JumpToMessage(int y) {
         topLine = text.TopLine();
         change = text.ChangeCount();
         found = text.LineAtRow(row, message);
+        if (found && lineJump())
+            linesAbove = wholeLinesUpTo(text.Bytes(), topLine + row);
     });
     if (!active)
         return;
@@ -544,7 +578,9 @@ void CIoView::JumpToMessage(int y) {
     viewport()->update();
     if (!found)
         return;
-    const std::optional<qel::JumpMessage> jump = qel::ParseJumpMessage(message);
+    std::optional<qel::JumpMessage> jump = lineJump() ? lineJump()(linesAbove) : std::nullopt;
+    if (!jump)
+        jump = qel::ParseJumpMessage(message);
     if (!jump)
         return;
     highlightedLine = topLine + row;

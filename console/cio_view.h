@@ -16,6 +16,7 @@
 // window is destroyed, writes through any ConsoleRef are dropped.
 
 #include "console/console_channel.h"
+#include "console/jump_message.h"
 #include "core/view_kind.h"
 
 #include <QAbstractScrollArea>
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +112,14 @@ public:
     // The whole line shown in `row`, wrapped parts on the screen joined, and
     // when asked the kLinesAfter whole lines that follow it.
     bool WholeLineAtRow(int row, std::string& line, std::vector<std::string>* after = nullptr) const;
+
+    // Where a double-click on a line that other output than the compiler's
+    // names a place jumps to: given the whole lines from the first stored
+    // one down to the clicked one (its wrapped parts up to the clicked row),
+    // the place, or nothing.  Asked before the line is read as a compiler
+    // message.  One for every console.
+    using LineJump = std::function<std::optional<qel::JumpMessage>(const std::vector<std::string>& lines)>;
+    static void SetLineJump(LineJump jump);
 
 signals:
     // The selection may have changed (what Copy offers follows it).

@@ -91,9 +91,10 @@ MessageKind MessageKindOf(std::string_view line) {
     auto has = [line](std::string_view part) { return line.find(part) != std::string_view::npos; };
     const bool gnu = GnuPositionAt(line).has_value();
     if (has("): error:") || (gnu && has(": error: ")) || line.starts_with("Error") || line.starts_with("Can't ") ||
-        line.starts_with("vrk: ") || line.ends_with("; nothing written") || has("too many errors") ||
-        line.starts_with("Evaluation stopped") || line.starts_with("Maximum objects reached") ||
-        line.starts_with("Illegal Evaluation") || (line.starts_with("File (") && has("in use or not available")))
+        line.starts_with("vrk: ") || line.ends_with("; nothing written") || line.ends_with("; no check was run") ||
+        has("too many errors") || line.starts_with("Evaluation stopped") ||
+        line.starts_with("Maximum objects reached") || line.starts_with("Illegal Evaluation") ||
+        line.starts_with("FAIL line ") || (line.starts_with("File (") && has("in use or not available")))
         return MessageKind::Error;
     if (has("): warning:") || gnu || has(" is older than ") || line.starts_with("The last compile of "))
         return MessageKind::Warning;

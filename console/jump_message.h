@@ -24,8 +24,8 @@ struct JumpMessage {
 // Nothing when the message names no position.
 std::optional<JumpMessage> ParseJumpMessage(std::string_view message);
 
-// How the console colours a line: compiler errors (in either form) and the environment's own
-// failure messages stand out from the rest, compiler warnings less so.
+// How the console colours a line: compiler errors (in either form), the environment's own
+// failure messages and failed checks stand out from the rest, compiler warnings less so.
 enum class MessageKind { Plain, Warning, Error };
 MessageKind MessageKindOf(std::string_view line);
 

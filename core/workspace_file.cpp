@@ -19,6 +19,10 @@ constexpr std::string_view kListClassName = "CObList";
 constexpr std::uint16_t kListSchema = 0;
 constexpr std::string_view kEntryClassName = "CProjectFile";
 constexpr std::uint16_t kEntrySchema = 1;
+constexpr std::string_view kDefinitionsTag = "QelEvalDefinitions";
+
+// The smallest definition: an empty string's 1-byte prefix.
+constexpr std::size_t kMinDefinitionSize = 1;
 
 // The smallest entry: a 2-byte class reference, the kind and two empty strings.
 constexpr std::size_t kMinEntrySize = 2 + 4 + 1 + 1;
@@ -38,12 +42,13 @@ public:
         const std::uint16_t tag = u16();
         if (tag == 0) {
             data.hasList = false;
-            return data;
+        } else {
+            if (classOfTag(tag) != ArchivedClass::List)
+                fail();
+            takeObjectNumber();
+            readEntries(data.entries);
         }
-        if (classOfTag(tag) != ArchivedClass::List)
-            fail();
-        takeObjectNumber();
-        readEntries(data.entries);
+        readDefinitions(data.definitions);
         return data;
     }
 
@@ -145,6 +150,22 @@ private:
         }
     }
 
+    // The definitions after the list, when the bytes there begin with their
+    // tag; anything else is ignored, as it always was.
+    void readDefinitions(std::vector<std::string>& definitions) {
+        const std::size_t tagSize = 1 + kDefinitionsTag.size();
+        if (remaining() < tagSize || std::uint8_t(m_bytes[m_pos]) != kDefinitionsTag.size() ||
+            m_bytes.substr(m_pos + 1, kDefinitionsTag.size()) != kDefinitionsTag)
+            return;
+        m_pos += tagSize;
+        const std::uint32_t count = u32();
+        if (count > remaining() / kMinDefinitionSize)
+            fail();
+        definitions.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            definitions.push_back(readString());
+    }
+
     // A length prefix after its first byte was FF.
     std::uint32_t longLength(std::uint16_t word) { return word == 0xFFFF ? u32() : word; }
 
@@ -210,16 +231,7 @@ void putClassDescription(std::string& out, std::uint16_t schema, std::string_vie
     out += name;
 }
 
-}  // namespace
-
-WorkspaceData readWorkspace(std::string_view bytes) { return Reader(bytes).readAll(); }
-
-std::string writeWorkspace(const WorkspaceData& data) {
-    std::string out;
-    if (!data.hasList) {
-        putU16(out, 0);
-        return out;
-    }
+void putList(std::string& out, const WorkspaceData& data) {
     putClassDescription(out, kListSchema, kListClassName);
     const std::uint32_t count = checkedSize(data.entries.size());
     if (count < 0xFFFF) {
@@ -241,6 +253,28 @@ std::string writeWorkspace(const WorkspaceData& data) {
         putString(out, entry.name);
         putString(out, entry.path);
     }
+}
+
+void putDefinitions(std::string& out, const std::vector<std::string>& definitions) {
+    if (definitions.empty())
+        return;
+    putString(out, std::string(kDefinitionsTag));
+    putU32(out, checkedSize(definitions.size()));
+    for (const std::string& line : definitions)
+        putString(out, line);
+}
+
+}  // namespace
+
+WorkspaceData readWorkspace(std::string_view bytes) { return Reader(bytes).readAll(); }
+
+std::string writeWorkspace(const WorkspaceData& data) {
+    std::string out;
+    if (data.hasList)
+        putList(out, data);
+    else
+        putU16(out, 0);
+    putDefinitions(out, data.definitions);
     return out;
 }
 

@@ -11,6 +11,11 @@
 // A workspace without a list is written as the null object 00 00; a file of
 // zero length reads as one too.
 //
+// Definitions typed into the workspace's evaluation line follow the list
+// when there are any: the string "QelEvalDefinitions", their count in 4
+// bytes, then each as a string.  A reader that knows only the list stops
+// before them; a workspace without them is the list alone.
+//
 // Strings are 8-bit: a length prefix (1 byte up to 254; FF and 2 bytes up to
 // 65533; FF FF FF and 4 bytes beyond), then the bytes.  The reader also takes
 // the wide form, FF FE FF followed by a second prefix and UTF-16LE units,
@@ -40,6 +45,8 @@ struct WorkspaceData {
     // which is not the same as a list without entries.
     bool hasList = true;
     std::vector<EntryRecord> entries;
+    // "define _name = term" lines, in the order they were typed.
+    std::vector<std::string> definitions = {};
 
     friend bool operator==(const WorkspaceData&, const WorkspaceData&) = default;
 };
@@ -54,7 +61,7 @@ public:
 
 // Reads a whole workspace file.  Never reads past the end of `bytes` and
 // never allocates more than the data could hold.  Bytes after the list are
-// ignored.
+// ignored unless they are the definitions.
 WorkspaceData readWorkspace(std::string_view bytes);
 
 // The exact bytes of the file for `data`.

@@ -17,8 +17,8 @@ constexpr int kCompletionRows = 7;
 CEvalLine::CEvalLine(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EvalLine"));
     m_hint =
-        tr("Evaluate a term with the definitions of the editor's file, e.g. _fact _3 (Return; Up and "
-           "Down for earlier terms)");
+        tr("Evaluate a term with the definitions of the editor's file, e.g. _fact _3, or type define _name = "
+           "term (Return; Up and Down for earlier lines; :help)");
     setClearButtonEnabled(false);
     // Any edit of the line ends a walk through the history.
     connect(this, &QLineEdit::textEdited, this, [this] {

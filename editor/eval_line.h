@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The evaluation line under a workspace's console: the user types a term and
-// Return asks for it to be evaluated.  Up and Down walk the terms typed
-// before, which the line keeps through a store of its workspace's.
+// The evaluation line under a workspace's console: the user types a term (or
+// a definition or a command) and Return asks for it to be evaluated.  Up and
+// Down walk the lines typed before, which the line keeps through a store of
+// its workspace's.
 
 #include "console/eval_history.h"
 #include "editor/name_completer.h"

@@ -3,14 +3,17 @@
 
 #include "console/cio_view.h"
 #include "engine/interpreter.h"
+#include "explorer/check_comparison.h"
 #include "explorer/model/decoder.h"
 #include "explorer/pass_chart.h"
+#include "explorer/step_view.h"
 #include "explorer/term_picture.h"
 #include "platform/file_dialog.h"
 #include "platform/settings_store.h"
 #include "platform/ui_thread.h"
 #include "platform/worker_thread.h"
 #include "runs/project_build.h"
+#include "runs/project_checks.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -160,12 +163,23 @@ CRunExplorer::CRunExplorer(QMainWindow* frame)
     m_pages->setDocumentMode(true);
     m_pages->addTab(buildRunPage(), QStringLiteral("Passes and reductions"));
     m_pages->addTab(buildComparePage(), QStringLiteral("Compare strategies"));
+    m_steps = new StepView(m_pages);
+    m_pages->addTab(m_steps, QStringLiteral("Step by step"));
+    // The step view has buttons of its own; Step with nothing recorded runs the program.
+    connect(m_steps, &StepView::runWanted, this, [this] { runToEnd(); });
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_bar->setVisible(m_pages->currentWidget() != m_steps); });
+    m_checks = new CheckComparison(m_pages);
+    m_pages->addTab(m_checks, QStringLiteral("Checks"));
     layout->addWidget(m_pages, 1);
     m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("ExplorerStatus"));
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("color:#555c66; padding:2px 4px"));
     layout->addWidget(m_status);
+    // The run's summary says nothing of the checks.
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_status->setVisible(m_pages->currentWidget() != m_checks); });
     setWidget(body);
     toggleViewAction()->setText(QStringLiteral("Run &Explorer"));
     toggleViewAction()->setIcon(explorerIcon());
@@ -207,8 +221,11 @@ void CRunExplorer::buildToolBar() {
         kinds->addAction(a);
     }
     m_treeAction->setChecked(true);
-    connect(kinds, &QActionGroup::triggered, this,
-            [this](QAction* a) { m_picture->setKind(a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram); });
+    connect(kinds, &QActionGroup::triggered, this, [this](QAction* a) {
+        const PictureKind kind = a == m_treeAction ? PictureKind::Tree : PictureKind::Diagram;
+        m_picture->setKind(kind);
+        m_checks->setKind(kind);
+    });
     m_namesAction = m_bar->addAction(QStringLiteral("Names"));
     m_namesAction->setCheckable(true);
     m_namesAction->setChecked(true);
@@ -340,6 +357,17 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 return nullptr;
             return self->startRecording(project);
         });
+        // A Check with a failure opens here on its first failed check.
+        build->SetCheckObserver([self, project](const std::shared_ptr<const CheckReport>& report) {
+            if (!self || project != self->project())
+                return;
+            self->m_checks->setReport(report);
+            if (self->m_checks->hasFailures()) {
+                self->show();
+                self->raise();
+                self->m_pages->setCurrentWidget(self->m_checks);
+            }
+        });
         if (m_watched.insert(project).second)
             connect(project, &QObject::destroyed, this, [this, project] {
                 m_recorders.erase(project);
@@ -347,6 +375,7 @@ void CRunExplorer::followWorkspace(CProject* project) {
                 updateActions();  // a closed workspace runs nothing more
             });
     }
+    m_checks->setReport(buildOf(project) ? buildOf(project)->LastCheckReport() : nullptr);
     auto found = m_recorders.find(project);
     m_recorder = found != m_recorders.end() ? found->second : nullptr;
     m_selection = {};
@@ -357,7 +386,9 @@ void CRunExplorer::followWorkspace(CProject* project) {
 
 std::shared_ptr<RunHost> CRunExplorer::startRecording(CProject* project) {
     auto recorder = std::make_shared<RunRecorder>();
-    recorder->setNormalOrder(settings::read(settings::NormalOrder) != 0);
+    recorder->setStrategy(runOptionsFromSettings([](const settings::Key& key) { return settings::read(key); },
+                                                 [](const settings::Key& key) { return settings::readUnsigned64(key); })
+                              .strategy);
     QPointer<CRunExplorer> self(this);
     recorder->changed = [self] {
         onUiThread([self] {
@@ -395,6 +426,7 @@ void CRunExplorer::scheduleRefresh() {
 
 void CRunExplorer::refresh() {
     m_rec = m_recorder ? m_recorder->recording() : Recording{};
+    showSteps();
     rebuildList();
     std::vector<PassPoint> points;
     for (const PassRecord& pass : m_rec.passes)
@@ -418,11 +450,14 @@ void CRunExplorer::refresh() {
     } else {
         const std::int64_t reductions = m_rec.passes.empty() ? 0 : m_rec.passes.back().end.reductions;
         status = QStringLiteral("%1 \u00b7 %2 pass(es) \u00b7 %3 reduction(s), %4 kept \u00b7 %5 MB of terms")
-                     .arg(m_rec.normalOrder ? QStringLiteral("Normal order") : QStringLiteral("Applicative order"))
+                     .arg(m_rec.strategy == Strategy::NormalOrder ? QStringLiteral("Normal order")
+                                                                  : QStringLiteral("Applicative order"))
                      .arg(m_rec.passes.size())
                      .arg(number(reductions))
                      .arg(number(static_cast<std::int64_t>(m_rec.reductions.size())))
                      .arg(static_cast<double>(m_rec.bytesKept) / (1 << 20), 0, 'f', 1);
+        if (m_rec.strategy == Strategy::LeftmostOutermost)  // one pass of beta steps
+            status = QStringLiteral("Leftmost outermost \u00b7 %1 step(s)").arg(number(reductions));
         if (m_rec.running) {
             CProjectBuild* build = buildOf(project());
             status += build && build->IsPaused() ? QStringLiteral(" \u00b7 paused between passes")
@@ -441,6 +476,16 @@ void CRunExplorer::refresh() {
     }
     m_status->setText(status);
     updateActions();
+}
+
+// A leftmost-outermost run is one pass of beta steps, which the step view
+// shows one at a time: it opens there when such a run has been recorded.
+void CRunExplorer::showSteps() {
+    const bool newRun = m_rec.program != m_steps->program();
+    m_steps->setProgram(m_rec.program, m_rec.declarations);
+    m_steps->setRunSummary(stepsSummary(m_rec));
+    if (newRun && m_rec.program && m_rec.strategy == Strategy::LeftmostOutermost)
+        m_pages->setCurrentWidget(m_steps);
 }
 
 void CRunExplorer::rebuildList() {
@@ -467,7 +512,7 @@ void CRunExplorer::rebuildList() {
         const bool brokenOff = m_rec.outcome == RunOutcome::BrokenOff;
         item->setText(0, QStringLiteral("Pass %1%2")
                              .arg(pass.start.pass)
-                             .arg(!last      ? QString()
+                             .arg(!last       ? QString()
                                   : brokenOff ? QStringLiteral(" \u2013 broken off")
                                               : QStringLiteral(" \u2013 result")));
         item->setText(1, pass.ended ? number(pass.end.steps) : QStringLiteral("\u2026"));
@@ -607,10 +652,11 @@ void CRunExplorer::showSelection() {
             return;
         m_value->setText(read.value ? QStringLiteral("= ") + QString::fromStdString(*read.value)
                                     : QStringLiteral("no value: ") + QString::fromStdString(why));
-        m_value->setStyleSheet(read.value ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
-                                                           "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
-                                          : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
-                                                           "#c5cad3; border-radius:8px; padding:1px 8px"));
+        m_value->setStyleSheet(read.value
+                                   ? QStringLiteral("color:#1b5e20; background:#e3f3e6; border:1px solid "
+                                                    "#a5d6a7; border-radius:8px; padding:1px 8px; font-weight:600")
+                                   : QStringLiteral("color:#555c66; background:#eef0f3; border:1px solid "
+                                                    "#c5cad3; border-radius:8px; padding:1px 8px"));
         m_value->show();
     };
     if (m_selection.kind == 0 && m_rec.program) {
@@ -629,7 +675,7 @@ void CRunExplorer::showSelection() {
         const bool brokenOff = runResult && m_rec.outcome == RunOutcome::BrokenOff;
         heading = headingHtml(QStringLiteral("Pass %1 %2")
                                   .arg(pass.start.pass)
-                                  .arg(!runResult ? QStringLiteral("\u2013 the term after it")
+                                  .arg(!runResult  ? QStringLiteral("\u2013 the term after it")
                                        : brokenOff ? QStringLiteral("\u2013 where the run was broken off")
                                                    : QStringLiteral("\u2013 the run's result")),
                               QStringLiteral("steps %1\u2013%2 \u00b7 %3 reduction(s) \u00b7 %4 nodes")
@@ -802,6 +848,14 @@ void CRunExplorer::compareStrategies() {
     }
 }
 
+void CRunExplorer::showCheck(const std::string& testFile, int line) {
+    if (!m_checks->showCheck(testFile, line))
+        return;
+    show();
+    raise();
+    m_pages->setCurrentWidget(m_checks);
+}
+
 void CRunExplorer::showComparison(const StrategyResult& normal, const StrategyResult& applicative) {
     m_compareButton->setProperty("busy", false);
     updateActions();
@@ -887,6 +941,11 @@ CRunExplorer* installRunExplorer(QMainWindow* frame, const QList<QMenu*>& viewMe
     });
     CIoView::SetLineToolTip(
         [](const std::string& line, const std::vector<std::string>& after) { return decodedLineTip(line, after); });
+    QPointer<CRunExplorer> shown(explorer);
+    setCheckLineListener([shown](const CheckPlace& place) {
+        if (shown)
+            shown->showCheck(place.testFile, place.line);
+    });
     return explorer;
 }
 

@@ -38,7 +38,9 @@ class QTreeWidgetItem;
 
 namespace qel::explorer {
 
+class CheckComparison;
 class PassChart;
+class StepView;
 class TermPicture;
 
 class CRunExplorer final : public QDockWidget {
@@ -55,6 +57,7 @@ public:
     TermPicture* picture() const { return m_picture; }
     QTreeWidget* passList() const { return m_passes; }
     QTabWidget* pages() const { return m_pages; }
+    StepView* stepView() const { return m_steps; }
     const Recording& shownRecording() const { return m_rec; }
     void stepPass();
     void runToEnd();
@@ -62,6 +65,10 @@ public:
     void forward();
     void compareStrategies();
     void selectPass(int pass);
+    CheckComparison* checks() const { return m_checks; }
+    // Shows the failed check at the place on the checks' page, when the
+    // last Check of the workspace it follows has one there.
+    void showCheck(const std::string& testFile, int line);
 
 signals:
     void comparisonFinished();
@@ -79,6 +86,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildList();
+    void showSteps();
     void fillReductions(QTreeWidgetItem* passItem);
     void showSelection();
     void select(Selection selection);
@@ -122,6 +130,8 @@ private:
     QPushButton* m_compareButton = nullptr;
     QTableWidget* m_comparison = nullptr;
     QLabel* m_compareNote = nullptr;
+    StepView* m_steps = nullptr;
+    CheckComparison* m_checks = nullptr;
 };
 
 // Puts the explorer into the main window: hidden at first, its toggle in the

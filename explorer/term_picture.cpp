@@ -63,7 +63,8 @@ QFont pictureFont(bool bold = false) {
 
 }  // namespace
 
-TermPicture::TermPicture(QWidget* parent) : QWidget(parent) {
+TermPicture::TermPicture(QWidget* parent)
+    : QWidget(parent), m_emptyText(QStringLiteral("Select a pass or a reduction to see its term.")) {
     setObjectName(QStringLiteral("TermPicture"));
     setMouseTracking(false);
     setMinimumSize(160, 120);
@@ -79,9 +80,31 @@ void TermPicture::setTerm(std::shared_ptr<const TermSnapshot> term, std::vector<
     m_marked = std::move(marked);
     if (!same) {
         m_expanded = std::move(opened);
+        m_tints.clear();
+        m_focus.reset();
         m_fitPending = true;
     }
     relayout();
+}
+
+void TermPicture::setTints(Tints tints) {
+    m_tints = std::move(tints);
+    update();
+}
+
+void TermPicture::setFocus(std::optional<std::uint32_t> node, std::size_t readableNodes) {
+    m_focus = node;
+    m_readableNodes = readableNodes;
+    m_fitPending = true;
+    relayout();
+}
+
+bool TermPicture::focusedLayout() const { return m_term && m_focus && m_term->nodes.size() > m_readableNodes; }
+
+const QColor* TermPicture::tintOf(std::uint32_t node) const {
+    if (auto found = m_tints.find(node); found != m_tints.end())
+        return &found->second;
+    return m_marked.count(node) ? &kMarked : nullptr;
 }
 
 void TermPicture::setKind(PictureKind kind) {
@@ -105,6 +128,10 @@ void TermPicture::relayout() {
         options.names = m_names.size() == m_term->nodes.size() ? &m_names : nullptr;
         options.expanded = &m_expanded;
         options.showRenaming = m_showRenaming;
+        if (focusedLayout()) {
+            options.focus = m_focus;
+            options.maxNodes = m_readableNodes;
+        }
         if (m_kind == PictureKind::Tree)
             m_tree = layoutTree(*m_term, options);
         else
@@ -133,6 +160,7 @@ std::int64_t TermPicture::elidedNodes() const {
 
 void TermPicture::fitToView() {
     m_fitPending = false;
+    m_viewMoved = false;
     const QSizeF scene = sceneSize();
     const double fit = std::min((width() - 8) / scene.width(), (height() - 30) / scene.height());
     // A large term is not shrunk past reading: its top is shown, the rest is
@@ -142,6 +170,10 @@ void TermPicture::fitToView() {
         m_zoom = std::min(fit, 1.6);
         m_pan = QPointF((width() - scene.width() * m_zoom) / 2,
                         std::max(4.0, (height() - 22 - scene.height() * m_zoom) / 2));
+    } else if (const std::optional<QPointF> focus = focusPoint()) {
+        // The node the picture is about stands in the middle, a third down.
+        m_zoom = readable;
+        m_pan = QPointF(width() / 2.0 - focus->x() * m_zoom, (height() - 22) / 3.0 - focus->y() * m_zoom);
     } else {
         m_zoom = readable;
         const double rootX = m_kind == PictureKind::Tree && !m_tree.items.empty() ? kMargin + m_tree.items[0].x * kSlot
@@ -151,7 +183,36 @@ void TermPicture::fitToView() {
     update();
 }
 
+std::optional<QPointF> TermPicture::focusPoint() const {
+    return m_focus ? scenePosition(*m_focus) : std::nullopt;
+}
+
+std::optional<QPointF> TermPicture::scenePosition(std::uint32_t node) const {
+    auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
+    if (m_kind == PictureKind::Tree) {
+        const QFontMetricsF metrics(pictureFont());
+        for (const TreeItem& item : m_tree.items)
+            if (item.node == node)
+                return treeBox(item, metrics).center();
+        return std::nullopt;
+    }
+    for (const DiagramBox& box : m_diagram.boxes)
+        if (box.node == node)
+            return QRectF(at(box.x, box.y), at(box.x + box.width, box.y + box.height)).center();
+    for (const auto* lines : {&m_diagram.links, &m_diagram.bars})
+        for (const DiagramLine& line : *lines)
+            if (line.node == node)
+                return (at(line.x1, line.y1) + at(line.x2, line.y2)) / 2;
+    return std::nullopt;
+}
+
+std::optional<QPointF> TermPicture::nodePosition(std::uint32_t node) const {
+    const std::optional<QPointF> scene = scenePosition(node);
+    return scene ? std::optional(view().map(*scene)) : std::nullopt;
+}
+
 void TermPicture::zoomBy(double factor) {
+    m_viewMoved = true;
     const QPointF centre(width() / 2.0, height() / 2.0);
     const double next = std::clamp(m_zoom * factor, 0.02, 8.0);
     m_pan = centre - (centre - m_pan) * (next / m_zoom);
@@ -161,8 +222,9 @@ void TermPicture::zoomBy(double factor) {
 
 QTransform TermPicture::view() const { return QTransform::fromTranslate(m_pan.x(), m_pan.y()).scale(m_zoom, m_zoom); }
 
+// A picture the user has not zoomed or panned since it was fitted stays fitted.
 void TermPicture::resizeEvent(QResizeEvent*) {
-    if (m_fitPending)
+    if (m_fitPending || !m_viewMoved)
         fitToView();
 }
 
@@ -174,7 +236,7 @@ void TermPicture::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_term) {
         p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Select a pass or a reduction to see its term."));
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
         return;
     }
     p.save();
@@ -183,8 +245,11 @@ void TermPicture::paintEvent(QPaintEvent*) {
     p.restore();
     m_lastDrawMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QString note = QStringLiteral("%1 nodes").arg(m_term->fullSize);
+    if (!m_caption.isEmpty())
+        note = m_caption + QStringLiteral(" \u00b7 ") + note;
     if (const std::int64_t elided = elidedNodes(); elided > 0)
-        note += QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
+        note += focusedLayout() ? QStringLiteral(" \u00b7 drawn around the step, %1 nodes folded into boxes").arg(elided)
+                                : QStringLiteral(" \u00b7 the top is drawn, %1 nodes below are elided").arg(elided);
     note += QStringLiteral(" \u00b7 drawn in %1 ms \u00b7 %2%").arg(m_lastDrawMs, 0, 'f', 1).arg(qRound(m_zoom * 100));
     QFont font = pictureFont();
     font.setPixelSize(11);
@@ -240,9 +305,9 @@ void TermPicture::paintTree(QPainter& p) const {
         const TreeItem& item = m_tree.items[i];
         const Style style = styleOf(item.kind);
         const QRectF& box = boxes[i];
-        if (m_marked.count(item.node)) {
+        if (const QColor* tint = tintOf(item.node)) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kMarked);
+            p.setBrush(*tint);
             p.drawRoundedRect(box.adjusted(-5, -5, 5, 5), 12, 12);
         }
         QPen border(style.border, item.kind == ItemKind::Named ? 1.8 : 1.3);
@@ -262,19 +327,23 @@ void TermPicture::paintTree(QPainter& p) const {
 
 void TermPicture::paintDiagram(QPainter& p) const {
     auto at = [](double x, double y) { return QPointF(kMargin + x * kColumn, kMargin + y * kColumn); };
+    // A marked line is drawn in its tint made deep enough to see on white.
+    const auto lineColour = [this](std::uint32_t node, const QColor& plain) {
+        const QColor* tint = tintOf(node);
+        if (!tint)
+            return plain;
+        return *tint == kMarked ? QColor(0xe6, 0x9f, 0x00) : tint->darker(150);
+    };
     for (const DiagramLine& line : m_diagram.links) {
-        p.setPen(QPen(m_marked.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x8a, 0x92, 0x9c), 2.2,
-                      Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(lineColour(line.node, QColor(0x8a, 0x92, 0x9c)), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
     for (const DiagramLine& line : m_diagram.verticals) {
-        p.setPen(QPen(m_marked.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x2b, 0x2f, 0x36), 2.2,
-                      Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(lineColour(line.node, QColor(0x2b, 0x2f, 0x36)), 2.2, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
     for (const DiagramLine& line : m_diagram.bars) {
-        p.setPen(QPen(m_marked.count(line.node) ? QColor(0xe6, 0x9f, 0x00) : QColor(0x35, 0x62, 0xc9), 3.6,
-                      Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(lineColour(line.node, QColor(0x35, 0x62, 0xc9)), 3.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(at(line.x1, line.y1), at(line.x2, line.y2));
     }
     QFont font = pictureFont(true);
@@ -296,7 +365,8 @@ void TermPicture::paintDiagram(QPainter& p) const {
         if (box.kind == ItemKind::Elided)
             border.setStyle(Qt::DashLine);
         p.setPen(border);
-        p.setBrush(m_marked.count(box.node) ? kMarked : style.fill);
+        const QColor* tint = tintOf(box.node);
+        p.setBrush(tint ? *tint : style.fill);
         p.drawRoundedRect(r, 3, 3);
         p.setPen(style.text);
         p.drawText(r, Qt::AlignCenter, QString::fromStdString(box.text));
@@ -341,6 +411,9 @@ bool TermPicture::event(QEvent* event) {
         text = text.left(399) + QChar(0x2026);
     if (const std::optional<std::string> value = decode(*m_term, n))
         text += QStringLiteral("\n= ") + QString::fromStdString(*value);
+    if (m_hint)
+        if (const QString hint = m_hint(n); !hint.isEmpty())
+            text += QLatin1Char('\n') + hint;
     if (options.names && !m_names[n].empty())
         text += m_expanded.count(n)
                     ? QStringLiteral("\n(click inside to close %1)").arg(QString::fromStdString(m_names[n]))
@@ -350,6 +423,7 @@ bool TermPicture::event(QEvent* event) {
 }
 
 void TermPicture::wheelEvent(QWheelEvent* event) {
+    m_viewMoved = true;
     const double factor = std::pow(1.0015, event->angleDelta().y());
     const QPointF at = event->position();
     const double next = std::clamp(m_zoom * factor, 0.02, 8.0);
@@ -370,7 +444,7 @@ void TermPicture::mouseMoveEvent(QMouseEvent* event) {
         return;
     const QPoint delta = event->pos() - m_dragFrom;
     if (delta.manhattanLength() > 2)
-        m_moved = true;
+        m_moved = m_viewMoved = true;
     m_pan += delta;
     m_dragFrom = event->pos();
     update();
@@ -385,6 +459,8 @@ void TermPicture::mouseReleaseEvent(QMouseEvent* event) {
     if (node < 0)
         return;
     const auto n = static_cast<std::uint32_t>(node);
+    if (m_clickHandler && m_clickHandler(n))
+        return;
     if (m_names.size() == m_term->nodes.size() && !m_names[n].empty() && !m_expanded.count(n)) {
         m_expanded.insert(n);
     } else {

@@ -78,6 +78,8 @@ const std::vector<Popup>& workspaceMenu() {
           {ID_PAUSE, "&Pause"},
           {ID_STOP, "St&op"},
           separator,
+          {ID_CHECK, "Chec&k Tests\tF8"},
+          separator,
           {ID_BUILD_SETTINGS, "&Settings"}}},
         {"&Window",
          {{ID_WINDOW_NEW, "&New Window"},
@@ -142,6 +144,7 @@ const std::vector<Accelerator>& accelerators() {
         {"F6", ID_NEXT_PANE},
         {"Shift+F6", ID_PREV_PANE},
         {"F7", ID_COMPILE},
+        {"F8", ID_CHECK},
         {"Ctrl+Ins", ID_EDIT_COPY},
         {"Shift+Ins", ID_EDIT_PASTE},
         {"Ctrl+W", ID_OPEN_WORKSPACE},
@@ -156,7 +159,8 @@ const std::vector<int>& toolbar(int id) {
         ID_NEW_WORKSPACE, ID_OPEN_WORKSPACE, ID_SAVE_WORKSPACE, 0, ID_EDITOR_NEW, ID_EDITOR_OPEN, ID_EDITOR_SAVE,  0,
         ID_EDIT_CUT,      ID_EDIT_COPY,      ID_EDIT_PASTE,     0, ID_PRINT,      ID_ABOUT,       ID_CONTEXT_HELP,
     };
-    static const std::vector<int> build = {ID_COMPILE, 0, ID_EXECUTE, ID_PAUSE, ID_STOP, 0, ID_BUILD_SETTINGS};
+    static const std::vector<int> build = {ID_COMPILE, 0,        ID_EXECUTE, ID_PAUSE,         ID_STOP,
+                                           0,          ID_CHECK, 0,          ID_BUILD_SETTINGS};
     static const std::vector<int> none;
     if (id == IDR_MAINFRAME)
         return standard;

@@ -50,6 +50,7 @@ inline constexpr int ID_BUILD = 32789;
 inline constexpr int ID_EXECUTE = 32788;
 inline constexpr int ID_PAUSE = 32805;
 inline constexpr int ID_STOP = 32807;
+inline constexpr int ID_CHECK = 32808;  // NOLINT(readability-identifier-naming): named as the set
 inline constexpr int ID_BUILD_SETTINGS = 32790;
 
 // Window menu.

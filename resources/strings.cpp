@@ -44,6 +44,7 @@ const std::unordered_map<int, const char*>& table() {
         {ID_VIEW_BUILD_BAR, "Show or hide the buildbar\nToggle BuildBar"},
         {ID_PAUSE, "Pause the execution\nPause"},
         {ID_STOP, "Stop the execution\nStop"},
+        {ID_CHECK, "Check the test file, or the tests beside the file or its program, and list the results\nCheck"},
         {ID_VIEW_RUN_ICON, "Show or hide Run-Icon\nToggle Run-Icon"},
         {ID_RUNNING_INDICATOR, "Moves if QEL is running\nRunning-indicator"},
         {ID_NEW_WORKSPACE, "Create a new Workspace\nNew Workspace"},

@@ -30,13 +30,7 @@ std::size_t nextChunkLength(std::string_view pending) {
 
 void CPollingThread::Start() {
     auto self = shared_from_this();
-    runs::addThread(self);
-    try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); }, {0, ThreadPriority::AboveNormal});
-    } catch (...) {
-        runs::removeThread(this);
-        throw;
-    }
+    m_thread = runs::startListed(self, [self] { self->ThreadMain(); }, {0, ThreadPriority::AboveNormal});
 }
 
 void CPollingThread::ThreadMain() {
@@ -149,11 +143,7 @@ void CPollingThread::Silence() {
         process->wake();
 }
 
-bool CPollingThread::WaitEnded(int timeoutMs) {
-    if (!m_thread || m_thread->isCurrentThread())
-        return false;
-    return m_thread->wait(timeoutMs);
-}
+bool CPollingThread::WaitEnded(int timeoutMs) { return runs::waitEnded(m_thread, timeoutMs); }
 
 void CPollingThread::ForceExit() {
     Silence();

@@ -31,13 +31,7 @@ InterpreterRun::~InterpreterRun() = default;
 void InterpreterRun::Start(std::size_t stackBytes) {
     auto self = shared_from_this();
     m_interpreter.setStackBytes(stackBytes);
-    runs::addThread(self);
-    try {
-        m_thread = WorkerThread::start([self] { self->ThreadMain(); }, {stackBytes, ThreadPriority::BelowNormal});
-    } catch (...) {
-        runs::removeThread(this);
-        throw;
-    }
+    m_thread = runs::startListed(self, [self] { self->ThreadMain(); }, {stackBytes, ThreadPriority::BelowNormal});
 }
 
 void InterpreterRun::ThreadMain() {
@@ -92,11 +86,7 @@ void InterpreterRun::Silence() {
     m_interpreter.resume();
 }
 
-bool InterpreterRun::WaitEnded(int timeoutMs) {
-    if (!m_thread || m_thread->isCurrentThread())
-        return false;
-    return m_thread->wait(timeoutMs);
-}
+bool InterpreterRun::WaitEnded(int timeoutMs) { return runs::waitEnded(m_thread, timeoutMs); }
 
 void InterpreterRun::ForceExit() {
     m_silenced = true;

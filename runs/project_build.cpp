@@ -5,9 +5,11 @@
 #include "platform/settings_store.h"
 #include "platform/ui_thread.h"
 #include "runs/app_services.h"
+#include "runs/check_session.h"
 #include "runs/compiler_command.h"
 #include "runs/compiler_driver.h"
 #include "runs/interpreter_run.h"
+#include "runs/project_checks.h"
 #include "workspace/project_file.h"
 
 #include <QFileInfo>
@@ -46,7 +48,8 @@ public:
         bool interpreterRunning = false;  // executing and not paused
         bool interpreterPaused = false;
         int compiles = 0;  // compiles (not builds) in progress
-        bool running() const { return compiles > 0 || (interpreter && interpreterRunning); }
+        std::shared_ptr<qel::CheckSession> checks;
+        bool running() const { return compiles > 0 || (interpreter && interpreterRunning) || checks; }
         bool paused() const { return interpreter && interpreterPaused; }
     };
 
@@ -79,6 +82,20 @@ public:
     void CompileEnded() {
         Update([](State& s) { s.compiles = std::max(0, s.compiles - 1); });
     }
+    // The report reaches the document on the user-interface thread.
+    void ChecksEnded(const qel::CheckSession* session, const std::shared_ptr<const qel::CheckReport>& report) {
+        Update([session](State& s) {
+            if (s.checks.get() == session)
+                s.checks.reset();
+        });
+        if (!report)
+            return;
+        qel::onUiThread([weak = weak_from_this(), report] {
+            if (auto book = weak.lock())
+                if (auto* project = dynamic_cast<CBuildProject*>(book->Project()))
+                    project->Build().ChecksEnded(report);
+        });
+    }
     void ExecutionEnded(const qel::InterpreterRun* run) {
         Update([run](State& s) {
             if (s.interpreter.get() != run)
@@ -107,9 +124,10 @@ private:
         const State state = Get();
         WorkspaceRunState shown;
         shown.compiling = state.compiles > 0;
-        shown.executing = state.interpreter != nullptr;
+        shown.executing = state.interpreter != nullptr || state.checks != nullptr;
         shown.paused = state.paused();
-        shown.stopRequested = state.interpreter && state.interpreter->IsStopRequested();
+        shown.stopRequested = (state.interpreter && state.interpreter->IsStopRequested()) ||
+                              (state.checks && state.checks->IsStopRequested());
         return shown;
     }
 
@@ -118,11 +136,14 @@ private:
     State m_state;
 };
 
-CProjectBuild::CProjectBuild(CProject& project) : m_project(project), m_book(std::make_shared<RunBook>(&project)) {}
+CProjectBuild::CProjectBuild(CProject& project) : m_project(project), m_book(std::make_shared<RunBook>(&project)) {
+    qel::installCheckLineJumps();
+}
 
 CProjectBuild::~CProjectBuild() { m_book->Detach(); }
 
 std::shared_ptr<qel::InterpreterRun> CProjectBuild::Interpreter() const { return m_book->Get().interpreter; }
+std::shared_ptr<qel::CheckSession> CProjectBuild::Checks() const { return m_book->Get().checks; }
 bool CProjectBuild::IsRunning() const { return m_book->Get().running(); }
 bool CProjectBuild::IsPaused() const { return m_book->Get().paused(); }
 
@@ -139,12 +160,15 @@ CProjectBuild::MenuState CProjectBuild::Menu() const {
     if (!path.isEmpty()) {
         menu.compileText = QStringLiteral("&Compile ") + bareName(path) + QStringLiteral(".lcp\tF7");
         menu.executeText = QStringLiteral("E&xecute ") + bareName(path) + QStringLiteral(".vrk\tF5");
-        menu.compile = menu.execute = !state.interpreter;
+        menu.compile = menu.execute = menu.check = !state.interpreter && !state.checks;
+        if (nameHas(path, vrk::kTestFileMarker))
+            menu.checkText = QStringLiteral("Chec&k ") + QFileInfo(path).fileName() + QStringLiteral("\tF8");
     }
     const ProjectTreeView* tree = m_project.GetLastTreeView();
     const CProjectFile* entry = tree ? tree->GetSelectedEntry() : nullptr;
     menu.build = entry && (entry->GetKind() == EntryKind::Program || entry->GetKind() == EntryKind::InputCategory);
-    menu.pause = menu.stop = state.interpreter && !state.interpreter->IsStopRequested();
+    menu.pause = state.interpreter && !state.interpreter->IsStopRequested();
+    menu.stop = menu.pause || (state.checks && !state.checks->IsStopRequested());
     menu.paused = state.paused();
     return menu;
 }
@@ -254,8 +278,10 @@ void CProjectBuild::Execute() {
     StartExecution(path.toStdString(), {}, StaleNote(path).toStdString());
 }
 bool CProjectBuild::StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                                   const std::string& preamble) {
-    ClearConsole();
+                                   const std::string& preamble,
+                                   const std::shared_ptr<qel::RunConsole>& appendThrough) {
+    if (!appendThrough)
+        ClearConsole();
     const std::shared_ptr<qel::RunConsole> console = m_project.Console();
     if (!preamble.empty() && console)
         console->consolePrintf(preamble);
@@ -266,9 +292,9 @@ bool CProjectBuild::StartExecution(const std::string& compiledPath, std::functio
         if (afterEnd)
             afterEnd();
     };
-    auto run = std::make_shared<qel::InterpreterRun>(compiledPath,
-                                                     qel::InterpreterRun::Links{console, ended,
-                                                                                m_observer ? m_observer() : nullptr});
+    auto run = std::make_shared<qel::InterpreterRun>(
+        compiledPath,
+        qel::InterpreterRun::Links{appendThrough ? appendThrough : console, ended, m_observer ? m_observer() : nullptr});
     m_book->Update([&run](RunBook::State& s) {
         s.interpreter = run;
         s.interpreterRunning = true;
@@ -334,6 +360,10 @@ std::function<void()> CProjectBuild::PauseHandle() const {
 // until the run is over.
 void CProjectBuild::Stop() {
     const RunBook::State state = m_book->Get();
+    if (state.checks) {
+        state.checks->RequestStop();
+        m_book->Update([](RunBook::State&) {});  // the menus see the stop
+    }
     if (!state.interpreter)
         return;
     state.interpreter->RequestStop();
@@ -343,6 +373,47 @@ void CProjectBuild::Stop() {
     });
     if (!state.interpreterRunning)
         state.interpreter->Resume();
+}
+
+// ---- checks ----
+
+void CProjectBuild::Check() {
+    ProjectEditorView* editor = m_project.GetEditorView();
+    const RunBook::State state = m_book->Get();
+    if (!editor || state.interpreter || state.checks)
+        return;
+    editor->SaveFile();
+    const QString editorFile = editor->GetFilePath();
+    const QString program = ChooseProgram(ProgramFor::Execute).path;
+    const QStringList tests = qel::testFilesFor(editorFile, program);
+    ClearConsole();
+    const std::shared_ptr<qel::RunConsole> console = m_project.Console();
+    if (tests.isEmpty()) {
+        if (console)
+            console->writeString(qel::noTestFilesLine(editorFile, program).toStdString());
+        return;
+    }
+    std::weak_ptr<RunBook> book = m_book;
+    auto ended = [book](const qel::CheckSession* session, const std::shared_ptr<const qel::CheckReport>& report) {
+        if (auto live = book.lock())
+            live->ChecksEnded(session, report);
+    };
+    auto session =
+        std::make_shared<qel::CheckSession>(qel::checkFilesOf(tests), qel::compilerStandardDirs(),
+                                            qel::storedCheckSettings(), qel::CheckSession::Links{console, ended});
+    m_book->Update([&session](RunBook::State& s) { s.checks = session; });
+    try {
+        session->Start();
+    } catch (...) {
+        m_book->ChecksEnded(session.get(), nullptr);
+        qel::showMessage(QStringLiteral("The checks could not be started."), qel::MessageIcon::Error);
+    }
+}
+
+void CProjectBuild::ChecksEnded(std::shared_ptr<const qel::CheckReport> report) {
+    m_lastCheckReport = std::move(report);
+    if (m_checkObserver)
+        m_checkObserver(m_lastCheckReport);
 }
 
 // ---- stale programs ----

@@ -25,8 +25,11 @@
 #include <memory>
 
 namespace qel {
+class CheckSession;
 class InterpreterRun;
+class RunConsole;
 class RunHost;
+struct CheckReport;
 }  // namespace qel
 
 class CProjectBuild final {
@@ -44,21 +47,28 @@ public:
     void Execute();
     void Pause();
     void Stop();
+    // Runs the checks of the editor's test file, or of the test files beside
+    // the editor's file or the program, and lists them in the console.  Stop
+    // ends them.
+    void Check();
 
     // What the Build menu offers now.  Compile and Execute need a file in
     // the editor and no execution going on; their texts then name the file
     // ("&Compile NAME.lcp\tF7", "E&xecute NAME.vrk\tF5"), else they are
     // empty.  Build needs a program or its "Input" selected in the tree.
-    // Pause and Stop need an execution that has not been asked to stop.
+    // Pause and Stop need an execution that has not been asked to stop; Stop
+    // also ends checks.  While checks run, Compile, Execute and Check wait.
     struct MenuState {
         bool compile = false;
         bool build = false;
         bool execute = false;
         bool pause = false;
         bool stop = false;
+        bool check = false;   // a file in the editor and nothing running
         bool paused = false;  // the check mark of Pause
         QString compileText;
         QString executeText;
+        QString checkText;  // "Chec&k NAME.lct\tF8" for a test file in the editor
         bool operator==(const MenuState&) const = default;
     };
     MenuState Menu() const;
@@ -72,10 +82,13 @@ public:
     // Clears the console, writes `preamble` to it and runs the compiled
     // program at `compiledPath` as Execute runs one, so that Pause and Stop
     // act on it; `afterEnd` is called on the run's thread once the run is
-    // over.  False when the interpreter could not be started (the user has
-    // been told).
+    // over.  With `appendThrough` the console is not cleared and the run
+    // writes through that console instead (which passes on what it chooses).
+    // False when the interpreter could not be started (the user has been
+    // told).
     bool StartExecution(const std::string& compiledPath, std::function<void()> afterEnd,
-                        const std::string& preamble = {});
+                        const std::string& preamble = {},
+                        const std::shared_ptr<qel::RunConsole>& appendThrough = nullptr);
     void ClearConsole();
 
     // The running execution, or null.
@@ -93,6 +106,14 @@ public:
     std::function<void()> PauseHandle() const;
     // The compiled program that Execute would run now, or empty.
     QString CompiledProgramPath();
+
+    // The checks going on, or null; the report of the last Check that ended.
+    std::shared_ptr<qel::CheckSession> Checks() const;
+    std::shared_ptr<const qel::CheckReport> LastCheckReport() const { return m_lastCheckReport; }
+    // Hears of each report on the user-interface thread (the run explorer).
+    using CheckObserver = std::function<void(const std::shared_ptr<const qel::CheckReport>&)>;
+    void SetCheckObserver(CheckObserver observer) { m_checkObserver = std::move(observer); }
+    void ChecksEnded(std::shared_ptr<const qel::CheckReport> report);
 
     class RunBook;
 
@@ -125,6 +146,8 @@ private:
     // began (invalid when there was none).
     std::map<QString, QDateTime> m_compiledBefore;
     ObserverSource m_observer;
+    CheckObserver m_checkObserver;
+    std::shared_ptr<const qel::CheckReport> m_lastCheckReport;
 };
 
 // The workspace document with the Build menu.

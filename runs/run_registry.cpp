@@ -31,6 +31,21 @@ void removeThread(const KillableRun* run) {
         app::runIndicatorRestIf([] { return threadCount() == 0; });
 }
 
+std::shared_ptr<WorkerThread> startListed(const std::shared_ptr<KillableRun>& run, std::function<void()> body,
+                                          const WorkerThread::Options& options) {
+    addThread(run);
+    try {
+        return WorkerThread::start(std::move(body), options);
+    } catch (...) {
+        removeThread(run.get());
+        throw;
+    }
+}
+
+bool waitEnded(const std::shared_ptr<WorkerThread>& thread, int timeoutMs) {
+    return thread && !thread->isCurrentThread() && thread->wait(timeoutMs);
+}
+
 void addProcess(std::shared_ptr<ChildProcess> process) {
     if (RunRegister* runs = applicationRegister())
         runs->AddProcess(std::move(process));

@@ -56,9 +56,22 @@ private:
         return qel::evaluationSources(m_pEditor->GetFilePath().toStdString(), bytes.toStdString());
     }
 
-    // The names the term would see: the editor's when the term sees its
-    // file, else the standard library's.
+    // The names the term would see: the ones typed here, and the editor's
+    // when the term sees its file, else the standard library's.
     QList<QPair<QString, QString>> Completions(const QString& prefix) {
+        QList<QPair<QString, QString>> list = FileCompletions(prefix);
+        for (const auto& [name, line] : qel::typedDefinitions(m_pProject->GetEvalDefinitions())) {
+            const QString typed = QString::fromStdString(name);
+            if (!typed.startsWith(prefix))
+                continue;
+            list.removeIf([&](const auto& entry) { return entry.first == typed; });
+            list.append({typed, QString::fromStdString(line)});
+        }
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return list;
+    }
+
+    QList<QPair<QString, QString>> FileCompletions(const QString& prefix) {
         if (!Sources().empty())
             return m_pEditor->CompletionsFor(prefix);
         const vrk::Options options = qel::compilerOptionsFromSettings(vrk::kTermName);
@@ -71,18 +84,19 @@ private:
             if (name.startsWith(prefix))
                 list.append({name, QString::fromStdString(site.text)});
         }
-        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return list;
     }
 
-    void Evaluate(const QString& term) {
+    void Evaluate(const QString& line) {
         CProjectBuild& build = m_pProject->Build();
         if (build.Interpreter())
             return;
         if (!m_pProject->Console())
             m_pProject->OnViewActivated(qel::ViewKind::Console);
-        const std::string text = term.toStdString();
-        const qel::EvaluationOutcome outcome = qel::evaluateTerm(build, m_pProject->Console().get(), text, Sources());
+        const qel::EvaluationOutcome outcome = qel::evaluateLine(build, m_pProject->Console(), line.toStdString(),
+                                                                 Sources(), m_pProject->GetEvalDefinitions());
+        if (outcome.definitions)
+            m_pProject->SetEvalDefinitions(*outcome.definitions);
         if (outcome.started) {
             const bool focused = m_pLine->hasFocus();
             m_pLine->setEnabled(false);

@@ -3,9 +3,12 @@
 
 #include "engine/build_stamp.h"
 #include "platform/message_box.h"
+#include "shell/main_frame.h"
 #include "shell/qel_app.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProxyStyle>
 #include <QStringList>
 #include <cstdio>
@@ -14,6 +17,12 @@
 #include <string_view>
 
 namespace {
+
+// How long a new window waits for the open one before it starts on its own.
+constexpr std::chrono::milliseconds kPatience{3000};
+
+// What the desktop opens the window with: programs, libraries, workspaces.
+const QStringList kHandedSuffixes{QStringLiteral("lcp"), QStringLiteral("lcl"), QStringLiteral("qel")};
 
 // The platform's style, with plain text buttons in dialogs and message boxes
 // as current desktops show them.
@@ -76,7 +85,91 @@ std::unique_ptr<CQelApp> openDisplay(int& argc, char** argv) {
     return application;
 }
 
+// The value of the window option `name`, before Qt takes its options out.
+QString optionValue(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == name)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return {};
+}
+
+// The named file, absolute, when it is of a kind the open window takes; else
+// empty.  One that is missing goes too: the open window says so.
+QString fileToHandOver(const QStringList& arguments) {
+    const QFileInfo file(qel::namedFile(arguments));
+    if (file.filePath().isEmpty() || !kHandedSuffixes.contains(file.suffix()))
+        return {};
+    return file.absoluteFilePath();
+}
+
+void bringToFront(QWidget& window, const QString& activationToken) {
+    // The window system's permission to take the focus, which the new
+    // window's start-up got and passes on.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+// What this start of the window brings from its command line and environment.
+struct StartRequest {
+    QStringList arguments;    // without the program's name
+    QString displayOption;    // the value of -display
+    QString activationToken;  // the window system's permission to take the focus
+};
+
+enum class Start { HandedOver, Refused, OnItsOwn };
+
+// Hands the named file to the window open on this display, if there is one
+// that answers; otherwise the window starts on its own and, unless another
+// window answers there, listens for the files that later starts hand over.
+Start meetOpenWindow(CQelApp& app, const StartRequest& request, std::unique_ptr<qel::HandOverListener>& listener) {
+    const QString socket = qel::currentWindowSocketPath(request.displayOption);
+    if (socket.isEmpty())
+        return Start::OnItsOwn;
+    // One start at a time looks and listens, so that files opened together
+    // all reach the window that starts first.
+    QLockFile lock(socket + QStringLiteral(".lock"));
+    lock.tryLock(static_cast<int>(kPatience.count()));
+    bool takeOver = false;
+    if (const QString file = fileToHandOver(request.arguments); !file.isEmpty()) {
+        const qel::HandOverResult result =
+            qel::handFileToRunningWindow(socket, file, request.activationToken, kPatience);
+        switch (result.status) {
+        case qel::HandOverStatus::Done: return Start::HandedOver;
+        case qel::HandOverStatus::Refused:
+            qel::showMessage(QStringLiteral("The open window cannot open the file: %1.").arg(result.message),
+                             qel::MessageIcon::Error);
+            return Start::Refused;
+        case qel::HandOverStatus::NoAnswer:
+            std::fprintf(stderr, "qel: %s; a new window opens\n", qPrintable(result.message));
+            takeOver = true;
+            break;
+        case qel::HandOverStatus::NoWindow: break;
+        }
+    }
+    listener = listenForHandedFiles(app, socket, takeOver);
+    return Start::OnItsOwn;
+}
+
 }  // namespace
+
+std::unique_ptr<qel::HandOverListener> listenForHandedFiles(CQelApp& app, const QString& socketPath, bool takeOver) {
+    auto listener =
+        std::make_unique<qel::HandOverListener>(kHandedSuffixes, [&app](const QString& file, const QString& token) {
+            if (CMainFrame* frame = app.MainFrame())
+                bringToFront(*frame, token);
+            app.OpenFromDesktop(file);
+        });
+    if (listener->Listen(socketPath, takeOver))
+        return listener;
+    if (!listener->ErrorString().isEmpty())
+        std::fprintf(stderr, "qel: files opened later start windows of their own (%s: %s)\n", qPrintable(socketPath),
+                     qPrintable(listener->ErrorString()));
+    return nullptr;
+}
 
 int runGui(int argc, char** argv) {
     if (!haveWindowSystem(argc, argv)) {
@@ -86,17 +179,30 @@ int runGui(int argc, char** argv) {
             stderr);
         return 1;
     }
+    StartRequest request;
+    request.displayOption = optionValue(argc, argv, "-display");
+    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     const std::unique_ptr<CQelApp> app = openDisplay(argc, argv);
     // The desktop entry the window system matches the window with.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.qelwright.Qelwright"));
     QApplication::setStyle(new CQelStyle);
     installTerminateHandler();
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
-    if (!app->InitInstance(arguments))
+    request.arguments = QCoreApplication::arguments();
+    if (!request.arguments.isEmpty())
+        request.arguments.removeFirst();
+    std::unique_ptr<qel::HandOverListener> listener;
+    switch (meetOpenWindow(*app, request, listener)) {
+    case Start::HandedOver: return 0;
+    case Start::Refused: return 1;
+    case Start::OnItsOwn: break;
+    }
+    if (!app->InitInstance(request.arguments))
         return 1;
+    if (listener)
+        listener->StartOpening();
     const int code = QApplication::exec();
+    // A window that is closing takes no more files.
+    listener.reset();
     app->ExitInstance();
     return code;
 }

@@ -6,6 +6,7 @@
 #include "shell/main_frame.h"
 
 #include "editor/input_window.h"
+#include "resources/menus.h"
 #include "resources/resource_ids.h"
 #include "runs/app_services.h"
 #include "runs/project_build.h"
@@ -29,6 +30,15 @@
 using namespace qel::res;
 
 namespace {
+
+// The item's text in the workspace's menu bar.
+QString workspaceMenuText(int id) {
+    for (const Popup& popup : menu(IDR_WORKSPACE))
+        for (const MenuItem& item : popup.items)
+            if (item.id == id)
+                return QString::fromUtf8(item.text);
+    return {};
+}
 
 CProjectBuild* buildOf(CProject* project) {
     auto* build = dynamic_cast<CBuildProject*>(project);
@@ -72,6 +82,10 @@ void CMainFrame::connectActions() {
     for (const auto& [id, slot] : own)
         if (QAction* action = Action(id))
             connect(action, &QAction::triggered, this, slot);
+    connect(Action(ID_CHECK), &QAction::triggered, this, [this] {
+        if (CProjectBuild* build = buildOf(ActiveWorkspace()))
+            build->Check();
+    });
 
     // The edit commands act on the active view of the active workspace
     // window; those only the editor offers, on the editor while it is active.
@@ -174,6 +188,8 @@ void CMainFrame::updateBuildActions(CProject* project) {
     setEnabled({ID_BUILD}, menu.build);
     setEnabled({ID_PAUSE}, menu.pause);
     setEnabled({ID_STOP}, menu.stop);
+    setEnabled({ID_CHECK}, menu.check);
+    Action(ID_CHECK)->setText(menu.checkText.isEmpty() ? workspaceMenuText(ID_CHECK) : menu.checkText);
     Action(ID_PAUSE)->setChecked(menu.paused);
     if (!menu.compileText.isEmpty())
         Action(ID_COMPILE)->setText(menu.compileText);

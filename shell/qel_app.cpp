@@ -41,6 +41,13 @@ QString exitPromptText(int processes, int threads) {
         .arg(threads);
 }
 
+QString namedFile(const QStringList& arguments) {
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(QLatin1Char('-')))
+            return argument;
+    return {};
+}
+
 QString fileBuildStamp(const QString& programPath) {
     const QFileInfo info(programPath);
     if (programPath.isEmpty() || !info.exists())
@@ -118,10 +125,7 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     installWorkspaceServices([this] { return m_pMainFrame != nullptr; });
     connect(m_pMainFrame.get(), &CMainFrame::filesDropped, m_pMainFrame.get(), [this](const QStringList& paths) {
         for (const QString& path : paths)
-            if (isSourceFile(path))
-                openSourceFile(*m_pMainFrame, path);
-            else
-                OpenWorkspace(path);
+            OpenFromDesktop(path);
     });
 
     // Without a window manager a maximize request does nothing; the window
@@ -135,12 +139,7 @@ bool CQelApp::InitInstance(const QStringList& arguments) {
     if (CSplashWindow* splash = CSplashWindow::Current())
         splash->raise();
 
-    QString named;
-    for (const QString& argument : arguments)
-        if (!argument.startsWith(QLatin1Char('-'))) {
-            named = argument;
-            break;
-        }
+    const QString named = qel::namedFile(arguments);
     // A source (a program or library opened from a file manager) goes to the
     // last workspace when that lists it, else into a new untitled one.
     if (!named.isEmpty() && !isSourceFile(named))
@@ -169,6 +168,15 @@ int CQelApp::ExitInstance() {
 
 CProject* CQelApp::OpenWorkspace(const QString& path) {
     return m_pMainFrame ? m_pMainFrame->OpenWorkspace(path) : nullptr;
+}
+
+void CQelApp::OpenFromDesktop(const QString& path) {
+    if (!m_pMainFrame)
+        return;
+    if (isSourceFile(path))
+        openSourceFile(*m_pMainFrame, path);
+    else
+        OpenWorkspace(path);
 }
 
 void CQelApp::ExitPrompt() {

@@ -26,6 +26,8 @@ class ChildProcess;
 class KillableRun;
 // The exit prompt's text for the numbers of listed processes and threads.
 QString exitPromptText(int processes, int threads);
+// The file the window's arguments name (the first that is no option), or empty.
+QString namedFile(const QStringList& arguments);
 // The build stamp of the file at `programPath`, "0.1b" when its status cannot be read.
 QString fileBuildStamp(const QString& programPath);
 }  // namespace qel
@@ -62,6 +64,10 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     // Opens a workspace file as the user asked for it.
     CProject* OpenWorkspace(const QString& path);
+    // A file the desktop hands over (dropped on the window, or opened from a
+    // file manager): a program or library in the workspace that lists it,
+    // anything else as a workspace.
+    void OpenFromDesktop(const QString& path);
 
     // The register of what runs (newest first).  See qel::RunRegister.
     bool AddThread(std::shared_ptr<qel::KillableRun> thread) { return m_runs.AddThread(std::move(thread)); }

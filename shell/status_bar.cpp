@@ -12,8 +12,10 @@
 
 namespace qel {
 
-QString strategyText(int normalOrder, int retranslationLow, int retranslationDeep) {
-    QString text = normalOrder != 0 ? QStringLiteral("normal order") : QStringLiteral("applicative order");
+QString strategyText(int normalOrder, int leftmostOutermost, int retranslationLow, int retranslationDeep) {
+    QString text = settings::leftmostChosen(normalOrder, leftmostOutermost) ? QStringLiteral("leftmost outermost")
+                   : normalOrder != 0                                      ? QStringLiteral("normal order")
+                                                                           : QStringLiteral("applicative order");
     if (retranslationDeep != 0)
         text += QStringLiteral(", deep retranslation");
     else if (retranslationLow != 0)
@@ -22,8 +24,8 @@ QString strategyText(int normalOrder, int retranslationLow, int retranslationDee
 }
 
 QString currentStrategyText() {
-    return strategyText(settings::read(settings::NormalOrder), settings::read(settings::RetranslationLow),
-                        settings::read(settings::RetranslationDeep));
+    return strategyText(settings::read(settings::NormalOrder), settings::read(settings::LeftmostOutermost),
+                        settings::read(settings::RetranslationLow), settings::read(settings::RetranslationDeep));
 }
 
 QString datePaneText(const QDate& date) {

@@ -13,9 +13,10 @@
 class QLabel;
 
 namespace qel {
-// "normal order" or "applicative order", then ", deep retranslation" or
-// ", low retranslation" or nothing, from the three stored interpreter values.
-QString strategyText(int normalOrder, int retranslationLow, int retranslationDeep);
+// "normal order", "applicative order" or "leftmost outermost", then ", deep
+// retranslation" or ", low retranslation" or nothing, from the stored
+// interpreter values.
+QString strategyText(int normalOrder, int leftmostOutermost, int retranslationLow, int retranslationDeep);
 // The strategy text of the settings stored now.
 QString currentStrategyText();
 // "%a, %d.%m.%Y" with the English weekday, whatever the locale.

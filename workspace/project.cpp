@@ -8,6 +8,7 @@
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "workspace/test_group.h"
 #include "workspace/workspace_io.h"
 
 #include <QDir>
@@ -41,6 +42,7 @@ std::unique_ptr<CProjectFileList> newWorkspaceList() {
     list->push_back(std::make_unique<CProjectFile>(QStringLiteral("Libraries"), QString(), EntryKind::LibraryCategory));
     list->push_back(
         std::make_unique<CProjectFile>(QStringLiteral("Descriptions"), QString(), EntryKind::DescriptionCategory));
+    qel::workspace::addTestGroup(*list);
     return list;
 }
 
@@ -137,6 +139,7 @@ bool CProject::OnNewDocument() {
     // a name while proposing this one.
     SetPathName(QDir::current().absoluteFilePath(GetWorkspaceKey()));
     m_pFileList = newWorkspaceList();
+    m_evalDefinitions.clear();
     m_strWorkspaceKey.clear();
     FillAllTrees();
     if (s_pAppServices && !s_pAppServices->MainWindowExists())
@@ -154,8 +157,10 @@ bool CProject::LoadWorkspaceFile(const QString& path) {
         return false;
     }
     std::unique_ptr<CProjectFileList> list;
+    std::vector<std::string> definitions;
     try {
         qel::workspace::WorkspaceData data = qel::workspace::readWorkspace(*bytes);
+        definitions = std::move(data.definitions);
         if (data.hasList) {
             list = std::make_unique<CProjectFileList>();
             list->reserve(data.entries.size());
@@ -164,6 +169,7 @@ bool CProject::LoadWorkspaceFile(const QString& path) {
                 list->push_back(CProjectFile::fromBytes(record.kind, std::move(record.name), std::move(record.path)));
                 list->back()->ResolveAgainst(folder);
             }
+            qel::workspace::addTestGroup(*list);
         }
     } catch (const qel::workspace::FormatError&) {
         showFileMessage(QStringLiteral("Unexpected file format."));
@@ -173,8 +179,16 @@ bool CProject::LoadWorkspaceFile(const QString& path) {
         return false;
     }
     m_pFileList = std::move(list);
+    m_evalDefinitions = std::move(definitions);
     m_strOpenedFolder = folderOf(path);
     return true;
+}
+
+void CProject::SetEvalDefinitions(std::vector<std::string> lines) {
+    if (lines == m_evalDefinitions)
+        return;
+    m_evalDefinitions = std::move(lines);
+    SetModifiedFlag(true);
 }
 
 bool CProject::OnOpenDocument(const QString& path) {
@@ -223,12 +237,16 @@ std::string CProject::SaveWorkspaceBytes(const QString& path) const {
     const bool sameFolder = !m_strOpenedFolder.isEmpty() && folderOf(path) == m_strOpenedFolder;
     if (m_pFileList) {
         data.entries.reserve(m_pFileList->size());
-        for (const auto& entry : *m_pFileList) {
+        for (std::size_t i = 0; i < m_pFileList->size(); ++i) {
+            if (qel::workspace::isUnstoredTestGroup(*m_pFileList, i))
+                continue;
+            const CProjectFile* entry = (*m_pFileList)[i].get();
             const bool keepStored = sameFolder && !entry->GetStoredPath().empty();
             data.entries.push_back(
                 {entry->GetKind(), entry->GetNameBytes(), keepStored ? entry->GetStoredPath() : entry->GetPathBytes()});
         }
     }
+    data.definitions = m_evalDefinitions;
     return qel::workspace::writeWorkspace(data);
 }
 
@@ -358,10 +376,13 @@ bool CProject::RemoveEntry(const CProjectFile* entry) {
     const bool programGroup = entry->GetKind() == EntryKind::Program;
     position = m_pFileList->erase(position);
     SetModifiedFlag(true);
-    // A program group's categories and files follow it, all of kinds above 7.
+    // A program group's categories and files follow it, all of kinds above 7
+    // but those of the tests.
     if (programGroup) {
-        auto groupEnd = std::find_if(position, m_pFileList->end(),
-                                     [](const auto& e) { return e->GetKind() <= EntryKind::DescriptionFile; });
+        auto groupEnd = std::find_if(position, m_pFileList->end(), [](const auto& e) {
+            const std::int32_t kind = e->GetKind();
+            return kind <= EntryKind::DescriptionFile || kind == EntryKind::TestCategory || kind == EntryKind::TestFile;
+        });
         m_pFileList->erase(position, groupEnd);
     }
     return true;
@@ -378,6 +399,8 @@ void CProject::ShowFileInEditor(const QString& path, TreeItemHandle item) {
 }
 
 void CProject::SetCaption(const QString& suffix) {
+    // A file shown after the reopened one names the window, not the reopened one.
+    m_strPendingTitle.clear();
     if (m_strWorkspaceKey.isEmpty())
         m_strWorkspaceKey = GetWorkspaceKey();
     SetTitle(m_strWorkspaceKey + suffix);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The workspace document: the entry list (its whole persistent content, kept
-// in a ".qel" file), its path, title and modified flag, the run state of its
-// Build menu, and the run-time state of its windows.  A model without
+// The workspace document: the entry list and the evaluation line's
+// definitions (its persistent content, kept in a ".qel" file), its path,
+// title and modified flag, the run state of its Build menu, and the
+// run-time state of its windows.  A model without
 // widgets: the tree, editor and console reach it and are reached through the
 // views of project_views.h, and everything that shows the document follows
 // its signals.
@@ -143,6 +144,13 @@ public:
     // The console is going: the workspace stops writing to it.
     void RemoveConsole(const qel::RunConsole* console);
 
+    // The definitions typed into the evaluation line ("define _name = term"
+    // lines, in the order typed), which the terms typed there see.  They
+    // are kept in the workspace file: a change marks the workspace modified,
+    // and closing it without saving forgets them.
+    const std::vector<std::string>& GetEvalDefinitions() const { return m_evalDefinitions; }
+    void SetEvalDefinitions(std::vector<std::string> lines);
+
     // The first editor and tree view (nullptr without one): the ones the
     // workspace's operations use; the last ones: what the Build menu's texts
     // follow.
@@ -179,6 +187,7 @@ private:
     QString m_strPendingTitle;
     qel::ViewKind m_activeView = qel::ViewKind::None;
     std::unique_ptr<CProjectFileList> m_pFileList;
+    std::vector<std::string> m_evalDefinitions;
     QString m_strWorkspaceKey;
     TreeItemHandle m_hEditorItem = kNoTreeItem;
     // The folder that relative paths were resolved against at open.

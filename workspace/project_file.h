@@ -27,12 +27,16 @@ inline constexpr std::int32_t TranslationCategory = 10;
 inline constexpr std::int32_t TranslationFile = 11;
 inline constexpr std::int32_t OutputCategory = 12;
 inline constexpr std::int32_t RunOutputFile = 13;
+// Test files (".lct") stand under the root beside the libraries and the
+// descriptions.
+inline constexpr std::int32_t TestCategory = 14;  // NOLINT(readability-identifier-naming): as the kinds above
+inline constexpr std::int32_t TestFile = 15;      // NOLINT(readability-identifier-naming)
 
-// Kinds that hold files: 2, 4, 6, 8, 10, 12 (the root and program groups
+// Kinds that hold files: 2, 4, 6, 8, 10, 12, 14 (the root and program groups
 // hold categories, not files).
-constexpr bool isCategory(std::int32_t kind) { return kind >= 2 && kind <= 12 && kind % 2 == 0; }
-// Kinds 5, 7, 9, 11, 13.
-constexpr bool isFile(std::int32_t kind) { return kind >= 5 && kind <= 13 && kind % 2 == 1; }
+constexpr bool isCategory(std::int32_t kind) { return kind >= 2 && kind <= 14 && kind % 2 == 0; }
+// Kinds 5, 7, 9, 11, 13, 15.
+constexpr bool isFile(std::int32_t kind) { return kind >= 5 && kind <= 15 && kind % 2 == 1; }
 }  // namespace EntryKind
 
 class CProjectFile final {

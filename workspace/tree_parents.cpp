@@ -28,6 +28,7 @@ std::vector<TreePlacement> placeTreeItems(std::span<const std::int32_t> kinds) {
         case EntryKind::Category:
         case EntryKind::LibraryCategory:
         case EntryKind::DescriptionCategory:
+        case EntryKind::TestCategory:
             p = {last.root, TreePicture::FolderClosed};
             last.category = index;
             break;
@@ -36,7 +37,8 @@ std::vector<TreePlacement> placeTreeItems(std::span<const std::int32_t> kinds) {
             last.programGroup = index;
             break;
         case EntryKind::LibraryFile:
-        case EntryKind::DescriptionFile: p = {last.category, TreePicture::File}; break;
+        case EntryKind::DescriptionFile:
+        case EntryKind::TestFile: p = {last.category, TreePicture::File}; break;
         case EntryKind::InputCategory:
         case EntryKind::TranslationCategory:
         case EntryKind::OutputCategory:

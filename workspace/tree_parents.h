@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the flat entry list becomes a tree.  Walking the list in order, the
-// tree remembers the last root, the last category (kinds 2, 4, 6), the last
-// program group and the last program-level category (kinds 8, 10, 12); each
-// entry hangs under the remembered item its kind calls for:
+// tree remembers the last root, the last category (kinds 2, 4, 6, 14), the
+// last program group and the last program-level category (kinds 8, 10, 12);
+// each entry hangs under the remembered item its kind calls for:
 //
-//   kind 1         top level        picture root     remembered as root
-//   kinds 2, 4, 6  root             closed folder    current category
-//   kind 3         root             closed folder    current program group
-//   kinds 5, 7     category         file
-//   kinds 8,10,12  program group    closed folder    program-level category
-//   kinds 9,11,13  program-level category   file
+//   kind 1             top level              picture root     remembered as root
+//   kinds 2, 4, 6, 14  root                   closed folder    current category
+//   kind 3             root                   closed folder    current program group
+//   kinds 5, 7, 15     category               file
+//   kinds 8, 10, 12    program group          closed folder    program-level category
+//   kinds 9, 11, 13    program-level category file
 //
 // Other kinds get no item.  Lists built by the program always have the parent
 // before its children; a list from elsewhere may not, and an entry whose

@@ -10,9 +10,9 @@ Recording RunRecorder::recording() const {
     return m_rec;
 }
 
-void RunRecorder::setNormalOrder(bool normal) {
+void RunRecorder::setStrategy(Strategy strategy) {
     std::lock_guard lock(m_mutex);
-    m_rec.normalOrder = normal;
+    m_rec.strategy = strategy;
 }
 
 TermPtr RunRecorder::keep(engine::TermGraph& graph, const engine::Node* node, std::size_t maxNodes) {

@@ -8,6 +8,7 @@
 // stopped keeping terms.  Filled on the run's thread, read from any other.
 
 #include "engine/run_host.h"
+#include "engine/run_options.h"
 #include "engine/term_snapshot.h"
 #include "explorer/model/term_text.h"
 
@@ -55,7 +56,7 @@ struct Recording {
     bool running = false;
     std::optional<RunOutcome> outcome;
     double seconds = 0;  // from the first pass's start to the last pass's end
-    bool normalOrder = true;
+    Strategy strategy = Strategy::NormalOrder;
 };
 
 class RunRecorder final : public RunHost {
@@ -64,7 +65,7 @@ public:
 
     // A copy of what is recorded so far (terms are shared, not copied).
     Recording recording() const;
-    void setNormalOrder(bool normal);
+    void setStrategy(Strategy strategy);
 
     // Called on the run's thread after each pass and at the end.
     std::function<void()> changed;

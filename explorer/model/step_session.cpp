@@ -40,6 +40,8 @@ RedexMarks StepSession::marks(std::uint32_t redex) const {
     const TermSnapshot& t = *m_current;
     RedexMarks m;
     m.redex = redex;
+    if (!engine::isRedex(t, redex))
+        return m;  // nothing to mark beyond the node itself
     m.abstraction = t.left(redex);
     m.argument = t.right(redex);
     for (std::uint32_t i = m.abstraction + 1; i < t.nodes[m.abstraction].end; ++i)

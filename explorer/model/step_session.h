@@ -63,6 +63,8 @@ public:
     // The redexes of the current term, the leftmost-outermost first.
     const std::vector<std::uint32_t>& redexes() const { return m_redexes; }
     bool normalForm() const { return m_redexes.empty(); }
+    // The marks of the redex at node `redex`; only the node itself when it
+    // is no redex.
     RedexMarks marks(std::uint32_t redex) const;
     // The innermost redex around node `node` of the current term (what a
     // click there picks), if any.

@@ -35,12 +35,40 @@ bool isNamed(const TermSnapshot&, std::uint32_t i, const LayoutOptions& o) {
     return o.names && !(*o.names)[i].empty() && !(o.expanded && o.expanded->count(i));
 }
 
+// The children of node `i` in prefix order.
+std::vector<std::uint32_t> childrenOf(const TermSnapshot& t, std::uint32_t i) {
+    switch (t.nodes[i].kind) {
+    case SnapKind::Abstraction: return {t.body(i)};
+    case SnapKind::Application: return {t.left(i), t.right(i)};
+    default: return {};
+    }
+}
+
+// The path from the root to the subterm around the focus: its nodes are
+// drawn, what branches off it becomes a box.  Returns the subterm's root.
+std::uint32_t showPathToFocus(const TermSnapshot& t, const LayoutOptions& o, Visible& v) {
+    const std::uint32_t focus = std::min<std::uint32_t>(*o.focus, std::uint32_t(t.nodes.size() - 1));
+    std::vector<std::uint32_t> path = pathTo(t, focus);
+    path.resize(path.size() - std::min(path.size() - 1, std::size_t(std::max(0, o.focusContext))));
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+        v.shown[path[k]] = Shown::Node;
+        for (std::uint32_t child : childrenOf(t, path[k]))
+            if (child != path[k + 1]) {
+                v.shown[child] = Shown::Box;
+                if (!isNamed(t, child, o) && t.nodes[child].kind != SnapKind::Free)
+                    v.elided += nodesBelow(t, child);
+            }
+    }
+    return path.back();
+}
+
 Visible visibleParts(const TermSnapshot& t, const LayoutOptions& o) {
     Visible v;
     v.shown.assign(t.nodes.size(), Shown::Hidden);
     if (t.empty())
         return v;
-    std::deque<std::uint32_t> queue{0};
+    const std::uint32_t top = o.focus ? showPathToFocus(t, o, v) : 0;
+    std::deque<std::uint32_t> queue{top};
     std::size_t drawn = 0;
     while (!queue.empty()) {
         const std::uint32_t i = queue.front();
@@ -51,7 +79,7 @@ Visible visibleParts(const TermSnapshot& t, const LayoutOptions& o) {
             v.shown[i] = Shown::Box;
             continue;
         }
-        if (drawn >= o.maxNodes && i != 0) {
+        if (drawn >= o.maxNodes && i != top) {
             v.shown[i] = Shown::Box;
             v.elided += nodesBelow(t, i);
             continue;
@@ -275,6 +303,22 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::uint32_t> pathTo(const TermSnapshot& t, std::uint32_t node) {
+    std::vector<std::uint32_t> path;
+    if (t.empty() || node >= t.nodes.size())
+        return path;
+    path.push_back(0);
+    while (path.back() != node) {
+        const std::vector<std::uint32_t> children = childrenOf(t, path.back());
+        auto next = std::find_if(children.begin(), children.end(),
+                                 [&](std::uint32_t c) { return c <= node && node < t.nodes[c].end; });
+        if (next == children.end())
+            break;
+        path.push_back(*next);
+    }
+    return path;
+}
 
 TreeLayout layoutTree(const TermSnapshot& term, const LayoutOptions& options) {
     return TreeBuilder(term, options).build();

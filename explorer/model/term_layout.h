@@ -6,12 +6,16 @@
 // down from their binder's bar, applications as links between the lines of
 // their two parts).  Subterms named by declarations are laid out as one box
 // with the name unless opened; past a bound on the nodes drawn the lower
-// parts become boxes that say how many nodes they leave out.  Units are
-// abstract: one tree slot or one diagram column is 1.
+// parts become boxes that say how many nodes they leave out.  A picture may
+// instead be about one node of a large term: it then shows that node's
+// neighbourhood and, above it, the path from the root, with everything that
+// branches off the path folded into boxes.  Units are abstract: one tree
+// slot or one diagram column is 1.
 
 #include "engine/term_snapshot.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +27,11 @@ struct LayoutOptions {
     const std::set<std::uint32_t>* expanded = nullptr;
     bool showRenaming = false;
     std::size_t maxNodes = 6000;  // nodes drawn at most
+    // The node the picture is about: drawn with the subterm `focusContext`
+    // levels above it (as far as maxNodes goes), and the path down to that
+    // subterm from the root; none: the top of the term.
+    std::optional<std::uint32_t> focus = std::nullopt;
+    int focusContext = 2;
 };
 
 enum class ItemKind : std::uint8_t { Abstraction, Application, Variable, Free, Named, Elided };
@@ -67,5 +76,9 @@ struct DiagramLayout {
 };
 
 DiagramLayout layoutDiagram(const engine::TermSnapshot& term, const LayoutOptions& options = {});
+
+// The nodes from the root down to `node`, both included; empty when `node`
+// is not in the term.
+std::vector<std::uint32_t> pathTo(const engine::TermSnapshot& term, std::uint32_t node);
 
 }  // namespace qel::explorer

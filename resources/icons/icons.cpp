@@ -109,6 +109,7 @@ constexpr Numbered kCommandIcons[] = {
     {res::ID_EXECUTE, "execute"},
     {res::ID_PAUSE, "pause"},
     {res::ID_STOP, "stop"},
+    {res::ID_CHECK, "check"},
     {res::ID_BUILD_SETTINGS, "build-settings"},
 };
 

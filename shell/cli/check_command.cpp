@@ -3,6 +3,7 @@
 
 #include "compiler/test_compile.h"
 #include "core/file_access.h"
+#include "runs/checks/check_lines.h"
 #include "shell/cli/check_pool.h"
 #include "shell/cli/check_reports.h"
 #include "shell/cli/run_settings.h"
@@ -39,8 +40,7 @@ public:
         if (m_tap)
             out(m_writer.start());
         runChecks();
-        out(m_tap ? m_writer.end(m_passed, m_failed)
-                  : std::to_string(m_passed) + " passed, " + std::to_string(m_failed) + " failed\n");
+        out(m_tap ? m_writer.end(m_passed, m_failed) : summaryLine(m_passed, m_failed) + "\n");
         bool reported = true;
         if (m_options.report == CliOptions::Report::Junit)
             reported = writeJunit();
@@ -96,9 +96,9 @@ private:
             if (m_tap && !file.compiled)
                 out(m_writer.notCompiled(file));
             else if (!m_tap && !file.compiled)
-                out(file.name + ": does not compile; no check was run\n");
+                out(notCompiledLine(file.name) + "\n");
             else if (!m_tap && m_files.size() > 1)
-                out(file.name + ":\n");
+                out(testFileHeading(file.name) + "\n");
         }
     }
 

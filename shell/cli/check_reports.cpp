@@ -2,6 +2,7 @@
 #include "shell/cli/check_reports.h"
 
 #include "core/utf8.h"
+#include "runs/checks/check_lines.h"
 
 #include <cstdio>
 
@@ -139,8 +140,7 @@ std::string TapWriter::notCompiled(const TestFileRecord& file) {
 }
 
 std::string TapWriter::end(std::size_t passed, std::size_t failed) const {
-    return "1.." + std::to_string(m_count) + "\n" +
-           tapComment(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
+    return "1.." + std::to_string(m_count) + "\n" + tapComment(summaryLine(passed, failed));
 }
 
 }  // namespace qel

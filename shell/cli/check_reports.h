@@ -4,7 +4,7 @@
 // and TAP, written line by line as the checks end.
 
 #include "compiler/test_file.h"
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
 
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace qel {
 namespace {
@@ -23,10 +24,18 @@ bool parseUnsigned(const std::string& text, Unsigned& value) {
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
+// What an option that failed parseUnsigned says; the range, since a number
+// that is too large is a number all the same.
+template <typename Unsigned>
+std::string needsUnsigned(const CliOption& option) {
+    return std::string(option.longName) + " needs an unsigned decimal number up to " +
+           std::to_string(std::numeric_limits<Unsigned>::max());
+}
+
 std::string overrideNumber(CliOptions& o, const CliOption& option, const std::string& value, const char* key) {
     std::uint32_t n = 0;
     if (!parseUnsigned(value, n))
-        return std::string(option.longName) + " needs an unsigned decimal number";
+        return needsUnsigned<std::uint32_t>(option);
     o.overrides[key] = static_cast<std::int32_t>(n);
     return {};
 }
@@ -34,7 +43,7 @@ std::string overrideNumber(CliOptions& o, const CliOption& option, const std::st
 std::string setMaxSteps(CliOptions& o, const CliOption& option, const std::string& value) {
     std::uint64_t n = 0;
     if (!parseUnsigned(value, n))
-        return std::string(option.longName) + " needs an unsigned decimal number";
+        return needsUnsigned<std::uint64_t>(option);
     o.maxSteps = n;
     return {};
 }

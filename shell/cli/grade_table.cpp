@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/grade_table.h"
 
+#include "runs/checks/check_lines.h"
 #include "shell/cli/check_reports.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ std::string failures(const GradeTable& table, std::size_t r) {
 
 std::string rowSummary(const SubmissionRow& row) {
     const std::size_t passed = passedIn(row);
-    std::string text = std::to_string(passed) + " passed, " + std::to_string(row.results.size() - passed) + " failed";
+    std::string text = summaryLine(passed, row.results.size() - passed);
     if (!row.compiled)
         text += "; does not compile: " + firstMessage(row);
     return text;

@@ -6,7 +6,7 @@
 // as an HTML page whose failures link to what their runs wrote.
 
 #include "compiler/test_file.h"
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
 
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,15 +23,60 @@ namespace {
 
 constexpr int kHistoryLines = 1000;
 
-volatile std::sig_atomic_t s_interrupted = 0;
+volatile std::sig_atomic_t s_interrupted = 0;  // Ctrl+C
+volatile std::sig_atomic_t s_suspended = 0;    // Ctrl+Z
+volatile std::sig_atomic_t s_continued = 0;    // back in the foreground
+volatile std::sig_atomic_t s_resized = 0;      // the terminal window
 extern "C" void onInterrupt(int) { s_interrupted = 1; }
+extern "C" void onSuspend(int) { s_suspended = 1; }
+extern "C" void onContinue(int) { s_continued = 1; }
+extern "C" void onResize(int) { s_resized = 1; }
 
-// Readline's callback interface: the program waits for input itself, so a
-// Ctrl+C only sets a flag and the line is dropped outside the handler.
+// The handlers of the signals a prompt answers while it waits, put back as
+// they were when it is done.  The signals are blocked except inside the wait
+// (`waitMask`), so that one that comes just before it still ends it.
+class WaitSignals {
+public:
+    WaitSignals() {
+        sigset_t answered;
+        sigemptyset(&answered);
+        for (std::size_t i = 0; i < kAnswered.size(); ++i) {
+            struct sigaction action {};
+            action.sa_handler = kAnswered[i].handler;
+            sigemptyset(&action.sa_mask);
+            sigaction(kAnswered[i].signal, &action, &m_old[i]);
+            sigaddset(&answered, kAnswered[i].signal);
+        }
+        sigprocmask(SIG_BLOCK, &answered, &m_oldMask);
+    }
+    ~WaitSignals() {
+        for (std::size_t i = 0; i < kAnswered.size(); ++i)
+            sigaction(kAnswered[i].signal, &m_old[i], nullptr);
+        sigprocmask(SIG_SETMASK, &m_oldMask, nullptr);
+    }
+    WaitSignals(const WaitSignals&) = delete;
+    WaitSignals& operator=(const WaitSignals&) = delete;
+
+    const sigset_t& waitMask() const { return m_oldMask; }
+
+private:
+    struct Answered {
+        int signal;
+        void (*handler)(int);
+    };
+    static constexpr std::array<Answered, 4> kAnswered{
+        {{SIGINT, onInterrupt}, {SIGTSTP, onSuspend}, {SIGCONT, onContinue}, {SIGWINCH, onResize}}};
+    std::array<struct sigaction, 4> m_old{};
+    sigset_t m_oldMask{};
+};
+
+// Readline's callback interface: the program waits for input itself, so the
+// signal handlers only set flags and the work is done outside them.
 class TerminalReader final : public LineReader {
 public:
     explicit TerminalReader(std::string historyFile) : m_history(std::move(historyFile)) {
         rl_catch_signals = 0;
+        rl_catch_sigwinch = 0;  // the wait below answers a resize itself
         using_history();
         stifle_history(kHistoryLines);
         if (!m_history.empty() && prepareHistoryFile())
@@ -46,23 +92,19 @@ public:
     std::optional<std::string> next(const std::string& prompt) override {
         s_line.reset();
         s_done = false;
-        struct sigaction action {
-        }, old{};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &old);  // no SA_RESTART: a Ctrl+C ends the wait below
+        for (volatile std::sig_atomic_t* flag : {&s_interrupted, &s_suspended, &s_continued, &s_resized})
+            *flag = 0;
+        const WaitSignals signals;
         rl_callback_handler_install(prompt.c_str(), &TerminalReader::lineTyped);
+        rl_reset_screen_size();  // the window may have changed while a term ran
         const int fd = fileno(rl_instream ? rl_instream : stdin);
         while (!s_done) {
             fd_set input;
             FD_ZERO(&input);
             FD_SET(fd, &input);
-            const int ready = select(fd + 1, &input, nullptr, nullptr, nullptr);
-            if (s_interrupted) {
-                s_interrupted = 0;
-                dropLine();
+            const int ready = pselect(fd + 1, &input, nullptr, nullptr, nullptr, &signals.waitMask());
+            if (answerSignals())
                 continue;
-            }
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready < 0)
@@ -71,7 +113,6 @@ public:
         }
         if (!s_done)
             rl_callback_handler_remove();
-        sigaction(SIGINT, &old, nullptr);
         if (s_line && !s_line->empty())
             remember(*s_line);
         return s_line;
@@ -90,6 +131,56 @@ private:
             std::fputs("\n", rl_outstream ? rl_outstream : stdout);  // Ctrl+D: the shell's prompt on a line of its own
         }
         s_done = true;
+    }
+
+    // Answers the signals that came while the prompt waited, in this order;
+    // returns whether there were any.
+    static bool answerSignals() {
+        struct Answer {
+            volatile std::sig_atomic_t* flag;
+            void (*answer)();
+        };
+        static constexpr std::array<Answer, 4> kAnswers{{{&s_interrupted, dropLine},
+                                                         {&s_suspended, suspend},
+                                                         {&s_continued, resume},
+                                                         {&s_resized, rl_resize_terminal}}};
+        bool any = false;
+        for (const Answer& a : kAnswers)
+            if (*a.flag) {
+                *a.flag = 0;
+                a.answer();
+                any = true;
+            }
+        return any;
+    }
+
+    // Ctrl+Z: the shell gets the terminal as it was before the prompt, and
+    // the program stops until it is continued.
+    static void suspend() {
+        rl_cleanup_after_signal();
+        struct sigaction stop {
+        }, mine{};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGTSTP, &stop, &mine);
+        sigset_t stopSignal;
+        sigemptyset(&stopSignal);
+        sigaddset(&stopSignal, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
+        std::raise(SIGTSTP);
+        sigprocmask(SIG_BLOCK, &stopSignal, nullptr);
+        sigaction(SIGTSTP, &mine, nullptr);
+        s_continued = 1;  // (a stop the system discards continues at once)
+    }
+
+    // Back in the foreground, maybe after the shell changed the terminal's
+    // modes: they are set again and the line is shown as it was.
+    static void resume() {
+        if (rl_deprep_term_function)
+            (*rl_deprep_term_function)();
+        rl_reset_after_signal();
+        std::fputs("\r", rl_outstream ? rl_outstream : stdout);
+        rl_forced_update_display();
     }
 
     static void dropLine() {

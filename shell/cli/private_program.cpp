@@ -55,14 +55,7 @@ std::optional<std::string> compileEvalProgram(const std::string& term, const std
     std::vector<vrk::RootSource> definitions;
     for (const std::string& file : files)
         definitions.push_back({file, std::nullopt, vrk::RootSource::Role::Definitions});
-    // Without files the term sees the standard library, typed definitions or not.
-    if (files.empty() && !typed.empty()) {
-        const std::filesystem::path library = vrk::findStandardLibrary(options, compilerStandardDirs());
-        definitions.push_back({library.empty() ? std::string("std.lcl") : library.generic_string(), std::nullopt,
-                               vrk::RootSource::Role::Definitions});
-    }
-    for (const auto& [name, text] : typed)
-        definitions.push_back({"define " + name, text, vrk::RootSource::Role::Definitions});
+    definitions = withTypedDefinitions(std::move(definitions), typed, options);
     return writeCompiled(vrk::compileTerm(term, definitions, options, compilerStandardDirs()), "eval.vrk",
                          compile.quiet, folder);
 }

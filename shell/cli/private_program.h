@@ -8,6 +8,7 @@
 // so that nothing is left beside the sources.
 
 #include "runs/memory_compile.h"
+#include "runs/typed_definitions.h"
 
 #include <optional>
 #include <string>
@@ -29,7 +30,6 @@ struct PrivateCompile {
 // failed.  `typed`: definitions typed at a prompt, by name, each a source of
 // its own ("define _name" in messages), seen after the files' (or the
 // standard library's).
-using TypedDefinitions = std::vector<std::pair<std::string, std::string>>;  // name, text
 std::optional<std::string> compileEvalProgram(const std::string& term, const std::vector<std::string>& files,
                                               const PrivateCompile& compile, PrivateRunFolder& folder,
                                               const TypedDefinitions& typed = {});

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace qel {
@@ -50,15 +51,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// "define _name ...": the name, ended as the editor ends it.
-std::string definedName(const std::string& line) {
-    std::size_t start = line.find_first_not_of(" \t", 6);
-    if (start == std::string::npos || line[start] != '_')
-        return {};
-    const std::size_t end = line.find_first_of(" \t=()/'\"", start);
-    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 // The declarations a compiled program names, in file order.
 std::vector<std::string> declarationNames(const std::string& vrkPath) {
     std::vector<std::string> names;
@@ -81,7 +73,7 @@ struct LineScope {
 
 class Repl {
 public:
-    explicit Repl(const CliOptions& options) : m_options(options), m_files(options.definitionFiles) {
+    explicit Repl(const CliOptions& options) : m_options(options) {
         m_strategy = strategyFrom(options);
         m_maxSteps = options.maxSteps.value_or(s::readUnsigned64(s::MaxSteps));
         m_decode = options.decode;
@@ -90,6 +82,11 @@ public:
     }
 
     int run() {
+        // A file that does not load is left out, as :load leaves it out: kept,
+        // it would make every line that follows fail.
+        for (const std::string& file : m_options.definitionFiles)
+            if (!addFile(file))
+                std::fprintf(stderr, "qel: %s is left out; :load it once it is mended\n", file.c_str());
         std::unique_ptr<LineReader> input = LineReader::forStandardInput(defaultHistoryFile());
         if (input->interactive()) {
             // Between the prompt and a run a Ctrl+C must not end the session.
@@ -131,7 +128,7 @@ private:
             return true;
         if (line[0] == ':')
             return command(line);
-        if (line.starts_with("define") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t'))
+        if (isDefineLine(line))
             define(line);
         else
             evaluate(line);
@@ -181,7 +178,8 @@ private:
         const char* end = argument.data() + argument.size();
         auto [ptr, ec] = std::from_chars(argument.data(), end, steps);
         if (!argument.empty() && (ec != std::errc() || ptr != end))
-            return (void)std::fprintf(stderr, ":steps takes an unsigned decimal number\n");
+            return (void)std::fprintf(stderr, ":steps takes an unsigned decimal number up to %s\n",
+                                      std::to_string(std::numeric_limits<std::uint64_t>::max()).c_str());
         if (!argument.empty())
             m_maxSteps = steps;
         std::printf("%s\n", strategyText().c_str());
@@ -206,11 +204,7 @@ private:
     // typed again replaces its earlier definition.
     void define(const std::string& line) {
         const std::string name = definedName(line);
-        TypedDefinitions typed;
-        for (const auto& entry : m_typed)
-            if (entry.first != name)
-                typed.push_back(entry);
-        typed.emplace_back(name, line);
+        TypedDefinitions typed = withDefinition(m_typed, name, line);
         LineScope scope;
         if (!compile(name.empty() ? "~x. x" : name, m_files, typed, scope.folder))
             return;
@@ -220,13 +214,20 @@ private:
     void load(const std::string& file) {
         if (!file_kinds::nameContains(file, file_kinds::kLambdaProgram) && !file_kinds::nameContains(file, ".lcl"))
             return (void)std::fprintf(stderr, ":load takes a .lcp or .lcl file\n");
+        if (addFile(file))
+            std::printf("loaded %s\n", file.c_str());
+    }
+
+    // Adds a file's definitions when they compile with the others (the
+    // compiler's messages say why not).
+    bool addFile(const std::string& file) {
         std::vector<std::string> files = m_files;
         files.push_back(file);
         LineScope scope;
         if (!compile("~x. x", files, m_typed, scope.folder))
-            return;
+            return false;
         m_files = std::move(files);
-        std::printf("loaded %s\n", file.c_str());
+        return true;
     }
 
     void listDefinitions() {

@@ -6,7 +6,7 @@
 #include "compiler/options.h"
 #include "engine/run_options.h"
 #include "runs/compiler_command.h"
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
 #include "shell/cli/cli_options.h"
 
 namespace qel {

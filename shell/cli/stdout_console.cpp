@@ -76,6 +76,10 @@ void StdoutConsole::write(std::string_view text, bool showsTerm) {
 }
 
 void StdoutConsole::writeQuiet(std::string_view text, bool showsTerm) {
+    // A term that renders as nothing (a name shown without its "_..." part)
+    // still makes its line a result line.
+    if (text.empty() && showsTerm)
+        m_lineShowsTerm = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::size_t take = end == std::string_view::npos ? text.size() : end + 1;

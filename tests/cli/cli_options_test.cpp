@@ -97,6 +97,11 @@ TEST(CliOptions, RejectsBadCommandLines) {
         EXPECT_FALSE(parse.error.empty());
     }
     EXPECT_EQ(parseCliOptions({"-v"}).error, "unknown option -v");
+    // A number too large is told by the range, not as no number.
+    EXPECT_EQ(parseCliOptions({"--execute", "x.vrk", "--max-objects", "4294967296"}).error,
+              "--max-objects needs an unsigned decimal number up to 4294967295");
+    EXPECT_EQ(parseCliOptions({"--execute", "x.vrk", "--max-steps", "18446744073709551616"}).error,
+              "--max-steps needs an unsigned decimal number up to 18446744073709551615");
 }
 
 TEST(CliOptions, EvalTakesATermAndDefinitionFiles) {

@@ -47,6 +47,12 @@ check "--quiet shows the result lines and the statistics line only" \
   bash -c "head -n 2 '$work/out.txt' | cmp -s - '$work/want.txt' && test \$(wc -l <'$work/out.txt') -eq 3 &&
            tail -n 1 '$work/out.txt' | grep -q '^k i z.vrk - 5 step(s) - 2 reduction(s) - [0-9]* sec(s)\$'"
 check "--quiet leaves the .lco whole" grep -q '^Strategy: normal order$' "$work/k i z.lco"
+# A result that renders as nothing (a name shown without its "_..." part)
+# still has its line.
+printf '@ADR 1\n@DCL 0\n@PRG\n1 #@ANY _b\n' >"$work/blank.vrk"
+"$qel" --execute "$work/blank.vrk" --quiet --retranslation none >"$work/out.txt" 2>&1
+check "--quiet keeps a result line that renders as nothing" \
+  bash -c "test \$(wc -l <'$work/out.txt') -eq 2 && head -n 1 '$work/out.txt' | grep -qx ''"
 "$qel" --execute "$work/k i z.vrk" --quiet --max-objects 10 >"$work/out.txt" 2>"$work/err.txt"
 check "--quiet sends the note on the object budget to standard error" \
   bash -c "grep -qx 'Maximum objects reached: 10' '$work/err.txt' && ! grep -q Maximum '$work/out.txt' &&

@@ -7,13 +7,16 @@ definitions; with input that is no terminal, line by line and no prompt.
     repl_test.py QEL
 """
 
+import fcntl
 import os
 import pty
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 
 QEL = None
@@ -47,6 +50,16 @@ class Terminal:
 
     def send(self, text):
         os.write(self.fd, text)
+
+    def resize(self, columns):
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+
+    def cook(self):
+        """Sets the terminal's modes back as a shell does when a job stops."""
+        with open(os.readlink("/proc/%d/fd/0" % self.pid), "rb", buffering=0) as slave:
+            modes = termios.tcgetattr(slave)
+            modes[3] |= termios.ICANON | termios.ECHO
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
 
     def close(self):
         self.send(b":quit\r")
@@ -110,6 +123,55 @@ class ReplTest(unittest.TestCase):
         self.assertIn(b"\r\na\r\n", t.expect(PROMPT))
         self.assertEqual(t.close(), 0)
 
+    def test_the_line_follows_a_resized_window(self):
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        # Narrower than the line: going to its start goes up a row.
+        t.resize(20)
+        t.send(b"_K a (_I (_I (_I (_I b))))")
+        t.expect(b"(_I b")
+        t.send(b"\x01")
+        t.expect(b"\x1b[A")
+        t.send(b"\x05\x15")  # to the end, and the line dropped
+        # Wide again while a term runs: the same line takes one row.
+        t.send(b":steps 100000000000\r")
+        t.expect(PROMPT)
+        t.send(b":trace on\r")
+        t.expect(PROMPT)
+        t.send(b"_omega\r")
+        t.expect(b"DEBUG [1]")
+        t.resize(80)
+        t.send(b"\x03")
+        t.expect(b"- break")
+        t.expect(PROMPT)
+        t.send(b":trace off\r")
+        t.expect(PROMPT)
+        t.send(b"_K a (_I (_I (_I (_I b))))")
+        t.expect(b"(_I b")
+        t.send(b"\x01\x05\r")
+        self.assertNotIn(b"\x1b[A", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+
+    def test_the_line_survives_a_stop(self):
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        t.send(b"_K a")
+        t.expect(b"_K a")
+        # Stopped, the terminal changed by the shell, continued: the line is
+        # shown again and edited on as before.
+        os.kill(t.pid, signal.SIGSTOP)
+        t.cook()
+        os.kill(t.pid, signal.SIGCONT)
+        t.expect(PROMPT + b"_K a")
+        t.send(b" b\r")
+        self.assertEqual(t.expect(PROMPT).count(b" b"), 1, "the terminal echoes nothing itself")
+        # Ctrl+Z where no shell can take the terminal: the prompt stays.
+        os.kill(t.pid, signal.SIGTSTP)
+        t.expect(PROMPT)
+        t.send(b"_K c d\r")
+        self.assertIn(b"\r\nc\r\n", t.expect(PROMPT))
+        self.assertEqual(t.close(), 0)
+
     def test_load_adds_a_files_definitions(self):
         library = os.path.join(self.work.name, "thrice.lcl")
         with open(library, "w") as f:
@@ -128,8 +190,20 @@ class ReplTest(unittest.TestCase):
         self.assertIn(b"\r\nd\r\n", t.expect(PROMPT), "a file that did not load changes nothing")
         self.assertEqual(t.close(), 0)
 
+    def test_a_file_named_at_the_start_that_does_not_load_is_left_out(self):
+        missing = os.path.join(self.work.name, "thrice.lcl")
+        run = subprocess.run([QEL, "--repl", missing, "--leftmost"], input=b"_K a b\n:defs\n", capture_output=True,
+                             env=self.env, timeout=120)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"thrice.lcl is left out", run.stderr)
+        # The session goes on with the standard library.
+        lines = run.stdout.decode().splitlines()
+        self.assertEqual(lines[:2], ["a", "a"])
+        self.assertTrue(lines[3].startswith("_I _K _S"), lines)
+
     def test_input_that_is_no_terminal_runs_line_by_line(self):
-        run = subprocess.run([QEL, "--repl", "--leftmost"], input=b"_K a b\n:steps 1\n_I (_I a)\n",
+        run = subprocess.run([QEL, "--repl", "--leftmost"],
+                             input=b"_K a b\n:steps 1\n_I (_I a)\n:steps 18446744073709551616\n",
                              capture_output=True, env=self.env, timeout=120)
         self.assertEqual(run.returncode, 0)
         lines = run.stdout.decode().splitlines()
@@ -138,6 +212,7 @@ class ReplTest(unittest.TestCase):
         self.assertIn("2 step(s) - 2 reduction(s)", lines[2])
         self.assertIn("maximum 1 step(s) reached - break", run.stdout.decode())
         self.assertFalse(os.path.exists(self.history), "no history without a terminal")
+        self.assertIn(b":steps takes an unsigned decimal number up to 18446744073709551615", run.stderr)
 
     def test_endless_input_without_a_line_end_is_bounded(self):
         with open("/dev/zero", "rb") as zeros:

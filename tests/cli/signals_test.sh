@@ -8,7 +8,10 @@
 #   signals_test.sh QEL VRK FIXTURES
 set -u
 qel="$1"; vrk="$2"; fixtures="$3"
-work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+work="$(mktemp -d)"
+# A stand-in compiler's sleeper that outlives it would hold this test's output
+# open, and with it whatever waits for that output to end.
+trap 'kill "$(cat "$work/sleep.pid" 2>/dev/null)" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export TMPDIR="$work/tmp"; mkdir "$TMPDIR"
 ulimit -c 0  # SIGQUIT dumps no core
@@ -149,7 +152,8 @@ echo \$\$ >"$work/vrk.pid"
 temporary="\$(mktemp "$work/src/.held.vrk.XXXXXX")"
 trap 'rm -f "\$temporary"; kill \$waiting; exit 143' TERM
 echo "compiling \$1"
-sleep 600 & waiting=\$!
+sleep 600 </dev/null >/dev/null 2>&1 & waiting=\$!
+echo \$waiting >"$work/sleep.pid"
 wait \$waiting
 EOF
 chmod +x "$work/bin/vrk"
@@ -165,6 +169,7 @@ check "SIGUSR1 during a compile ends qel (status 138, not $status)" test $status
 check "SIGUSR1 during a compile leaves no temporary file of the compiler" \
   bash -c "! ls -A '$work/src' | grep -q '^\.held\.vrk\.'"
 kill "$(cat "$work/vrk.pid")" 2>/dev/null
+kill "$(cat "$work/sleep.pid")" 2>/dev/null
 
 # --- standard input ------------------------------------------------------------
 # Bounded: an endless writer ends with a message instead of filling memory.

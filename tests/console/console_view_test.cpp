@@ -202,6 +202,31 @@ TEST_F(ConsoleJump, ADoubleClickedMessageOpensTheFileAtItsPosition) {
     }
 }
 
+// Output that names its place otherwise than the compiler does is read by
+// the line jump, given the whole lines down to the clicked one; it is asked
+// first, and a line it does not take is read as a compiler message.
+TEST_F(ConsoleJump, TheLineJumpReadsWholeLinesDownToTheClickedOne) {
+    const std::string wrapped = "FAIL line 3: " + std::string(200, 'x');
+    view.WriteString("x.lct:\n" + wrapped + "\n");
+    std::vector<std::string> heard;
+    CIoView::SetLineJump([&heard](const std::vector<std::string>& lines) -> std::optional<qel::JumpMessage> {
+        heard = lines;
+        if (!lines.back().starts_with("FAIL"))
+            return std::nullopt;
+        return qel::JumpMessage{3, 1, true, "x.lct"};
+    });
+    project.calls.clear();
+    DoubleClickRow(6);  // the second part of the wrapped line
+    EXPECT_EQ(project.calls, (std::vector<std::string>{"show x.lct", "status x.lct", "goto 3 1"}));
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(heard[4], "x.lct:");
+    EXPECT_EQ(heard[5], wrapped.substr(0, 2 * qel::ConsoleText::kWrapColumn));
+    project.calls.clear();
+    DoubleClickRow(0);
+    EXPECT_EQ(project.calls, (std::vector<std::string>{"show prog.lcp", "status prog.lcp", "goto 12 5"}));
+    CIoView::SetLineJump({});
+}
+
 TEST_F(ConsoleJump, DraggingSelectsAndCopyTakesTheSelection) {
     auto at = [this](int row, int column) {
         return QPoint(CIoView::kLeftMargin + column * view.CharWidth(),

@@ -66,6 +66,9 @@ TEST(ConsoleMessages, KindsOfLines) {
         {"a.vrk is older than a.lcp: compile it with F7 to run your changes.", MessageKind::Warning},
         {"a.vrk - 3 step(s) - 1 reduction(s) - 1 sec(s)", MessageKind::Plain},
         {"Strategy: normal order", MessageKind::Plain},
+        {"FAIL line 9: _pred _0 = _1: got (~f.(~x.x)), retranslated _0", MessageKind::Error},
+        {"PASS line 7: _fact _3 == 6 (412 steps)", MessageKind::Plain},
+        {"/w/a.lct: does not compile; no check was run", MessageKind::Error},
     };
     for (const auto& [line, kind] : cases)
         EXPECT_EQ(qel::MessageKindOf(line), kind) << line;

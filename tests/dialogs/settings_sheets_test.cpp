@@ -51,7 +51,7 @@ protected:
     void SetUp() override { clearStore(); }
 };
 
-TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
+TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesEveryValue) {
     bool refreshed = false;
     runSheet([](QDialog& sheet) {
         EXPECT_TRUE(find<QCheckBox>(&sheet, 0, 1024)->isChecked());
@@ -63,6 +63,7 @@ TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
         EXPECT_TRUE(find<QLineEdit>(&sheet, 1, 1026)->text().isEmpty());
         EXPECT_TRUE(find<QRadioButton>(&sheet, 2, 1030)->isChecked());
         EXPECT_FALSE(find<QRadioButton>(&sheet, 2, 1031)->isChecked());
+        EXPECT_FALSE(find<QRadioButton>(&sheet, 2, 1042)->isChecked());
         EXPECT_TRUE(find<QCheckBox>(&sheet, 2, 1032)->isChecked());
         EXPECT_EQ(find<QLineEdit>(&sheet, 2, 1028)->text(), "10000");
         EXPECT_EQ(find<QLineEdit>(&sheet, 2, 1029)->text(), "30000");
@@ -94,6 +95,7 @@ TEST_F(BuildSettings, EmptyStoreShowsDefaultsAndOkWritesAllEighteenValues) {
         {"Settings/Interpreter/RetranslationLow", "0"},
         {"Settings/Interpreter/RetranslationDeep", "1"},
         {"Settings/Interpreter/ShowRenaming", "0"},
+        {"Settings/Interpreter/LeftmostOutermost", "0"},
     };
     for (const auto& [key, value] : expected) {
         ASSERT_TRUE(store.contains(key)) << key;
@@ -233,12 +235,55 @@ TEST_F(BuildSettings, BothStrategiesStoredShowBothUntilOneIsClicked) {
     EXPECT_EQ(s::read(s::ApplicativeOrder), 1);
 }
 
+// Leftmost outermost has a button of its own and is stored beside
+// NormalOrder 1, so that a reader without it runs normal order; a store an
+// older reader switched to applicative order since means applicative order.
+TEST_F(BuildSettings, LeftmostOutermostIsStoredBesideNormalOrder) {
+    struct Flags {
+        int normal, applicative, leftmost;
+    };
+    struct Case {
+        const char* what;
+        Flags stored;
+        Flags shown;  // buttons 1030, 1031, 1042
+        int click;    // 0: left untouched
+        Flags written;
+    };
+    const Case cases[] = {
+        {"leftmost kept", {1, 0, 1}, {0, 0, 1}, 0, {1, 0, 1}},
+        {"leftmost chosen", {1, 0, 0}, {1, 0, 0}, 1042, {1, 0, 1}},
+        {"leftmost chosen from applicative", {0, 1, 0}, {0, 1, 0}, 1042, {1, 0, 1}},
+        {"normal chosen", {1, 0, 1}, {0, 0, 1}, 1030, {1, 0, 0}},
+        {"applicative chosen", {1, 0, 1}, {0, 0, 1}, 1031, {0, 1, 0}},
+        {"applicative by an older reader", {0, 1, 1}, {0, 1, 0}, 0, {0, 1, 0}},
+        {"two stored, leftmost one", {1, 1, 1}, {0, 1, 1}, 0, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        s::write(s::NormalOrder, c.stored.normal);
+        s::write(s::ApplicativeOrder, c.stored.applicative);
+        s::write(s::LeftmostOutermost, c.stored.leftmost);
+        runSheet([&c](QDialog& sheet) {
+            tabs(sheet)->setCurrentIndex(2);
+            EXPECT_EQ(find<QRadioButton>(&sheet, 2, 1030)->isChecked(), c.shown.normal != 0) << c.what;
+            EXPECT_EQ(find<QRadioButton>(&sheet, 2, 1031)->isChecked(), c.shown.applicative != 0) << c.what;
+            EXPECT_EQ(find<QRadioButton>(&sheet, 2, 1042)->isChecked(), c.shown.leftmost != 0) << c.what;
+            if (c.click != 0)
+                find<QRadioButton>(&sheet, 2, c.click)->click();
+            press(sheet, QDialogButtonBox::Ok);
+        });
+        qel::runBuildSettings(nullptr, {});
+        EXPECT_EQ(s::read(s::NormalOrder), c.written.normal) << c.what;
+        EXPECT_EQ(s::read(s::ApplicativeOrder), c.written.applicative) << c.what;
+        EXPECT_EQ(s::read(s::LeftmostOutermost), c.written.leftmost) << c.what;
+    }
+}
+
 // The focus moves through each page's controls in reading order.
 TEST_F(BuildSettings, TabOrderFollowsTheLayout) {
     const std::vector<std::vector<int>> expected = {
         {1024, 1025},
         {1022, 1021, 1024, 1023, 1026},
-        {1030, 1031, 1038, 1039, 1040, 1027, 1041, 1032, 1028, 1029},
+        {1030, 1031, 1042, 1038, 1039, 1040, 1027, 1041, 1032, 1028, 1029},
     };
     runSheet([&](QDialog& sheet) {
         for (int tab = 0; tab < 3; ++tab) {

@@ -72,6 +72,39 @@ TEST(TreeLayout, NamedSubtermsAreBoxesUntilOpenedAndLargeTermsShowTheirTop) {
     EXPECT_EQ(top.elidedNodes, 4);
 }
 
+// A picture about one node of a large term: the path down from the root,
+// the branches off it as boxes, the neighbourhood drawn.
+TEST(TreeLayout, AFocusShowsItsNeighbourhoodAndThePathToIt) {
+    // (w (w (w ... (w ((~x.x) b))))) with an 8-node w at each of 40 levels.
+    const std::string wrap = "((~y.(y (y (y y)))) ";
+    std::string text = "((~x.x) b)";
+    for (int level = 0; level < 40; ++level)
+        text.insert(0, wrap).push_back(')');
+    const TermSnapshot t = term(text.c_str());
+    const std::uint32_t redex = static_cast<std::uint32_t>(t.nodes.size()) - 4;
+    ASSERT_EQ(renderText(t, {}, redex).text, "((~x.x) b)");
+    std::vector<std::string> names(t.nodes.size());
+    names[1] = "_w";  // the outermost w is named
+
+    const TreeLayout tree = layoutTree(t, {.names = &names, .maxNodes = 20, .focus = redex, .focusContext = 1});
+    std::set<std::uint32_t> drawn;
+    for (const TreeItem& item : tree.items)
+        drawn.insert(item.node);
+    // The level above the redex in full: its application, a w and the redex.
+    for (std::uint32_t n = redex - 9; n < t.nodes.size(); ++n)
+        EXPECT_TRUE(drawn.count(n)) << n;
+    std::size_t boxes = 0;
+    for (const TreeItem& item : tree.items)
+        boxes += item.kind == ItemKind::Elided || item.kind == ItemKind::Named ? 1 : 0;
+    EXPECT_EQ(boxes, 39u) << "every w on the path above is one box";
+    EXPECT_EQ(tree.items.size(), 39u + 39u + 13u) << "the path's applications, their boxes, the neighbourhood";
+    EXPECT_EQ(tree.items[1].kind, ItemKind::Named);
+    EXPECT_EQ(tree.items[1].text, "_w");
+    EXPECT_EQ(tree.elidedNodes, 38 * 8) << "the named box leaves nothing out";
+    EXPECT_EQ(pathTo(t, redex).size(), 41u);
+    EXPECT_TRUE(pathTo(t, std::uint32_t(t.nodes.size())).empty());
+}
+
 TEST(DiagramLayout, BarsVerticalsAndLinks) {
     // (~x.(x x)): one bar; two lines down from it, joined by the application's link;
     // the left line carries on to the bottom.

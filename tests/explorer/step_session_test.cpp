@@ -44,6 +44,13 @@ TEST(StepSession, RedexesAndTheirMarks) {
     EXPECT_EQ(session.redexAround(t.nodes.size() - 1), session.redexes()[1]);
     EXPECT_EQ(session.redexAround(m.boundOccurrences[0]), session.redexes()[0]);
     EXPECT_FALSE(StepSession(parsed("(~x.(x y))")).redexAround(1));
+    // A node that is no redex (a leaf, an abstraction) has nothing to mark.
+    for (std::uint32_t leaf : {static_cast<std::uint32_t>(t.nodes.size() - 1), m.abstraction}) {
+        const RedexMarks none = session.marks(leaf);
+        EXPECT_EQ(none.redex, leaf);
+        EXPECT_EQ(none.abstraction, 0u);
+        EXPECT_TRUE(none.boundOccurrences.empty());
+    }
 }
 
 TEST(StepSession, LeftmostStepMarksTheCopies) {

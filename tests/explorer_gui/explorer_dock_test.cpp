@@ -7,7 +7,9 @@
 
 #include "console/cio_view.h"
 #include "explorer/pass_chart.h"
+#include "explorer/model/step_session.h"
 #include "explorer/run_explorer.h"
+#include "explorer/step_view.h"
 #include "explorer/term_picture.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
@@ -82,6 +84,23 @@ void keep(QWidget* widget, const char* name) {
 }
 
 }  // namespace
+
+void waitForTheRecordedEnd(CBuildProject* project, const CRunExplorer* explorer) {
+    QTRY_VERIFY_WITH_TIMEOUT(!project->Build().Interpreter(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(explorer->shownRecording().outcome.has_value(), 5000);
+}
+
+// Run to end in the step view: the normal form and the step count of the run.
+void stepsEndWhereTheRunEnded(qel::explorer::StepView* steps, const qel::explorer::Recording& run) {
+    steps->runToEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(!steps->runningToEnd(), 10000);
+    QVERIFY(steps->session()->normalForm());
+    QCOMPARE(std::int64_t(steps->session()->stepsTaken()), run.passes.back().end.steps);
+    qel::explorer::TextOptions unnamed;
+    unnamed.useNames = false;
+    QCOMPARE(qel::explorer::renderText(steps->session()->current(), unnamed).text,
+             qel::explorer::renderText(*run.passes.back().term, unnamed).text);
+}
 
 class ExplorerDockTest final : public QObject {
     Q_OBJECT
@@ -179,6 +198,45 @@ private slots:
         QVERIFY(!reopened->isHidden());
         reopened->toggleViewAction()->trigger();
         app->MainFrame()->SaveBarState();
+        app->ExitInstance();
+    }
+
+    // A leftmost-outermost run is one pass of beta steps: the explorer shows
+    // it in the step view, whose steps end where the run ended.
+    void aLeftmostRunIsShownStepByStep() {
+        QTemporaryDir folder;
+        const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
+        const QString vrk = folder.filePath(QStringLiteral("pairs.vrk"));
+        QVERIFY(writeWorkspaceAndProgram(workspace, vrk));
+        qel::settings::write(qel::settings::NormalOrder, 1);
+        qel::settings::write(qel::settings::LeftmostOutermost, 1);
+        CQelApp* app = CQelApp::instance();
+        QVERIFY(app->InitInstance({workspace}));
+        auto* explorer = app->MainFrame()->findChild<CRunExplorer*>();
+        auto* project = dynamic_cast<CBuildProject*>(app->MainFrame()->Workspaces().front());
+        QVERIFY(explorer && project);
+        project->ShowFileInEditor(vrk, kNoTreeItem);
+        if (!explorer->isVisible())
+            explorer->toggleViewAction()->trigger();
+
+        // Step with nothing recorded runs the program and then takes its step.
+        qel::explorer::StepView* steps = explorer->stepView();
+        steps->step();
+        waitForTheRecordedEnd(project, explorer);
+        QCOMPARE(explorer->pages()->currentWidget(), steps);
+        QVERIFY(steps->session());
+        QCOMPARE(steps->session()->stepsTaken(), 1u);
+        const qel::explorer::Recording& rec = explorer->shownRecording();
+        QCOMPARE(rec.strategy, qel::Strategy::LeftmostOutermost);
+        QCOMPARE(*rec.outcome, qel::RunOutcome::Finished);
+        // The run itself took the strategy of the settings.
+        std::string line;
+        QVERIFY(app->MainFrame()->findChild<CIoView*>()->WholeLineAtRow(2, line));
+        QCOMPARE(line, std::string("Strategy: leftmost outermost"));
+
+        stepsEndWhereTheRunEnded(steps, rec);
+        keep(explorer, "explorer-steps.png");
+        qel::settings::write(qel::settings::LeftmostOutermost, 0);
         app->ExitInstance();
     }
 

@@ -128,23 +128,29 @@ inline bool waitFor(const std::function<bool()>& done) {
 // The end of a test with a workspace: its execution is stopped, every run
 // anywhere has ended, and the step limit is the default again.
 inline void endRuns(CBuildProject* project) {
-    if (project && project->Build().Interpreter()) {
+    if (project && (project->Build().Interpreter() || project->Build().Checks())) {
         project->Build().Stop();
-        waitFor([project] { return !project->Build().Interpreter(); });
+        waitFor([project] { return !project->Build().Interpreter() && !project->Build().Checks(); });
     }
     waitFor([] { return runs::threadCount() == 0; });
     settings::write(settings::MaxSteps, 10000);
 }
 
-// Writes `source` to `folder`/`name` and compiles it; returns the ".vrk" path.
-inline std::string compileProgram(const QTemporaryDir& folder, const std::string& name, const std::string& source) {
+// Writes `text` to `folder`/`name`; returns its path, empty when it cannot.
+inline std::string writeFile(const QTemporaryDir& folder, const std::string& name, const std::string& text) {
     const QString path = QDir(folder.path()).filePath(QString::fromStdString(name));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    file.write(source.data(), static_cast<qint64>(source.size()));
-    file.close();
-    std::string arg0 = "vrk", arg1 = path.toStdString();
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return path.toStdString();
+}
+
+// Writes `source` to `folder`/`name` and compiles it; returns the ".vrk" path.
+inline std::string compileProgram(const QTemporaryDir& folder, const std::string& name, const std::string& source) {
+    std::string arg0 = "vrk", arg1 = writeFile(folder, name, source);
+    if (arg1.empty())
+        return {};
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     std::ostringstream out, err;
     if (vrk::runCommandLine(2, argv, out, err) != 0)
@@ -154,5 +160,7 @@ inline std::string compileProgram(const QTemporaryDir& folder, const std::string
 
 // Runs for ever: each step rebuilds the same application.
 inline const char* const kEndlessProgram = "program (~x. x x) (~x. x x)\n";
+// A check of the same, which runs until its step limit or a stop.
+inline const char* const kEndlessCheck = "check [steps 18446744073709551615] (~x. x x) (~x. x x) diverges\n";
 
 }  // namespace qel::testing

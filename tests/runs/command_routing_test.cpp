@@ -37,6 +37,7 @@ enum class Situation {
     ConsoleWithSelection,
     Executing,
     Paused,
+    Checking,
 };
 
 struct RoutingCase {
@@ -83,6 +84,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         endless = testing::compileProgram(folder, "endless.lcp", testing::kEndlessProgram);
         ASSERT_FALSE(endless.empty());
+        endlessTest = testing::writeFile(folder, "endless.lct", testing::kEndlessCheck);
         settings::write(settings::MaxSteps, 2'000'000'000);
         frame = std::make_unique<CMainFrame>();
         frame->show();
@@ -126,6 +128,11 @@ protected:
             window()->SetActiveView(ViewKind::Console);
             window()->ConsoleView()->SelectAll();
             break;
+        case Situation::Checking:
+            project->ShowFileInEditor(QString::fromStdString(endlessTest), kNoTreeItem);
+            frame->Action(ID_CHECK)->trigger();
+            ASSERT_TRUE(testing::waitFor([this] { return executing(); }));
+            break;
         case Situation::Executing:
         case Situation::Paused:
             showProgram();
@@ -141,6 +148,7 @@ protected:
 
     QTemporaryDir folder;
     std::string endless;
+    std::string endlessTest;
     std::unique_ptr<CMainFrame> frame;
     CBuildProject* project = nullptr;
 };
@@ -159,7 +167,7 @@ TEST_P(CommandRouting, OffersWhatTheActiveWindowCanDo) {
 
 const std::set<int> kEditing = {ID_EDIT_CUT,     ID_EDIT_COPY,       ID_EDIT_PASTE,  ID_EDIT_DELETE, ID_EDIT_FIND,
                                 ID_EDIT_REPLACE, ID_EDIT_SELECT_ALL, ID_EDITOR_SAVE, ID_PRINT,       ID_PRINT_PREVIEW};
-const std::set<int> kRunnable = {ID_COMPILE, ID_EXECUTE};
+const std::set<int> kRunnable = {ID_COMPILE, ID_EXECUTE, ID_CHECK};
 const std::set<int> kRunning = {ID_PAUSE, ID_STOP};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         // The tree is active and nothing selected there: Cut is offered and does nothing.
         RoutingCase{"Executing", Situation::Executing, with({kWorkspace, {ID_EDIT_CUT}, kRunning}), {}},
-        RoutingCase{"Paused", Situation::Paused, with({kWorkspace, {ID_EDIT_CUT}, kRunning}), {ID_PAUSE}}),
+        RoutingCase{"Paused", Situation::Paused, with({kWorkspace, {ID_EDIT_CUT}, kRunning}), {ID_PAUSE}},
+        // Checks are stopped as an execution is; they do not pause.
+        RoutingCase{"Checking", Situation::Checking, with({kWorkspace, {ID_EDIT_CUT}, {ID_STOP}}), {}}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation line: which definitions a typed term sees, its run through
 // the workspace's Execute machinery (Pause and Stop act on it, the line is
-// disabled meanwhile), compile errors pointing into the line, and the
-// history kept per workspace.
+// disabled meanwhile), answers kept below one another in the console,
+// definitions typed in the line and kept with the saved workspace, compile
+// errors pointing into the line, and the history kept per workspace.
 
 #include "runs/evaluation.h"
 #include "build_test_support.h"
 #include "console/cio_view.h"
 #include "console/eval_history.h"
+#include "core/workspace_file.h"
 #include "editor/eval_line.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
@@ -63,8 +65,8 @@ TEST(EvaluationMessages, ATermErrorStandsUnderTheTermWithACaret) {
     const std::string term = "_succ _nosuch";
     const vrk::MemoryCompile result = vrk::compileTerm(term, {}, {}, vrk::standardLibraryDirs());
     const std::string text = evaluationMessages(term, result);
-    EXPECT_EQ(text.substr(0, text.find("term: ")),
-              "_succ _nosuch\n      ^\nterm (1,7): error: unknown definition _nosuch\n");
+    // Under the line as the console echoes it, "> _succ _nosuch".
+    EXPECT_EQ(text.substr(0, text.find("term: ")), "        ^\nterm (1,7): error: unknown definition _nosuch\n");
     const TermErrorPlace place = firstTermError(term, result);
     EXPECT_EQ(place.column, 7);
     EXPECT_EQ(place.length, 7);
@@ -73,9 +75,27 @@ TEST(EvaluationMessages, ATermErrorStandsUnderTheTermWithACaret) {
     const std::string two = "_nope _nosuch";
     const vrk::MemoryCompile both = vrk::compileTerm(two, {}, {}, vrk::standardLibraryDirs());
     const std::string shown = evaluationMessages(two, both);
-    EXPECT_EQ(shown.substr(0, shown.find("term (")), two + "\n^     ^\n") << shown;
+    EXPECT_EQ(shown.substr(0, shown.find("term (")), "  ^     ^\n") << shown;
     EXPECT_EQ(firstTermError(two, both).column, 1);
     EXPECT_EQ(firstTermError(two, both).length, 5);
+}
+
+TEST(TypedDefinitions, ANameTypedAgainReplacesItsDefinition) {
+    struct Row {
+        const char* line;
+        bool define;
+        const char* name;
+    };
+    for (const Row& row : {Row{"define _sq = ~n. _mul n n", true, "_sq"}, Row{"define\t_f(x)", true, "_f"},
+                           Row{"define x = _1", true, ""}, Row{"define", true, ""}, Row{"defined _x", false, ""},
+                           Row{"_define _x", false, ""}}) {
+        EXPECT_EQ(isDefineLine(row.line), row.define) << row.line;
+        if (row.define) {
+            EXPECT_EQ(definedName(row.line), row.name) << row.line;
+        }
+    }
+    const TypedDefinitions typed = typedDefinitions({"define _a = _1", "define _b = _a", "define _a = _2"});
+    EXPECT_EQ(typed, (TypedDefinitions{{"_b", "define _b = _a"}, {"_a", "define _a = _2"}}));
 }
 
 TEST(EvalHistory, KeepsTheLastHundredTermsAndWalksThem) {
@@ -134,11 +154,80 @@ TEST_F(EvalLineWindow, ATermRunsWithTheEditorsDefinitionsLikeAnExecution) {
     type(QStringLiteral("_fact _2"));
     ASSERT_TRUE(waitForIdle());
     const std::string text = consoleText();
-    EXPECT_NE(text.find(
-                  "Strategy: normal order\nInterpreting...\n(~f.(~x.(f (f x))))\nRetranslating...\n_2\neval.vrk - "),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find("> _fact _2\n(~f.(~x.(f (f x))))\n_2\neval.vrk - "), std::string::npos) << text;
     EXPECT_EQ(QDir(samplePath("")).entryList(QDir::Files), before) << "nothing is written beside the sources";
+}
+
+// Each answer goes below the ones before: "> TERM", the result, its
+// retranslation and the statistics line, without the run's banner.
+TEST_F(EvalLineWindow, AnswersStayInTheConsoleOneBelowTheOther) {
+    for (const char* term : {"_add _1 _2", "_K _I"}) {
+        type(QString::fromLatin1(term));
+        ASSERT_TRUE(waitForIdle());
+    }
+    const std::string text = consoleText();
+    const std::size_t first = text.find("> _add _1 _2\n(~f.(~x.(f (f (f x)))))\n_3\neval.vrk - ");
+    const std::size_t second = text.find("> _K _I\n(~b.(~x.x))\n");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    for (const char* gone : {"Lambda Calculus Interpreter Engine", "Strategy:", "Interpreting...", "Retranslating..."})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+    EXPECT_NE(text.find("Init ok...\n> _add"), std::string::npos) << "nothing was cleared:\n" << text;
+}
+
+// A define typed in the line serves the terms that follow; a name typed
+// again replaces its definition, one that does not compile is not kept.
+TEST_F(EvalLineWindow, ADefinitionTypedInTheLineServesTheTermsThatFollow) {
+    project->SetModifiedFlag(false);
+    type(QStringLiteral("define _sq = ~n. _mul n n"));
+    EXPECT_NE(consoleText().find("> define _sq = ~n. _mul n n\ndefined _sq\n"), std::string::npos) << consoleText();
+    EXPECT_EQ(project->GetEvalDefinitions(), std::vector<std::string>{"define _sq = ~n. _mul n n"});
+    EXPECT_TRUE(project->IsModified());
+    type(QStringLiteral("_sq _3"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_NE(consoleText().find("> _sq _3\n(~f.(~x.(f (f (f (f (f (f (f (f (f x)))))))))))\n_9\n"), std::string::npos)
+        << consoleText();
+
+    type(QStringLiteral("define _sq = ~n. _add n n"));
+    EXPECT_NE(consoleText().find("redefined _sq\n"), std::string::npos);
+    type(QStringLiteral("define _bad = _sq _nosuch"));
+    EXPECT_NE(consoleText().find("> define _bad = _sq _nosuch\n" + std::string(20, ' ') + "^\n"
+                                 "define _bad (1,19): error: unknown definition _nosuch\n"),
+              std::string::npos)
+        << consoleText();
+    EXPECT_EQ(line->selectedText(), QStringLiteral("_nosuch"));
+    EXPECT_EQ(project->GetEvalDefinitions(), std::vector<std::string>{"define _sq = ~n. _add n n"});
+
+    type(QStringLiteral(":defs"));
+    EXPECT_NE(consoleText().find("> :defs\ndefine _sq = ~n. _add n n\n"
+                                 "Terms here also see the definitions of the standard library.\n"),
+              std::string::npos)
+        << consoleText();
+    type(QStringLiteral(":forget _sq"));
+    EXPECT_TRUE(project->GetEvalDefinitions().empty());
+    type(QStringLiteral("_sq _3"));
+    EXPECT_NE(consoleText().find("term (1,1): error: unknown definition _sq\n"), std::string::npos) << consoleText();
+    type(QStringLiteral(":nothing"));
+    EXPECT_NE(consoleText().find("unknown command :nothing (:help lists the commands)\n"), std::string::npos);
+}
+
+// Saved, the definitions come back with the workspace; unsaved, they are
+// forgotten when it closes.
+TEST_F(EvalLineWindow, TypedDefinitionsAreKeptWithTheSavedWorkspace) {
+    type(QStringLiteral("define _kept = _1"));
+    ASSERT_TRUE(project->DoFileSave());
+    const QString path = project->GetPathName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(workspace::readWorkspace(file.readAll().toStdString()).definitions,
+              std::vector<std::string>{"define _kept = _1"});
+    type(QStringLiteral("define _lost = _2"));
+    frame->CloseAllWorkspaces();
+    project = dynamic_cast<CBuildProject*>(frame->OpenWorkspace(path));
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetEvalDefinitions(), std::vector<std::string>{"define _kept = _1"});
+    EXPECT_FALSE(project->IsModified());
 }
 
 TEST_F(EvalLineWindow, PauseAndStopActOnARunFromTheLineWhichIsDisabledMeanwhile) {
@@ -165,7 +254,7 @@ TEST_F(EvalLineWindow, ACompileErrorPointsIntoTheTypedTerm) {
     line->setFocus();
     type(QStringLiteral("_fact _nosuch"));
     EXPECT_FALSE(project->Build().Interpreter());
-    EXPECT_NE(consoleText().find("_fact _nosuch\n      ^\nterm (1,7): error: unknown definition _nosuch\n"),
+    EXPECT_NE(consoleText().find("> _fact _nosuch\n        ^\nterm (1,7): error: unknown definition _nosuch\n"),
               std::string::npos)
         << consoleText();
     EXPECT_EQ(line->selectedText(), QStringLiteral("_nosuch"));

@@ -325,20 +325,25 @@ private slots:
 
     void strategyTextFollowsTheStoredValues_data() {
         QTest::addColumn<int>("normal");
+        QTest::addColumn<int>("leftmost");
         QTest::addColumn<int>("low");
         QTest::addColumn<int>("deep");
         QTest::addColumn<QString>("text");
-        QTest::newRow("defaults") << 1 << 0 << 1 << "normal order, deep retranslation";
-        QTest::newRow("applicative low") << 0 << 1 << 0 << "applicative order, low retranslation";
-        QTest::newRow("applicative none") << 0 << 0 << 0 << "applicative order";
-        QTest::newRow("low and deep") << 0 << 1 << 1 << "applicative order, deep retranslation";
+        QTest::newRow("defaults") << 1 << 0 << 0 << 1 << "normal order, deep retranslation";
+        QTest::newRow("applicative low") << 0 << 0 << 1 << 0 << "applicative order, low retranslation";
+        QTest::newRow("applicative none") << 0 << 0 << 0 << 0 << "applicative order";
+        QTest::newRow("low and deep") << 0 << 0 << 1 << 1 << "applicative order, deep retranslation";
+        QTest::newRow("leftmost") << 1 << 1 << 0 << 1 << "leftmost outermost, deep retranslation";
+        // An older reader switched the store to applicative order since.
+        QTest::newRow("leftmost without normal") << 0 << 1 << 0 << 0 << "applicative order";
     }
     void strategyTextFollowsTheStoredValues() {
         QFETCH(int, normal);
+        QFETCH(int, leftmost);
         QFETCH(int, low);
         QFETCH(int, deep);
         QFETCH(QString, text);
-        QCOMPARE(qel::strategyText(normal, low, deep), text);
+        QCOMPARE(qel::strategyText(normal, leftmost, low, deep), text);
     }
 
     void statusPanesShowTheirTextsAndFollowTheSettingsAtTheNextRefresh() {

@@ -156,20 +156,28 @@ private slots:
         QVERIFY(recentFileList().Entries().value(0).isEmpty());
     }
 
+    // The named source wins over the file the workspace showed last, in the
+    // editor and in the title.
     void aSourceTheLastWorkspaceListsOpensThere() {
         QTemporaryDir folder;
         const QString source = writeFile(folder, QStringLiteral("fak.lcp"), QByteArray("program ~x. x\n"));
+        const QString other = writeFile(folder, QStringLiteral("other.lcp"), QByteArray("program ~y. y\n"));
         const QString workspace = folder.filePath(QStringLiteral("ws.qel"));
         CQelApp& app = *CQelApp::instance();
         QVERIFY(app.InitInstance({source}));
         QVERIFY(onlyWorkspace(app)->OnSaveDocument(workspace));
         cleanup();
         qel::settings::writeString(qel::settings::kRecentFileList, "File1", workspace.toStdString());
+        const QString key = QFileInfo(workspace).absolutePath() + QLatin1Char('/');
+        qel::settings::writeString(qel::settings::kProjects + key.toStdString(), qel::settings::AutoLoadFileName,
+                                   other.toStdString());
         QVERIFY(app.InitInstance({source}));
         CProject* project = onlyWorkspace(app);
         QVERIFY(project);
         QCOMPARE(project->GetPathName(), workspace);
         QCOMPARE(project->GetEditorView()->GetFilePath(), source);
+        QCoreApplication::processEvents();
+        QVERIFY2(project->GetTitle().endsWith(QStringLiteral(" - ") + source), qPrintable(project->GetTitle()));
     }
 
     void lastWorkspaceReopensOnlyWhenAutoLoadIsOne_data() {

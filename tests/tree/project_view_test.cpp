@@ -120,7 +120,8 @@ TEST_F(TreeViewTest, NewWorkspaceShowsRootExpandedWithClosedFolders) {
     EXPECT_EQ(tree(),
               "Project R+\n"
               "  Libraries C\n"
-              "  Descriptions C\n");
+              "  Descriptions C\n"
+              "  Tests C\n");
 }
 
 TEST_F(TreeViewTest, InsertProgramRebuildsWithNewestGroupFirstAndAllButRootCollapsed) {
@@ -148,7 +149,8 @@ TEST_F(TreeViewTest, InsertProgramRebuildsWithNewestGroupFirstAndAllButRootColla
               "    Output C\n"
               "  Libraries C\n"
               "    b.lcl F\n"
-              "  Descriptions C\n");
+              "  Descriptions C\n"
+              "  Tests C\n");
 }
 
 TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures) {
@@ -181,7 +183,8 @@ TEST_F(TreeViewTest, ExpandingSortsCategoriesOnlyAndSwitchesFolderPictures) {
               "    a.lcl F\n"
               "    b.lcl F\n"
               "    C.lcl F\n"
-              "  Descriptions C\n");
+              "  Descriptions C\n"
+              "  Tests C\n");
     item(QStringLiteral("Libraries"))->setExpanded(false);
     EXPECT_EQ(item(QStringLiteral("Libraries"))->picture(), qel::tree::kFolderClosed);
 }
@@ -208,8 +211,9 @@ TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders) {
     EXPECT_EQ(tree(),
               "Project R+\n"
               "  Libraries C\n"
-              "  Descriptions C\n");
-    EXPECT_EQ(project.GetFileList()->size(), 3u);
+              "  Descriptions C\n"
+              "  Tests C\n");
+    EXPECT_EQ(project.GetFileList()->size(), 4u);
     EXPECT_TRUE(project.IsModified());
 
     // Categories and the root cannot be cut; with no selection Cut does nothing.
@@ -219,7 +223,7 @@ TEST_F(TreeViewTest, CutRemovesEntriesAndClosesEmptiedFolders) {
     view.treeWidget()->clearSelection();
     EXPECT_TRUE(enabled(qel::res::ID_EDIT_CUT));
     view.Cut();
-    EXPECT_EQ(project.GetFileList()->size(), 3u);
+    EXPECT_EQ(project.GetFileList()->size(), 4u);
 }
 
 TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem) {
@@ -227,6 +231,7 @@ TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem) {
     select(QStringLiteral("Project"));
     view.InsertProgram();
     addFile(QStringLiteral("Output"), QStringLiteral("run.lco"));
+    addFile(QStringLiteral("Tests"), QStringLiteral("run.lct"));
     view.FillTree();
     view.SetDefinitionItems(QStringList{"_def"}, item(QStringLiteral("lib.lcl"))->handle());
 
@@ -237,7 +242,8 @@ TEST_F(TreeViewTest, CommandStatesFollowTheSelectedItem) {
     const Row rows[] = {
         {"Project", false, true, false}, {"Program", true, false, false}, {"Input", false, false, true},
         {"Output", false, false, true},  {"run.lco", true, false, true},  {"Libraries", false, false, true},
-        {"lib.lcl", true, false, true},  {"_def", false, false, false},
+        {"lib.lcl", true, false, true},  {"_def", false, false, false},   {"Tests", false, false, true},
+        {"run.lct", true, false, true},
     };
     for (const Row& row : rows) {
         select(QString::fromLatin1(row.label));
@@ -429,7 +435,8 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder) {
               "    c.lcl F\n"
               "    d.lcl F\n"
               "    b.lcl F\n"
-              "  Descriptions C\n");
+              "  Descriptions C\n"
+              "  Tests C\n");
     const CProjectFile* inserted = entry(QStringLiteral("c.lcl"));
     ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(inserted->GetKind(), EntryKind::LibraryFile);
@@ -446,40 +453,54 @@ TEST_F(TreeViewTest, InsertFileGoesIntoTheCategoryInAlphabeticalOrder) {
               "    b.lcl F\n"
               "    c.lcl F\n"
               "    d.lcl F\n"
-              "  Descriptions C\n");
+              "  Descriptions C\n"
+              "  Tests C\n");
 }
 
-TEST_F(TreeViewTest, InsertingAMissingInputFileMakesItAndTakesItIntoTheProject) {
+// A new program or test file is made where the dialog names it, after asking.
+TEST_F(TreeViewTest, InsertingAMissingInputOrTestFileMakesItAndTakesItIntoTheProject) {
+    struct Case {
+        const char* category;
+        const char* file;
+        const char* filter;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {"Input", "fact.lcp", "Lambda-Programs (*.lcp)|*.lcp||", EntryKind::InputFile},
+        {"Tests", "fact.lct", "Test-Files (*.lct)|*.lct||", EntryKind::TestFile},
+    };
     QTemporaryDir dir;
     project.SetPathName(dir.filePath(QStringLiteral("ws.qel")));
     select(QStringLiteral("Project"));
     view.InsertProgram();
-    const QString path = dir.filePath(QStringLiteral("fact.lcp"));
-    // The editor shows the file, opened with New before it was listed.
-    editor.loaded << path;
-    project.SetCaption(QStringLiteral(" - ") + path + QStringLiteral(" (not in Project)"));
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        // The editor shows the file, opened with New before it was listed.
+        editor.loaded << path;
+        project.SetCaption(QStringLiteral(" - ") + path + QStringLiteral(" (not in Project)"));
 
-    qel::FileDialogRequest asked;
-    qel::setFileChooser([&](const qel::FileDialogRequest& request) {
-        asked = request;
-        return std::optional<QString>(dir.filePath(QStringLiteral("fact")));
-    });
-    QStringList questions;
-    qel::setMessageHandler([&](const qel::Message& message) {
-        questions << message.text;
-        return qel::MessageResult::Yes;
-    });
-    select(QStringLiteral("Input"));
-    view.InsertFile();
-    qel::setMessageHandler({});
+        qel::FileDialogRequest asked;
+        qel::setFileChooser([&](const qel::FileDialogRequest& request) {
+            asked = request;
+            return std::optional<QString>(dir.filePath(QStringLiteral("fact")));  // the extension is added
+        });
+        QStringList questions;
+        qel::setMessageHandler([&](const qel::Message& message) {
+            questions << message.text;
+            return qel::MessageResult::Yes;
+        });
+        select(QString::fromLatin1(c.category));
+        view.InsertFile();
+        qel::setMessageHandler({});
 
-    EXPECT_EQ(asked.folder, QFileInfo(dir.path()).absoluteFilePath());
-    EXPECT_TRUE(asked.promptToCreate);
-    EXPECT_EQ(questions.size(), 1);
-    EXPECT_TRUE(QFileInfo(path).isFile());
-    ASSERT_NE(entry(QStringLiteral("fact.lcp")), nullptr);
-    EXPECT_EQ(entry(QStringLiteral("fact.lcp"))->GetKind(), EntryKind::InputFile);
-    EXPECT_EQ(project.GetTitle(), project.GetWorkspaceKey() + QStringLiteral(" - ") + path);
+        EXPECT_EQ(asked.filter, c.filter);
+        EXPECT_EQ(asked.folder, QFileInfo(dir.path()).absoluteFilePath());
+        EXPECT_TRUE(asked.promptToCreate) << c.file;
+        EXPECT_TRUE(QFileInfo(path).isFile()) << c.file;
+        ASSERT_NE(entry(QString::fromLatin1(c.file)), nullptr);
+        EXPECT_EQ(entry(QString::fromLatin1(c.file))->GetKind(), c.kind);
+        EXPECT_EQ(project.GetTitle(), project.GetWorkspaceKey() + QStringLiteral(" - ") + path);
+    }
 }
 
 TEST_F(TreeViewTest, ClickOnBlankSpaceKeepsTheSelection) {

@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(m_doc.IsModified());
         EXPECT_EQ(m_doc.GetPathName(), pathBefore);
         EXPECT_EQ(m_doc.GetTitle(), titleBefore);
-        EXPECT_EQ(m_doc.GetFileList()->size(), 3u + 400u);
+        EXPECT_EQ(m_doc.GetFileList()->size(), 4u + 400u);
     }
 
     void addManyEntries() {

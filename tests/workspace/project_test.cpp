@@ -72,12 +72,12 @@ protected:
     QStringList m_messages;
 };
 
-TEST_F(ProjectTest, NewWorkspaceHoldsRootLibrariesAndDescriptions) {
+TEST_F(ProjectTest, NewWorkspaceHoldsRootLibrariesDescriptionsAndTests) {
     CProject doc;
     FakeTree tree;
     doc.AddView(&tree);
     ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"}, {4, "Libraries"}, {6, "Descriptions"}}));
+    EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"}, {4, "Libraries"}, {6, "Descriptions"}, {14, "Tests"}}));
     for (const auto& e : *doc.GetFileList())
         EXPECT_TRUE(e->GetPath().isEmpty());
     EXPECT_FALSE(doc.IsModified());
@@ -119,6 +119,7 @@ TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
     CProjectFile* newerGroup = doc.InsertProgram();
     doc.InsertFile("x.lcp", "/w/x.lcp", EntryKind::InputCategory, olderInput);
     doc.InsertFile("y.lco", "/w/y.lco", EntryKind::OutputCategory, entryAt(doc, 4));
+    doc.InsertFile("t.lct", "/w/t.lct", EntryKind::TestCategory, entryAt(doc, 15));
 
     EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"},
                                        {3, "Program"},
@@ -134,7 +135,9 @@ TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
                                        {4, "Libraries"},
                                        {5, "b.lcl"},
                                        {5, "a.lcl"},
-                                       {6, "Descriptions"}}));
+                                       {6, "Descriptions"},
+                                       {14, "Tests"},
+                                       {15, "t.lct"}}));
     EXPECT_EQ(entryAt(doc, 1), newerGroup);
     EXPECT_EQ(entryAt(doc, 8)->GetPath(), "/w/x.lcp");
 
@@ -153,11 +156,17 @@ TEST_F(ProjectTest, EntryOrderAfterInsertsAndRemovals) {
                                        {12, "Output"},
                                        {4, "Libraries"},
                                        {5, "b.lcl"},
-                                       {6, "Descriptions"}}));
+                                       {6, "Descriptions"},
+                                       {14, "Tests"},
+                                       {15, "t.lct"}}));
     ASSERT_TRUE(doc.RemoveEntry(olderGroup));
-    EXPECT_EQ(entriesOf(doc), (Entries{{1, "Project"}, {4, "Libraries"}, {5, "b.lcl"}, {6, "Descriptions"}}));
+    EXPECT_EQ(
+        entriesOf(doc),
+        (Entries{{1, "Project"}, {4, "Libraries"}, {5, "b.lcl"}, {6, "Descriptions"}, {14, "Tests"}, {15, "t.lct"}}));
 }
 
+// The tests' kinds, though above 7, are no part of a program group.  Each list
+// opens with the Tests category after its end.
 TEST_F(ProjectTest, RemovingAProgramGroupTakesEntriesAboveKind7UpToTheEnd) {
     struct Case {
         const char* what;
@@ -165,9 +174,11 @@ TEST_F(ProjectTest, RemovingAProgramGroupTakesEntriesAboveKind7UpToTheEnd) {
         std::vector<std::int32_t> left;
     };
     const Case cases[] = {
-        {"group last in the list", {1, 3, 8, 9, 10, 12, 13}, {1}},
-        {"group stops at a description file", {1, 3, 8, 9, 7, 10}, {1, 7, 10}},
-        {"group stops at the next group", {1, 3, 8, 3, 8}, {1, 3, 8}},
+        {"group last in the list", {1, 3, 8, 9, 10, 12, 13}, {1, 14}},
+        {"group stops at a description file", {1, 3, 8, 9, 7, 10}, {1, 7, 10, 14}},
+        {"group stops at the next group", {1, 3, 8, 3, 8}, {1, 3, 8, 14}},
+        {"group stops at the tests", {1, 3, 8, 9, 14, 15, 10}, {1, 14, 15, 10}},
+        {"group stops at a test file", {1, 3, 8, 15, 14}, {1, 15, 14}},
     };
     for (const Case& c : cases) {
         WorkspaceData data;
@@ -194,8 +205,9 @@ TEST_F(ProjectTest, InsertsAndRemovalsThatFindNoPlace) {
     doc.InsertFile("z.txt", "/w/z.txt", EntryKind::DescriptionCategory, &stranger);
     EXPECT_EQ(entriesOf(doc).back(), (std::pair<int, QString>{7, "z.txt"}));
 
-    // A root with nothing after it, or no root: no program group.
-    for (const std::vector<std::int32_t>& kinds : {std::vector<std::int32_t>{4, 1}, {4, 6}}) {
+    // A root with nothing after it, or no root: no program group.  (A file
+    // whose root stands last gains the Tests category after it.)
+    for (const std::vector<std::int32_t>& kinds : {std::vector<std::int32_t>{14, 1}, {4, 6}}) {
         WorkspaceData data;
         for (std::int32_t kind : kinds)
             data.entries.push_back({kind, "e", ""});

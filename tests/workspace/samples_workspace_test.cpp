@@ -11,13 +11,14 @@ namespace {
 
 using Entries = std::vector<std::tuple<int, QString, QString>>;
 
-TEST(SamplesWorkspace, ListsProgramsLibrariesAndTextsWithRelativePaths) {
+TEST(SamplesWorkspace, ListsProgramsLibrariesTextsAndTestsWithRelativePaths) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(QDir(root.path()).mkdir("samples") && QDir(root.path()).mkdir("lib"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("samples/drill") && QDir(root.path()).mkdir("lib"));
     const QDir dir(root.filePath("samples"));
     for (const char* name : {"samples/fib.lcp", "samples/fak.lcp", "samples/bool.lcl", "samples/readme.txt",
-                             "samples/fak.vrk", "samples/other.doc", "lib/std.lcl", "lib/lists.lcl"}) {
+                             "samples/fak.vrk", "samples/other.doc", "lib/std.lcl", "lib/lists.lcl", "samples/fak.lct",
+                             "samples/drill/sums.lct", "samples/drill/answers.lcl"}) {
         QFile file(root.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -60,6 +61,9 @@ TEST(SamplesWorkspace, ListsProgramsLibrariesAndTextsWithRelativePaths) {
         {5, "std.lcl", root.path() + "/lib/std.lcl"},
         {6, "Descriptions", ""},
         {7, "readme.txt", d + "readme.txt"},
+        {14, "Tests", ""},
+        {15, "fak.lct", d + "fak.lct"},
+        {15, "sums.lct", d + "drill/sums.lct"},
     };
     EXPECT_EQ(entries, expected);
 

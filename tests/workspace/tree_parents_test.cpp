@@ -26,7 +26,7 @@ struct Case {
 
 TEST(TreeParents, ListOrderBecomesTheTree) {
     const Case cases[] = {
-        {"new workspace", {1, 4, 6}, {{top, root}, {0, folder}, {0, folder}}},
+        {"new workspace", {1, 4, 6, 14}, {{top, root}, {0, folder}, {0, folder}, {0, folder}}},
         {"two program groups, libraries and descriptions with files",
          {1, 3, 8, 9, 10, 11, 12, 13, 3, 8, 9, 9, 10, 12, 4, 5, 5, 6, 7},
          {{top, root},
@@ -48,6 +48,9 @@ TEST(TreeParents, ListOrderBecomesTheTree) {
           {14, file},
           {0, folder},
           {17, file}}},
+        {"tests with files after the descriptions",
+         {1, 4, 6, 7, 14, 15, 15},
+         {{top, root}, {0, folder}, {0, folder}, {2, file}, {0, folder}, {4, file}, {4, file}}},
         {"a plain category holds library and description files",
          {1, 2, 5, 7},
          {{top, root}, {0, folder}, {1, file}, {1, file}}},
@@ -58,7 +61,7 @@ TEST(TreeParents, ListOrderBecomesTheTree) {
          {1, 3, 12, 3, 13},
          {{top, root}, {0, folder}, {1, folder}, {0, folder}, {2, file}}},
         {"kinds outside the table get no item",
-         {1, 0, 14, -3, 4},
+         {1, 0, 16, -3, 4},
          {{top, root}, {none, file}, {none, file}, {none, file}, {0, folder}}},
         {"a second root takes over", {1, 1, 4}, {{top, root}, {top, root}, {1, folder}}},
     };

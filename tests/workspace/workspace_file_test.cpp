@@ -23,6 +23,26 @@ TEST(WorkspaceFile, NewWorkspaceIsThe83ByteExampleBothWays) {
     EXPECT_EQ(readWorkspace(file), newWorkspace());
 }
 
+// The evaluation line's definitions follow the list, where a reader of the
+// list alone stops; without them the file is the list as it always was.
+TEST(WorkspaceFile, TypedDefinitionsFollowTheListWhenThereAreAny) {
+    WorkspaceData data = newWorkspace();
+    data.definitions = {"define _sq = ~n. _mul n n", "define _caf\xC3\xA9 = _1", ""};
+    const std::string file = writeWorkspace(data);
+    EXPECT_EQ(file.substr(0, 83), newWorkspaceFile());
+    EXPECT_EQ(file.substr(83), bytes({18}) + "QelEvalDefinitions" + le32(3) + bytes({25}) + "define _sq = ~n. _mul n n" +
+                                   bytes({18}) + "define _caf\xC3\xA9 = _1" + bytes({0}));
+    EXPECT_EQ(readWorkspace(file), data);
+
+    const WorkspaceData noList{false, {}, {"define _one = _1"}};
+    EXPECT_EQ(readWorkspace(writeWorkspace(noList)), noList);
+    // Other bytes after the list are ignored, as before.
+    EXPECT_EQ(readWorkspace(newWorkspaceFile() + "more"), newWorkspace());
+    // Cut after their tag, the definitions are malformed.
+    for (std::size_t n = 83 + 19; n < file.size(); ++n)
+        EXPECT_THROW(readWorkspace(file.substr(0, n)), FormatError) << n;
+}
+
 TEST(WorkspaceFile, EveryEntryAfterTheFirstCarriesTheClassReference) {
     WorkspaceData data{true, {}};
     for (int i = 0; i < 5; ++i)

@@ -38,9 +38,11 @@ struct Choice {
 };
 
 // The strategies, side by side; another strategy is another row here.
+// Leftmost outermost is stored beside NormalOrder (see settings_sheets.cpp).
 constexpr Choice kStrategies[] = {
     {1030, "Normal order", &s::NormalOrder},
     {1031, "Applicative order", &s::ApplicativeOrder},
+    {1042, "Leftmost outermost", &s::LeftmostOutermost},
 };
 // The retranslation depths, one under the other.
 constexpr Choice kRetranslations[] = {

@@ -34,6 +34,26 @@ void reduceRetranslation(SettingsDialog& dialog) {
     dialog.value(s::RetranslationDeep).number = std::uint32_t(depth.deep);
 }
 
+// The page has a button per strategy, the store two flags for the normal
+// orders: leftmost outermost holds only together with NormalOrder, so that a
+// reader without it runs the pass-based normal order.  Shown, the normal
+// order's button stands for the pass-based one alone.
+void splitStrategy(SettingsDialog& dialog) {
+    FieldValue& normal = dialog.value(s::NormalOrder);
+    FieldValue& leftmost = dialog.value(s::LeftmostOutermost);
+    const bool chosen = s::leftmostChosen(std::int32_t(normal.number), std::int32_t(leftmost.number));
+    leftmost.number = chosen ? 1 : 0;
+    if (chosen)
+        normal.number = 0;
+}
+
+// Choosing leftmost outermost stores NormalOrder 1 beside it; choosing
+// either of the others has cleared its button, and so its flag.
+void joinStrategy(SettingsDialog& dialog) {
+    if (dialog.value(s::LeftmostOutermost).number != 0)
+        dialog.value(s::NormalOrder).number = 1;
+}
+
 }  // namespace
 
 // OK and Cancel both write every value back; Cancel's values are those of
@@ -42,7 +62,9 @@ void runBuildSettings(QWidget* parent, const std::function<void()>& refreshStrat
     CBuildSettings dialog(parent);
     dialog.readStore();
     reduceRetranslation(dialog);
+    splitStrategy(dialog);
     dialog.exec();
+    joinStrategy(dialog);
     dialog.writeStore();
     if (refreshStrategy)
         refreshStrategy();

@@ -11,10 +11,11 @@
 // NAME.vrk as translation and NAME.lco as output; groups stand in name order.
 // The ".lcl" files of the samples folder and of each --libraries folder go
 // under "Libraries", the ".txt" files of the samples folder under
-// "Descriptions".
+// "Descriptions", the ".lct" test files of the samples folder and of its
+// subfolders under "Tests".
 
-#include "workspace/project_file.h"
 #include "core/workspace_file.h"
+#include "workspace/project_file.h"
 #include "workspace/workspace_io.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,18 @@ QStringList libraryPaths(const QDir& samples, const QStringList& libraryFolders)
     return paths;
 }
 
+// Test files as paths relative to the samples folder, those of the folder
+// itself first, then each subfolder's in name order.
+QStringList testPaths(const QDir& samples) {
+    QStringList paths = samples.entryList({"*.lct"}, kFiles, QDir::Name);
+    for (const QString& sub : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir folder(samples.filePath(sub));
+        for (const QString& name : folder.entryList({"*.lct"}, kFiles, QDir::Name))
+            paths << sub + QLatin1Char('/') + name;
+    }
+    return paths;
+}
+
 WorkspaceData samplesWorkspace(const QDir& folder, const QStringList& libraryFolders) {
     const QStringList programs = folder.entryList({"*.lcp"}, kFiles, QDir::Name);
     const QStringList texts = folder.entryList({"*.txt"}, kFiles, QDir::Name);
@@ -69,6 +82,12 @@ WorkspaceData samplesWorkspace(const QDir& folder, const QStringList& libraryFol
     data.entries.push_back(category(EntryKind::DescriptionCategory, "Descriptions"));
     for (const QString& text : texts)
         data.entries.push_back(file(EntryKind::DescriptionFile, text));
+    const QStringList tests = testPaths(folder);
+    if (!tests.isEmpty()) {
+        data.entries.push_back(category(EntryKind::TestCategory, "Tests"));
+        for (const QString& test : tests)
+            data.entries.push_back({EntryKind::TestFile, utf8(QFileInfo(test).fileName()), utf8(test)});
+    }
     return data;
 }
 

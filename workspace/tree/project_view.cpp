@@ -41,6 +41,7 @@ constexpr InsertDialog kInsertDialogs[] = {
     {EntryKind::InputCategory, "Lambda-Programs (*.lcp)|*.lcp||", "lcp"},
     {EntryKind::TranslationCategory, "Output-Files (*.vrk)|*.vrk||", "vrk"},
     {EntryKind::OutputCategory, "Output-Files (*.lco)|*.lco||", "lco"},
+    {EntryKind::TestCategory, "Test-Files (*.lct)|*.lct||", "lct"},
 };
 
 const InsertDialog* insertDialogFor(std::int32_t categoryKind) {
@@ -360,8 +361,10 @@ void CProjectView::insertFileInto(TreeItem* category) {
     request.fileMustExist = false;
     if (!project->GetPathName().isEmpty())
         request.folder = QFileInfo(project->GetPathName()).absolutePath();
-    // A new program is one step: a missing input file is made, after asking.
-    const bool createInput = kindOf(category) == EntryKind::InputCategory;
+    // A new program or test file is one step: a missing one is made, after
+    // asking.
+    const bool createInput =
+        kindOf(category) == EntryKind::InputCategory || kindOf(category) == EntryKind::TestCategory;
     request.promptToCreate = createInput;
     const std::optional<QString> chosen = qel::chooseFile(request, window());
     if (!chosen || chosen->isEmpty())

@@ -2,14 +2,20 @@
 // Each kind of check passing and failing, run in the interpreter as qel
 // --check runs them: the verdict, and what a failure says.
 
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
+
 #include "compiler/test_compile.h"
+#include "runs/checks/check_lines.h"
 
 #include "../support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include "explorer/model/decoder.h"
+#include "explorer/model/term_text.h"
+
 #include <sstream>
+#include <thread>
 
 namespace qel {
 namespace {
@@ -21,7 +27,8 @@ struct Case {
 };
 
 // The first check of `lines` after the test file's head, run with `settings`.
-std::vector<CheckResult> runChecks(const std::vector<std::string>& lines, const CheckSettings& settings) {
+std::vector<CheckResult> runChecks(const std::vector<std::string>& lines, const CheckSettings& settings,
+                                   CheckStop* stop = nullptr) {
     qel::testing::ScratchFolder folder;
     std::string text = "include \"std.lcl\"\ndefine _fact = _Y (~self n. _iszero n _1 (_mul n (self (_pred n))))\n";
     for (const std::string& line : lines)
@@ -33,7 +40,7 @@ std::vector<CheckResult> runChecks(const std::vector<std::string>& lines, const 
     EXPECT_TRUE(compile.compiled) << messages.str();
     std::vector<CheckResult> results;
     for (std::size_t i = 0; i < compile.checks.size(); ++i)
-        results.push_back(runCheck(compile.file.checks[i], compile.checks[i], settings, "t"));
+        results.push_back(runCheck(compile.file.checks[i], compile.checks[i], settings, "t", stop));
     return results;
 }
 
@@ -135,6 +142,72 @@ TEST(CheckRun, TheTimeLimitStopsARun) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].detail.substr(0, 41), "stopped at the time limit of 100 ms after");
     EXPECT_TRUE(results[1].passed);
+}
+
+// A stop ends the check that runs and those after it without a verdict:
+// an endless check that asks for divergence must not pass for being cut off.
+TEST(CheckRun, AStopLeavesChecksWithoutVerdict) {
+    CheckSettings settings = defaults();
+    settings.timeLimit = std::chrono::hours(1);
+    CheckStop stop;
+    std::vector<CheckResult> results;
+    std::thread checks([&] {
+        results = runChecks({"check [steps 18446744073709551615] _omega diverges", "check _I = _I"}, settings, &stop);
+    });
+    // Stopped while it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stop.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(stop.running());
+    stop.requestStop();
+    checks.join();
+    ASSERT_EQ(results.size(), 2u);
+    for (const CheckResult& result : results) {
+        EXPECT_TRUE(result.stopped);
+        EXPECT_FALSE(result.passed);
+    }
+    EXPECT_FALSE(runChecks({"check _I = _I"}, defaults()).front().stopped);
+}
+
+// A failed check keeps what the window shows beside each other; a passed one
+// keeps nothing.
+TEST(CheckRun, AFailedCheckKeepsTheTermsItCompared) {
+    struct Kept {
+        const char* check;
+        const char* got;  // decoded, or the text of a term that is no value
+        bool gotNormalForm;
+        const char* expected;  // decoded; "" for none
+    };
+    const Kept cases[] = {
+        {"check _pred _0 = _1", "0", true, "1"},
+        {"check _mul _2 _3 == 5", "6", true, "5"},
+        {"check _pair _1 _2 == (2, [true])", "(1, 2)", true, "(2, [true])"},
+        {"check _I _I diverges", "(~x.x)", true, ""},
+        {"check [steps 50] _fact _3 == 6", nullptr, false, "6"},
+        {"check _I = _omega", "(~x.x)", true, ""},
+    };
+    CheckSettings settings = defaults();
+    settings.keepTerms = true;
+    std::vector<std::string> lines;
+    for (const Kept& c : cases)
+        lines.push_back(c.check);
+    lines.push_back("check _I = _I");
+    const std::vector<CheckResult> results = runChecks(lines, settings);
+    ASSERT_EQ(results.size(), lines.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Kept& c = cases[i];
+        const CheckResult& r = results[i];
+        ASSERT_FALSE(r.passed) << c.check;
+        ASSERT_TRUE(r.got) << c.check;
+        EXPECT_EQ(r.gotNormalForm, c.gotNormalForm) << c.check;
+        if (c.got) {
+            const std::optional<std::string> value = explorer::decode(*r.got);
+            EXPECT_EQ(value ? *value : explorer::renderText(*r.got).text, c.got) << c.check;
+        }
+        EXPECT_EQ(r.expected ? explorer::decode(*r.expected).value_or("?") : "", c.expected) << c.check;
+    }
+    EXPECT_TRUE(results.back().passed);
+    EXPECT_FALSE(results.back().got || results.back().expected);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/cli/check_run.h"
+#include "runs/checks/check_run.h"
 
 #include "core/file_kinds.h"
 #include "engine/interpreter.h"
 #include "engine/term_snapshot.h"
 #include "explorer/model/decoder.h"
 #include "platform/worker_thread.h"
-#include "shell/cli/term_match.h"
+#include "runs/checks/check_lines.h"
+#include "runs/checks/term_match.h"
 
 #include <mutex>
 #include <optional>
@@ -100,6 +101,7 @@ struct ProgramRun {
     RunOutcome outcome = RunOutcome::NotRun;
     std::uint64_t steps = 0;
     bool timedOut = false;
+    bool stopped = false;  // by a CheckStop
     std::optional<engine::TermSnapshot> result;
     std::vector<std::string> lines;  // from the strategy line on
     std::string failure;
@@ -130,8 +132,33 @@ void interpret(CInterpreter& interpreter) {
         interpreter.ExitInstance();
 }
 
+// A run of a check is known to its CheckStop while it lasts.
+class StopScope {
+public:
+    StopScope(CheckStop* stop, CInterpreter& interpreter) : m_stop(stop), m_interpreter(interpreter) {
+        if (m_stop)
+            m_stop->enter(m_interpreter);
+    }
+    ~StopScope() {
+        if (m_stop)
+            m_stop->leave(m_interpreter);
+    }
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    CheckStop* m_stop;
+    CInterpreter& m_interpreter;
+};
+
+struct RunLimits {
+    Clock::time_point deadline;
+    ThreadPriority priority = ThreadPriority::Normal;
+    CheckStop* stop = nullptr;
+};
+
 ProgramRun runProgram(const std::string& compiled, const std::string& name, const RunOptions& options,
-                      Clock::time_point deadline) {
+                      const RunLimits& limits) {
     ProgramRun run;
     PrivateRunFolder folder;  // removed with the program when the run is over
     const std::string path = folder.Write(name + ".vrk", compiled);
@@ -142,15 +169,16 @@ ProgramRun runProgram(const std::string& compiled, const std::string& name, cons
     CheckHost host;
     {
         CInterpreter interpreter(path, options, host);
+        const StopScope stopScope(limits.stop, interpreter);
         std::shared_ptr<WorkerThread> thread;
         try {
             thread = WorkerThread::start([&] { interpret(interpreter); },
-                                         {CInterpreter::kDefaultStackBytes, ThreadPriority::Normal});
+                                         {CInterpreter::kDefaultStackBytes, limits.priority});
         } catch (const std::exception&) {
             run.failure = "the interpreter could not be started";
         }
         if (thread) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - Clock::now());
             bool stopped = false;
             if (!thread->wait(static_cast<int>(std::max<std::int64_t>(left.count(), 0)))) {
                 interpreter.requestStop();
@@ -159,7 +187,8 @@ ProgramRun runProgram(const std::string& compiled, const std::string& name, cons
             }
             run.outcome = interpreter.outcome();
             run.steps = host.reductionSteps().value_or(interpreter.stepCount());
-            run.timedOut = stopped && run.outcome != RunOutcome::Finished;
+            run.stopped = limits.stop && limits.stop->requested() && run.outcome != RunOutcome::Finished;
+            run.timedOut = stopped && !run.stopped && run.outcome != RunOutcome::Finished;
         }
     }
     std::vector<std::string> lines = host.takeLines();
@@ -268,9 +297,48 @@ void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun
         result.detail = got(term);
 }
 
+// What the window shows of a failed check beside each other.
+void keepTerms(const vrk::CheckItem& check, ProgramRun& term, ProgramRun* expected, CheckResult& result) {
+    result.gotNormalForm = term.reachedNormalForm();
+    if (term.result)
+        result.got = std::make_shared<const engine::TermSnapshot>(std::move(*term.result));
+    if (expected && expected->result && expected->reachedNormalForm())
+        result.expected = std::make_shared<const engine::TermSnapshot>(std::move(*expected->result));
+    if (check.relation == vrk::CheckRelation::Value)
+        if (std::optional<engine::TermSnapshot> value = valueTerm(check.value, kMostComparedNodes))
+            result.expected = std::make_shared<const engine::TermSnapshot>(std::move(*value));
+}
+
 }  // namespace
 
-std::string stepsText(std::uint64_t steps) { return std::to_string(steps) + (steps == 1 ? " step" : " steps"); }
+void CheckStop::requestStop() {
+    std::lock_guard lock(m_mutex);
+    m_requested = true;
+    for (CInterpreter* interpreter : m_running)
+        interpreter->requestStop();
+}
+
+bool CheckStop::requested() const {
+    std::lock_guard lock(m_mutex);
+    return m_requested;
+}
+
+bool CheckStop::running() const {
+    std::lock_guard lock(m_mutex);
+    return !m_running.empty();
+}
+
+void CheckStop::enter(CInterpreter& interpreter) {
+    std::lock_guard lock(m_mutex);
+    m_running.push_back(&interpreter);
+    if (m_requested)
+        interpreter.requestStop();
+}
+
+void CheckStop::leave(const CInterpreter& interpreter) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_running, &interpreter);
+}
 
 std::string testFileStem(const std::string& testFile) {
     std::string name = testFile.substr(file_kinds::nameStart(testFile));
@@ -283,22 +351,30 @@ std::string checkProgramName(const std::string& testFile, const vrk::CheckItem& 
 }
 
 CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& compiled, const CheckSettings& settings,
-                     const std::string& programName) {
+                     const std::string& programName, CheckStop* stop) {
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + settings.timeLimit;
+    const RunLimits limits{start + settings.timeLimit, settings.priority, stop};
     CheckResult result;
     try {
+        if (stop && stop->requested()) {
+            result.stopped = true;
+            return result;
+        }
         const RunOptions options = optionsOf(check, settings.run);
-        ProgramRun term = runProgram(compiled.term, programName, options, deadline);
+        ProgramRun term = runProgram(compiled.term, programName, options, limits);
         std::optional<ProgramRun> expected;
-        if (check.relation == vrk::CheckRelation::Equal && term.reachedNormalForm()) {
+        if (check.relation == vrk::CheckRelation::Equal && term.reachedNormalForm() && !term.stopped) {
             RunOptions quiet = options;
             quiet.retranslation = engine::RetranslationMode::None;
-            expected = runProgram(compiled.expected, programName + "-expected", quiet, deadline);
+            expected = runProgram(compiled.expected, programName + "-expected", quiet, limits);
         }
-        judge(check, term, expected ? &*expected : nullptr, options, settings.timeLimit, result);
+        result.stopped = term.stopped || (expected && expected->stopped);
+        if (!result.stopped)
+            judge(check, term, expected ? &*expected : nullptr, options, settings.timeLimit, result);
         result.steps = term.steps;
         result.transcript = std::move(term.lines);
+        if (settings.keepTerms && !result.passed && !result.stopped)
+            keepTerms(check, term, expected ? &*expected : nullptr, result);
     } catch (const std::exception& error) {
         // Memory for the comparison, say: this check fails, the others go on.
         result = CheckResult{};
@@ -306,14 +382,6 @@ CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& comp
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
-}
-
-std::string checkLine(const vrk::CheckItem& check, const CheckResult& result) {
-    std::string line =
-        (result.passed ? "PASS line " : "FAIL line ") + std::to_string(check.pos.line) + ": " + check.text;
-    if (result.passed)
-        return line + " (" + stepsText(result.steps) + ")";
-    return line + ": " + result.detail;
 }
 
 }  // namespace qel
