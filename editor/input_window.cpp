@@ -138,6 +138,7 @@ void CInputWindow::LoadFile(const QString& path) {
     m_fileFormat = decoded.format;
     setPlainText(decoded.text);
     document()->setModified(false);
+    m_bSaveFailed = false;
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
     setFilePath(path);
@@ -153,15 +154,17 @@ void CInputWindow::LoadFile(const QString& path) {
     m_pHost->SetCaption(caption);
 }
 
-void CInputWindow::SaveFile() {
-    if (!document()->isModified())
-        return;
+bool CInputWindow::SaveFile(bool retryFailed) {
+    if (!document()->isModified() && !(retryFailed && m_bSaveFailed))
+        return !m_bSaveFailed;
     // The mark stays clear even when the write fails: the failure is reported
-    // once, and the text is saved again after its next change.
+    // once, and the text is saved again after its next change (or when a
+    // command that reads the file asks again).
     document()->setModified(false);
+    m_bSaveFailed = true;
     if (m_strFilePath.isEmpty()) {
         writeConsole(QStringLiteral("Can't save file.\n"));
-        return;
+        return false;
     }
     // Written beside the file and renamed over it, so that a failed write
     // leaves the old file whole.  Where that cannot be done (a folder that
@@ -172,7 +175,10 @@ void CInputWindow::SaveFile() {
         if (m_pHost)
             m_pHost->ShowLastError();
         writeConsole(QStringLiteral("Can't save file.\n"));
+        return false;
     }
+    m_bSaveFailed = false;
+    return true;
 }
 
 void CInputWindow::ScanDefinitions() {
@@ -223,6 +229,7 @@ bool CInputWindow::CloseFile(const QString& path) {
     if (path == m_strFilePath) {
         setFilePath(QString());
         showEmptyDisabled();
+        m_bSaveFailed = false;
     }
     return true;
 }

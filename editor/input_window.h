@@ -52,8 +52,12 @@ public:
     // Shows the file; on failure the console says why.  An open failure
     // leaves the editor disabled and empty; a read failure leaves it as it was.
     void LoadFile(const QString& path);
-    // Writes the text back when it was changed since the load or last save.
-    void SaveFile();
+    // Writes the text back when it was changed since the load or last save,
+    // and with `retryFailed` also when the last save failed; true when the
+    // file holds the text then.
+    bool SaveFile(bool retryFailed = false);
+    // The Save command: a save that failed is tried again.
+    void Save() { SaveFile(true); }
     // Sends the text's definition names to the workspace tree, when the
     // tree's selected entry is the file shown.
     void ScanDefinitions();
@@ -207,6 +211,7 @@ private:
     QMetaObject::Connection m_focusWatch;
     QString m_strStatusText;
     QString m_strFilePath;
+    bool m_bSaveFailed = false;  // the text is not in the file: its last save failed
     qel::ByteTextFormat m_fileFormat;
     qel::EditorHost* m_pHost = nullptr;
     QWidget* m_pLineNumbers = nullptr;

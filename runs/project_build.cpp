@@ -194,8 +194,10 @@ CProjectBuild::ProgramChoice CProjectBuild::ChooseProgram(ProgramFor command) {
     return choice;
 }
 
-CProjectBuild::ProgramChoice CProjectBuild::TakeEditorProgram(ProjectEditorView& editor, ProgramFor command) {
-    editor.SaveFile();
+std::optional<CProjectBuild::ProgramChoice> CProjectBuild::TakeEditorProgram(ProjectEditorView& editor,
+                                                                            ProgramFor command) {
+    if (!editor.SaveFile())
+        return std::nullopt;
     ProgramChoice choice = ChooseProgram(command);
     if (choice.substituted)
         editor.LoadFile(choice.path);
@@ -206,7 +208,10 @@ void CProjectBuild::Compile() {
     ProjectEditorView* editor = m_project.GetEditorView();
     if (!editor)
         return;
-    const QString path = TakeEditorProgram(*editor, ProgramFor::Compile).path;
+    const std::optional<ProgramChoice> choice = TakeEditorProgram(*editor, ProgramFor::Compile);
+    if (!choice)
+        return;
+    const QString path = choice->path;
     ClearConsole();
     int started = 1;
     if (!nameHas(path, kLambdaProgram)) {
@@ -265,9 +270,11 @@ void CProjectBuild::Execute() {
     ProjectEditorView* editor = m_project.GetEditorView();
     if (!editor)
         return;
-    const ProgramChoice choice = TakeEditorProgram(*editor, ProgramFor::Execute);
-    QString path = choice.path;
-    if (!choice.compiled) {
+    const std::optional<ProgramChoice> choice = TakeEditorProgram(*editor, ProgramFor::Execute);
+    if (!choice)
+        return;
+    QString path = choice->path;
+    if (!choice->compiled) {
         if (!nameHas(path, kLambdaProgram)) {
             box(path + QStringLiteral(" is no lcp File"));
             return;
@@ -380,9 +387,8 @@ void CProjectBuild::Stop() {
 void CProjectBuild::Check() {
     ProjectEditorView* editor = m_project.GetEditorView();
     const RunBook::State state = m_book->Get();
-    if (!editor || state.interpreter || state.checks)
+    if (!editor || state.interpreter || state.checks || !editor->SaveFile())
         return;
-    editor->SaveFile();
     const QString editorFile = editor->GetFilePath();
     const QString program = ChooseProgram(ProgramFor::Execute).path;
     const QStringList tests = qel::testFilesFor(editorFile, program);

@@ -110,7 +110,7 @@ void CMainFrame::connectActions() {
         {ID_EDIT_FIND, &CInputWindow::OpenFind},
         {ID_EDIT_FIND_NEXT, &CInputWindow::FindNext},
         {ID_EDIT_REPLACE, &CInputWindow::OpenReplace},
-        {ID_EDITOR_SAVE, &CInputWindow::SaveFile},
+        {ID_EDITOR_SAVE, &CInputWindow::Save},
         {ID_PRINT, &CInputWindow::PrintFile},
         {ID_PRINT_PREVIEW, &CInputWindow::PreviewFile},
     };

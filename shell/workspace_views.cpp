@@ -48,11 +48,7 @@ public:
         m_pEditor->LoadFile(path);
         return !m_pEditor->GetFilePath().isEmpty() && m_pEditor->isEnabled();
     }
-    bool SaveFile() override {
-        if (m_pEditor)
-            m_pEditor->SaveFile();
-        return true;
-    }
+    bool SaveFile() override { return !m_pEditor || m_pEditor->SaveFile(true); }
     void CloseFile(const QString& path) override {
         if (m_pEditor)
             m_pEditor->CloseFile(path);
