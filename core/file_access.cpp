@@ -222,6 +222,8 @@ PrivateFolder::PrivateFolder(const std::string& prefix) {
     if (makeTemporary(pattern, TemporaryKind::Folder,
                       [](std::string& name) { return ::mkdtemp(name.data()) != nullptr; }))
         m_path = std::move(pattern);
+    else
+        m_error = errno;
 }
 
 PrivateFolder::~PrivateFolder() {

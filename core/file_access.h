@@ -91,14 +91,17 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    // False when the folder could not be made; its path is empty then.
+    // False when the folder could not be made; its path is empty then, and
+    // error() says why.
     bool isValid() const { return !m_path.empty(); }
+    int error() const { return m_error; }
     const std::string& path() const { return m_path; }
     // The path of `name` inside the folder.
     std::string filePath(const std::string& name) const { return m_path + "/" + name; }
 
 private:
     std::string m_path;
+    int m_error = 0;
 };
 
 }  // namespace qel::files
