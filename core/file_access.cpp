@@ -139,10 +139,16 @@ bool ReplacementFile::open(const std::string& target) {
         m_temporary.clear();
         return false;
     }
-    // The finished file gets the permissions a newly created file would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
+    // The finished file keeps the permissions of the file it replaces (a
+    // private one stays private), or gets those a newly created file would.
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(m_fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_fd, 0666 & ~mask);
+    }
     return true;
 }
 

@@ -50,7 +50,8 @@ ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes);
 int writeProtection(const std::string& path);
 
 // A replacement of the file at `target`, written in pieces and then put in
-// place by commit().  A write-protected target is not replaced (EACCES).  Destroyed without commit, it removes its temporary file.
+// place by commit(), with the permissions of the file it replaces.  A
+// write-protected target is not replaced (EACCES).  Destroyed without commit, it removes its temporary file.
 class ReplacementFile {
 public:
     ReplacementFile() = default;

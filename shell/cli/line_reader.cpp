@@ -2,6 +2,7 @@
 #include "shell/cli/line_reader.h"
 
 #include "compiler/includes.h"
+#include "shell/cli/history_file.h"
 
 #include <readline/history.h>
 #include <readline/readline.h>
@@ -74,17 +75,12 @@ private:
 // signal handlers only set flags and the work is done outside them.
 class TerminalReader final : public LineReader {
 public:
-    explicit TerminalReader(std::string historyFile) : m_history(std::move(historyFile)) {
+    explicit TerminalReader(std::string historyFile) {
         rl_catch_signals = 0;
         rl_catch_sigwinch = 0;  // the wait below answers a resize itself
         using_history();
         stifle_history(kHistoryLines);
-        if (!m_history.empty() && prepareHistoryFile())
-            read_history(m_history.c_str());
-    }
-    ~TerminalReader() override {
-        if (m_historyUsable)
-            history_truncate_file(m_history.c_str(), kHistoryLines);
+        m_history.emplace(std::move(historyFile), kHistoryLines);
     }
 
     bool interactive() const override { return true; }
@@ -192,33 +188,17 @@ private:
         rl_redisplay();
     }
 
-    bool prepareHistoryFile() {
-        std::error_code error;
-        const std::filesystem::path path(m_history);
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (!std::filesystem::exists(path, error)) {
-            if (FILE* created = std::fopen(m_history.c_str(), "a")) {
-                std::fclose(created);
-                ::chmod(m_history.c_str(), 0600);
-            }
-        }
-        m_historyUsable = ::access(m_history.c_str(), R_OK | W_OK) == 0;
-        return m_historyUsable;
-    }
-
     void remember(const std::string& line) {
         const HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
         if (last && line == last->line)
             return;  // the same line again is kept once
         add_history(line.c_str());
-        if (m_historyUsable)
-            append_history(1, m_history.c_str());
+        m_history->appendNewest();
     }
 
     static inline std::optional<std::string> s_line;
     static inline bool s_done = false;
-    std::string m_history;
-    bool m_historyUsable = false;
+    std::optional<HistoryFile> m_history;
 };
 
 // Reads standard input in large pieces and hands out its lines; a line may

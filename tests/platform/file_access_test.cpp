@@ -104,6 +104,14 @@ TEST_F(FileAccess, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     }
 }
 
+TEST_F(FileAccess, ReplacementKeepsThePermissionsOfTheOldFile) {
+    put("private", "old");
+    fs::permissions(path("private"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(qel::files::replaceFile(path("private"), "new"), 0);
+    EXPECT_EQ(fs::status(path("private")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(get(path("private")), "new");
+}
+
 // A file made read-only is kept as it is, also for root; a link to one is
 // a link like any other, replaced by the new file.
 TEST_F(FileAccess, WriteProtectedFileIsKept) {
