@@ -19,6 +19,7 @@
 #include "shell/cli/repl.h"
 #include "shell/cli/run_settings.h"
 #include "shell/cli/standard_input.h"
+#include "shell/cli/standard_output.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -126,18 +127,6 @@ bool compile(const std::string& source, const CliOptions& options, StopSignals& 
     return compiled;
 }
 
-// Standard output that could not be written, other than by a reader that
-// has gone (qel ... | head), loses the result as a failed output file does:
-// said on standard error; true when it happened.
-bool standardOutputLost(StdoutConsole& console) {
-    const int error = console.standardOutputError();
-    if (error == 0 || error == EPIPE)
-        return false;
-    std::fprintf(stderr, "qel: cannot write standard output: %s\n", std::strerror(error));
-    std::fflush(stderr);
-    return true;
-}
-
 int exitStatusOf(CInterpreter::Outcome outcome, bool outputFileFailed) {
     switch (outcome) {
     case CInterpreter::Outcome::Finished: return outputFileFailed ? kOutputFileNotWritten : kRunFinished;
@@ -179,9 +168,11 @@ int execute(const std::string& vrkPath, const CliOptions& options, bool privateP
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
     if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty())
-        host.stdoutConsole().writeDirectly(line);
-    const bool outputLost = standardOutputLost(host.stdoutConsole());
-    return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed() || outputLost);
+        writeStandardOutput(line);
+    // Results that could not reach standard output are lost as those of a
+    // failed output file are.
+    return statusAfterStandardOutput(exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed()),
+                                     kOutputFileNotWritten);
 }
 
 // The program on standard input; nothing after a message when it cannot be

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/stdout_console.h"
 
+#include "shell/cli/standard_output.h"
+
 #include "console/console_text.h"
 #include "engine/interpreter.h"
 #include "engine/printing.h"
 #include "engine/retranslation.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -47,16 +48,6 @@ std::string StdoutConsole::takeOutputFileError() {
 bool StdoutConsole::outputFileFailed() {
     std::lock_guard lock(m_lock);
     return m_outputFileFailed;
-}
-
-int StdoutConsole::standardOutputError() {
-    std::lock_guard lock(m_lock);
-    return m_stdoutError;
-}
-
-void StdoutConsole::writeDirectly(std::string_view text) {
-    std::lock_guard lock(m_lock);
-    toStdout(text);
 }
 
 void StdoutConsole::finish() {
@@ -106,15 +97,6 @@ void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
     }
 }
 
-void StdoutConsole::toStdout(std::string_view text) {
-    if (m_stdoutError != 0)
-        return;
-    errno = 0;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    // A reader that has gone (EPIPE) stays gone, a full disk stays full:
-    // stop trying.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        m_stdoutError = errno != 0 ? errno : EIO;
-}
+void StdoutConsole::toStdout(std::string_view text) { writeStandardOutput(text); }
 
 }  // namespace qel

@@ -3,7 +3,7 @@
 // Standard output standing in for the workspace's console, with the run's
 // output file.  A standard output that cannot be written (a pipe whose
 // reader has gone, a full disk) does not end the run: what follows still
-// reaches the output file, and the first failure's reason is kept.
+// reaches the output file (see standard_output.h).
 
 #include "console/output_file.h"
 #include "engine/run_host.h"
@@ -32,14 +32,9 @@ public:
 
     // Ends a last line that has no line feed yet (quiet mode holds it).
     void finish();
-    // Writes `text` to standard output alone, quiet or not (a line after
-    // the run).
-    void writeDirectly(std::string_view text);
     // Whether the output file could not be opened or written (the run said
     // so on the console).
     bool outputFileFailed();
-    // The errno of the first write to standard output that failed; 0: none.
-    int standardOutputError();
 
 private:
     void write(std::string_view text, bool showsTerm);
@@ -51,7 +46,6 @@ private:
     const std::string m_statisticsStart;
     std::mutex m_lock;
     OutputFile m_file;
-    int m_stdoutError = 0;
     bool m_outputFileFailed = false;
     std::string m_line;  // quiet mode: the line being written
     bool m_lineShowsTerm = false;
