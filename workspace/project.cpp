@@ -333,11 +333,12 @@ bool CProject::KeepsEditorText() {
     if (!editor || editor->SaveFile())
         return true;
     qel::Message message;
-    message.text = QStringLiteral("The changes to %1 could not be saved.\nClose all the same and lose them?")
+    // Yes, the first button, keeps the text.
+    message.text = QStringLiteral("The changes to %1 could not be saved.\nKeep them open, to save them later?")
                        .arg(QFileInfo(editor->GetFilePath()).fileName());
     message.icon = qel::MessageIcon::Warning;
     message.buttons = qel::MessageButtons::YesNo;
-    return qel::showMessage(message) == qel::MessageResult::Yes;
+    return qel::showMessage(message) == qel::MessageResult::No;
 }
 
 CProjectFile* CProject::InsertFile(const QString& label, const QString& path, std::int32_t categoryKind,

@@ -412,8 +412,8 @@ TEST_F(ProjectTest, AnUnsavedEditorTextIsKept) {
             return answer;
         });
         EXPECT_TRUE(doc.CanCloseWindow(false)) << "another window of the workspace keeps the editor";
-        EXPECT_EQ(doc.CanCloseWindow(true), answer == qel::MessageResult::Yes);
-        EXPECT_EQ(asked, QStringList{"The changes to a.lcp could not be saved.\nClose all the same and lose them?"});
+        EXPECT_EQ(doc.CanCloseWindow(true), answer == qel::MessageResult::No);
+        EXPECT_EQ(asked, QStringList{"The changes to a.lcp could not be saved.\nKeep them open, to save them later?"});
     }
 }
 
