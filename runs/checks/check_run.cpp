@@ -176,7 +176,7 @@ ProgramRun runProgram(const std::string& compiled, const std::string& name, cons
     PrivateRunFolder folder;  // removed with the program when the run is over
     const std::string path = folder.Write(name + ".vrk", compiled);
     if (path.empty()) {
-        run.failure = "the compiled check cannot be written into a temporary folder";
+        run.failure = "the compiled check cannot be written into a temporary folder: " + folder.Error();
         return run;
     }
     CheckHost host;

@@ -7,6 +7,7 @@
 #include "shell/cli/check_pool.h"
 #include "shell/cli/check_reports.h"
 #include "shell/cli/run_settings.h"
+#include "shell/cli/standard_output.h"
 #include "shell/cli/stop_signals.h"
 
 #include <cstdio>
@@ -16,10 +17,7 @@
 namespace qel {
 namespace {
 
-void out(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void out(const std::string& text) { writeStandardOutput(text); }
 
 struct CheckJob {
     std::size_t file;
@@ -137,7 +135,8 @@ int runCheckCommand(const CliOptions& options) {
     // A stop signal ends the checks at once, with their temporary folders.
     StopSignals signals;
     signals.setEndsAtOnce(true);
-    return CheckCommand(options).run();
+    // Results that could not be written are a report that could not be.
+    return statusAfterStandardOutput(CheckCommand(options).run(), kNotRun);
 }
 
 }  // namespace qel

@@ -34,7 +34,11 @@ contents)
     check "$(basename "$dbgsym") lists its files relative to the root" \
       bash -c "dpkg-deb --ctrl-tarfile '$dbgsym' | tar -xO ./md5sums | grep -qE '^[0-9a-f]+  usr/lib/debug/'"
   done
-  check_no_build_path "$source_dir" "$build" -- "$cli" "$window"
+  if [ "${QEL_SANITIZED_BUILD:-}" = 1 ]; then
+    echo "skipped: no build path (the checkers of this build name the sources in the programs)"
+  else
+    check_no_build_path "$source_dir" "$build" -- "$cli" "$window"
+  fi
   ;;
 run)
   need dpkg

@@ -20,7 +20,7 @@ public:
     }
     bool SaveFile() override {
         calls << "SaveFile";
-        return true;
+        return saves;
     }
     void CloseFile(const QString& path) override {
         calls << "CloseFile " + path;
@@ -39,6 +39,7 @@ public:
 
     QString m_path;
     QStringList calls;
+    bool saves = true;  // false: the text cannot be written to its file
 };
 
 class FakeConsole final : public qel::RunConsole {

@@ -389,6 +389,34 @@ TEST_F(ProjectTest, ShowFileInEditorRemembersProgramsAndTheTreeItem) {
     EXPECT_EQ(editor.calls.back(), "FindDefinition _a");
 }
 
+// An editor text that could not be saved is not dropped: no other file
+// takes its place, and closing the last window asks first.
+TEST_F(ProjectTest, AnUnsavedEditorTextIsKept) {
+    CProject doc;
+    FakeEditor editor;
+    doc.AddView(&editor);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.ShowFileInEditor("/x/a.lcp", 3);
+    editor.saves = false;
+    editor.calls.clear();
+    doc.ShowFileInEditor("/x/b.lcp", 4);
+    EXPECT_EQ(editor.calls, QStringList{"SaveFile"});
+    EXPECT_EQ(editor.GetFilePath(), "/x/a.lcp");
+    EXPECT_EQ(doc.GetEditorItem(), TreeItemHandle(3));
+    EXPECT_EQ(doc.GetLastShownProgram(), "/x/a.lcp");
+
+    for (const auto answer : {qel::MessageResult::No, qel::MessageResult::Yes}) {
+        QStringList asked;
+        qel::setMessageHandler([&](const qel::Message& m) {
+            asked << m.text;
+            return answer;
+        });
+        EXPECT_TRUE(doc.CanCloseWindow(false)) << "another window of the workspace keeps the editor";
+        EXPECT_EQ(doc.CanCloseWindow(true), answer == qel::MessageResult::No);
+        EXPECT_EQ(asked, QStringList{"The changes to a.lcp could not be saved.\nKeep them open, to save them later?"});
+    }
+}
+
 TEST_F(ProjectTest, ProgramToRunFallsBackToTheLastShownProgram) {
     struct Case {
         QString editorFile;
