@@ -23,12 +23,16 @@ DeclarationRoots declarationRoots(const TermGraph& graph) {
 
 namespace {
 
+// How many left-out nodes a snapshot counts at most: enough for the sizes
+// shown beside elided parts, few enough to walk in milliseconds.
+constexpr std::int64_t kCountedLeftOut = 1 << 20;
+
 class Snapper {
 public:
     Snapper(TermGraph& graph, std::size_t maxNodes, const DeclarationRoots* roots)
         : m_graph(graph),
           m_maxNodes(maxNodes),
-          m_countBudget(static_cast<std::int64_t>(maxNodes) + 1),
+          m_countBudget(std::max<std::int64_t>(static_cast<std::int64_t>(maxNodes) + 1, kCountedLeftOut)),
           m_roots(roots) {}
 
     TermSnapshot take(const Node* root) {
@@ -92,7 +96,8 @@ private:
         if (m_out.nodes.size() >= m_maxNodes) {
             // Counting what is left out costs a walk of it, which for a
             // term that shares its parts may be far longer than the term's
-            // life: past the budget an elided part counts as one node.
+            // life: past a budget of nodes counted, an elided part counts
+            // as one node.
             const std::int64_t size = std::max<std::int64_t>(m_graph.size(node, m_countBudget), 1);
             m_countBudget = std::max<std::int64_t>(m_countBudget - size, 1);
             m_leftOut += size - 1;
