@@ -350,15 +350,7 @@ bool CProject::CanCloseWindow(bool lastWindow, ProjectEditorView* windowEditor) 
 
 bool CProject::KeepsEditorText() {
     ProjectEditorView* editor = GetEditorView();
-    if (!editor || editor->SaveFile())
-        return true;
-    qel::Message message;
-    // Yes, the first button, keeps the text.
-    message.text = QStringLiteral("The changes to %1 could not be saved.\nKeep them open, to save them later?")
-                       .arg(QFileInfo(editor->GetFilePath()).fileName());
-    message.icon = qel::MessageIcon::Warning;
-    message.buttons = qel::MessageButtons::YesNo;
-    return qel::showMessage(message) == qel::MessageResult::No;
+    return !editor || editor->WriteBackBeforeClosing();
 }
 
 CProjectFile* CProject::InsertFile(const QString& label, const QString& path, std::int32_t categoryKind,

@@ -187,7 +187,8 @@ signals:
     void runStateChanged();
 
 private:
-    // The editor's text is in its file, or the user lets it go.
+    // The editor's text is in its file, or the user lets it go (the same
+    // Retry, Discard, Cancel as closing the editor's window).
     bool KeepsEditorText();
     void FillAllTrees();
     void AutoLoadRememberedFile();

@@ -22,6 +22,10 @@ public:
         calls << "SaveFile";
         return saves;
     }
+    bool WriteBackBeforeClosing() override {
+        calls << "WriteBackBeforeClosing";
+        return saves || dropsUnsaved;
+    }
     void CloseFile(const QString& path) override {
         calls << "CloseFile " + path;
         if (path == m_path)
@@ -40,6 +44,7 @@ public:
     QString m_path;
     QStringList calls;
     bool saves = true;  // false: the text cannot be written to its file
+    bool dropsUnsaved = false;  // asked before closing, the user discards such a text
 };
 
 class FakeConsole final : public qel::RunConsole {

@@ -405,15 +405,12 @@ TEST_F(ProjectTest, AnUnsavedEditorTextIsKept) {
     EXPECT_EQ(doc.GetEditorItem(), TreeItemHandle(3));
     EXPECT_EQ(doc.GetLastShownProgram(), "/x/a.lcp");
 
-    for (const auto answer : {qel::MessageResult::No, qel::MessageResult::Yes}) {
-        QStringList asked;
-        qel::setMessageHandler([&](const qel::Message& m) {
-            asked << m.text;
-            return answer;
-        });
+    for (const bool discards : {false, true}) {
+        editor.dropsUnsaved = discards;
+        editor.calls.clear();
         EXPECT_TRUE(doc.CanCloseWindow(false)) << "another window of the workspace keeps the editor";
-        EXPECT_EQ(doc.CanCloseWindow(true), answer == qel::MessageResult::No);
-        EXPECT_EQ(asked, QStringList{"The changes to a.lcp could not be saved.\nKeep them open, to save them later?"});
+        EXPECT_EQ(doc.CanCloseWindow(true), discards);
+        EXPECT_EQ(editor.calls, QStringList{"WriteBackBeforeClosing"});
     }
 }
 
