@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -49,9 +50,42 @@ void rememberTemporary(const std::string& path) {
     s_haveTemporary = 1;
 }
 
+// The signals that end a compile, which removes its temporary file first:
+// the ones a user or a supervising program sends, and SIGPIPE (the reader
+// of the messages has gone).
+constexpr int kCleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
+sigset_t cleanupSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kCleanupSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// Holds the cleanup signals back in this thread for as long as it lives.
+class CleanupSignalsHeld {
+public:
+    CleanupSignalsHeld() {
+        const sigset_t set = cleanupSignals();
+        pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    }
+    ~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+    CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+private:
+    sigset_t m_old{};
+};
+
 void installSignalCleanup() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(signal, removeTemporaryAndDie);
+    for (const int signal : kCleanupSignals) {
+        struct sigaction current {};
+        // SIGHUP ignored from the start (nohup) stays ignored.
+        if (signal != SIGHUP || sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_IGN)
+            std::signal(signal, removeTemporaryAndDie);
+    }
     // Past a file size limit a write then fails with EFBIG and the compile
     // reports it, instead of being killed with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -157,6 +191,9 @@ private:
         if (compiledInto) {
             compiledInto->clear();
         } else {
+            // A signal between making the file and noting its name would
+            // leave the file behind.
+            const CleanupSignalsHeld held;
             if (!file.open(output))
                 return cannotWrite(output, file.error());
             rememberTemporary(file.temporaryPath());
@@ -260,29 +297,45 @@ int compileHere(const Options& options, const std::vector<fs::path>& standardDir
 // what is used is ever committed), whatever the caller's stack.
 constexpr std::size_t kCompileStack = std::size_t(64) << 20;
 
-void onCompileStack(const std::function<void()>& work) {
+// `signalsToWork`: the cleanup signals go to the compile's thread alone,
+// which holds them back while it makes its temporary file.
+void onCompileStack(const std::function<void()>& work, bool signalsToWork = false) {
+    struct Work {
+        const std::function<void()>* work;
+        bool takesSignals;
+    } const job{&work, signalsToWork};
     auto entry = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
+        const Work& job = *static_cast<const Work*>(argument);
+        if (job.takesSignals) {
+            const sigset_t set = cleanupSignals();
+            pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        }
+        (*job.work)();
         return nullptr;
     };
+    std::optional<CleanupSignalsHeld> held;
+    if (signalsToWork)
+        held.emplace();  // before the thread starts, which inherits it
     pthread_attr_t attributes;
     pthread_t thread;
     bool started = pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, kCompileStack) == 0 &&
-                   pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) == 0;
+                   pthread_create(&thread, &attributes, entry, const_cast<Work*>(&job)) == 0;
     pthread_attr_destroy(&attributes);
     // Without the large stack (a tight memory limit) the parser's guard still
     // turns a term too deep for this stack into a message.
-    if (started)
+    if (started) {
         pthread_join(thread, nullptr);
-    else
+    } else {
+        held.reset();
         work();
+    }
 }
 
 }  // namespace
 
 int compile(const Options& options, const std::vector<fs::path>& standardDirs, std::ostream& out) {
     int status = kBadInvocation;
-    onCompileStack([&] { status = compileHere(options, standardDirs, out); });
+    onCompileStack([&] { status = compileHere(options, standardDirs, out); }, true);
     return status;
 }
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "compiler/test_compile.h"
 
+#include "compiler/parser.h"
 #include "core/file_access.h"
 #include "core/file_kinds.h"
 
 #include <cstring>
+#include <sstream>
 #include <system_error>
 
 namespace vrk {
@@ -25,6 +27,38 @@ std::string readFailure(const qel::files::ReadResult& file) {
     case ReadStatus::OutOfMemory: return "out of memory";
     }
     return {};
+}
+
+// The span's text ends with the check's term, so what the compiler found at
+// the end of its text is the end of the check.
+Message endOfTheCheck(Message message) {
+    constexpr std::string_view fileEnd = "the end of the file";
+    if (const std::size_t at = message.text.find(fileEnd); at != std::string::npos)
+        message.text.replace(at, fileEnd.size(), "the end of the check");
+    return message;
+}
+
+// Reads `text` with the lexer and the parser only, as a term when `asTerm`,
+// and reports its errors under `name`.
+void parseOnly(const std::string& text, bool asTerm, const std::string& name, Diagnostics& diagnostics) {
+    std::vector<Message> messages;
+    std::ostringstream unused;
+    Diagnostics read(unused, false);
+    read.recordInto(&messages);
+    try {
+        TokenStream tokens(text, name, read);
+        if (asTerm)
+            tokens.startWith(Token{Tok::KwProgram, "program", {1, 1}});
+        TermArena arena;
+        parse(tokens, name, arena, read);
+    } catch (const TooManyErrors&) {
+    }
+    for (const Message& message : messages) {
+        if (message.kind != Message::Kind::Error)
+            continue;
+        const Message shown = asTerm ? endOfTheCheck(message) : message;
+        diagnostics.error(name, shown.pos, shown.text);
+    }
 }
 
 class TestCompiler {
@@ -48,12 +82,13 @@ public:
         try {
             m_result.file = scanTestFile(std::move(*text), m_source.name, m_diag);
             m_programRoots = includedPrograms();
-            if (compileDefinitions())
+            m_result.definitionsCompiled = compileDefinitions();
+            if (m_result.definitionsCompiled)
                 compileChecks();
         } catch (const TooManyErrors&) {
         }
         m_result.compiled = m_diag.errorCount() == errorsBefore;
-        if (!m_result.compiled)
+        if (!m_result.definitionsCompiled)
             m_result.checks.clear();
         return std::move(m_result);
     }
@@ -112,18 +147,23 @@ private:
 
     void compileChecks() {
         for (const CheckItem& check : m_result.file.checks) {
-            CompiledCheck compiled;
-            compiled.term = compileSpan(check.term);
+            m_result.checks.emplace_back();
+            CompiledCheck& compiled = m_result.checks.back();
+            compiled.term = compileSpan(check.term, compiled.error);
             if (check.relation == CheckRelation::Equal)
-                compiled.expected = compileSpan(check.expected);
-            m_result.checks.push_back(std::move(compiled));
+                compiled.expected = compileSpan(check.expected, compiled.error);
+            if (compiled.error) {
+                compiled.term.clear();
+                compiled.expected.clear();
+            }
         }
     }
 
-    // The compiled program whose term is the span's text; empty after errors.
-    // Only the messages about the span are reported: those about the
-    // definitions were reported once already.
-    std::string compileSpan(const TextSpan& span) {
+    // The compiled program whose term is the span's text; empty after errors,
+    // the first of which goes into `error` unless it holds one.  Only the
+    // messages about the span are reported: those about the definitions were
+    // reported once already.
+    std::string compileSpan(const TextSpan& span, std::optional<Message>& error) {
         MemoryCompile compile = compileWithTerm(onlySpan(m_result.file.text, span), false);
         bool reported = false;
         for (const Message& message : compile.messages) {
@@ -132,13 +172,22 @@ private:
             // The program's own place is that of the word that stands for
             // "program" before the term, which the test file does not have.
             const bool programPlace = message.pos.line == 1 && message.pos.column == 1;
-            forward(message, m_source.name, programPlace ? span.pos : message.pos);
-            reported |= message.kind == Message::Kind::Error;
+            Message placed = endOfTheCheck(message);
+            placed.file = m_source.name;
+            placed.pos = programPlace ? span.pos : message.pos;
+            if (placed.kind == Message::Kind::Error && !error)
+                error = placed;
+            reported |= placed.kind == Message::Kind::Error;
+            forward(placed, placed.file, placed.pos);
         }
         if (compile.status == 0 && !compile.compiled.empty())
             return std::move(compile.compiled);
-        if (!reported)
-            m_diag.error(m_source.name, span.pos, "the check could not be compiled");
+        if (!reported) {
+            const Message placed{Message::Kind::Error, m_source.name, span.pos, "the check could not be compiled"};
+            if (!error)
+                error = placed;
+            forward(placed, placed.file, placed.pos);
+        }
         return {};
     }
 
@@ -168,6 +217,17 @@ std::vector<std::string> errorLines(const std::vector<Message>& messages, Messag
         if (message.kind == Message::Kind::Error)
             lines.push_back(messageLine(form, message.file, message.pos, "error", message.text));
     return lines;
+}
+
+bool parseTestFile(const TestFile& file, const std::string& name, Diagnostics& diagnostics) {
+    const int errorsBefore = diagnostics.errorCount();
+    parseOnly(file.definitions, false, name, diagnostics);
+    for (const CheckItem& check : file.checks) {
+        parseOnly(onlySpan(file.text, check.term), true, name, diagnostics);
+        if (check.relation == CheckRelation::Equal)
+            parseOnly(onlySpan(file.text, check.expected), true, name, diagnostics);
+    }
+    return diagnostics.errorCount() == errorsBefore;
 }
 
 TestCompile compileTestFile(const TestSource& source, const Options& options, const std::vector<fs::path>& standardDirs,

@@ -29,12 +29,18 @@ struct TestSource {
 struct CompiledCheck {
     std::string term;      // the compiled program of the check's term
     std::string expected;  // for "=": that of the expected term
+    // The check's first error; a check with one has no programs.
+    std::optional<Message> error;
 };
 
 struct TestCompile {
     bool compiled = false;  // without errors: every check has its programs
+    // The includes and defines compiled, whatever the checks did.
+    bool definitionsCompiled = false;
     TestFile file;
-    std::vector<CompiledCheck> checks;  // in the order of file.checks
+    // In the order of file.checks, when the definitions compiled; a compile
+    // that stopped at the error limit has none for the checks after it.
+    std::vector<CompiledCheck> checks;
 };
 
 // Test files larger than this are refused before they are read.
@@ -45,6 +51,11 @@ std::optional<std::string> readTestFile(const std::string& name, Diagnostics& di
 
 // The errors among `messages`, as lines of `form`.
 std::vector<std::string> errorLines(const std::vector<Message>& messages, MessageForm form);
+
+// Reports the syntax errors of the test file's definitions and checks, as
+// its compile would, without reading what it includes or what its names
+// stand for.  True when there are none.
+bool parseTestFile(const TestFile& file, const std::string& name, Diagnostics& diagnostics);
 
 // Reports every error and warning to `diagnostics`, in reading order; a
 // compile stops at the error limit.

@@ -203,8 +203,12 @@ private:
                                       : name.text == "applicative" ? CheckStrategy::Applicative
                                                                    : CheckStrategy::Leftmost;
         } else if (name.text == "steps") {
+            if (m_item.options.steps)
+                fail(name.pos, "more than one step limit for the check");
             m_item.options.steps = number<std::uint64_t>(name.text);
         } else if (name.text == "objects") {
+            if (m_item.options.objects)
+                fail(name.pos, "more than one object budget for the check");
             m_item.options.objects = number<std::uint32_t>(name.text);
         } else {
             fail(name.pos, "unknown option " + std::string(name.text) +
@@ -417,7 +421,7 @@ TestFile scanTestFile(std::string text, const std::string& file, Diagnostics& di
 }
 
 std::string onlySpan(const std::string& text, const TextSpan& span) {
-    return blankedOutside(text, span.begin, span.end);
+    return blankedOutside(text.substr(0, span.end), span.begin, span.end);
 }
 
 }  // namespace vrk

@@ -83,8 +83,9 @@ struct TestFile {
 // `diagnostics` under `file` (which throws TooManyErrors at its limit).
 TestFile scanTestFile(std::string text, const std::string& file, Diagnostics& diagnostics);
 
-// `text` with everything outside `span` made blank and its line ends kept, so
-// that what the span holds keeps its lines and columns.
+// `text` up to the end of `span`, with everything before the span made blank
+// and its line ends kept, so that what the span holds keeps its lines and
+// columns, and its end is the end of the text.
 std::string onlySpan(const std::string& text, const TextSpan& span);
 
 }  // namespace vrk

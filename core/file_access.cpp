@@ -130,6 +130,15 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
     return result;
 }
 
+int writeProtection(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        return 0;
+    if (::access(path.c_str(), W_OK) != 0)
+        return errno;
+    return (info.st_mode & 0222) == 0 ? EACCES : 0;
+}
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 bool ReplacementFile::open(const std::string& target) {
@@ -145,6 +154,8 @@ bool ReplacementFile::open(const std::string& target) {
         m_error = EISDIR;
         return false;
     }
+    if ((m_error = writeProtection(target)) != 0)
+        return false;
     m_temporary = folder + "." + name + ".XXXXXX";
     // mkstemp creates the file with O_EXCL and mode 0600 under a name nobody
     // could have guessed and planted a link at.
@@ -157,10 +168,16 @@ bool ReplacementFile::open(const std::string& target) {
         m_temporary.clear();
         return false;
     }
-    // The finished file gets the permissions a newly created file would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
+    // The finished file keeps the permissions of the file it replaces (a
+    // private one stays private), or gets those a newly created file would.
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(m_fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_fd, 0666 & ~mask);
+    }
     return true;
 }
 
@@ -240,6 +257,8 @@ PrivateFolder::PrivateFolder(const std::string& prefix) {
     if (makeTemporary(pattern, TemporaryKind::Folder,
                       [](std::string& name) { return ::mkdtemp(name.data()) != nullptr; }))
         m_path = std::move(pattern);
+    else
+        m_error = errno;
 }
 
 PrivateFolder::~PrivateFolder() {

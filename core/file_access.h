@@ -68,8 +68,15 @@ private:
 // What readRegularFile would answer, without reading: opens and checks only.
 ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes);
 
+// Why `path` is a file kept from being written (errno: this process may not
+// write it, or EACCES: it has no write permission for anyone, which root's
+// writes respect too); 0 when it is not, when nothing is there, and for a
+// symbolic link, which a replacement replaces instead of writing through.
+int writeProtection(const std::string& path);
+
 // A replacement of the file at `target`, written in pieces and then put in
-// place by commit().  Destroyed without commit, it removes its temporary file.
+// place by commit(), with the permissions of the file it replaces.  A
+// write-protected target is not replaced (EACCES).  Destroyed without commit, it removes its temporary file.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -110,14 +117,17 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    // False when the folder could not be made; its path is empty then.
+    // False when the folder could not be made; its path is empty then, and
+    // error() says why.
     bool isValid() const { return !m_path.empty(); }
+    int error() const { return m_error; }
     const std::string& path() const { return m_path; }
     // The path of `name` inside the folder.
     std::string filePath(const std::string& name) const { return m_path + "/" + name; }
 
 private:
     std::string m_path;
+    int m_error = 0;
 };
 
 }  // namespace qel::files

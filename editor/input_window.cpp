@@ -2,6 +2,7 @@
 #include "editor/input_window.h"
 #include "editor/lambda_highlighter.h"
 
+#include "core/file_access.h"
 #include "core/run_console.h"
 #include "editor/definition_scan.h"
 #include "editor/editor_host.h"
@@ -42,6 +43,8 @@ int writeBesideAndReplace(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         return EACCES;
+    if (const int error = qel::files::writeProtection(QFile::encodeName(path).toStdString()); error != 0)
+        return error;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     errno = 0;
@@ -188,9 +191,9 @@ void CInputWindow::LoadFile(const QString& path) {
     m_pHost->SetCaption(caption);
 }
 
-bool CInputWindow::SaveFile() {
-    if (!document()->isModified())
-        return true;
+bool CInputWindow::SaveFile(bool retryFailed) {
+    if (!document()->isModified() && !(retryFailed && m_bSaveFailed))
+        return !m_bSaveFailed;
     return writeText();
 }
 

@@ -56,11 +56,14 @@ public:
     // Shows the file; on failure the console says why.  An open failure
     // leaves the editor disabled and empty; a read failure leaves it as it was.
     void LoadFile(const QString& path);
-    // Writes the text back when it was changed since the load or last save;
-    // false when that write failed (the console says why).  A failed write
-    // is not tried again until the text changes, but the text still counts
-    // as unsaved.
-    bool SaveFile();
+    // Writes the text back when it was changed since the load or last save,
+    // and with `retryFailed` also when the last save failed; false when the
+    // file does not hold the text then (the console says why).  Without
+    // `retryFailed` a failed write is not tried again until the text
+    // changes, but the text still counts as unsaved.
+    bool SaveFile(bool retryFailed = false);
+    // The Save command: a save that failed is tried again.
+    void Save() { SaveFile(true); }
     // The file does not hold the text: it changed since the load or the
     // last save, or its last save failed.
     bool HasUnsavedText() const { return document()->isModified() || m_bSaveFailed; }

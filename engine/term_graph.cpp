@@ -383,12 +383,12 @@ void TermGraph::dropShared(const Node* share) {
     --m_sharedCount;
 }
 
-std::int64_t TermGraph::size(const Node* node) {
+std::int64_t TermGraph::size(const Node* node, std::int64_t atMost) {
     std::int64_t total = 0;
     std::vector<const Node*>& stack = m_sizeStack;
     stack.clear();
     stack.push_back(node);
-    while (!stack.empty()) {
+    while (!stack.empty() && total < atMost) {
         const Node* n = stack.back();
         stack.pop_back();
         if (!n)
@@ -413,7 +413,7 @@ std::int64_t TermGraph::size(const Node* node) {
         default: break;
         }
     }
-    return total;
+    return std::min(total, atMost);
 }
 
 // A pointer read after the whole of its target cannot lie on a cycle: what

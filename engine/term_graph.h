@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -421,8 +422,10 @@ public:
         if (node && isWorking(node))
             release(node);
     }
-    // Node count of the term with every pointer counted and followed.
-    std::int64_t size(const Node* node);
+    // Node count of the term with every pointer counted and followed.  The
+    // count stops at `atMost`: a term that shares its parts may stand for
+    // far more nodes than a walk can visit.
+    std::int64_t size(const Node* node, std::int64_t atMost = std::numeric_limits<std::int64_t>::max());
 
     // After loading: true when every pointer names a registered node and no
     // chain of links and pointers leads back to where it started.

@@ -23,10 +23,17 @@ DeclarationRoots declarationRoots(const TermGraph& graph) {
 
 namespace {
 
+// How many left-out nodes a snapshot counts at most: enough for the sizes
+// shown beside elided parts, few enough to walk in milliseconds.
+constexpr std::int64_t kCountedLeftOut = 1 << 20;
+
 class Snapper {
 public:
     Snapper(TermGraph& graph, std::size_t maxNodes, const DeclarationRoots* roots)
-        : m_graph(graph), m_maxNodes(maxNodes), m_roots(roots) {}
+        : m_graph(graph),
+          m_maxNodes(maxNodes),
+          m_countBudget(std::max<std::int64_t>(static_cast<std::int64_t>(maxNodes) + 1, kCountedLeftOut)),
+          m_roots(roots) {}
 
     TermSnapshot take(const Node* root) {
         m_work.push_back({root, 0, false});
@@ -87,7 +94,12 @@ private:
             return;
         }
         if (m_out.nodes.size() >= m_maxNodes) {
-            const std::int64_t size = std::max<std::int64_t>(m_graph.size(node), 1);
+            // Counting what is left out costs a walk of it, which for a
+            // term that shares its parts may be far longer than the term's
+            // life: past a budget of nodes counted, an elided part counts
+            // as one node.
+            const std::int64_t size = std::max<std::int64_t>(m_graph.size(node, m_countBudget), 1);
+            m_countBudget = std::max<std::int64_t>(m_countBudget - size, 1);
             m_leftOut += size - 1;
             const auto clamped =
                 static_cast<std::int32_t>(std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
@@ -138,6 +150,7 @@ private:
 
     TermGraph& m_graph;
     std::size_t m_maxNodes;
+    std::int64_t m_countBudget;  // nodes the elided parts may still be counted with
     const DeclarationRoots* m_roots;
     TermSnapshot m_out;
     std::vector<Item> m_work;

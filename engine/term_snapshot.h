@@ -5,7 +5,8 @@
 // abstraction that binds it, and subterms reached through a pointer to a
 // declaration labelled with the declaration's name.  A snapshot holds at
 // most a given number of nodes; the subterms beyond stand as elided nodes
-// that know how many nodes they leave out.
+// that know how many nodes they leave out, counted up to as many again as
+// the snapshot holds (beyond that, `fullSize` is a lower bound).
 
 #include "engine/term_graph.h"
 

@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
         return 2;
     case ServerCommandLine::Action::Serve: break;
     }
-    // A client that goes away shows as a failed write, not as a signal.
+    // A client that goes away, or replies past a file size limit, show as a
+    // failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     qel::lsp::Server::Setup setup;
     for (const std::filesystem::path& dir : line.libraryDirs)
         setup.library.commandLineDirs.push_back(std::filesystem::absolute(dir).lexically_normal());

@@ -82,6 +82,18 @@ std::string changedBytes(const files::PrivateFolder& folder, const std::string& 
     return bytes.bytes;
 }
 
+// Why the lock beside the store could not be taken.
+QString lockProblem(const QLockFile& lock, const QString& storeFile) {
+    switch (lock.error()) {
+    case QLockFile::LockFailedError: return QStringLiteral("another program keeps it locked");
+    case QLockFile::PermissionError:
+        return QStringLiteral("its folder %1 cannot be written").arg(QFileInfo(storeFile).absolutePath());
+    case QLockFile::NoError:
+    case QLockFile::UnknownError: break;
+    }
+    return QStringLiteral("its lock file %1.lock could not be made (a full disk or a file size limit?)").arg(storeFile);
+}
+
 // Stores one value and writes the file now; why it failed, or nothing.  The
 // new contents are made in a private folder and then replace the store's
 // file, or a link in its place, as a whole: a failure anywhere leaves the old
@@ -94,7 +106,7 @@ QString store(const std::string& path, const std::string& key, const QString& va
     QDir().mkpath(QFileInfo(storeFile).path());
     QLockFile fileLock(storeFile + QStringLiteral(".lock"));
     if (!fileLock.tryLock(5000))
-        return QStringLiteral("another program keeps it locked");
+        return lockProblem(fileLock, storeFile);
     const files::PrivateFolder scratch("qel-settings-");
     if (!scratch.isValid())
         return QStringLiteral("no temporary folder could be made");

@@ -4,6 +4,9 @@
 #include "compiler/compiler.h"
 #include "runs/compiler_command.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace qel {
 
 namespace {
@@ -29,10 +32,15 @@ vrk::Options compilerOptionsFrom(const std::string& sourcePath, const CompilerSe
 std::vector<std::filesystem::path> compilerStandardDirs() { return vrk::standardLibraryDirs(); }
 
 std::string PrivateRunFolder::Write(const std::string& name, const std::string& compiled) {
-    if (!m_dir.isValid())
+    if (!m_dir.isValid()) {
+        m_error = m_dir.error();
         return {};
+    }
     std::string path = m_dir.filePath(name);
-    return files::replaceFile(path, compiled) == 0 ? path : std::string();
+    m_error = files::replaceFile(path, compiled);
+    return m_error == 0 ? path : std::string();
 }
+
+std::string PrivateRunFolder::Error() const { return std::strerror(m_error != 0 ? m_error : EIO); }
 
 }  // namespace qel

@@ -31,11 +31,15 @@ std::vector<std::filesystem::path> compilerStandardDirs();
 class PrivateRunFolder {
 public:
     // Writes `compiled` as `name` (a ".vrk" file name) into the folder and
-    // returns its full path; empty when it cannot be written.
+    // returns its full path; empty when it cannot be written, and Error()
+    // says why.
     std::string Write(const std::string& name, const std::string& compiled);
+    // The system's text for what the last Write failed at.
+    std::string Error() const;
 
 private:
     files::PrivateFolder m_dir{"qel-run-"};
+    int m_error = 0;
 };
 
 }  // namespace qel

@@ -210,8 +210,10 @@ QString CProjectBuild::CompiledProgramOf(const ProgramChoice& choice) {
     return nameHas(choice.path, kLambdaProgram) ? swapAt(choice.path, kLambdaProgram, kCompiledProgram) : QString();
 }
 
-CProjectBuild::ProgramChoice CProjectBuild::TakeEditorProgram(ProjectEditorView& editor, ProgramFor command) {
-    editor.SaveFile();
+std::optional<CProjectBuild::ProgramChoice> CProjectBuild::TakeEditorProgram(ProjectEditorView& editor,
+                                                                            ProgramFor command) {
+    if (!editor.SaveFile())
+        return std::nullopt;
     ProgramChoice choice = ChooseProgram(command);
     if (choice.substituted)
         editor.LoadFile(choice.path);
@@ -222,7 +224,10 @@ void CProjectBuild::Compile() {
     ProjectEditorView* editor = m_project.GetEditorView();
     if (!editor)
         return;
-    const QString path = TakeEditorProgram(*editor, ProgramFor::Compile).path;
+    const std::optional<ProgramChoice> choice = TakeEditorProgram(*editor, ProgramFor::Compile);
+    if (!choice)
+        return;
+    const QString path = choice->path;
     ClearConsole();
     int started = 1;
     if (!nameHas(path, kLambdaProgram)) {
@@ -281,9 +286,11 @@ void CProjectBuild::Execute() {
     ProjectEditorView* editor = m_project.GetEditorView();
     if (!editor)
         return;
-    const ProgramChoice choice = TakeEditorProgram(*editor, ProgramFor::Execute);
-    QString path = choice.path;
-    if (!choice.compiled) {
+    const std::optional<ProgramChoice> choice = TakeEditorProgram(*editor, ProgramFor::Execute);
+    if (!choice)
+        return;
+    QString path = choice->path;
+    if (!choice->compiled) {
         if (!nameHas(path, kLambdaProgram)) {
             box(path + QStringLiteral(" is no lcp File"));
             return;
@@ -391,9 +398,8 @@ void CProjectBuild::Stop() {
 void CProjectBuild::Check() {
     ProjectEditorView* editor = m_project.GetEditorView();
     const RunBook::State state = m_book->Get();
-    if (!editor || state.interpreter || state.checks)
+    if (!editor || state.interpreter || state.checks || !editor->SaveFile())
         return;
-    editor->SaveFile();
     const QString editorFile = editor->GetFilePath();
     const QString program = ChooseProgram(ProgramFor::Execute).path;
     const QStringList tests = qel::testFilesFor(editorFile, program);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,10 @@ private:
     // The compiled program a choice for Execute runs; empty for none.
     static QString CompiledProgramOf(const ProgramChoice& choice);
     // Step one of Compile and Execute: the editor saves its text, the file
-    // is chosen, and the editor loads a substituted one.
-    ProgramChoice TakeEditorProgram(ProjectEditorView& editor, ProgramFor command);
+    // is chosen, and the editor loads a substituted one.  Nothing when the
+    // text could not be saved: the command would act on an older file, and
+    // the console keeps the editor's message.
+    std::optional<ProgramChoice> TakeEditorProgram(ProjectEditorView& editor, ProgramFor command);
     std::function<void()> EditorNotice();
     // Remembers the compiled program's time as a compile of `source` begins.
     void NoteCompileStart(const QString& source);

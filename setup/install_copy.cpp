@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/install_copy.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -55,13 +58,33 @@ bool isSameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
-CopyReport copyOneFile(const fs::path& from, const fs::path& to) {
-    if (isSameFile(from, to))
-        return {};
+// The name a file is written under before it is renamed into place.
+fs::path partPathFor(const fs::path& to) {
     std::string partName = to.filename().string();
     partName.insert(partName.begin(), '.');
     partName += ".setup-part";
-    const fs::path part = to.parent_path() / partName;
+    return to.parent_path() / partName;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+CopyReport copyOneFile(const fs::path& from, const fs::path& to) {
+    if (isSameFile(from, to))
+        return {};
+    const fs::path part = partPathFor(to);
     std::error_code error;
     fs::remove(part, error);
     // Without overwrite the part file is created exclusively, so a link
@@ -80,6 +103,29 @@ CopyReport copyOneFile(const fs::path& from, const fs::path& to) {
     }
     return wrote(to);
 }
+
+}  // namespace
+
+bool writeFileWhole(const fs::path& path, const std::string& text) {
+    const fs::path part = partPathFor(path);
+    std::error_code error;
+    fs::remove(part, error);
+    // Created exclusively, like a copy's part file.
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (written)
+        fs::rename(part, path, error);
+    if (!written || error) {
+        fs::remove(part, error);
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 struct SourceEntry {
     fs::path relative;

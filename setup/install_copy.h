@@ -31,4 +31,9 @@ CopyReport copyFolderFiles(const std::filesystem::path& source, const std::files
 // source is a failure.
 CopyReport copyFolderTree(const std::filesystem::path& source, const std::filesystem::path& destination);
 
+// Writes `text` as the file `path` as the copies are written, beside it and
+// then renamed over it: a failure (a full disk, a file size limit) leaves
+// the old file whole.
+bool writeFileWhole(const std::filesystem::path& path, const std::string& text);
+
 }  // namespace setup

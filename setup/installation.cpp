@@ -41,13 +41,6 @@ bool isDistributableFolder(const fs::path& source, PathStyle style) {
            fs::is_regular_file(source / programFileName(style), error);
 }
 
-bool writeTextFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return bool(out);
-}
-
 std::string readTextFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -62,7 +55,7 @@ bool writeDesktopEntry(const InstallRequest& request, const fs::path& destinatio
         return true;
     fs::create_directories(request.desktopFolder, error);
     const fs::path target = request.desktopFolder / kDesktopEntryName;
-    if (error || !writeTextFile(target, desktopEntryFor(readTextFile(entry), destination)))
+    if (error || !writeFileWhole(target, desktopEntryFor(readTextFile(entry), destination)))
         return false;
     written.push_back(target);
     return true;
@@ -124,7 +117,7 @@ InstallOutcome runInstallation(const InstallRequest& request, const MessageSink&
         show({"Can't copy example files.", MessageIcon::Exclamation});
     }
     const fs::path list = destination / kUninstallListName;
-    if (!written.empty() && !writeTextFile(list, uninstallListText(list, written)))
+    if (!written.empty() && !writeFileWhole(list, uninstallListText(list, written)))
         show({"Can't write the list of installed files " + list.string() + ".", MessageIcon::Exclamation});
     InstallOutcome outcome{true, check.path, programOk && examplesOk, {}};
     if (outcome.succeeded)

@@ -110,6 +110,7 @@ void CMainFrame::connectActions() {
         {ID_EDIT_FIND, &CInputWindow::OpenFind},
         {ID_EDIT_FIND_NEXT, &CInputWindow::FindNext},
         {ID_EDIT_REPLACE, &CInputWindow::OpenReplace},
+        {ID_EDITOR_SAVE, &CInputWindow::Save},
         {ID_PRINT, &CInputWindow::PrintFile},
         {ID_PRINT_PREVIEW, &CInputWindow::PreviewFile},
     };
@@ -119,10 +120,6 @@ void CMainFrame::connectActions() {
                 (active->*slot)();
         });
 
-    connect(Action(ID_EDITOR_SAVE), &QAction::triggered, this, [this] {
-        if (CInputWindow* active = activeMdiChild() ? activeMdiChild()->ActiveEditor() : nullptr)
-            active->SaveFile();
-    });
     connect(Action(ID_WINDOW_CASCADE), &QAction::triggered, m_pMdiArea, &QMdiArea::cascadeSubWindows);
     connect(Action(ID_WINDOW_TILE), &QAction::triggered, m_pMdiArea, &QMdiArea::tileSubWindows);
     connect(Action(ID_EXIT), &QAction::triggered, this, &QWidget::close);

@@ -53,7 +53,7 @@ public:
         m_pEditor->LoadFile(path);
         return !m_pEditor->GetFilePath().isEmpty() && m_pEditor->isEnabled();
     }
-    bool SaveFile() override { return !m_pEditor || m_pEditor->SaveFile(); }
+    bool SaveFile() override { return !m_pEditor || m_pEditor->SaveFile(true); }
     bool WriteBackBeforeClosing() override { return !m_pEditor || m_pEditor->WriteBackBeforeClosing(); }
     void CloseFile(const QString& path) override {
         if (m_pEditor)

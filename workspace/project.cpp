@@ -322,6 +322,8 @@ bool CProject::DoSave(const QString& path) {
 bool CProject::SaveModified() {
     for (ProjectTreeView* tree : std::vector<ProjectTreeView*>(m_trees))
         tree->CommitPendingEdit();
+    if (!KeepsEditorText())
+        return false;
     if (!IsModified())
         return true;
     const QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
@@ -344,6 +346,11 @@ bool CProject::CanCloseWindow(bool lastWindow, ProjectEditorView* windowEditor) 
     if (windowEditor && !windowEditor->WriteBackBeforeClosing())
         return false;
     return !lastWindow || SaveModified();
+}
+
+bool CProject::KeepsEditorText() {
+    ProjectEditorView* editor = GetEditorView();
+    return !editor || editor->WriteBackBeforeClosing();
 }
 
 CProjectFile* CProject::InsertFile(const QString& label, const QString& path, std::int32_t categoryKind,
@@ -409,9 +416,14 @@ bool CProject::RemoveEntry(const CProjectFile* entry) {
 }
 
 void CProject::ShowFileInEditor(const QString& path, TreeItemHandle item) {
+    ProjectEditorView* editor = GetEditorView();
+    // A text that could not be saved stays in the editor (the console says
+    // why) instead of giving way to another file.
+    if (editor && !editor->SaveFile())
+        return;
     if (item != kNoTreeItem)
         m_hEditorItem = item;
-    if (ProjectEditorView* editor = GetEditorView())
+    if (editor)
         editor->LoadFile(path);
     // Remembered even when the editor could not open it.
     if (isLambdaProgram(path))

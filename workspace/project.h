@@ -79,8 +79,9 @@ public:
     // The editors write their text back first.  The recent-file list learns
     // the path.
     bool DoSave(const QString& path);
-    // Offers to save a modified workspace ("Save changes to %1?"); false
-    // when the user cancels or the save fails.
+    // Before the workspace closes: asks before an editor text that could
+    // not be saved is lost, then offers to save a modified workspace ("Save
+    // changes to %1?"); false when the user cancels or the save fails.
     bool SaveModified();
     // Asked before one of the workspace's windows closes: refused, with a
     // box, while an execution goes on; then the window's editor writes its
@@ -186,6 +187,9 @@ signals:
     void runStateChanged();
 
 private:
+    // The editor's text is in its file, or the user lets it go (the same
+    // Retry, Discard, Cancel as closing the editor's window).
+    bool KeepsEditorText();
     void FillAllTrees();
     void AutoLoadRememberedFile();
     bool LoadWorkspaceFile(const QString& path);

@@ -29,7 +29,8 @@ public:
     // CProject::SetCaption; reports its own failures in the console.
     // Returns true when the file was loaded.
     virtual bool LoadFile(const QString& path) = 0;
-    // Writes the text back when it is modified; true when nothing failed.
+    // Writes the text back when it is modified, or when its last save
+    // failed; true when the file holds the text.
     virtual bool SaveFile() = 0;
     // Before the editor's window closes: writes unsaved text back and, when
     // that fails, lets the user retry, drop the text, or refuse (false).

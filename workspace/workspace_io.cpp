@@ -39,7 +39,8 @@ std::optional<std::string> readFileBytes(const QString& path, QString& error) {
 
 bool replaceFile(const QString& path, const std::string& bytes, QString& error) {
     const QFileInfo info(path);
-    if (info.isDir() || (info.exists() && !info.isWritable())) {
+    if (info.isDir() || (info.exists() && (!info.isWritable() ||
+                                           files::writeProtection(QFile::encodeName(path).toStdString()) != 0))) {
         error = accessDenied(path);
         return false;
     }

@@ -9,6 +9,8 @@
 #include "runs/checks/check_lines.h"
 #include "runs/checks/term_match.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -119,8 +121,19 @@ struct ProgramRun {
                 return true;
         return false;
     }
+    // A run broken off by a limit shows the term it had come to, a term the
+    // program reduces to: one without a redex is the normal form, reached by
+    // the last step the limit allowed.
     bool reachedNormalForm() const {
-        return outcome == RunOutcome::Finished && result && !result->elided() && !hasRedex(*result);
+        const bool ended = outcome == RunOutcome::Finished || (outcome == RunOutcome::BrokenOff && !tooDeep());
+        return ended && result && !result->elided() && !hasRedex(*result);
+    }
+    bool tooDeep() const { return hasLineStarting(tooDeepLine()); }
+
+    static std::string_view tooDeepLine() {
+        std::string_view line = CInterpreter::kTooDeepMessage;
+        line.remove_suffix(1);  // its line end
+        return line;
     }
 };
 
@@ -164,7 +177,7 @@ ProgramRun runProgram(const std::string& compiled, const std::string& name, cons
     PrivateRunFolder folder;  // removed with the program when the run is over
     const std::string path = folder.Write(name + ".vrk", compiled);
     if (path.empty()) {
-        run.failure = "the compiled check cannot be written into a temporary folder";
+        run.failure = "the compiled check cannot be written into a temporary folder: " + folder.Error();
         return run;
     }
     CheckHost host;
@@ -211,14 +224,18 @@ std::string timeText(std::chrono::milliseconds time) {
     return std::to_string(time.count()) + " ms";
 }
 
-std::string_view tooDeepLine() {
-    std::string_view line = CInterpreter::kTooDeepMessage;
-    line.remove_suffix(1);  // its line end
-    return line;
-}
+// A check's limits: its run options, the object budget it asked for (more
+// than the options' when memory cut it down) and its time.
+struct CheckLimits {
+    RunOptions options;
+    std::uint32_t askedObjects = 0;
+    std::chrono::milliseconds time{};
+};
 
 // Why a run gave no normal form.
-std::string noNormalForm(const ProgramRun& run, const RunOptions& options, std::chrono::milliseconds timeLimit) {
+std::string noNormalForm(const ProgramRun& run, const CheckLimits& limits) {
+    const RunOptions& options = limits.options;
+    const std::chrono::milliseconds timeLimit = limits.time;
     switch (run.outcome) {
     case RunOutcome::NotRun:
         return "the compiled check could not be run" + (run.failure.empty() ? "" : ": " + run.failure);
@@ -226,10 +243,15 @@ std::string noNormalForm(const ProgramRun& run, const RunOptions& options, std::
     case RunOutcome::BrokenOff:
         if (run.timedOut)
             return "stopped at the time limit of " + timeText(timeLimit) + " after " + stepsText(run.steps);
+        if (run.hasLineStarting(kObjectsReached) &&
+            limits.askedObjects > static_cast<std::uint32_t>(options.maxObjects))
+            return "the memory ran out after " + stepsText(run.steps) + ": this machine holds " +
+                   std::to_string(static_cast<std::uint32_t>(options.maxObjects)) +
+                   " objects for the check, fewer than its object budget of " + std::to_string(limits.askedObjects);
         if (run.hasLineStarting(kObjectsReached))
             return "the object budget of " + std::to_string(static_cast<std::uint32_t>(options.maxObjects)) +
                    " ran out after " + stepsText(run.steps);
-        if (run.hasLineStarting(tooDeepLine()))
+        if (run.tooDeep())
             return "the term is nested too deeply for the interpreter's stack";
         return "no normal form within " + stepsText(options.maxSteps);
     case RunOutcome::Finished: break;
@@ -266,20 +288,38 @@ RunOptions optionsOf(const vrk::CheckItem& check, const RunOptions& base) {
     return options;
 }
 
+// The object budget that the memory holds.
+std::uint32_t objectsHeld(std::uint64_t memoryBytes) {
+    if (memoryBytes == 0)
+        return UINT32_MAX;
+    const std::uint64_t objects =
+        memoryBytes > kCheckBaseBytes ? (memoryBytes - kCheckBaseBytes) / kCheckBytesPerObject : 0;
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(objects, 1, UINT32_MAX));
+}
+
+CheckLimits limitsOf(const vrk::CheckItem& check, const CheckSettings& settings) {
+    CheckLimits limits{optionsOf(check, settings.run), 0, settings.timeLimit};
+    limits.askedObjects = static_cast<std::uint32_t>(limits.options.maxObjects);
+    const std::uint32_t held = objectsHeld(settings.memoryBytes);
+    if (limits.askedObjects > held)
+        limits.options.maxObjects = static_cast<std::int32_t>(held);  // compared as unsigned
+    return limits;
+}
+
 // The verdict on a check whose term's run is `term` (and, for "=", the
 // expected term's run `expected`).
-void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun* expected, const RunOptions& options,
-           std::chrono::milliseconds timeLimit, CheckResult& result) {
+void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun* expected, const CheckLimits& limits,
+           CheckResult& result) {
     if (check.relation == vrk::CheckRelation::Diverges) {
-        result.passed = term.outcome == RunOutcome::BrokenOff;
-        if (term.outcome == RunOutcome::Finished)
+        result.passed = term.outcome == RunOutcome::BrokenOff && !term.reachedNormalForm();
+        if (term.outcome == RunOutcome::Finished || term.reachedNormalForm())
             result.detail = (term.reachedNormalForm() ? "has a normal form: " : "the reduction ended: ") + got(term);
         else if (!result.passed)
-            result.detail = noNormalForm(term, options, timeLimit);
+            result.detail = noNormalForm(term, limits);
         return;
     }
     if (!term.reachedNormalForm()) {
-        result.detail = noNormalForm(term, options, timeLimit);
+        result.detail = noNormalForm(term, limits);
         return;
     }
     if (check.relation == vrk::CheckRelation::Value) {
@@ -291,7 +331,7 @@ void judge(const vrk::CheckItem& check, const ProgramRun& term, const ProgramRun
         return;
     }
     if (!expected->reachedNormalForm()) {
-        result.detail = "the expected term: " + noNormalForm(*expected, options, timeLimit);
+        result.detail = "the expected term: " + noNormalForm(*expected, limits);
         return;
     }
     result.passed = sameUpToBoundNames(*term.result, *expected->result);
@@ -312,6 +352,11 @@ void keepTerms(const vrk::CheckItem& check, ProgramRun& term, ProgramRun* expect
 }
 
 }  // namespace
+
+std::uint64_t checkMemory(const vrk::CheckItem& check, const CheckSettings& settings) {
+    const auto objects = static_cast<std::uint32_t>(limitsOf(check, settings).options.maxObjects);
+    return kCheckBaseBytes + std::uint64_t{objects} * kCheckBytesPerObject;
+}
 
 void CheckStop::requestStop() {
     std::lock_guard lock(m_mutex);
@@ -362,7 +407,8 @@ CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& comp
             result.stopped = true;
             return result;
         }
-        const RunOptions options = optionsOf(check, settings.run);
+        const CheckLimits checkLimits = limitsOf(check, settings);
+        const RunOptions& options = checkLimits.options;
         ProgramRun term = runProgram(compiled.term, programName, options, limits);
         std::optional<ProgramRun> expected;
         if (check.relation == vrk::CheckRelation::Equal && term.reachedNormalForm() && !term.stopped) {
@@ -372,7 +418,7 @@ CheckResult runCheck(const vrk::CheckItem& check, const vrk::CompiledCheck& comp
         }
         result.stopped = term.stopped || (expected && expected->stopped);
         if (!result.stopped)
-            judge(check, term, expected ? &*expected : nullptr, options, settings.timeLimit, result);
+            judge(check, term, expected ? &*expected : nullptr, checkLimits, result);
         result.steps = term.steps;
         result.transcript = std::move(term.lines);
         if (settings.keepTerms && !result.passed && !result.stopped)

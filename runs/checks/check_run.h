@@ -29,6 +29,13 @@ inline constexpr Strategy kDefaultCheckStrategy = Strategy::LeftmostOutermost;
 // Wall-clock time of a check when the command line gives none.
 inline constexpr std::chrono::seconds kDefaultCheckTime{10};
 
+// What one object of a check's budget may take of memory: the interpreter's
+// bookkeeping for it included, about 130 bytes while it reduces, and as
+// much again while the term of a run broken off is read back.  And what a
+// check's run takes beside its objects: the copy of its result, its lines.
+inline constexpr std::uint64_t kCheckBytesPerObject = 256;
+inline constexpr std::uint64_t kCheckBaseBytes = std::uint64_t{64} << 20;
+
 struct CheckSettings {
     // For a check without options: its limits, and how its result is shown
     // (retranslation, renaming).
@@ -38,7 +45,14 @@ struct CheckSettings {
     ThreadPriority priority = ThreadPriority::Normal;
     // A failed check keeps the terms it compared (see CheckResult).
     bool keepTerms = false;
+    // The memory a check may take, 0 for no bound: a larger object budget
+    // is cut down to what it holds.
+    std::uint64_t memoryBytes = 0;
 };
+
+// The most memory a run of the check may take, by its object budget (as
+// cut down to CheckSettings::memoryBytes).
+std::uint64_t checkMemory(const vrk::CheckItem& check, const CheckSettings& settings);
 
 struct CheckResult {
     bool passed = false;

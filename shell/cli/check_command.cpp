@@ -7,6 +7,7 @@
 #include "shell/cli/check_pool.h"
 #include "shell/cli/check_reports.h"
 #include "shell/cli/run_settings.h"
+#include "shell/cli/standard_output.h"
 #include "shell/cli/stop_signals.h"
 
 #include <cstdio>
@@ -16,10 +17,7 @@
 namespace qel {
 namespace {
 
-void out(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void out(const std::string& text) { writeStandardOutput(text); }
 
 struct CheckJob {
     std::size_t file;
@@ -69,22 +67,23 @@ private:
     void runChecks() {
         std::vector<CheckJob> jobs;
         for (std::size_t f = 0; f < m_compiles.size(); ++f)
-            for (std::size_t c = 0; c < m_compiles[f].checks.size(); ++c)
+            for (std::size_t c = 0; m_compiles[f].compiled && c < m_compiles[f].checks.size(); ++c)
                 jobs.push_back({f, c});
         std::vector<CheckResult> results(jobs.size());
+        auto checkOf = [&](std::size_t i) -> const vrk::CheckItem& {
+            return m_compiles[jobs[i].file].file.checks[jobs[i].check];
+        };
         runInOrder(
             jobs.size(), m_options.jobs.value_or(defaultWorkers()),
             [&](std::size_t i) {
-                const vrk::TestCompile& compile = m_compiles[jobs[i].file];
-                const vrk::CheckItem& check = compile.file.checks[jobs[i].check];
-                results[i] = runCheck(check, compile.checks[jobs[i].check], m_settings,
-                                      checkProgramName(m_files[jobs[i].file].name, check));
+                results[i] = runCheck(checkOf(i), m_compiles[jobs[i].file].checks[jobs[i].check], m_settings,
+                                      checkProgramName(m_files[jobs[i].file].name, checkOf(i)));
             },
             [&](std::size_t i) {
                 announceFilesUpTo(jobs[i].file);
-                report(jobs[i].file,
-                       CheckRecord{&m_compiles[jobs[i].file].file.checks[jobs[i].check], std::move(results[i])});
-            });
+                report(jobs[i].file, CheckRecord{&checkOf(i), std::move(results[i])});
+            },
+            {[&](std::size_t i) { return checkMemory(checkOf(i), m_settings); }, m_settings.memoryBytes});
         announceFilesUpTo(m_files.size());
     }
 
@@ -136,7 +135,8 @@ int runCheckCommand(const CliOptions& options) {
     // A stop signal ends the checks at once, with their temporary folders.
     StopSignals signals;
     signals.setEndsAtOnce(true);
-    return CheckCommand(options).run();
+    // Results that could not be written are a report that could not be.
+    return statusAfterStandardOutput(CheckCommand(options).run(), kNotRun);
 }
 
 }  // namespace qel

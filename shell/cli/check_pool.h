@@ -7,6 +7,7 @@
 // anyway ends only itself.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace qel {
@@ -14,7 +15,15 @@ namespace qel {
 // One worker for each core the machine has.
 unsigned defaultWorkers();
 
+// What each job may take of something there is only so much of (memory):
+// jobs run at once only while what they may take together stays within
+// `capacity`, and a job that may take more than that runs alone.
+struct JobWeights {
+    std::function<std::uint64_t(std::size_t)> weight;  // none: every job runs when a worker is free
+    std::uint64_t capacity = 0;
+};
+
 void runInOrder(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& job,
-                const std::function<void(std::size_t)>& done);
+                const std::function<void(std::size_t)>& done, const JobWeights& weights = {});
 
 }  // namespace qel

@@ -333,8 +333,8 @@ std::string cliUsage() {
         "\nExit status: 0 normal end, 1 not compiled or loaded (or the window could not\n"
         "start; with --check or --grade: a test file that does not compile), 2 bad\n"
         "command line, 3 run broken off (step limit, stop, SIGINT, SIGTERM or SIGHUP,\n"
-        "object budget, failure), 4 finished, but the output file could not be\n"
-        "written, 5 a check that did not pass.\n";
+        "object budget, failure), 4 finished, but the output file (or standard\n"
+        "output) could not be written, 5 a check that did not pass.\n";
     return text;
 }
 

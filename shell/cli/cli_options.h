@@ -87,7 +87,7 @@ inline constexpr int kRunFinished = 0;
 inline constexpr int kNotRun = 1;  // not compiled, not loaded, or the window could not start
 inline constexpr int kUsageError = 2;
 inline constexpr int kRunBrokenOff = 3;          // step limit, stop (also SIGINT, SIGTERM or SIGHUP), budget, failure
-inline constexpr int kOutputFileNotWritten = 4;  // finished, but the output file could not be written
+inline constexpr int kOutputFileNotWritten = 4;  // finished, but the output file (or standard output) could not be written
 // --check and --grade: a check did not pass.
 inline constexpr int kChecksFailed = 5;
 

@@ -19,6 +19,7 @@
 #include "shell/cli/repl.h"
 #include "shell/cli/run_settings.h"
 #include "shell/cli/standard_input.h"
+#include "shell/cli/standard_output.h"
 #include "shell/cli/stdout_console.h"
 #include "shell/cli/stop_signals.h"
 
@@ -93,14 +94,17 @@ bool compile(const std::string& source, const CliOptions& options, StopSignals& 
         std::fprintf(stderr, "qel: cannot compile %s: %s\n", source.c_str(), command.notFound.c_str());
         return false;
     }
-    ChildProcess::StartResult started = ChildProcess::start(command.program, command.arguments);
+    ChildProcess::StartResult started;
+    stopSignals.startCompiler([&] {
+        started = ChildProcess::start(command.program, command.arguments);
+        return started.process ? started.process->pid() : -1;
+    });
     if (!started.process) {
         std::fprintf(stderr, "Error 4712 (could not start vrk) %s: %s\n", command.text().c_str(),
                      std::strerror(started.error));
         return false;
     }
     ChildProcess& vrk = *started.process;
-    stopSignals.setCompiler(vrk.pid());
     std::string text;
     for (;;) {
         vrk.waitForEvent(-1);
@@ -164,11 +168,12 @@ int execute(const std::string& vrkPath, const CliOptions& options, bool privateP
     thread->wait();
     stopSignals.attach(nullptr);
     host.stdoutConsole().finish();
-    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty()) {
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    return exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed());
+    if (const std::string line = host.valueLine(interpreter.outcome()); !line.empty())
+        writeStandardOutput(line);
+    // Results that could not reach standard output are lost as those of a
+    // failed output file are.
+    return statusAfterStandardOutput(exitStatusOf(interpreter.outcome(), host.stdoutConsole().outputFileFailed()),
+                                     kOutputFileNotWritten);
 }
 
 // The program on standard input; nothing after a message when it cannot be

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace qel {
@@ -70,7 +71,11 @@ private:
             if (!text)
                 return false;
             m_testsText = std::move(*text);
-            m_table.checks = vrk::scanTestFile(m_testsText, name, diagnostics).checks;
+            const vrk::TestFile file = vrk::scanTestFile(m_testsText, name, diagnostics);
+            // Syntax is the test file's own; what its names stand for may
+            // come from each submission.
+            vrk::parseTestFile(file, name, diagnostics);
+            m_table.checks = file.checks;
         } catch (const vrk::TooManyErrors&) {
         }
         if (diagnostics.errorCount() > 0) {
@@ -110,10 +115,20 @@ private:
         vrk::TestCompile compile =
             vrk::compileTestFile({tests, placedAt, m_testsText}, compileOptionsFor(placedAt, m_options),
                                  compilerStandardDirs(), diagnostics);
-        for (std::string& line : vrk::errorLines(messages, m_form))
-            row.messages.push_back(std::move(line));
-        row.compiled = compile.compiled;
+        row.compiled = compile.definitionsCompiled;
+        if (!row.compiled)
+            row.messages = vrk::errorLines(messages, m_form);
         return compile;
+    }
+
+    // A check that does not compile with this submission (it uses a
+    // definition the submission lacks, say) fails alone.
+    std::optional<std::string> compileFailure(const vrk::TestCompile& compile, std::size_t check) const {
+        if (check >= compile.checks.size())
+            return "the check was not compiled: the compile stopped at its limit of errors";
+        if (const std::optional<vrk::Message>& error = compile.checks[check].error)
+            return "the check does not compile: " + vrk::errorLines({*error}, m_form).front();
+        return std::nullopt;
     }
 
     void runChecks(const std::vector<vrk::TestCompile>& compiles) {
@@ -125,26 +140,31 @@ private:
         for (std::size_t r = 0; r < m_table.rows.size(); ++r) {
             SubmissionRow& row = m_table.rows[r];
             row.results.resize(m_table.checks.size());
-            if (!row.compiled || compiles[r].checks.size() != m_table.checks.size()) {
-                row.compiled = false;
+            if (!row.compiled) {
                 for (CheckResult& result : row.results)
                     result.detail = "the submission does not compile: " +
                                     (row.messages.empty() ? std::string("no message") : row.messages.front());
                 continue;
             }
-            for (std::size_t c = 0; c < m_table.checks.size(); ++c)
-                jobs.push_back({r, c});
+            for (std::size_t c = 0; c < m_table.checks.size(); ++c) {
+                if (std::optional<std::string> failure = compileFailure(compiles[r], c))
+                    row.results[c].detail = std::move(*failure);
+                else
+                    jobs.push_back({r, c});
+            }
         }
+        auto checkOf = [&](std::size_t i) -> const vrk::CheckItem& {
+            return compiles[jobs[i].row].file.checks[jobs[i].check];
+        };
         runInOrder(
             jobs.size(), m_workers,
             [&](std::size_t i) {
-                const vrk::TestCompile& compile = compiles[jobs[i].row];
-                const vrk::CheckItem& check = compile.file.checks[jobs[i].check];
                 m_table.rows[jobs[i].row].results[jobs[i].check] =
-                    runCheck(check, compile.checks[jobs[i].check], m_settings,
-                             checkProgramName(m_table.testsName, check));
+                    runCheck(checkOf(i), compiles[jobs[i].row].checks[jobs[i].check], m_settings,
+                             checkProgramName(m_table.testsName, checkOf(i)));
             },
-            [](std::size_t) {});
+            [](std::size_t) {},
+            {[&](std::size_t i) { return checkMemory(checkOf(i), m_settings); }, m_settings.memoryBytes});
     }
 
     // Into OUTPUT.csv and OUTPUT.html, making the folder they go in when it

@@ -91,8 +91,11 @@ std::string failures(const GradeTable& table, std::size_t r) {
         std::string transcript;
         for (const std::string& line : result.transcript)
             transcript += line + "\n";
-        html += "<div id=\"" + cellAnchor(r, c) + "\"><p>" + markupEscaped(checkLine(table.checks[c], result)) +
-                "</p>\n<pre>" + markupEscaped(transcript) + "</pre></div>\n";
+        html +=
+            "<div id=\"" + cellAnchor(r, c) + "\"><p>" + markupEscaped(checkLine(table.checks[c], result)) + "</p>\n";
+        if (!transcript.empty())  // a check that did not compile has no run
+            html += "<pre>" + markupEscaped(transcript) + "</pre>";
+        html += "</div>\n";
     }
     return html;
 }

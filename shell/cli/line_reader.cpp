@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/line_reader.h"
 
+#include "compiler/includes.h"
+#include "shell/cli/history_file.h"
+
 #include <readline/history.h>
 #include <readline/readline.h>
 #include <sys/select.h>
@@ -11,9 +14,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <iostream>
 
 namespace qel {
 namespace {
@@ -71,17 +75,12 @@ private:
 // signal handlers only set flags and the work is done outside them.
 class TerminalReader final : public LineReader {
 public:
-    explicit TerminalReader(std::string historyFile) : m_history(std::move(historyFile)) {
+    explicit TerminalReader(std::string historyFile) {
         rl_catch_signals = 0;
         rl_catch_sigwinch = 0;  // the wait below answers a resize itself
         using_history();
         stifle_history(kHistoryLines);
-        if (!m_history.empty() && prepareHistoryFile())
-            read_history(m_history.c_str());
-    }
-    ~TerminalReader() override {
-        if (m_historyUsable)
-            history_truncate_file(m_history.c_str(), kHistoryLines);
+        m_history.emplace(std::move(historyFile), kHistoryLines);
     }
 
     bool interactive() const override { return true; }
@@ -189,46 +188,82 @@ private:
         rl_redisplay();
     }
 
-    bool prepareHistoryFile() {
-        std::error_code error;
-        const std::filesystem::path path(m_history);
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (!std::filesystem::exists(path, error)) {
-            if (FILE* created = std::fopen(m_history.c_str(), "a")) {
-                std::fclose(created);
-                ::chmod(m_history.c_str(), 0600);
-            }
-        }
-        m_historyUsable = ::access(m_history.c_str(), R_OK | W_OK) == 0;
-        return m_historyUsable;
-    }
-
     void remember(const std::string& line) {
         const HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
         if (last && line == last->line)
             return;  // the same line again is kept once
         add_history(line.c_str());
-        if (m_historyUsable)
-            append_history(1, m_history.c_str());
+        m_history->appendNewest();
     }
 
     static inline std::optional<std::string> s_line;
     static inline bool s_done = false;
-    std::string m_history;
-    bool m_historyUsable = false;
+    std::optional<HistoryFile> m_history;
 };
 
+// Reads standard input in large pieces and hands out its lines; a line may
+// be as long as a program, no longer, so that endless input without a line
+// end (/dev/zero) ends with a message instead of filling memory.
 class PlainReader final : public LineReader {
 public:
+    explicit PlainReader(int fd, std::size_t maxLine) : m_fd(fd), m_maxLine(maxLine) {}
+
     bool interactive() const override { return false; }
+    std::string problem() const override { return m_problem; }
+
     std::optional<std::string> next(const std::string&) override {
-        std::string line;
-        if (!std::getline(std::cin, line))
-            return std::nullopt;
+        for (;;) {
+            if (const std::size_t end = m_buffer.find('\n', m_scanned); end != std::string::npos)
+                return takeLine(end, end + 1);
+            m_scanned = m_buffer.size();
+            if (m_buffer.size() - m_start > m_maxLine) {
+                m_problem = "a line of standard input holds more than " + std::to_string(m_maxLine >> 20) +
+                            " MB, the most a program may have";
+                return std::nullopt;
+            }
+            if (m_ended)
+                return m_start < m_buffer.size() ? takeLine(m_buffer.size(), m_buffer.size()) : std::nullopt;
+            if (!readMore())
+                return std::nullopt;
+        }
+    }
+
+private:
+    std::optional<std::string> takeLine(std::size_t end, std::size_t next) {
+        std::string line = m_buffer.substr(m_start, end - m_start);
+        m_start = m_scanned = next;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return line;
     }
+
+    // False with the problem set when standard input cannot be read.
+    bool readMore() {
+        m_buffer.erase(0, m_start);
+        m_scanned -= m_start;
+        m_start = 0;
+        constexpr std::size_t kPiece = 1 << 16;
+        const std::size_t filled = m_buffer.size();
+        m_buffer.resize(filled + kPiece);
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, m_buffer.data() + filled, kPiece)) < 0 && errno == EINTR) {
+        }
+        m_buffer.resize(filled + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0) {
+            m_problem = std::string("cannot read standard input: ") + std::strerror(errno);
+            return false;
+        }
+        m_ended = got == 0;
+        return true;
+    }
+
+    const int m_fd;
+    const std::size_t m_maxLine;
+    std::string m_buffer;
+    std::size_t m_start = 0;    // where the next line begins
+    std::size_t m_scanned = 0;  // how far no line end was found
+    bool m_ended = false;
+    std::string m_problem;
 };
 
 }  // namespace
@@ -236,7 +271,7 @@ public:
 std::unique_ptr<LineReader> LineReader::forStandardInput(const std::string& historyFile) {
     if (::isatty(STDIN_FILENO))
         return std::make_unique<TerminalReader>(historyFile);
-    return std::make_unique<PlainReader>();
+    return std::make_unique<PlainReader>(STDIN_FILENO, vrk::kMaxSourceBytes);
 }
 
 std::string defaultHistoryFile() {

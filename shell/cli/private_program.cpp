@@ -29,7 +29,8 @@ std::optional<std::string> writeCompiled(const vrk::MemoryCompile& result, const
         return std::nullopt;
     std::string path = folder.Write(name, result.compiled);
     if (path.empty()) {
-        std::fprintf(stderr, "qel: cannot write the compiled program into a temporary folder\n");
+        std::fprintf(stderr, "qel: cannot write the compiled program into a temporary folder: %s\n",
+                     folder.Error().c_str());
         return std::nullopt;
     }
     return path;
@@ -65,7 +66,7 @@ std::optional<std::string> compileStandardInput(std::string text, const PrivateC
     if (isCompiledProgram(text)) {
         std::string path = folder.Write("stdin.vrk", text);
         if (path.empty())
-            std::fprintf(stderr, "qel: cannot write the program into a temporary folder\n");
+            std::fprintf(stderr, "qel: cannot write the program into a temporary folder: %s\n", folder.Error().c_str());
         return path.empty() ? std::nullopt : std::optional(path);
     }
     const vrk::MemoryCompile result =

@@ -62,6 +62,15 @@ std::vector<std::string> declarationNames(const std::string& vrkPath) {
     return names;
 }
 
+// What the compile and run of one line need.  The signals are taken before
+// the private folder is made and given back after it is gone, so that a
+// signal at any moment leaves no folder behind.  Only Ctrl+C stops a term:
+// SIGTERM and SIGHUP end the session at once.
+struct LineScope {
+    StopSignals signals{StopSignals::Stops::OnInterruptOnly};
+    PrivateRunFolder folder;
+};
+
 class Repl {
 public:
     explicit Repl(const CliOptions& options) : m_options(options) {
@@ -88,7 +97,12 @@ public:
         }
         while (std::optional<std::string> line = input->next(kPrompt))
             if (!handle(trimmed(*line)))
-                break;
+                return kRunFinished;
+        if (const std::string problem = input->problem(); !problem.empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "qel: %s\n", problem.c_str());
+            return kNotRun;
+        }
         return kRunFinished;
     }
 
@@ -191,8 +205,8 @@ private:
     void define(const std::string& line) {
         const std::string name = definedName(line);
         TypedDefinitions typed = withDefinition(m_typed, name, line);
-        PrivateRunFolder folder;
-        if (!compile(name.empty() ? "~x. x" : name, m_files, typed, folder))
+        LineScope scope;
+        if (!compile(name.empty() ? "~x. x" : name, m_files, typed, scope.folder))
             return;
         m_typed = std::move(typed);
     }
@@ -209,16 +223,16 @@ private:
     bool addFile(const std::string& file) {
         std::vector<std::string> files = m_files;
         files.push_back(file);
-        PrivateRunFolder folder;
-        if (!compile("~x. x", files, m_typed, folder))
+        LineScope scope;
+        if (!compile("~x. x", files, m_typed, scope.folder))
             return false;
         m_files = std::move(files);
         return true;
     }
 
     void listDefinitions() {
-        PrivateRunFolder folder;
-        const std::optional<std::string> compiled = compile("~x. x", m_files, m_typed, folder);
+        LineScope scope;
+        const std::optional<std::string> compiled = compile("~x. x", m_files, m_typed, scope.folder);
         if (!compiled)
             return;
         std::string line;
@@ -247,10 +261,9 @@ private:
     }
 
     void evaluate(const std::string& term) {
-        StopSignals stopSignals;  // a Ctrl+C from here on stops this term
-        PrivateRunFolder folder;
-        if (const std::optional<std::string> path = compile(term, m_files, m_typed, folder))
-            runCompiledProgram(*path, runOptions(), stopSignals);
+        LineScope scope;  // a Ctrl+C from here on stops this term
+        if (const std::optional<std::string> path = compile(term, m_files, m_typed, scope.folder))
+            runCompiledProgram(*path, runOptions(), scope.signals);
         std::fflush(stdout);
     }
 

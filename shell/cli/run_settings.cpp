@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/run_settings.h"
 
+#include "platform/free_memory.h"
 #include "platform/settings_reader.h"
 #include "runs/memory_compile.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace qel {
 
@@ -38,9 +42,18 @@ vrk::Options compileOptionsFor(const std::string& source, const CliOptions& opti
     return compile;
 }
 
+// Three quarters of the memory still available, and at least 1 GB: what
+// the checks that run at once may take together, so that a run that grows
+// to its object budget never takes the system's last memory.
+std::uint64_t memoryForChecks() {
+    constexpr std::uint64_t kLeast = std::uint64_t{1} << 30;
+    return std::max(availableMemoryBytes().value_or(0) / 4 * 3, kLeast);
+}
+
 CheckSettings checkSettingsFor(const CliOptions& options) {
     CheckSettings settings;
     settings.run = runOptionsFor(options);
+    settings.memoryBytes = memoryForChecks();
     if (options.timeLimit)
         settings.timeLimit = std::chrono::seconds(*options.timeLimit);
     return settings;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/cli/stdout_console.h"
 
+#include "shell/cli/standard_output.h"
+
 #include "console/console_text.h"
 #include "engine/interpreter.h"
 #include "engine/printing.h"
@@ -95,13 +97,6 @@ void StdoutConsole::emitLine(const std::string& line, bool showsTerm) {
     }
 }
 
-void StdoutConsole::toStdout(std::string_view text) {
-    if (!m_stdoutOpen)
-        return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    // A reader that has gone (EPIPE) stays gone: stop trying.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        m_stdoutOpen = false;
-}
+void StdoutConsole::toStdout(std::string_view text) { writeStandardOutput(text); }
 
 }  // namespace qel

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard output standing in for the workspace's console, with the run's
-// output file.  A closed standard output (a pipe whose reader has gone) does
-// not end the run: what follows still reaches the output file.
+// output file.  A standard output that cannot be written (a pipe whose
+// reader has gone, a full disk) does not end the run: what follows still
+// reaches the output file (see standard_output.h).
 
 #include "console/output_file.h"
 #include "engine/run_host.h"
@@ -45,7 +46,6 @@ private:
     const std::string m_statisticsStart;
     std::mutex m_lock;
     OutputFile m_file;
-    bool m_stdoutOpen = true;
     bool m_outputFileFailed = false;
     std::string m_line;  // quiet mode: the line being written
     bool m_lineShowsTerm = false;

@@ -25,7 +25,9 @@ constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::initializer_list<int> kEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
                                                        SIGPROF, SIGXCPU, SIGIO,   SIGSTKFLT, SIGPWR};
 
-bool isStopSignal(int signal) {
+bool isStopSignal(int signal, StopSignals::Stops stops) {
+    if (stops == StopSignals::Stops::OnInterruptOnly)
+        return signal == SIGINT;
     for (const int s : kStopSignals)
         if (s == signal)
             return true;
@@ -91,7 +93,7 @@ void endCompiler(int compiler) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(Stops stops) : m_stops(stops) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -131,18 +133,26 @@ StopSignals::~StopSignals() {
 void StopSignals::attach(CInterpreter* run) {
     const std::lock_guard guard(m_lock);
     m_run = run;
-    if (m_run && m_stopped)
+    if (m_run && m_stopSignal != 0)
         m_run->requestStop();
 }
 
 void StopSignals::setEndsAtOnce(bool atOnce) {
-    const std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
     m_endsAtOnce = atOnce;
+    // A stop that came just before has nothing to stop either.
+    if (atOnce && m_stopSignal != 0)
+        endAtOnce(m_stopSignal);
 }
 
 void StopSignals::setCompiler(pid_t compiler) {
     const std::lock_guard guard(m_lock);
     m_compiler = compiler;
+}
+
+void StopSignals::startCompiler(const std::function<pid_t()>& start) {
+    const std::lock_guard guard(m_lock);
+    m_compiler = start();
 }
 
 void StopSignals::watch() {
@@ -159,25 +169,21 @@ void StopSignals::watch() {
 }
 
 void StopSignals::take(int signal) {
-    int compiler = -1;
-    {
-        const std::lock_guard guard(m_lock);
-        if (isStopSignal(signal) && !m_stopped && !m_endsAtOnce) {
-            m_stopped = true;
-            if (m_run)
-                m_run->requestStop();
-            return;
-        }
-        // Taken under the lock: the compiler's thread lets go of the pid
-        // before it reaps the process, so the pid is never another's.
-        if (m_compiler > 0)
-            compiler = openProcess(m_compiler);
+    std::unique_lock guard(m_lock);
+    if (isStopSignal(signal, m_stops) && m_stopSignal == 0 && !m_endsAtOnce) {
+        m_stopSignal = signal;
+        if (m_run)
+            m_run->requestStop();
+        return;
     }
-    endAtOnce(signal, compiler);
+    endAtOnce(signal);
 }
 
-void StopSignals::endAtOnce(int signal, int compiler) {
-    endCompiler(compiler);
+void StopSignals::endAtOnce(int signal) {
+    // The lock stays taken to the end: no compiler starts any more, and as
+    // the compiler's thread lets go of the pid before it reaps the process,
+    // the pid is never another's.
+    endCompiler(m_compiler > 0 ? openProcess(m_compiler) : -1);
     files::removeTemporaries();
     // The process ends as the signal ends it, so that a shell sees which one
     // (SIGINT: status 130).

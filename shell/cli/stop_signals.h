@@ -13,6 +13,8 @@
 //   that signal does, after ending a compiler that runs and removing every
 //   temporary file and folder: the output file is the one from before the
 //   run (or already the complete new one).
+// A prompt, which goes on after a stopped term, takes only SIGINT as the
+// Stop command: SIGTERM and SIGHUP end it at once, like the other signals.
 // SIGPIPE is ignored for as long as the object lives, so that a closed
 // standard output shows up as a failed write instead of ending the program;
 // a SIGHUP that was ignored when the program started (nohup) stays ignored.
@@ -22,6 +24,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,7 +34,9 @@ class CInterpreter;
 
 class StopSignals final {
 public:
-    StopSignals();
+    enum class Stops { OnInterruptTerminateHangup, OnInterruptOnly };
+
+    explicit StopSignals(Stops stops = Stops::OnInterruptTerminateHangup);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -40,20 +45,27 @@ public:
     // came before.
     void attach(CInterpreter* run);
     // While true, a stop signal ends the program at once (nothing to stop
-    // yet, and a read that may wait for ever).
+    // yet, and a read that may wait for ever); one that came before ends it
+    // now.
     void setEndsAtOnce(bool atOnce);
     // The compiler running now, or -1 (before its process is reaped): a
     // program that ends at once ends it first (SIGTERM, which makes it
     // remove its own temporary file; SIGKILL when it does not end soon) and
     // waits for it.
     void setCompiler(pid_t compiler);
+    // Runs `start`, which starts the compiler and answers its pid (-1: it
+    // did not start), and records the pid, holding the signals back until
+    // then: a program that ends at once never leaves a compiler that has
+    // just started running, and none starts once the program is ending.
+    void startCompiler(const std::function<pid_t()>& start);
 
 private:
     void watch();
     void take(int signal);
-    // `compiler`: a descriptor of the compiler's process, or -1.
-    [[noreturn]] static void endAtOnce(int signal, int compiler);
+    // Called with m_lock held, which it never lets go.
+    [[noreturn]] void endAtOnce(int signal);
 
+    const Stops m_stops;
     sigset_t m_oldMask{};
     struct sigaction m_oldPipe {};
     int m_signals = -1;  // signalfd of the blocked signals
@@ -62,7 +74,7 @@ private:
 
     std::mutex m_lock;
     CInterpreter* m_run = nullptr;
-    bool m_stopped = false;
+    int m_stopSignal = 0;  // the first stop signal taken; 0: none yet
     bool m_endsAtOnce = false;
     pid_t m_compiler = -1;
 };

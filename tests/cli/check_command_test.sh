@@ -106,6 +106,17 @@ check "a broken file is a test case in error" grep -q "<error message=\"'broken.
 "$qel" --check good.lct --report junit "$work/no/such/folder/r.xml" >/dev/null 2>err.txt; status=$?
 check "an unwritable report exits 1" test $status -eq 1
 check "an unwritable report is named" grep -q 'cannot write the report' err.txt
+echo "an earlier report" >kept.xml; chmod a-w kept.xml
+"$qel" --check good.lct --report junit kept.xml >/dev/null 2>err.txt; status=$?
+check "a read-only report exits 1 (not $status) and stays as it was" \
+  bash -c "test $status -eq 1 && test \"\$(cat kept.xml)\" = 'an earlier report'"
+"$qel" --check good.lct >/dev/full 2>err.txt; status=$?
+check "checks whose results cannot be written exit 1 (not $status)" test $status -eq 1
+check "checks whose results cannot be written say so" \
+  grep -qx 'qel: cannot write standard output: No space left on device' err.txt
+(ulimit -f 0; "$qel" --check good.lct 2>&1) | cat >out.txt
+check "a check that cannot be written into a temporary folder says why" \
+  grep -q 'the compiled check cannot be written into a temporary folder: File too large' out.txt
 
 # TAP, read by prove (perl's TAP harness).
 "$qel" --check good.lct mixed.lct --report tap >out.tap 2>/dev/null

@@ -120,6 +120,15 @@ check "a closed pipe does not end the run (same status as without it)" test "$st
 check "head got the first line" grep -q '^Lambda Calculus' "$work/head.txt"
 check "a closed pipe leaves a complete .lco" \
   test "$(last_line "$work/omega.lco")" = "omega.vrk - maximum 3000 step(s) reached - break"
+# A standard output that takes nothing (a full disk) loses the result: the
+# run says so and does not exit 0; one broken off keeps 3.
+for run in "3 --execute $work/omega.vrk --max-steps 3" "4 --eval _K --decode" "4 --eval _K --quiet"; do
+  read -r want arguments <<<"$run"
+  "$qel" $arguments >/dev/full 2>"$work/err.txt"; status=$?
+  check "qel $arguments into /dev/full exits $want (not $status)" test $status -eq "$want"
+  check "qel $arguments into /dev/full says so" \
+    grep -qx 'qel: cannot write standard output: No space left on device' "$work/err.txt"
+done
 
 # --- qel loads no Qt library and none of the window system -------------------
 needed="$(readelf -d "$qel" | grep NEEDED)"

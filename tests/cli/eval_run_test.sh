@@ -98,5 +98,16 @@ term="$(printf '(~x. x) %.0s' $(seq 100))_i"
 check "--eval with a long text under a file size limit exits 0 (not $status)" test $status -eq 0
 check "--eval tries no output file" bash -c "! grep -q \"Can't write the output file\" '$work/out.txt'"
 
+# A temporary folder that cannot be made, or cannot take the compiled
+# program: the message says why.
+printf 'not a folder' >"$work/plain"
+for run in "Not a directory:env TMPDIR=$work/plain" "File too large:ulimit -f 0;"; do
+  reason="${run%%:*}"; setup="${run#*:}"
+  (eval "$setup" '"$qel" --eval "_K a b" 2>&1') | cat >"$work/out.txt"; status=${PIPESTATUS[0]}
+  check "--eval without a temporary folder for it exits 1 (not $status)" test $status -eq 1
+  check "--eval without a temporary folder says why ($reason)" \
+    grep -qx "qel: cannot write the compiled program into a temporary folder: $reason" "$work/out.txt"
+done
+
 echo "$passed passed, $failures failed"
 test $failures -eq 0

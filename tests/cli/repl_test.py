@@ -10,6 +10,7 @@ definitions; with input that is no terminal, line by line and no prompt.
 import fcntl
 import os
 import pty
+import resource
 import select
 import signal
 import struct
@@ -26,9 +27,11 @@ PROMPT = b"qel> "
 class Terminal:
     """qel --repl on a pseudo-terminal; `expect` reads until a text appears."""
 
-    def __init__(self, env, *args):
+    def __init__(self, env, *args, file_limit=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            if file_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
             os.execve(QEL, [QEL, "--repl", *args], env)
         self.seen = b""
 
@@ -213,6 +216,61 @@ class ReplTest(unittest.TestCase):
         self.assertIn("maximum 1 step(s) reached - break", run.stdout.decode())
         self.assertFalse(os.path.exists(self.history), "no history without a terminal")
         self.assertIn(b":steps takes an unsigned decimal number up to 18446744073709551615", run.stderr)
+
+    def test_a_history_that_cannot_be_written_stays_whole(self):
+        os.makedirs(os.path.dirname(self.history))
+        old = "".join("old line %d\n" % i for i in range(1, 1201))
+        with open(self.history, "w") as f:
+            f.write(old)
+        os.chmod(self.history, 0o600)
+        # Past a size limit below the file's size: said once, nothing cut.
+        t = Terminal(self.env, file_limit=4096)
+        seen = t.expect(PROMPT)
+        for line in (b":help\r", b":defs\r"):
+            t.send(line)
+            seen += t.expect(PROMPT)
+        self.assertEqual(t.close(), 0)
+        self.assertEqual(seen.count(b"qel: cannot write the history " + self.history.encode() + b": File too large"),
+                         1, seen)
+        with open(self.history) as f:
+            self.assertEqual(f.read(), old)
+        # Without the limit the history is cut to its last lines as a whole
+        # new file, as private as the old one.
+        t = Terminal(self.env)
+        t.expect(PROMPT)
+        self.assertEqual(t.close(), 0)
+        with open(self.history) as f:
+            lines = f.read().splitlines()
+        self.assertEqual((len(lines), lines[0], lines[-1]), (1000, "old line 202", ":quit"))
+        self.assertEqual(os.stat(self.history).st_mode & 0o777, 0o600)
+
+    def test_endless_input_without_a_line_end_is_bounded(self):
+        with open("/dev/zero", "rb") as zeros:
+            run = subprocess.run([QEL, "--repl"], stdin=zeros, capture_output=True, env=self.env, timeout=120)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr.decode(),
+                         "qel: a line of standard input holds more than 256 MB, the most a program may have\n")
+
+    def test_ending_signals_leave_no_temporary_folder(self):
+        # A file of many definitions keeps each :load compiling for a while;
+        # the signal comes once the compile's private folder is there.
+        library = os.path.join(self.work.name, "many.lcl")
+        with open(library, "w") as f:
+            f.write("define _d0 = ~x. x\n")
+            f.writelines("define _d%d = ~x. x _d%d\n" % (i, i - 1) for i in range(1, 20000))
+        scratch = os.path.join(self.work.name, "tmp")
+        os.mkdir(scratch)
+        for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1):
+            repl = subprocess.Popen([QEL, "--repl"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                    env=dict(self.env, TMPDIR=scratch))
+            repl.stdin.write((":load %s\n" % library).encode() * 100)
+            repl.stdin.flush()
+            while not os.listdir(scratch) and repl.poll() is None:
+                pass
+            repl.send_signal(signal_number)
+            self.assertEqual(repl.wait(timeout=120), -signal_number)
+            self.assertEqual(os.listdir(scratch), [], signal.Signals(signal_number).name)
+            repl.stdin.close()
 
 
 if __name__ == "__main__":

@@ -240,11 +240,14 @@ TEST(CommandLine, AnInterruptedCompileLeavesNoTemporaryFile) {
     ScratchFolder folder;
     const std::string source = folder.write("p.lcp", "program ~x. x\n");
     const std::string held = (folder.root() / "held").string();
-    for (int signal : {SIGTERM, SIGINT}) {
+    // Every signal that ends a program by default and that a user, a
+    // supervising program or a closed pipe sends.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE}) {
+        SCOPED_TRACE(signal);
         // The compile is held just before its output goes into place (see
         // hold_rename.cpp) and ended there; the FIFO is gone by the listing.
         // A sanitizer runtime need not come first when the holder is preloaded.
-        std::string command = "f=" + quoted(held) + "; mkfifo \"$f\" && exec 3<>\"$f\"; QEL_HOLD_RENAME=\"$f\" " +
+        std::string command = "ulimit -c 0; f=" + quoted(held) + "; mkfifo \"$f\" && exec 3<>\"$f\"; QEL_HOLD_RENAME=\"$f\" " +
                               "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
                               HOLD_RENAME_LIBRARY "' '" VRK_TEST_EXECUTABLE "' " + quoted(source) +
                               " >/dev/null & pid=$!; timeout 120 head -n 1 <&3 >/dev/null; rm -f \"$f\"; kill -" +

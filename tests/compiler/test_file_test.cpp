@@ -105,10 +105,9 @@ TEST(TestFile, KeepsTheDefinitionsInPlace) {
     ASSERT_EQ(s.file.checks.size(), 2u);
     const std::string term = onlySpan(text, s.file.checks[0].term);
     const std::size_t at = text.find("_a = _b");
-    EXPECT_EQ(term.size(), text.size());
+    EXPECT_EQ(term.size(), at + 2);  // the text ends with the term
     EXPECT_EQ(term.find_first_not_of(" \n"), at);
-    EXPECT_EQ(term.find_last_not_of(" \n"), at + 1);
-    EXPECT_EQ(std::count(term.begin(), term.end(), '\n'), 4);
+    EXPECT_EQ(std::count(term.begin(), term.end(), '\n'), 1);
 }
 
 TEST(TestFile, ReportsBrokenChecksWhereTheyAre) {
@@ -125,6 +124,8 @@ TEST(TestFile, ReportsBrokenChecksWhereTheyAre) {
         {"check [objects 4294967296] _I = _I", "'t.lct' (1,16): error: the number 4294967296 is too large for objects"},
         {"check [normal, applicative] _I = _I",
          "'t.lct' (1,16): error: more than one strategy for the check: applicative"},
+        {"check [steps 10, normal, steps 20] _I = _I", "'t.lct' (1,26): error: more than one step limit for the check"},
+        {"check [objects 10, objects 10] _I = _I", "'t.lct' (1,20): error: more than one object budget for the check"},
         {"check [normal _I = _I",
          "'t.lct' (1,15): error: expected ',' or ']' after an option of the check, found '_I'"},
         {"check [normal", "'t.lct' (1,7): error: missing ']' after the options of the check"},
@@ -260,14 +261,64 @@ TEST(TestCompile, MessagesNameTheTestFileAtTheirPlace) {
                                          "include \"std.lcl\"\n"
                                          "check [normal]   _mul _2 _missing\n   = _b\n"
                                          "check _I (~x. x == 1\n"
-                                         "check free == 1\n");
+                                         "check free == 1\n"
+                                         "check ~x y. == 1\n"
+                                         "check _I = (~x.\n\n"
+                                         "check _I = _I\n");
     EXPECT_EQ(checks.messages, (std::vector<std::string>{
                                    "'t.lct' (2,26): error: unknown definition _missing",
                                    "'t.lct' (3,6): error: unknown definition _b",
                                    "'t.lct' (4,10): error: unbalanced parenthesis: '(' is not closed before the end "
-                                   "of the file",
+                                   "of the check",
                                    "'t.lct' (5,7): warning: free variable free (bound by no lambda)",
+                                   // Found where the check's term ends, not at the end of the file.
+                                   "'t.lct' (6,12): error: missing body of the lambda, found the end of the check",
+                                   "'t.lct' (7,16): error: missing body of the lambda, found the end of the check",
                                }));
+    // The definitions compiled, so each check keeps its own first error.
+    EXPECT_FALSE(checks.compile.compiled);
+    EXPECT_TRUE(checks.compile.definitionsCompiled);
+    ASSERT_EQ(checks.compile.checks.size(), 6u);
+    std::vector<std::string> errors;
+    for (const CompiledCheck& check : checks.compile.checks)
+        errors.push_back(check.error ? std::to_string(check.error->pos.line) + ": " + check.error->text : "");
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "2: unknown definition _missing",
+                          "4: unbalanced parenthesis: '(' is not closed before the end of the check",
+                          "",
+                          "6: missing body of the lambda, found the end of the check",
+                          "7: missing body of the lambda, found the end of the check",
+                          "",
+                      }));
+    EXPECT_TRUE(checks.compile.checks[0].term.empty());
+    EXPECT_FALSE(checks.compile.checks[5].term.empty());
+}
+
+// The test file's syntax, which is its own whatever a submission defines:
+// names are not looked up and includes not read.
+TEST(TestCompile, ParsingAloneFindsTheMistakesOfTheTestFileItself) {
+    struct Case {
+        std::string source;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"include \"answers.lcl\"\ndefine _a = _b\ncheck _nosuch _1 == 1\ncheck _a = _c\n", ""},
+        {"check (_f == 1",
+         "'t.lct' (1,7): error: unbalanced parenthesis: '(' is not closed before the end of the check\n"},
+        {"check _f = ~x.\ncheck _g == 1",
+         "'t.lct' (1,15): error: missing body of the lambda, found the end of the check\n"},
+        {"check \"x\" == 1", "'t.lct' (1,7): error: unexpected the file name \"x\" in a term\n"},
+        {"define _h = (~x. x\ncheck _h == 1",
+         "'t.lct' (1,13): error: unbalanced parenthesis: '(' is not closed before the end of the file\n"},
+    };
+    for (const Case& c : cases) {
+        const Scan s = scan(c.source);
+        ASSERT_EQ(s.messages, "") << c.source;
+        std::ostringstream out;
+        Diagnostics diagnostics(out, true);
+        EXPECT_EQ(parseTestFile(s.file, "t.lct", diagnostics), c.messages.empty()) << c.source;
+        EXPECT_EQ(out.str(), c.messages) << c.source;
+    }
 }
 
 TEST(TestCompile, MessagesInTheFormAsked) {

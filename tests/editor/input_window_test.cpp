@@ -260,7 +260,7 @@ void asUnprivilegedUser(Work work) {
 }
 
 TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
-    enum class Fault { FolderGone, FolderReadOnly, FileSizeLimit };
+    enum class Fault { FolderGone, FolderReadOnly, FileReadOnly, FileSizeLimit };
     const struct {
         const char* name;
         Fault fault;
@@ -268,6 +268,7 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
     } cases[] = {
         {"folder gone", Fault::FolderGone, ENOENT},
         {"read-only folder", Fault::FolderReadOnly, EACCES},
+        {"read-only file", Fault::FileReadOnly, EACCES},  // kept also when root saves
         {"no room for the new text", Fault::FileSizeLimit, EFBIG},
     };
     for (const auto& c : cases) {
@@ -296,6 +297,10 @@ TEST_F(InputWindowTest, FailedSaveShowsTheSystemErrorAndKeepsTheOldFile) {
                                               QFileDevice::ExeOther);
             asUnprivilegedUser([&] { editor.SaveFile(); });
             QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+            break;
+        case Fault::FileReadOnly:
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+            editor.SaveFile();
             break;
         case Fault::FileSizeLimit: {
             rlimit old{};

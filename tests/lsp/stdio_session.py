@@ -11,9 +11,11 @@ Every wait is for the server's next message, with an overall deadline.
 """
 import json
 import os
+import resource
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 DEADLINE_SECONDS = 60
@@ -118,6 +120,22 @@ gone = Session()
 gone.request("initialize", {"capabilities": {}})
 gone.process.stdin.close()
 check(gone.status() == 1, "a client that goes away without exit leaves status 1")
+
+# Replies that cannot be written (a full disk, a file size limit) end the
+# session with status 1 and the reason, never with 0 or by a signal.
+session_bytes = b"".join(b"Content-Length: %d\r\n\r\n" % len(body) + body for body in (
+    json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}}).encode(),
+    json.dumps({"jsonrpc": "2.0", "id": 2, "method": "shutdown"}).encode(),
+    json.dumps({"jsonrpc": "2.0", "method": "exit"}).encode()))
+no_growth = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+with tempfile.TemporaryDirectory() as scratch:
+    for target, preexec, reason in (("/dev/full", None, "No space left on device"),
+                                    (os.path.join(scratch, "replies"), no_growth, "File too large")):
+        with open(target, "wb") as replies:
+            run = subprocess.run([server], input=session_bytes, stdout=replies, stderr=subprocess.PIPE,
+                                 preexec_fn=preexec, timeout=DEADLINE_SECONDS)
+        check(run.returncode == 1 and reason.encode() in run.stderr,
+              "replies that cannot be written (%s): status %d, %r" % (reason, run.returncode, run.stderr))
 
 for arguments, status, output in ((["--help"], 0, "usage: qel-lsp"), (["--bogus"], 2, "")):
     run = subprocess.run([server, *arguments], capture_output=True, text=True, timeout=DEADLINE_SECONDS)

@@ -12,8 +12,10 @@
 #     from debian/changelog);
 #   - lintian --pedantic -I -E reports nothing at all;
 #   - every program has the hardening that hardening-check looks for;
-#   - the packages hold what they should, name neither build folder, and
-#     their programs run the manual pages' examples as a normal user.
+#   - the packages hold what they should and what the manual pages name,
+#     name neither build folder, and their programs run the manual pages'
+#     examples as a normal user; removing qelwright-cli takes away what
+#     compiling the examples in place left beside them.
 # Exits 77 (skipped) when a tool or a build dependency is missing.
 set -u
 source_dir="$(cd "$1" && pwd)"; work="$2"
@@ -96,5 +98,7 @@ rm -rf "$root"
 
 check_contents "$cli" "$window" "$version"
 check_no_build_path "$work/one/qelwright" "$work/second-build/qelwright" -- "$cli" "$window"
+check_manual_paths "$cli" "$window" "$source_dir/docs/man"
 check_run "$cli" "$window" "$source_dir"
+check_removal "$cli"
 finish

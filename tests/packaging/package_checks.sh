@@ -57,6 +57,39 @@ check_contents() {
   rm -rf "$list"
 }
 
+# check_manual_paths CLI.deb WINDOW.deb MAN_DIR
+# Every file or folder under /usr that a manual page names (a * in a name
+# stands for any part of it) is one the packages install.
+check_manual_paths() {
+  local entries path pattern
+  entries="$(for deb in "$1" "$2"; do dpkg-deb --contents "$deb" | awk '{print $6}'; done | sed 's|^\.||; s|/$||')"
+  while IFS= read -r path; do
+    pattern="^$(sed 's/[.]/\\./g; s/[*]/[^\/]*/g' <<<"$path")\$"
+    check "the packages install $path, which a manual page names" grep -qE -- "$pattern" <<<"$entries"
+  done < <(sed 's/\\-/-/g' "$3"/*.1 | grep -oE "/usr/[^ \"')]*" | sed 's/[.,;:]*$//' | sort -u)
+}
+
+# check_removal CLI.deb
+# Removing qelwright-cli takes away what compiling and running the installed
+# examples in place left beside them, and nothing that it installed itself
+# (its prerm, run on an unpacked tree as dpkg --root runs it).
+check_removal() {
+  local root examples status
+  root="$(mktemp -d)"
+  dpkg-deb -x "$1" "$root"
+  examples="$root/usr/share/doc/qelwright/examples"
+  touch "$examples/factorial.vrk" "$examples/factorial.lco" "$examples/exercises/answers.vrk"
+  dpkg-deb --ctrl-tarfile "$1" | tar -xf - -C "$root" ./prerm 2>/dev/null
+  check "qelwright-cli has a prerm" test -x "$root/prerm"
+  DPKG_ROOT="$root" sh "$root/prerm" remove >/dev/null 2>&1; status=$?
+  check "its prerm succeeds (status $status)" test $status -eq 0
+  check "it removes the compiled programs and output files beside the examples" \
+    test -z "$(find "$examples" -name '*.vrk' -o -name '*.lco')"
+  check "it leaves the examples themselves" \
+    test -f "$examples/factorial.lcp" -a -f "$examples/exercises/exercises.lct" -a -f "$examples/samples.qel"
+  rm -rf "$root"
+}
+
 # check_no_build_path FORBIDDEN... -- PACKAGE.deb...
 # No file of the packages names any of the folders the build used.
 check_no_build_path() {

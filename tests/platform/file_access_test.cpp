@@ -104,6 +104,29 @@ TEST_F(FileAccess, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     }
 }
 
+TEST_F(FileAccess, ReplacementKeepsThePermissionsOfTheOldFile) {
+    put("private", "old");
+    fs::permissions(path("private"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(qel::files::replaceFile(path("private"), "new"), 0);
+    EXPECT_EQ(fs::status(path("private")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(get(path("private")), "new");
+}
+
+// A file made read-only is kept as it is, also for root; a link to one is
+// a link like any other, replaced by the new file.
+TEST_F(FileAccess, WriteProtectedFileIsKept) {
+    put("kept.lco", "old text");
+    fs::permissions(path("kept.lco"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(qel::files::replaceFile(path("kept.lco"), "new"), EACCES);
+    EXPECT_EQ(get(path("kept.lco")), "old text");
+    EXPECT_EQ(entries(), 1u);
+
+    fs::create_symlink(path("kept.lco"), path("link.lco"));
+    EXPECT_EQ(qel::files::replaceFile(path("link.lco"), "new"), 0);
+    EXPECT_EQ(get(path("link.lco")), "new");
+    EXPECT_EQ(get(path("kept.lco")), "old text");
+}
+
 TEST_F(FileAccess, FileSizeLimitKeepsTheOldFile) {
     // Under `ulimit -f` a write past the limit fails (SIGXFSZ ignored, as the
     // programs do); the old file must survive and no temporary stay behind.

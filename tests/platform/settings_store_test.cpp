@@ -56,10 +56,18 @@ QStringList storeFolderEntries() {
 
 // A write that cannot be completed reports it, keeps the old file as it was
 // and leaves no temporary file beside it.
+// The message that shows it says why.
 TEST_F(SettingsStore, FailedWriteKeepsTheOldFile) {
+    std::vector<qel::Message> shown;
+    qel::setMessageHandler([&](const qel::Message& m) {
+        shown.push_back(m);
+        return qel::MessageResult::Ok;
+    });
+    const std::shared_ptr<void> realBoxesAgain(nullptr, [](void*) { qel::setMessageHandler({}); });
     enum class Fault { FileSizeLimit, FolderReadOnly };
     for (const Fault fault : {Fault::FileSizeLimit, Fault::FolderReadOnly}) {
         SCOPED_TRACE(fault == Fault::FileSizeLimit ? "file size limit" : "read-only folder");
+        shown.clear();
         rawStore().clear();
         ASSERT_TRUE(s::writeInt("Settings\\Interpreter", "MaxSteps", 77));
         const QString path = QString::fromStdString(s::storePath());
@@ -98,6 +106,10 @@ TEST_F(SettingsStore, FailedWriteKeepsTheOldFile) {
         EXPECT_FALSE(written);
         EXPECT_EQ(bytesOf(path), old);
         EXPECT_EQ(storeFolderEntries(), QStringList{QStringLiteral("Qelwright.ini")});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].text.contains(fault == Fault::FileSizeLimit ? QStringLiteral("file size limit")
+                                                                          : storeFolder() + " cannot be written"))
+            << shown[0].text.toStdString();
     }
 }
 

@@ -294,6 +294,33 @@ TEST_F(BuildWindow, CompiledProgramInTheEditor) {
     EXPECT_TRUE(consoleShows("swap.vrk - ")) << consoleText();
 }
 
+// A text the editor could not save is neither compiled nor run from the
+// older file: the console keeps why, and once the file can be written again
+// the next command saves it and goes on.
+TEST_F(BuildWindow, AnUnsavedTextIsNeitherCompiledNorRun) {
+    const QString source = writeSample("kept.lcp", "program (~x. x) a\n");
+    ASSERT_TRUE(compile(source));
+    const QString compiled = fileText(samplePath("kept.vrk"));
+    CInputWindow* editor = window()->EditorView();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("// changed\n"));
+    const auto writable = QFile::permissions(source);
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    testing::BoxCatcher boxes;
+    project->Build().Compile();
+    project->Build().Execute();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(project->Build().Interpreter());
+    EXPECT_TRUE(consoleShows("Can't save file.\n")) << consoleText();
+    EXPECT_EQ(fileText(samplePath("kept.vrk")), compiled);
+
+    ASSERT_TRUE(QFile::setPermissions(source, writable));
+    project->Build().Compile();
+    ASSERT_TRUE(testing::waitFor([this] { return idle() && runs::threadCount() == 0; }));
+    EXPECT_TRUE(fileText(source).contains(QStringLiteral("// changed"))) << fileText(source).toStdString();
+    EXPECT_TRUE(consoleShows("written to")) << consoleText();
+}
+
 TEST_F(BuildWindow, NoLambdaProgramIsRefused) {
     settings::write(settings::UseLastShownProgram, 0);
     const QString notes = writeSample("notes.txt", "some notes\n");

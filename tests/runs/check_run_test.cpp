@@ -110,8 +110,16 @@ TEST(CheckRun, DivergenceAndLimits) {
             {"check _Y _I diverges", true, ""},
             {"check _I _I diverges", false, "has a normal form: got (~x.x), retranslated _I"},
             {"check [steps 50] _fact _3 == 6", false, "no normal form within 50 steps"},
+            // A normal form reached by the last step the limit allows counts.
+            {"check [steps 6] _add _1 _1 == 2", true, ""},
+            {"check [steps 5] _add _1 _1 == 2", false, "no normal form within 5 steps"},
+            {"check [steps 6] _add _1 _1 diverges", false, "has a normal form: got (~f.(~x.(f (f x))))"},
+            {"check [steps 0] _1 = _1", true, ""},
             {"check [objects 100] _fact _3 == 6", false, "the object budget of 100 ran out after 0 steps"},
             {"check [normal, objects 5000] _fact _3 == 6", true, ""},
+            // Broken off at a term whose parts share each other, so that it
+            // stands for more nodes than could ever be visited one by one.
+            {"check [steps 200] _Y (~self x. self (_cons x x)) _4 == 16", false, "no normal form within 200 steps"},
         },
         defaults());
 }
@@ -129,6 +137,25 @@ TEST(CheckRun, LimitsOfTheSettings) {
     EXPECT_EQ(results[1].steps, 646u);
     EXPECT_EQ(checkLine(vrk::CheckItem{{7, 1}, {}, vrk::CheckRelation::Value, {}, {}, {}, "_fact _3 == 6"}, results[1]),
               "PASS line 7: _fact _3 == 6 (646 steps)");
+}
+
+// An object budget larger than the memory given to a check holds is cut down
+// to what it holds, and a run that reaches that says so.
+TEST(CheckRun, AnObjectBudgetIsCutDownToTheMemory) {
+    CheckSettings settings = defaults();
+    settings.memoryBytes = kCheckBaseBytes + 2000 * kCheckBytesPerObject;
+    const std::vector<CheckResult> results = runChecks({"check [objects 100000] _omega diverges",
+                                                        "check [objects 1000000] _Y (~self x. self (_succ x)) _0 == 0",
+                                                        "check [objects 1500] _Y (~self x. self (_succ x)) _0 == 0"},
+                                                       settings);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0].passed);
+    EXPECT_TRUE(results[1].detail.starts_with("the memory ran out after ")) << results[1].detail;
+    EXPECT_TRUE(results[1].detail.ends_with(
+        ": this machine holds 2000 objects for the check, fewer than its object budget of 1000000"))
+        << results[1].detail;
+    EXPECT_TRUE(results[2].detail.starts_with("the object budget of 1500 ran out after ")) << results[2].detail;
+    EXPECT_EQ(checkMemory(vrk::CheckItem{}, settings), settings.memoryBytes);
 }
 
 // A run without end is stopped at the time limit; the check then fails, or,

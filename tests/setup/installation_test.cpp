@@ -6,7 +6,9 @@
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +258,36 @@ TEST_F(InstallationTest, TheUninstallListRemovesWhatTheInstallationWrote) {
     EXPECT_EQ(left,
               (std::vector<fs::path>{destination, destination / "samples", destination / "samples" / "mine.lcp"}));
     EXPECT_FALSE(fs::exists(root / "applications" / setup::kDesktopEntryName));
+}
+
+// Under a file size limit that the small program files fit into and the
+// lists do not, the desktop entry and the uninstall list of an earlier
+// installation stay whole, and no part file is left.
+TEST_F(InstallationTest, ListsThatCannotBeWrittenKeepTheOldOnes) {
+    const fs::path destination = root / "QEL";
+    const fs::path entry = root / "applications" / setup::kDesktopEntryName;
+    const fs::path list = destination / setup::kUninstallListName;
+    const std::string oldEntry = "[Desktop Entry]\nName=the earlier installation\n";
+    const std::string oldList = "# the list of the earlier installation\n" + std::string(200, '#') + "\n";
+    writeFile(entry, oldEntry);
+    writeFile(list, oldList);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 150;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    install(destination);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Can't write the desktop entry into " + (root / "applications").string() + ".");
+    EXPECT_EQ(shown[1].text, "Can't write the list of installed files " + list.string() + ".");
+    EXPECT_EQ(readFile(entry), oldEntry);
+    EXPECT_EQ(readFile(list), oldList);
+    for (const fs::path& folder : {root / "applications", destination})
+        for (const auto& file : fs::directory_iterator(folder))
+            EXPECT_EQ(file.path().string().find(".setup-part"), std::string::npos) << file.path();
 }
 
 TEST_F(InstallationTest, ASetupThePackageInstalledSaysSo) {

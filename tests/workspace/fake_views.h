@@ -20,7 +20,11 @@ public:
     }
     bool SaveFile() override {
         calls << "SaveFile";
-        return true;
+        return saves;
+    }
+    bool WriteBackBeforeClosing() override {
+        calls << "WriteBackBeforeClosing";
+        return saves || dropsUnsaved;
     }
     void CloseFile(const QString& path) override {
         calls << "CloseFile " + path;
@@ -39,6 +43,8 @@ public:
 
     QString m_path;
     QStringList calls;
+    bool saves = true;  // false: the text cannot be written to its file
+    bool dropsUnsaved = false;  // asked before closing, the user discards such a text
 };
 
 class FakeConsole final : public qel::RunConsole {

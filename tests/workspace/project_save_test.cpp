@@ -128,9 +128,9 @@ TEST_F(ProjectSaveTest, UnwritablePlacesAreReported) {
     expectFailedSave(path("taken.qel"), "Access to " + QDir::toNativeSeparators(path("taken.qel")) + " was denied.");
 }
 
+// Also for the superuser, who may write every file: a file made read-only
+// is kept.
 TEST_F(ProjectSaveTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write every file";
     addManyEntries();
     {
         QFile file(path("ro.qel"));

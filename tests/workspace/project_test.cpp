@@ -389,6 +389,31 @@ TEST_F(ProjectTest, ShowFileInEditorRemembersProgramsAndTheTreeItem) {
     EXPECT_EQ(editor.calls.back(), "FindDefinition _a");
 }
 
+// An editor text that could not be saved is not dropped: no other file
+// takes its place, and closing the last window asks first.
+TEST_F(ProjectTest, AnUnsavedEditorTextIsKept) {
+    CProject doc;
+    FakeEditor editor;
+    doc.AddView(&editor);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.ShowFileInEditor("/x/a.lcp", 3);
+    editor.saves = false;
+    editor.calls.clear();
+    doc.ShowFileInEditor("/x/b.lcp", 4);
+    EXPECT_EQ(editor.calls, QStringList{"SaveFile"});
+    EXPECT_EQ(editor.GetFilePath(), "/x/a.lcp");
+    EXPECT_EQ(doc.GetEditorItem(), TreeItemHandle(3));
+    EXPECT_EQ(doc.GetLastShownProgram(), "/x/a.lcp");
+
+    for (const bool discards : {false, true}) {
+        editor.dropsUnsaved = discards;
+        editor.calls.clear();
+        EXPECT_TRUE(doc.CanCloseWindow(false)) << "another window of the workspace keeps the editor";
+        EXPECT_EQ(doc.CanCloseWindow(true), discards);
+        EXPECT_EQ(editor.calls, QStringList{"WriteBackBeforeClosing"});
+    }
+}
+
 TEST_F(ProjectTest, ProgramToRunFallsBackToTheLastShownProgram) {
     struct Case {
         QString editorFile;
