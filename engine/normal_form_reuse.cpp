@@ -118,8 +118,8 @@ const Node* NormalFormReuse::keep(const Node* term) {
         return nullptr;
     auto clone = [this](const Node* from) {
         Node& made = m_kept.emplace_back(*from);
-        made.passEnd = nullptr;
-        made.passSteps = 0;
+        made.pass.end = nullptr;
+        made.pass.steps = 0;
         return &made;
     };
     Node* root = clone(term);
