@@ -97,15 +97,82 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     debugReduction();
     debugTerm("abstr.:", abstraction);
     debugTerm("argum.:", argument);
-    offerArgument(argument);
-    Node* result = substitute(abstraction->left, abstraction, argument);
-    releaseArgument(argument);
+    Node* result = nullptr;
+    if (kFastPaths && givesBackItself(abstraction, argument)) {
+        // The body stays as it is, with what its passes noted.
+        result = abstraction->left;
+        changed = 1;
+        m_graph.releaseTerm(argument);
+    } else {
+        offerArgument(argument);
+        result = substitute(abstraction->left, abstraction, argument);
+        releaseArgument(argument);
+    }
     debugTerm("result:", result);
     if (m_graph.isWorking(abstraction)) {
         abstraction->left = nullptr;
         m_graph.destroyWorking(abstraction);
     }
     return result;
+}
+
+// Fast path: an abstraction applied to a Variable of its own name, such as
+// `(~f x. ...) f`, whose body the pass is known to leave unchanged.  The
+// substitution would put a Variable equal to the argument in place of each
+// occurrence and rebuild the nodes above them as they were; the body itself
+// is the same term, and its pass notes still hold.  Each occurrence must be
+// registered or working as the argument is, with its label, so that the
+// objects counted and the text shown stay the same; a budget that the
+// rebuild's peak could trip sees the rebuild instead.
+bool Reducer::givesBackItself(const Node* abstraction, const Node* argument) {
+    Node* body = abstraction->left;
+    if (argument->kind != NodeKind::Variable || argument->name != abstraction->name || !m_graph.isWorking(body) ||
+        isLeaf(body) || !passLeavesUnchanged(body) || !tellsFreeVariables(m_graph, body) ||
+        !leavesVariableFree(m_graph, body, argument->name))
+        return false;
+    if (m_graph.countsEveryObject() &&
+        (body->summary.rebuildPeak == kPeakUnknown || m_graph.budgetCouldTrip(body->summary.rebuildPeak + 1u)))
+        return false;
+    if (m_graph.isRegistered(argument) && argument->label == 0 && holdsLoadedVariablesOnly(body))
+        return true;
+    return occurrencesMatch(body, argument);
+}
+
+// Whether every free occurrence of the argument's name in `body` is like the
+// argument, and the nodes on the way to them are working abstractions and
+// combinations.  Parts whose summary shows no occurrence are not entered.
+bool Reducer::occurrencesMatch(Node* body, const Node* argument) {
+    const NameId name = argument->name;
+    const bool working = m_graph.isWorking(argument);
+    std::vector<Node*>& stack = m_occursStack;
+    stack.clear();
+    stack.push_back(body);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        switch (n->kind) {
+        case NodeKind::Free: continue;
+        case NodeKind::Variable:
+            if (n->name == name && (m_graph.isWorking(n) != working || n->label != argument->label))
+                return false;
+            continue;
+        case NodeKind::Abstraction:
+        case NodeKind::Combination: break;
+        default: return false;
+        }
+        if (!m_graph.isWorking(n))
+            return false;
+        if (tellsFreeVariables(m_graph, n) && !leavesVariableFree(m_graph, n, name))
+            continue;
+        if (n->kind == NodeKind::Abstraction) {
+            if (n->name != name)
+                stack.push_back(n->left);
+            continue;
+        }
+        stack.push_back(n->right);
+        stack.push_back(n->left);
+    }
+    return true;
 }
 
 Node* Reducer::useArgument(Node* argument) {
@@ -188,8 +255,22 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t 
         forgetSummary(top);  // the next pass changes what lies below it
         top->pass.endDepth = static_cast<std::uint32_t>(depth);
     }
-    if (passLeavesUnchanged(top))
+    if (passLeavesUnchanged(top)) {
         summarise(m_graph, top);
+        // Told by the parts only when they are `top`'s own children.
+        const bool direct = end == top && (top->kind == NodeKind::Abstraction || top->left != child);
+        const bool loaded = direct && holdsLoadedVariablesOnly(child) &&
+                            (top->kind == NodeKind::Abstraction || holdsLoadedVariablesOnly(top->left));
+        top->pass.endDepth = loaded ? kLoadedVariablesOnly : 0;
+    }
+}
+
+bool Reducer::holdsLoadedVariablesOnly(const Node* node) const {
+    if (node->kind == NodeKind::Free)
+        return true;
+    if (node->kind == NodeKind::Variable)
+        return m_graph.isRegistered(node) && node->label == 0;
+    return m_graph.isWorking(node) && passLeavesUnchanged(node) && node->pass.endDepth == kLoadedVariablesOnly;
 }
 
 // A combination whose pass evaluates its function part `functionPasses`

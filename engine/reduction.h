@@ -117,6 +117,8 @@ private:
     bool stopsAtPrologue();
     Node* heldAt(Node* node, Node* argument);
     Node* betaReduce(Node* abstraction, Node* argument);
+    bool givesBackItself(const Node* abstraction, const Node* argument);
+    bool occurrencesMatch(Node* body, const Node* argument);
     [[gnu::cold, gnu::noinline]] Node* observedBetaReduce(Node* abstraction, Node* argument);
     [[gnu::cold, gnu::noinline]] Node* observedReduce(Node* term, bool normalOrder);
     template <bool Normal>
@@ -213,6 +215,11 @@ private:
     // while it lives, so its summary stays true.
     static bool passLeavesUnchanged(const Node* node) { return node->pass.steps != 0 && node->pass.end == nullptr; }
     static void forgetPass(Node* node) { node->pass.steps = 0; }
+    // Such a node also notes in `endDepth`, unused without an `end`, whether
+    // every Variable in it is a loaded one without a label, when its parts
+    // told so.
+    static constexpr std::uint32_t kLoadedVariablesOnly = 1;
+    bool holdsLoadedVariablesOnly(const Node* node) const;
 
     void writeDebugStep();
     void writeDebugReduction();
