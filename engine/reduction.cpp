@@ -133,9 +133,11 @@ bool Reducer::givesBackItself(const Node* abstraction, const Node* argument) {
     if (m_graph.countsEveryObject() &&
         (body->summary.rebuildPeak == kPeakUnknown || m_graph.budgetCouldTrip(body->summary.rebuildPeak + 1u)))
         return false;
-    if (m_graph.isRegistered(argument) && argument->label == 0 && holdsLoadedVariablesOnly(body))
-        return true;
-    return occurrencesMatch(body, argument);
+    const FreeKinds kinds = kindsOf(body);
+    if (!kinds.sorted || argument->label != 0)
+        return occurrencesMatch(body, argument);
+    const bool workingOccurrences = kinds.hasWorking && kinds.workingName == argument->name;
+    return workingOccurrences == m_graph.isWorking(argument);
 }
 
 // Whether every free occurrence of the argument's name in `body` is like the
@@ -257,20 +259,73 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t 
     }
     if (passLeavesUnchanged(top)) {
         summarise(m_graph, top);
-        // Told by the parts only when they are `top`'s own children.
-        const bool direct = end == top && (top->kind == NodeKind::Abstraction || top->left != child);
-        const bool loaded = direct && holdsLoadedVariablesOnly(child) &&
-                            (top->kind == NodeKind::Abstraction || holdsLoadedVariablesOnly(top->left));
-        top->pass.endDepth = loaded ? kLoadedVariablesOnly : 0;
+        top->pass.endDepth = end == top ? kindsFromParts(top).encoded() : 0;
     }
 }
 
-bool Reducer::holdsLoadedVariablesOnly(const Node* node) const {
-    if (node->kind == NodeKind::Free)
-        return true;
-    if (node->kind == NodeKind::Variable)
-        return m_graph.isRegistered(node) && node->label == 0;
-    return m_graph.isWorking(node) && passLeavesUnchanged(node) && node->pass.endDepth == kLoadedVariablesOnly;
+// ---- Kinds of the free Variables -------------------------------------------
+//
+// A node whose pass only counts steps also notes in `endDepth`, which needs
+// no depth without an `end`, what it knows of the Variables it leaves free:
+// whether they are "sorted" (no name left free by a loaded Variable and by a
+// working one both, and no label on any) and the one name its free working
+// Variables have, if any.  Renaming makes the working ones, under fresh names.
+
+Reducer::FreeKinds Reducer::FreeKinds::decoded(std::uint32_t note) {
+    if ((note & kSorted) == 0)
+        return {};
+    const std::uint32_t code = note & ~kSorted;
+    return {true, code != 0, code == 0 ? 0 : code - 1};
+}
+
+std::uint32_t Reducer::FreeKinds::encoded() const {
+    if (!sorted || (hasWorking && workingName >= kSorted - 1))
+        return 0;
+    return kSorted | (hasWorking ? workingName + 1 : 0);
+}
+
+Reducer::FreeKinds Reducer::kindsOf(const Node* node) const {
+    switch (node->kind) {
+    case NodeKind::Free: return {true, false, 0};
+    case NodeKind::Variable:
+        if (node->label != 0)
+            return {};
+        return {true, m_graph.isWorking(node), node->name};
+    default: break;
+    }
+    if (!m_graph.isWorking(node) || !passLeavesUnchanged(node))
+        return {};
+    return FreeKinds::decoded(node->pass.endDepth);
+}
+
+// Whether `part` leaves `name` free as a loaded Variable, for parts whose
+// kinds are sorted; true when its summary cannot tell.
+bool Reducer::leavesLoadedFree(const Node* part, const FreeKinds& kinds, NameId name) const {
+    if (kinds.hasWorking && kinds.workingName == name)
+        return false;
+    if (isLeaf(part))
+        return part->kind == NodeKind::Variable && part->name == name;
+    return !tellsFreeVariables(m_graph, part) || leavesVariableFree(m_graph, part, name);
+}
+
+Reducer::FreeKinds Reducer::kindsFromParts(const Node* node) const {
+    if (node->kind == NodeKind::Abstraction) {
+        FreeKinds body = kindsOf(node->left);
+        if (body.hasWorking && body.workingName == node->name)
+            body.hasWorking = false;
+        return body;
+    }
+    const FreeKinds left = kindsOf(node->left);
+    const FreeKinds right = kindsOf(node->right);
+    if (!left.sorted || !right.sorted)
+        return {};
+    if (left.hasWorking && leavesLoadedFree(node->right, right, left.workingName))
+        return {};
+    if (right.hasWorking && leavesLoadedFree(node->left, left, right.workingName))
+        return {};
+    if (left.hasWorking && right.hasWorking && left.workingName != right.workingName)
+        return {};
+    return left.hasWorking ? left : right;
 }
 
 // A combination whose pass evaluates its function part `functionPasses`

@@ -215,11 +215,19 @@ private:
     // while it lives, so its summary stays true.
     static bool passLeavesUnchanged(const Node* node) { return node->pass.steps != 0 && node->pass.end == nullptr; }
     static void forgetPass(Node* node) { node->pass.steps = 0; }
-    // Such a node also notes in `endDepth`, unused without an `end`, whether
-    // every Variable in it is a loaded one without a label, when its parts
-    // told so.
-    static constexpr std::uint32_t kLoadedVariablesOnly = 1;
-    bool holdsLoadedVariablesOnly(const Node* node) const;
+    // What a node that a pass leaves unchanged knows of its free Variables
+    // (see reduction.cpp).
+    struct FreeKinds {
+        static constexpr std::uint32_t kSorted = 0x80000000u;
+        bool sorted = false;
+        bool hasWorking = false;
+        NameId workingName = 0;
+        static FreeKinds decoded(std::uint32_t note);
+        std::uint32_t encoded() const;
+    };
+    FreeKinds kindsOf(const Node* node) const;
+    FreeKinds kindsFromParts(const Node* node) const;
+    bool leavesLoadedFree(const Node* part, const FreeKinds& kinds, NameId name) const;
 
     void writeDebugStep();
     void writeDebugReduction();
