@@ -101,7 +101,6 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     if (kFastPaths && givesBackItself(abstraction, argument)) {
         // The body stays as it is, with what its passes noted.
         result = abstraction->left;
-        changed = 1;
         m_graph.releaseTerm(argument);
     } else {
         offerArgument(argument);
