@@ -8,6 +8,9 @@
 
 namespace qel::engine {
 
+// The walk's small steps, run at nearly every node, inlined into the loop.
+#define HOT [[gnu::always_inline]] inline
+
 bool Reducer::occursFree(Node* node, NameId bound) {
     // Within one question every pointer gives the same answer each time it is
     // met, so a pointer already seen (and answered false) is skipped.
@@ -155,12 +158,12 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
 }
 
 // The top frame is done and leaves `made` behind.
-void Reducer::leaveFrame(SubstitutionWalk& walk, Node* made) {
+HOT void Reducer::leaveFrame(SubstitutionWalk& walk, Node* made) {
     walk.result = made;
     m_substStack.pop_back();
 }
 
-void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
+HOT void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
     switch (n->kind) {
     case NodeKind::Variable: return leaveFrame(walk, substituteVariable(walk, n));
     case NodeKind::Abstraction: return enterAbstraction(walk, n);
@@ -183,12 +186,12 @@ void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
     }
 }
 
-Node* Reducer::substituteVariable(const SubstitutionWalk& walk, Node* variable) {
+HOT Node* Reducer::substituteVariable(const SubstitutionWalk& walk, Node* variable) {
     return variable->name == walk.replacement.bound ? replaceOccurrence(variable, walk.replacement) : variable;
 }
 
 // Goes on with a part of the top frame's node.
-void Reducer::descend(SubstitutionWalk& walk, Node* part) {
+HOT void Reducer::descend(SubstitutionWalk& walk, Node* part) {
     if (kFastPaths && substituteLeafAtOnce(walk, part))
         return;
     m_substStack.push_back({part, nullptr, nullptr, SubstFrame::Enter});
@@ -196,7 +199,7 @@ void Reducer::descend(SubstitutionWalk& walk, Node* part) {
 
 // Fast path: a variable or free variable part is answered without a frame of
 // its own; the frame above goes on with `result` at its next stage.
-bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
+HOT bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
     if (part->kind == NodeKind::Variable) {
         walk.result = substituteVariable(walk, part);
         return true;
@@ -208,7 +211,7 @@ bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
     return false;
 }
 
-void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
+HOT void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
     if (n->name == walk.replacement.bound)  // shadowed: nothing below is replaced
         return leaveFrame(walk, n);
     if (kFastPaths && keepsAsItIs(walk, n))
@@ -228,7 +231,7 @@ void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
     descend(walk, n->left);
 }
 
-void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
+HOT void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
     Node* n = f.node;
     Node* made = f.made;
     made->left = walk.result;
@@ -244,7 +247,7 @@ void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
     leaveFrame(walk, made);
 }
 
-void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
+HOT void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
     Node* n = f.node;
     const bool inPlace = kFastPaths && m_graph.isWorking(n);
     Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
@@ -283,7 +286,7 @@ void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
 
 // Fast path: below a pointer to a closed term nothing is replaced, so it
 // leaves the copy of the value, or the pointer, without a look inside.
-bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
+HOT bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
     if (!m_graph.isClosedTarget(n->target))
         return false;
     Node* value = m_graph.valueOf(n->target);
@@ -295,7 +298,7 @@ bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
 // stays.  Where the nodes the rebuild would hold at its peak could trip the
 // budget, the budget sees them, worked out within a few visits per
 // substitution.
-bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
+HOT bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
     if (!m_graph.isWorking(n) || !unchangedBySubstitution(m_graph, n, walk.replacement.bound))
         return false;
     const std::uint16_t notedPeak = n->summary.rebuildPeak;
@@ -313,7 +316,7 @@ bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
 // Fast path: a working node is consumed by the substitution, which would
 // build its replacement first and destroy it after; it is reused instead,
 // counted as the replacement from the one moment to the other.
-Node* Reducer::rebuildInPlace(Node* n) {
+HOT Node* Reducer::rebuildInPlace(Node* n) {
     if (m_graph.countsEveryObject())
         m_graph.countObjects(1);
     n->pass.steps = 0;
@@ -321,7 +324,7 @@ Node* Reducer::rebuildInPlace(Node* n) {
     return n;
 }
 
-void Reducer::rebuiltInPlace() {
+HOT void Reducer::rebuiltInPlace() {
     if (m_graph.countsEveryObject())
         m_graph.uncountObjects(1);
 }
