@@ -8,9 +8,6 @@
 
 namespace qel::engine {
 
-// The walk's small steps, run at nearly every node, inlined into the loop.
-#define HOT [[gnu::always_inline]] inline
-
 bool Reducer::occursFree(Node* node, NameId bound) {
     // Within one question every pointer gives the same answer each time it is
     // met, so a pointer already seen (and answered false) is skipped.
@@ -136,7 +133,9 @@ Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacemen
 // The walk keeps its frames on a stack shared by nested substitutions (a
 // renaming substitutes within a substitution), each above its own base.  A
 // frame's node is entered, and an abstraction or combination is left once its
-// parts are done; `result` carries what the last part left behind.
+// parts are done; `result` carries what the last part left behind.  The
+// steps run at nearly every node a substitution meets, so all but the rare
+// ones are inlined into the loop.
 
 Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     SubstitutionWalk walk{replacement, m_substStack.size()};
@@ -158,12 +157,12 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
 }
 
 // The top frame is done and leaves `made` behind.
-HOT void Reducer::leaveFrame(SubstitutionWalk& walk, Node* made) {
+[[gnu::always_inline]] inline void Reducer::leaveFrame(SubstitutionWalk& walk, Node* made) {
     walk.result = made;
     m_substStack.pop_back();
 }
 
-HOT void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
     switch (n->kind) {
     case NodeKind::Variable: return leaveFrame(walk, substituteVariable(walk, n));
     case NodeKind::Abstraction: return enterAbstraction(walk, n);
@@ -186,12 +185,12 @@ HOT void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
     }
 }
 
-HOT Node* Reducer::substituteVariable(const SubstitutionWalk& walk, Node* variable) {
+[[gnu::always_inline]] inline Node* Reducer::substituteVariable(const SubstitutionWalk& walk, Node* variable) {
     return variable->name == walk.replacement.bound ? replaceOccurrence(variable, walk.replacement) : variable;
 }
 
 // Goes on with a part of the top frame's node.
-HOT void Reducer::descend(SubstitutionWalk& walk, Node* part) {
+[[gnu::always_inline]] inline void Reducer::descend(SubstitutionWalk& walk, Node* part) {
     if (kFastPaths && substituteLeafAtOnce(walk, part))
         return;
     m_substStack.push_back({part, nullptr, nullptr, SubstFrame::Enter});
@@ -199,7 +198,7 @@ HOT void Reducer::descend(SubstitutionWalk& walk, Node* part) {
 
 // Fast path: a variable or free variable part is answered without a frame of
 // its own; the frame above goes on with `result` at its next stage.
-HOT bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
+[[gnu::always_inline]] inline bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
     if (part->kind == NodeKind::Variable) {
         walk.result = substituteVariable(walk, part);
         return true;
@@ -211,7 +210,7 @@ HOT bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
     return false;
 }
 
-HOT void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
     if (n->name == walk.replacement.bound)  // shadowed: nothing below is replaced
         return leaveFrame(walk, n);
     if (kFastPaths && keepsAsItIs(walk, n))
@@ -231,7 +230,7 @@ HOT void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
     descend(walk, n->left);
 }
 
-HOT void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
+[[gnu::always_inline]] inline void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
     Node* n = f.node;
     Node* made = f.made;
     made->left = walk.result;
@@ -247,7 +246,7 @@ HOT void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) 
     leaveFrame(walk, made);
 }
 
-HOT void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
+[[gnu::always_inline]] inline void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
     Node* n = f.node;
     const bool inPlace = kFastPaths && m_graph.isWorking(n);
     Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
@@ -286,7 +285,7 @@ void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
 
 // Fast path: below a pointer to a closed term nothing is replaced, so it
 // leaves the copy of the value, or the pointer, without a look inside.
-HOT bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
     if (!m_graph.isClosedTarget(n->target))
         return false;
     Node* value = m_graph.valueOf(n->target);
@@ -298,7 +297,7 @@ HOT bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
 // stays.  Where the nodes the rebuild would hold at its peak could trip the
 // budget, the budget sees them, worked out within a few visits per
 // substitution.
-HOT bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
     if (!m_graph.isWorking(n) || !unchangedBySubstitution(m_graph, n, walk.replacement.bound))
         return false;
     const std::uint16_t notedPeak = n->summary.rebuildPeak;
@@ -316,7 +315,7 @@ HOT bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
 // Fast path: a working node is consumed by the substitution, which would
 // build its replacement first and destroy it after; it is reused instead,
 // counted as the replacement from the one moment to the other.
-HOT Node* Reducer::rebuildInPlace(Node* n) {
+[[gnu::always_inline]] inline Node* Reducer::rebuildInPlace(Node* n) {
     if (m_graph.countsEveryObject())
         m_graph.countObjects(1);
     n->pass.steps = 0;
@@ -324,7 +323,7 @@ HOT Node* Reducer::rebuildInPlace(Node* n) {
     return n;
 }
 
-HOT void Reducer::rebuiltInPlace() {
+[[gnu::always_inline]] inline void Reducer::rebuiltInPlace() {
     if (m_graph.countsEveryObject())
         m_graph.uncountObjects(1);
 }

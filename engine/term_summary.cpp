@@ -224,19 +224,7 @@ bool tellsFreeVariables(const TermGraph& graph, const Node* term) {
     return !isLeaf(term) && graph.isWorking(term) && isNeutral(term) && term->summary.freeCount != kFreeUnknown;
 }
 
-bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name) {
-    const TermSummary& summary = term->summary;
-    if (summary.freeCount == kFreeInSet)
-        return graph.nameSets.contains(summary.freeSet, name);
-    for (std::uint8_t i = 0; i < summary.freeCount; ++i)
-        if (summary.freeNames[i] == name)
-            return true;
-    return false;
-}
-
-bool unchangedBySubstitution(const TermGraph& graph, const Node* node, NameId bound) {
-    return isNeutral(node) && node->summary.freeCount != kFreeUnknown && !leavesVariableFree(graph, node, bound);
-}
+bool setHoldsVariable(const TermGraph& graph, NameSetId set, NameId name) { return graph.nameSets.contains(set, name); }
 
 std::uint32_t rebuildPeak(const Node* node, NameId bound, int& visits) { return partPeak(node, bound, visits); }
 
