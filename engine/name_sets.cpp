@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/name_sets.h"
 
+#include <algorithm>
+
 namespace qel::engine {
 
 namespace {
@@ -74,10 +76,13 @@ void NameSets::clear() {
     m_entries.assign(1, Entry{0, kEmpty, kEmpty, 0});
     m_interned.clear();
     m_remembered.clear();
+    m_recent.assign(kRecentSlots, Recent{{0, 0, 0}, kEmpty});  // memo 0 is no question
+    m_singles.clear();
 }
 
 std::size_t NameSets::bytesInUse() const {
-    return m_entries.capacity() * sizeof(Entry) + m_interned.bytesInUse() + m_remembered.bytesInUse();
+    return m_entries.capacity() * sizeof(Entry) + m_interned.bytesInUse() + m_remembered.bytesInUse() +
+           m_recent.capacity() * sizeof(Recent) + m_singles.capacity() * sizeof(NameSetId);
 }
 
 NameSetId NameSets::make(NameId name, NameSetId left, NameSetId right) {
@@ -91,16 +96,29 @@ NameSetId NameSets::make(NameId name, NameSetId left, NameSetId right) {
     return id;
 }
 
+NameSetId NameSets::single(NameId name) {
+    if (name >= m_singles.size())
+        m_singles.resize(std::max<std::size_t>(name + 1, 2 * m_singles.size()), kEmpty);
+    NameSetId& id = m_singles[name];
+    if (id == kEmpty)
+        id = make(name, kEmpty, kEmpty);
+    return id;
+}
+
 NameSetId NameSets::remembered(std::uint32_t a, std::uint32_t b, Memo memo,
                                NameSetId (NameSets::*work)(NameSetId, std::uint32_t)) {
     const IdTable::Key key{a, b, memo};
+    Recent& recent = m_recent[(a * 0x9e3779b1u ^ b * 0x85ebca77u ^ memo) & (kRecentSlots - 1)];
+    if (recent.key == key)
+        return recent.id;
     NameSetId id;
-    if (m_remembered.find(key, id))
-        return id;
-    id = (this->*work)(a, b);
-    if (m_remembered.size() >= kMostRemembered)
-        m_remembered.clear();
-    m_remembered.insert(key, id);
+    if (!m_remembered.find(key, id)) {
+        id = (this->*work)(a, b);
+        if (m_remembered.size() >= kMostRemembered)
+            m_remembered.clear();
+        m_remembered.insert(key, id);
+    }
+    recent = {key, id};
     return id;
 }
 

@@ -29,7 +29,7 @@ public:
 
     NameSets();
 
-    NameSetId single(NameId name) { return make(name, kEmpty, kEmpty); }
+    NameSetId single(NameId name);
     NameSetId unite(NameSetId a, NameSetId b);
     NameSetId without(NameSetId set, NameId name);
     bool contains(NameSetId set, NameId name) const;
@@ -101,9 +101,18 @@ private:
         std::vector<Slot> m_slots;
         std::size_t m_used = 0;
     };
-    std::vector<Entry> m_entries;  // [kEmpty] is the empty set
-    IdTable m_interned;            // by (name, left, right)
-    IdTable m_remembered;          // unions by (smaller id, larger id), removals by (set, name)
+    // The last answers, by a hash of their question, before the memo is
+    // asked: small enough to stay in the processor's cache.
+    struct Recent {
+        IdTable::Key key;
+        NameSetId id;
+    };
+    static constexpr std::size_t kRecentSlots = 4096;
+    std::vector<Recent> m_recent;
+    std::vector<NameSetId> m_singles;  // by name; kEmpty while not made
+    std::vector<Entry> m_entries;      // [kEmpty] is the empty set
+    IdTable m_interned;                // by (name, left, right)
+    IdTable m_remembered;              // unions by (smaller id, larger id), removals by (set, name)
 };
 
 }  // namespace qel::engine

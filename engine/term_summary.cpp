@@ -9,6 +9,7 @@ namespace qel::engine {
 namespace {
 
 constexpr std::uint8_t kNeutral = kSummaryValid | kSummaryNeutral;
+constexpr NameId kNoName = ~NameId{0};  // what a combination binds
 
 bool isNeutral(const Node* node) { return (node->summary.flags & kNeutral) == kNeutral; }
 bool isLeaf(const Node* node) {
@@ -58,7 +59,7 @@ private:
         if (part.freeCount == kFreeUnknown)
             m_state = Unknown;
         else if (moveToSet() && ableToGrow())
-            m_set = m_sets.unite(m_set, m_sets.without(part.freeSet, boundHere));
+            m_set = m_sets.unite(m_set, boundHere == kNoName ? part.freeSet : m_sets.without(part.freeSet, boundHere));
     }
     // A set that has come down to a few names is kept in place again.
     [[gnu::noinline]] void writeFromSet(TermSummary& summary) {
@@ -213,7 +214,6 @@ void summarise(TermGraph& graph, Node* made) {
     if (made->kind == NodeKind::Abstraction) {
         builder.add(made->left, made->name);
     } else {
-        constexpr NameId kNoName = ~NameId{0};
         builder.add(made->left, kNoName);
         builder.add(made->right, kNoName);
     }
