@@ -78,7 +78,10 @@ public:
     // Replaces the free occurrences of the binder's variable by copies of the
     // argument; an abstraction that would capture a variable of the argument
     // is renamed first.
-    Node* substitute(Node* node, const Node* binder, Node* argument);
+    Node* substitute(Node* node, const Node* binder, Node* argument) {
+        Replacement replacement{binder->name, argument, 0, {}, nullptr, false};
+        return substituteWith(node, replacement);
+    }
     bool occursFree(Node* node, const Node* binder) { return occursFree(node, binder->name); }
     bool occursFree(Node* node, NameId bound);
 

@@ -51,11 +51,6 @@ bool Reducer::occursFree(Node* node, NameId bound) {
     return false;
 }
 
-Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
-    Replacement replacement{binder->name, argument, 0, {}, nullptr, false};
-    return substituteWith(root, replacement);
-}
-
 // An abstraction (that does not shadow the name replaced) would capture a
 // variable of the argument: its name is free in the argument and the name
 // replaced is free in its body.  What the argument leaves free is worked out
