@@ -64,12 +64,12 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
         if (kFastPaths && tellsFreeVariables(m_graph, replacement.argument))
             replacement.summarisedArgument = replacement.argument;
         else
-            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
+            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames.emplace());
         replacement.namesKnown = true;
     }
     const bool argumentHasName = replacement.summarisedArgument
                                      ? leavesVariableFree(m_graph, replacement.summarisedArgument, abstraction->name)
-                                     : replacement.argumentNames.hasVariable(abstraction->name);
+                                     : replacement.argumentNames->hasVariable(abstraction->name);
     if (!argumentHasName)
         return false;
     return occursFree(abstraction->left, replacement.bound);
@@ -82,7 +82,7 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
 // nodes among them: the Variables gathered for the capture test are not all
 // (and a summarised argument's are among those collected here).
 NameId Reducer::freshName(NameId name, const Replacement& replacement, const Node* body) {
-    FreeNames avoid = replacement.argumentNames;
+    FreeNames avoid = replacement.argumentNames.value_or(FreeNames{});
     if (replacement.argument)
         m_freeNames.collect(replacement.argument, avoid);
     m_freeNames.collect(body, avoid);
@@ -104,8 +104,8 @@ Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, N
     Node* made = m_graph.createWorking(abstraction);
     const NameId fresh = freshName(abstraction->name, replacement, abstraction->left);
     made->name = fresh;
-    Replacement renaming{abstraction->name, nullptr, fresh, {}, nullptr, true};
-    renaming.argumentNames.addVariable(fresh);
+    Replacement renaming{abstraction->name, nullptr, fresh, FreeNames{}, nullptr, true};
+    renaming.argumentNames->addVariable(fresh);
     renamedBody = substituteWith(abstraction->left, renaming);
     return made;
 }
