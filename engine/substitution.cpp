@@ -261,7 +261,7 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
 // A substitution runs to its end even past the limit: a pointer left as it
 // is would lose the occurrences below it.  The frame goes on with the copy of
 // the target's value, or with the target, when the name occurs free in it.
-void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
     const NameId bound = walk.replacement.bound;
     if (Node* value = m_graph.valueOf(n->target)) {
         Node* c = m_graph.copy(value);
@@ -297,7 +297,9 @@ void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
         return false;
     const std::uint16_t notedPeak = n->summary.rebuildPeak;
     if (m_graph.countsEveryObject() && (notedPeak == kPeakUnknown || m_graph.budgetCouldTrip(notedPeak))) {
-        const std::uint32_t peak = rebuildPeak(n, walk.replacement.bound, walk.peakVisits);
+        int visits = walk.peakVisits;  // a copy, so that the walk's state can stay in registers
+        const std::uint32_t peak = rebuildPeak(n, walk.replacement.bound, visits);
+        walk.peakVisits = visits;
         if (peak == kPeakUnknown)
             return false;
         m_graph.countObjects(peak);
