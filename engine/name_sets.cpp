@@ -76,7 +76,7 @@ void NameSets::clear() {
     m_entries.assign(1, Entry{0, kEmpty, kEmpty, 0});
     m_interned.clear();
     m_remembered.clear();
-    m_recent.assign(kRecentSlots, Recent{{0, 0, 0}, kEmpty});  // memo 0 is no question
+    m_recent.clear();  // made when first asked
     m_singles.clear();
 }
 
@@ -108,6 +108,8 @@ NameSetId NameSets::single(NameId name) {
 NameSetId NameSets::remembered(std::uint32_t a, std::uint32_t b, Memo memo,
                                NameSetId (NameSets::*work)(NameSetId, std::uint32_t)) {
     const IdTable::Key key{a, b, memo};
+    if (m_recent.empty())
+        m_recent.assign(kRecentSlots, Recent{{0, 0, 0}, kEmpty});  // memo 0 is no question
     Recent& recent = m_recent[(a * 0x9e3779b1u ^ b * 0x85ebca77u ^ memo) & (kRecentSlots - 1)];
     if (recent.key == key)
         return recent.id;
