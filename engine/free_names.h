@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -19,9 +20,20 @@ namespace qel::engine {
 // answers whether one is there, so gathering n names costs O(n).
 class NameList {
 public:
+    NameList() = default;
+    NameList(const NameList& other) : m_names(other.m_names) { index(); }
+    NameList& operator=(const NameList& other) {
+        m_names = other.m_names;
+        m_index.reset();
+        index();
+        return *this;
+    }
+    NameList(NameList&&) noexcept = default;
+    NameList& operator=(NameList&&) noexcept = default;
+
     bool contains(NameId name) const {
-        if (!m_index.empty())
-            return m_index.count(name) != 0;
+        if (m_index)
+            return m_index->count(name) != 0;
         for (NameId n : m_names)
             if (n == name)
                 return true;
@@ -31,22 +43,26 @@ public:
         if (contains(name))
             return;
         m_names.push_back(name);
-        if (!m_index.empty())
-            m_index.insert(name);
-        else if (m_names.size() > kScanned)
-            m_index.insert(m_names.begin(), m_names.end());
+        if (m_index)
+            m_index->insert(name);
+        else
+            index();
     }
     bool empty() const { return m_names.empty(); }
     void clear() {
         m_names.clear();
-        m_index.clear();
+        m_index.reset();
     }
     const std::vector<NameId>& names() const { return m_names; }
 
 private:
     static constexpr std::size_t kScanned = 16;
+    void index() {
+        if (m_names.size() > kScanned)
+            m_index = std::make_unique<std::unordered_set<NameId>>(m_names.begin(), m_names.end());
+    }
     std::vector<NameId> m_names;
-    std::unordered_set<NameId> m_index;  // empty while the names are few
+    std::unique_ptr<std::unordered_set<NameId>> m_index;  // only once the names are many
 };
 
 class FreeNames {

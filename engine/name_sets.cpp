@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/name_sets.h"
 
+#include <algorithm>
+
 namespace qel::engine {
 
 namespace {
@@ -25,10 +27,47 @@ bool higherPriority(NameId a, NameId b) {
 
 }  // namespace
 
-std::size_t NameSets::Hash::operator()(std::uint64_t key) const { return static_cast<std::size_t>(mix(key)); }
+std::size_t NameSets::IdTable::home(const Key& key) const {
+    const std::uint64_t h = mix(pair(key.a, key.b) ^ mix(key.c));
+    return static_cast<std::size_t>(h) & (m_slots.size() - 1);
+}
 
-std::size_t NameSets::Hash::operator()(const Node& node) const {
-    return static_cast<std::size_t>(mix(pair(node.name, node.left) ^ mix(node.right)));
+bool NameSets::IdTable::find(const Key& key, NameSetId& id) const {
+    if (m_slots.empty())
+        return false;
+    for (std::size_t i = home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+        const Slot& slot = m_slots[i];
+        if (slot.idPlusOne == 0)
+            return false;
+        if (slot.key == key) {
+            id = slot.idPlusOne - 1;
+            return true;
+        }
+    }
+}
+
+void NameSets::IdTable::insert(const Key& key, NameSetId id) {
+    if (2 * (m_used + 1) > m_slots.size())
+        grow();
+    std::size_t i = home(key);
+    while (m_slots[i].idPlusOne != 0)
+        i = (i + 1) & (m_slots.size() - 1);
+    m_slots[i] = {key, id + 1};
+    ++m_used;
+}
+
+void NameSets::IdTable::grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{{0, 0, 0}, 0});
+    m_used = 0;
+    for (const Slot& slot : old)
+        if (slot.idPlusOne != 0)
+            insert(slot.key, slot.idPlusOne - 1);
+}
+
+void NameSets::IdTable::clear() {
+    m_slots.clear();
+    m_used = 0;
 }
 
 NameSets::NameSets() { clear(); }
@@ -36,25 +75,53 @@ NameSets::NameSets() { clear(); }
 void NameSets::clear() {
     m_entries.assign(1, Entry{0, kEmpty, kEmpty, 0});
     m_interned.clear();
-    m_unions.clear();
-    m_removals.clear();
+    m_remembered.clear();
+    m_recent.clear();  // made when first asked
+    m_singles.clear();
 }
 
 std::size_t NameSets::bytesInUse() const {
-    // A node-based table holds about a key, a value and two words per entry.
-    constexpr std::size_t kPerMemo = sizeof(std::uint64_t) + sizeof(NameSetId) + 2 * sizeof(void*);
-    constexpr std::size_t kPerNode = sizeof(Node) + sizeof(NameSetId) + 2 * sizeof(void*);
-    return m_entries.capacity() * sizeof(Entry) + m_interned.size() * kPerNode +
-           (m_unions.size() + m_removals.size()) * kPerMemo;
+    return m_entries.capacity() * sizeof(Entry) + m_interned.bytesInUse() + m_remembered.bytesInUse() +
+           m_recent.capacity() * sizeof(Recent) + m_singles.capacity() * sizeof(NameSetId);
 }
 
 NameSetId NameSets::make(NameId name, NameSetId left, NameSetId right) {
-    auto [at, added] = m_interned.try_emplace(Node{name, left, right}, 0);
-    if (added) {
-        at->second = static_cast<NameSetId>(m_entries.size());
-        m_entries.push_back({name, left, right, 1 + m_entries[left].size + m_entries[right].size});
+    const IdTable::Key key{name, left, right};
+    NameSetId id;
+    if (m_interned.find(key, id))
+        return id;
+    id = static_cast<NameSetId>(m_entries.size());
+    m_entries.push_back({name, left, right, 1 + m_entries[left].size + m_entries[right].size});
+    m_interned.insert(key, id);
+    return id;
+}
+
+NameSetId NameSets::single(NameId name) {
+    if (name >= m_singles.size())
+        m_singles.resize(std::max<std::size_t>(name + 1, 2 * m_singles.size()), kEmpty);
+    NameSetId& id = m_singles[name];
+    if (id == kEmpty)
+        id = make(name, kEmpty, kEmpty);
+    return id;
+}
+
+NameSetId NameSets::remembered(std::uint32_t a, std::uint32_t b, Memo memo,
+                               NameSetId (NameSets::*work)(NameSetId, std::uint32_t)) {
+    const IdTable::Key key{a, b, memo};
+    if (m_recent.empty())
+        m_recent.assign(kRecentSlots, Recent{{0, 0, 0}, kEmpty});  // memo 0 is no question
+    Recent& recent = m_recent[(a * 0x9e3779b1u ^ b * 0x85ebca77u ^ memo) & (kRecentSlots - 1)];
+    if (recent.key == key)
+        return recent.id;
+    NameSetId id;
+    if (!m_remembered.find(key, id)) {
+        id = (this->*work)(a, b);
+        if (m_remembered.size() >= kMostRemembered)
+            m_remembered.clear();
+        m_remembered.insert(key, id);
     }
-    return at->second;
+    recent = {key, id};
+    return id;
 }
 
 bool NameSets::contains(NameSetId set, NameId name) const {
@@ -98,16 +165,8 @@ NameSetId NameSets::unite(NameSetId a, NameSetId b) {
         return a;
     if (a == kEmpty)
         return b;
-    if (a > b)
-        std::swap(a, b);
-    const std::uint64_t key = pair(a, b);
-    if (auto found = m_unions.find(key); found != m_unions.end())
-        return found->second;
-    const NameSetId united = uniteUncached(a, b);
-    if (m_unions.size() >= kMostRemembered)
-        m_unions.clear();
-    m_unions.emplace(key, united);
-    return united;
+    return a < b ? remembered(a, b, Union, &NameSets::uniteUncached)
+                 : remembered(b, a, Union, &NameSets::uniteUncached);
 }
 
 NameSetId NameSets::uniteUncached(NameSetId a, NameSetId b) {
@@ -123,14 +182,7 @@ NameSetId NameSets::uniteUncached(NameSetId a, NameSetId b) {
 NameSetId NameSets::without(NameSetId set, NameId name) {
     if (!contains(set, name))
         return set;
-    const std::uint64_t key = pair(set, name);
-    if (auto found = m_removals.find(key); found != m_removals.end())
-        return found->second;
-    const NameSetId rest = withoutUncached(set, name);
-    if (m_removals.size() >= kMostRemembered)
-        m_removals.clear();
-    m_removals.emplace(key, rest);
-    return rest;
+    return remembered(set, name, Removal, &NameSets::withoutUncached);
 }
 
 NameSetId NameSets::withoutUncached(NameSetId set, NameId name) {

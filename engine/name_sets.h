@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +29,7 @@ public:
 
     NameSets();
 
-    NameSetId single(NameId name) { return make(name, kEmpty, kEmpty); }
+    NameSetId single(NameId name);
     NameSetId unite(NameSetId a, NameSetId b);
     NameSetId without(NameSetId set, NameId name);
     bool contains(NameSetId set, NameId name) const;
@@ -55,7 +54,7 @@ public:
 
 private:
     static constexpr std::size_t kMostEntries = std::size_t{1} << 20;
-    static constexpr std::size_t kMostRemembered = std::size_t{1} << 20;  // per memo
+    static constexpr std::size_t kMostRemembered = std::size_t{1} << 20;  // then the memo starts afresh
     struct Entry {
         NameId name;
         NameSetId left;   // the names below `name`
@@ -72,21 +71,48 @@ private:
     NameSetId join(NameSetId below, NameSetId above);
     NameSetId uniteUncached(NameSetId a, NameSetId b);
     NameSetId withoutUncached(NameSetId set, NameId name);
+    enum Memo : std::uint32_t { Union = 1, Removal = 2 };
+    // The memo's answer for `memo` of (a, b), else `work`'s, remembered.
+    NameSetId remembered(std::uint32_t a, std::uint32_t b, Memo memo,
+                         NameSetId (NameSets::*work)(NameSetId, std::uint32_t));
 
-    struct Node {
-        NameId name;
-        NameSetId left;
-        NameSetId right;
-        bool operator==(const Node&) const = default;
+    // Ids by three words: an open-addressing table, since it is asked at
+    // nearly every node a substitution builds.
+    class IdTable {
+    public:
+        struct Key {
+            std::uint32_t a, b, c;
+            bool operator==(const Key&) const = default;
+        };
+        // The id stored for `key`, or false.
+        bool find(const Key& key, NameSetId& id) const;
+        void insert(const Key& key, NameSetId id);
+        std::size_t size() const { return m_used; }
+        void clear();
+        std::size_t bytesInUse() const { return m_slots.capacity() * sizeof(Slot); }
+
+    private:
+        struct Slot {
+            Key key;
+            std::uint32_t idPlusOne;  // 0: empty
+        };
+        std::size_t home(const Key& key) const;
+        void grow();
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
     };
-    struct Hash {
-        std::size_t operator()(std::uint64_t key) const;
-        std::size_t operator()(const Node& node) const;
+    // The last answers, by a hash of their question, before the memo is
+    // asked: small enough to stay in the processor's cache.
+    struct Recent {
+        IdTable::Key key;
+        NameSetId id;
     };
-    std::vector<Entry> m_entries;  // [kEmpty] is the empty set
-    std::unordered_map<Node, NameSetId, Hash> m_interned;
-    std::unordered_map<std::uint64_t, NameSetId, Hash> m_unions;    // by (smaller id, larger id)
-    std::unordered_map<std::uint64_t, NameSetId, Hash> m_removals;  // by (set, name)
+    static constexpr std::size_t kRecentSlots = 4096;
+    std::vector<Recent> m_recent;
+    std::vector<NameSetId> m_singles;  // by name; kEmpty while not made
+    std::vector<Entry> m_entries;      // [kEmpty] is the empty set
+    IdTable m_interned;                // by (name, left, right)
+    IdTable m_remembered;              // unions by (smaller id, larger id), removals by (set, name)
 };
 
 }  // namespace qel::engine

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qel::engine {
@@ -101,7 +102,10 @@ public:
     // Replaces the free occurrences of the binder's variable by copies of the
     // argument; an abstraction that would capture a variable of the argument
     // is renamed first.
-    Node* substitute(Node* node, const Node* binder, Node* argument);
+    Node* substitute(Node* node, const Node* binder, Node* argument) {
+        Replacement replacement{binder->name, argument, 0, std::nullopt, nullptr, false};
+        return substituteWith(node, replacement);
+    }
     bool occursFree(Node* node, const Node* binder) { return occursFree(node, binder->name); }
     bool occursFree(Node* node, NameId bound);
 
@@ -132,12 +136,13 @@ private:
     // One substitution: the name replaced and what replaces it.  A renaming
     // has no argument: its occurrences become working Variables `renamedTo`.
     // What the argument leaves free is learnt when first needed, from its
-    // summary (`summarisedArgument`) or else collected in `argumentNames`.
+    // summary (`summarisedArgument`) or else collected in `argumentNames`,
+    // which most substitutions never need.
     struct Replacement {
         NameId bound;
         Node* argument;
         NameId renamedTo;
-        FreeNames argumentNames;
+        std::optional<FreeNames> argumentNames;
         const Node* summarisedArgument;
         bool namesKnown;
     };

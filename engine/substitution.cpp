@@ -51,11 +51,6 @@ bool Reducer::occursFree(Node* node, NameId bound) {
     return false;
 }
 
-Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
-    Replacement replacement{binder->name, argument, 0, {}, nullptr, false};
-    return substituteWith(root, replacement);
-}
-
 // An abstraction (that does not shadow the name replaced) would capture a
 // variable of the argument: its name is free in the argument and the name
 // replaced is free in its body.  What the argument leaves free is worked out
@@ -69,12 +64,12 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
         if (kFastPaths && tellsFreeVariables(m_graph, replacement.argument))
             replacement.summarisedArgument = replacement.argument;
         else
-            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
+            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames.emplace());
         replacement.namesKnown = true;
     }
     const bool argumentHasName = replacement.summarisedArgument
                                      ? leavesVariableFree(m_graph, replacement.summarisedArgument, abstraction->name)
-                                     : replacement.argumentNames.hasVariable(abstraction->name);
+                                     : replacement.argumentNames->hasVariable(abstraction->name);
     if (!argumentHasName)
         return false;
     return occursFree(abstraction->left, replacement.bound);
@@ -87,7 +82,7 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
 // nodes among them: the Variables gathered for the capture test are not all
 // (and a summarised argument's are among those collected here).
 NameId Reducer::freshName(NameId name, const Replacement& replacement, const Node* body) {
-    FreeNames avoid = replacement.argumentNames;
+    FreeNames avoid = replacement.argumentNames.value_or(FreeNames{});
     if (replacement.argument)
         m_freeNames.collect(replacement.argument, avoid);
     m_freeNames.collect(body, avoid);
@@ -109,8 +104,8 @@ Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, N
     Node* made = m_graph.createWorking(abstraction);
     const NameId fresh = freshName(abstraction->name, replacement, abstraction->left);
     made->name = fresh;
-    Replacement renaming{abstraction->name, nullptr, fresh, {}, nullptr, true};
-    renaming.argumentNames.addVariable(fresh);
+    Replacement renaming{abstraction->name, nullptr, fresh, FreeNames{}, nullptr, true};
+    renaming.argumentNames->addVariable(fresh);
     renamedBody = substituteWith(abstraction->left, renaming);
     return made;
 }
@@ -133,7 +128,9 @@ Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacemen
 // The walk keeps its frames on a stack shared by nested substitutions (a
 // renaming substitutes within a substitution), each above its own base.  A
 // frame's node is entered, and an abstraction or combination is left once its
-// parts are done; `result` carries what the last part left behind.
+// parts are done; `result` carries what the last part left behind.  The
+// steps run at nearly every node a substitution meets, so all but the rare
+// ones are inlined into the loop.
 
 Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
     SubstitutionWalk walk{replacement, m_substStack.size()};
@@ -155,12 +152,12 @@ Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
 }
 
 // The top frame is done and leaves `made` behind.
-void Reducer::leaveFrame(SubstitutionWalk& walk, Node* made) {
+[[gnu::always_inline]] inline void Reducer::leaveFrame(SubstitutionWalk& walk, Node* made) {
     walk.result = made;
     m_substStack.pop_back();
 }
 
-void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
     switch (n->kind) {
     case NodeKind::Variable: return leaveFrame(walk, substituteVariable(walk, n));
     case NodeKind::Abstraction: return enterAbstraction(walk, n);
@@ -183,12 +180,12 @@ void Reducer::enterNode(SubstitutionWalk& walk, Node* n) {
     }
 }
 
-Node* Reducer::substituteVariable(const SubstitutionWalk& walk, Node* variable) {
+[[gnu::always_inline]] inline Node* Reducer::substituteVariable(const SubstitutionWalk& walk, Node* variable) {
     return variable->name == walk.replacement.bound ? replaceOccurrence(variable, walk.replacement) : variable;
 }
 
 // Goes on with a part of the top frame's node.
-void Reducer::descend(SubstitutionWalk& walk, Node* part) {
+[[gnu::always_inline]] inline void Reducer::descend(SubstitutionWalk& walk, Node* part) {
     if (kFastPaths && substituteLeafAtOnce(walk, part))
         return;
     m_substStack.push_back({part, nullptr, nullptr, SubstFrame::Enter});
@@ -196,7 +193,7 @@ void Reducer::descend(SubstitutionWalk& walk, Node* part) {
 
 // Fast path: a variable or free variable part is answered without a frame of
 // its own; the frame above goes on with `result` at its next stage.
-bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
+[[gnu::always_inline]] inline bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
     if (part->kind == NodeKind::Variable) {
         walk.result = substituteVariable(walk, part);
         return true;
@@ -208,7 +205,7 @@ bool Reducer::substituteLeafAtOnce(SubstitutionWalk& walk, Node* part) {
     return false;
 }
 
-void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
     if (n->name == walk.replacement.bound)  // shadowed: nothing below is replaced
         return leaveFrame(walk, n);
     if (kFastPaths && keepsAsItIs(walk, n))
@@ -228,7 +225,7 @@ void Reducer::enterAbstraction(SubstitutionWalk& walk, Node* n) {
     descend(walk, n->left);
 }
 
-void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
+[[gnu::always_inline]] inline void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
     Node* n = f.node;
     Node* made = f.made;
     made->left = walk.result;
@@ -244,7 +241,7 @@ void Reducer::leaveAbstraction(SubstitutionWalk& walk, const SubstFrame& f) {
     leaveFrame(walk, made);
 }
 
-void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
+[[gnu::always_inline]] inline void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
     Node* n = f.node;
     const bool inPlace = kFastPaths && m_graph.isWorking(n);
     Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
@@ -264,7 +261,7 @@ void Reducer::leaveCombination(SubstitutionWalk& walk, const SubstFrame& f) {
 // A substitution runs to its end even past the limit: a pointer left as it
 // is would lose the occurrences below it.  The frame goes on with the copy of
 // the target's value, or with the target, when the name occurs free in it.
-void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
     const NameId bound = walk.replacement.bound;
     if (Node* value = m_graph.valueOf(n->target)) {
         Node* c = m_graph.copy(value);
@@ -283,7 +280,7 @@ void Reducer::enterPointer(SubstitutionWalk& walk, Node* n) {
 
 // Fast path: below a pointer to a closed term nothing is replaced, so it
 // leaves the copy of the value, or the pointer, without a look inside.
-bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
     if (!m_graph.isClosedTarget(n->target))
         return false;
     Node* value = m_graph.valueOf(n->target);
@@ -295,12 +292,14 @@ bool Reducer::enterClosedPointer(SubstitutionWalk& walk, Node* n) {
 // stays.  Where the nodes the rebuild would hold at its peak could trip the
 // budget, the budget sees them, worked out within a few visits per
 // substitution.
-bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
+[[gnu::always_inline]] inline bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
     if (!m_graph.isWorking(n) || !unchangedBySubstitution(m_graph, n, walk.replacement.bound))
         return false;
     const std::uint16_t notedPeak = n->summary.rebuildPeak;
     if (m_graph.countsEveryObject() && (notedPeak == kPeakUnknown || m_graph.budgetCouldTrip(notedPeak))) {
-        const std::uint32_t peak = rebuildPeak(n, walk.replacement.bound, walk.peakVisits);
+        int visits = walk.peakVisits;  // a copy, so that the walk's state can stay in registers
+        const std::uint32_t peak = rebuildPeak(n, walk.replacement.bound, visits);
+        walk.peakVisits = visits;
         if (peak == kPeakUnknown)
             return false;
         m_graph.countObjects(peak);
@@ -313,7 +312,7 @@ bool Reducer::keepsAsItIs(SubstitutionWalk& walk, Node* n) {
 // Fast path: a working node is consumed by the substitution, which would
 // build its replacement first and destroy it after; it is reused instead,
 // counted as the replacement from the one moment to the other.
-Node* Reducer::rebuildInPlace(Node* n) {
+[[gnu::always_inline]] inline Node* Reducer::rebuildInPlace(Node* n) {
     if (m_graph.countsEveryObject())
         m_graph.countObjects(1);
     n->pass.steps = 0;
@@ -321,7 +320,7 @@ Node* Reducer::rebuildInPlace(Node* n) {
     return n;
 }
 
-void Reducer::rebuiltInPlace() {
+[[gnu::always_inline]] inline void Reducer::rebuiltInPlace() {
     if (m_graph.countsEveryObject())
         m_graph.uncountObjects(1);
 }

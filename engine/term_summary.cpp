@@ -9,6 +9,7 @@ namespace qel::engine {
 namespace {
 
 constexpr std::uint8_t kNeutral = kSummaryValid | kSummaryNeutral;
+constexpr NameId kNoName = ~NameId{0};  // what a combination binds
 
 bool isNeutral(const Node* node) { return (node->summary.flags & kNeutral) == kNeutral; }
 bool isLeaf(const Node* node) {
@@ -24,68 +25,74 @@ public:
     explicit FreeVariableGatherer(NameSets& sets) : m_sets(sets) {}
 
     void add(NameId name) {
-        if (m_inSet) {
-            if (!m_sets.contains(m_set, name) && ableToGrow())
-                m_set = m_sets.unite(m_set, m_sets.single(name));
-            return;
-        }
+        if (m_state != Inline)
+            return addToSet(name);
         for (std::uint8_t i = 0; i < m_count; ++i)
             if (m_names[i] == name)
                 return;
-        if (m_count < kMostInlineFree) {
-            m_names[m_count++] = name;
-            return;
-        }
-        if (moveToSet() && ableToGrow())
-            m_set = m_sets.unite(m_set, m_sets.single(name));
+        if (m_count == kMostInlineFree)
+            return addToSet(name);
+        m_names[m_count++] = name;
     }
     // Those of a summarised part, but `boundHere`.
     void addPart(const TermSummary& part, NameId boundHere) {
-        if (part.freeCount == kFreeUnknown) {
-            m_unknown = true;
-        } else if (part.freeCount != kFreeInSet) {
-            for (std::uint8_t i = 0; i < part.freeCount; ++i)
-                if (part.freeNames[i] != boundHere)
-                    add(part.freeNames[i]);
-        } else if (moveToSet() && ableToGrow()) {
-            m_set = m_sets.unite(m_set, m_sets.without(part.freeSet, boundHere));
-        }
+        if (part.freeCount > kMostInlineFree)
+            return addSetPart(part, boundHere);
+        for (std::uint8_t i = 0; i < part.freeCount; ++i)
+            if (part.freeNames[i] != boundHere)
+                add(part.freeNames[i]);
     }
-    // A set that has come down to a few names is kept in place again.
     void write(TermSummary& summary) {
-        if (m_unknown) {
-            summary.freeCount = kFreeUnknown;
-        } else if (m_inSet && m_sets.size(m_set) > kMostInlineFree) {
-            summary.freeCount = kFreeInSet;
-            summary.freeSet = m_set;
-        } else {
-            if (m_inSet) {
-                m_count = 0;
-                m_sets.forEach(m_set, [this](NameId name) { m_names[m_count++] = name; });
-            }
-            summary.freeCount = m_count;
-            std::copy(std::begin(m_names), std::end(m_names), summary.freeNames);
-        }
+        if (m_state != Inline)
+            return writeFromSet(summary);
+        summary.freeCount = m_count;
+        std::copy(std::begin(m_names), std::end(m_names), summary.freeNames);
     }
 
 private:
-    bool ableToGrow() {
-        m_unknown = m_unknown || m_sets.isFull();
-        return !m_unknown;
+    // The set paths, for nodes of more than a few free Variables.
+    [[gnu::noinline]] void addToSet(NameId name) {
+        if (moveToSet() && !m_sets.contains(m_set, name) && ableToGrow())
+            m_set = m_sets.unite(m_set, m_sets.single(name));
     }
+    [[gnu::noinline]] void addSetPart(const TermSummary& part, NameId boundHere) {
+        if (part.freeCount == kFreeUnknown)
+            m_state = Unknown;
+        else if (moveToSet() && ableToGrow())
+            m_set = m_sets.unite(m_set, boundHere == kNoName ? part.freeSet : m_sets.without(part.freeSet, boundHere));
+    }
+    // A set that has come down to a few names is kept in place again.
+    [[gnu::noinline]] void writeFromSet(TermSummary& summary) {
+        if (m_state == Unknown) {
+            summary.freeCount = kFreeUnknown;
+        } else if (m_sets.size(m_set) > kMostInlineFree) {
+            summary.freeCount = kFreeInSet;
+            summary.freeSet = m_set;
+        } else {
+            std::uint8_t count = 0;
+            m_sets.forEach(m_set, [&](NameId name) { summary.freeNames[count++] = name; });
+            summary.freeCount = count;
+        }
+    }
+    bool ableToGrow() {
+        if (m_sets.isFull())
+            m_state = Unknown;
+        return m_state != Unknown;
+    }
+    // False once the names cannot be told.
     bool moveToSet() {
-        if (m_inSet)
-            return true;
-        m_inSet = true;
+        if (m_state != Inline)
+            return m_state == InSet;
+        m_state = InSet;
         m_set = NameSets::kEmpty;
         for (std::uint8_t i = 0; i < m_count && ableToGrow(); ++i)
             m_set = m_sets.unite(m_set, m_sets.single(m_names[i]));
-        return !m_unknown;
+        return m_state == InSet;
     }
 
+    enum State : std::uint8_t { Inline, InSet, Unknown };
     NameSets& m_sets;
-    bool m_inSet = false;
-    bool m_unknown = false;
+    State m_state = Inline;
     std::uint8_t m_count = 0;
     NameId m_names[kMostInlineFree] = {};
     NameSetId m_set = NameSets::kEmpty;
@@ -207,7 +214,6 @@ void summarise(TermGraph& graph, Node* made) {
     if (made->kind == NodeKind::Abstraction) {
         builder.add(made->left, made->name);
     } else {
-        constexpr NameId kNoName = ~NameId{0};
         builder.add(made->left, kNoName);
         builder.add(made->right, kNoName);
     }
@@ -218,19 +224,7 @@ bool tellsFreeVariables(const TermGraph& graph, const Node* term) {
     return !isLeaf(term) && graph.isWorking(term) && isNeutral(term) && term->summary.freeCount != kFreeUnknown;
 }
 
-bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name) {
-    const TermSummary& summary = term->summary;
-    if (summary.freeCount == kFreeInSet)
-        return graph.nameSets.contains(summary.freeSet, name);
-    for (std::uint8_t i = 0; i < summary.freeCount; ++i)
-        if (summary.freeNames[i] == name)
-            return true;
-    return false;
-}
-
-bool unchangedBySubstitution(const TermGraph& graph, const Node* node, NameId bound) {
-    return isNeutral(node) && node->summary.freeCount != kFreeUnknown && !leavesVariableFree(graph, node, bound);
-}
+bool setHoldsVariable(const TermGraph& graph, NameSetId set, NameId name) { return graph.nameSets.contains(set, name); }
 
 std::uint32_t rebuildPeak(const Node* node, NameId bound, int& visits) { return partPeak(node, bound, visits); }
 

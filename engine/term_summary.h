@@ -24,12 +24,25 @@ inline void forgetSummary(Node* node) { node->summary.flags = 0; }
 // True when the summary of `term`, a working abstraction or combination,
 // tells the Variables it leaves free.
 bool tellsFreeVariables(const TermGraph& graph, const Node* term);
+bool setHoldsVariable(const TermGraph& graph, NameSetId set, NameId name);
 // For a term `tellsFreeVariables` accepts: whether it leaves `name` free.
-bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name);
+inline bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name) {
+    const TermSummary& summary = term->summary;
+    if (summary.freeCount == kFreeInSet)
+        return setHoldsVariable(graph, summary.freeSet, name);
+    for (std::uint8_t i = 0; i < summary.freeCount; ++i)
+        if (summary.freeNames[i] == name)
+            return true;
+    return false;
+}
 
 // True when a substitution of `bound` would rebuild the working `node` node
 // for node: it is neutral and `bound` is not free in it.
-bool unchangedBySubstitution(const TermGraph& graph, const Node* node, NameId bound);
+inline bool unchangedBySubstitution(const TermGraph& graph, const Node* node, NameId bound) {
+    constexpr std::uint8_t kNeutral = kSummaryValid | kSummaryNeutral;
+    return (node->summary.flags & kNeutral) == kNeutral && node->summary.freeCount != kFreeUnknown &&
+           !leavesVariableFree(graph, node, bound);
+}
 
 // For a node that `unchangedBySubstitution` accepts: the most nodes more than
 // before that its rebuild for `bound` holds at once.  An abstraction binding

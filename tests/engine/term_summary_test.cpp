@@ -65,6 +65,7 @@ TEST(TermSummary, FreeVariablesStayExactPastAFewAndPastMany) {
         {"one", 1, 0},
         {"two", 2, 0},
         {"three", 3, 0},
+        {"four", 4, 0},
         {"five", 5, 0},
         {"forty", 40, 0},
         {"five, two bound", 5, 2},
