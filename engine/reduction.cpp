@@ -243,7 +243,7 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t 
     } else if (child->pass.steps != 0 && m_graph.isWorking(child)) {
         next = child->pass.end;
         total += child->pass.steps;
-        depth = endDepth + 1 + (next ? child->summary.passEndDepth : 0);
+        depth = endDepth + 1 + (next ? child->pass.endDepth : 0);
     }
     if (total > UINT32_MAX || depth > UINT32_MAX) {
         next = end;
@@ -254,7 +254,7 @@ void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t 
     top->pass.steps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
     if (next) {
         forgetSummary(top);  // the next pass changes what lies below it
-        top->summary.passEndDepth = static_cast<std::uint32_t>(depth);
+        top->pass.endDepth = static_cast<std::uint32_t>(depth);
     }
     if (passLeavesUnchanged(top)) {
         summarise(m_graph, top);
@@ -360,7 +360,7 @@ bool Reducer::skipPass(Node* node) {
         return true;
     // The child is evaluated as deep as the walk would have reached it: within
     // the levels of the node, of `end` and of those between.
-    const std::uint64_t levels = std::uint64_t{node->summary.passEndDepth} + 1;
+    const std::uint64_t levels = std::uint64_t{node->pass.endDepth} + 1;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
     m_depth += levels;
     child = Normal ? evalPartNormal(child) : evalPartApplicative(child);

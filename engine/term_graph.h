@@ -43,13 +43,14 @@ struct Node;
 // What the next normal-order pass over a working node does, when known
 // (`steps` above 0): it counts `steps` steps and changes nothing, except that
 // it then evaluates the last child of `end` (a body or an argument) when that
-// is set.  Only the reduction sets it.  A node whose note has an `end` has no
-// summary (the next pass changes it), and its summary's `passEndDepth` tells
-// how many levels below the node `end` lies.  Packed, so that the summary
-// follows without a gap.
-struct [[gnu::packed, gnu::aligned(4)]] PassNote {
+// is set, `endDepth` levels below the node.  Only the reduction sets it.  A
+// node whose note has an `end` has no summary: the next pass changes it.  A
+// node whose note has no `end` keeps in `endDepth` what the reduction knows
+// of the kinds of its free Variables (see reduction.cpp).
+struct PassNote {
     Node* end;
     std::uint32_t steps;
+    std::uint32_t endDepth;
 };
 
 // What substitution reads of a working subterm instead of walking it (see
@@ -59,13 +60,10 @@ struct TermSummary {
     std::uint8_t freeCount : 4;  // the Variables it leaves free in `freeNames`, kFreeInSet or kFreeUnknown
     std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
     std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
+    std::uint32_t workingCount;  // the working nodes `copy` would build of it
     union {
-        std::uint32_t workingCount;  // the working nodes `copy` would build of it
-        std::uint32_t passEndDepth;  // see PassNote
-    };
-    union {
-        NameId freeNames[3];
-        NameSetId freeSet;  // more than three: a set of the graph's `nameSets`
+        NameId freeNames[2];
+        NameSetId freeSet;  // more than two: a set of the graph's `nameSets`
     };
 };
 
@@ -89,7 +87,7 @@ struct Node {
     PassNote pass;
     TermSummary summary;
 };
-static_assert(sizeof(PassNote) == 12 && sizeof(TermSummary) == 20);
+static_assert(sizeof(PassNote) == 16 && sizeof(TermSummary) == 16);
 static_assert(sizeof(Node) == 64, "a node fills one cache line");
 
 // `Node::summary` flags.
@@ -97,7 +95,7 @@ inline constexpr std::uint8_t kSummaryValid = 1;    // describes the subterm as 
 inline constexpr std::uint8_t kSummaryNeutral = 2;  // rebuilt node for node: only working nodes, variables,
                                                     // free variables and pointers to closed abstractions
 inline constexpr std::uint8_t kSummaryCounted = 4;  // `workingCount` holds
-inline constexpr std::uint8_t kMostInlineFree = 3;
+inline constexpr std::uint8_t kMostInlineFree = 2;
 inline constexpr std::uint8_t kFreeInSet = 15;
 inline constexpr std::uint8_t kFreeUnknown = 14;  // only when the graph's name sets are full
 inline constexpr std::uint16_t kPeakUnknown = 0xffff;
