@@ -242,7 +242,7 @@ std::vector<Workload> workloads(SizeSet sizes) {
     for (auto family : {foldReverse, listMap, listSum})
         for (int n : doubling)
             all.push_back(applicative(family(n)));
-    for (int n : full ? std::vector{500, 1000, 2000} : std::vector{10, 20}) {
+    for (int n : full ? std::vector{500, 1000, 2000} : std::vector{10, 40}) {
         all.push_back(definitionChain(n));
         // Each of the check's cases would retranslate for most of a minute.
         all.back().checked = n < 2000;
