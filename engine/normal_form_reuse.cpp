@@ -2,6 +2,7 @@
 #include "engine/normal_form_reuse.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qel::engine {
@@ -25,10 +26,34 @@ bool holdsShare(const TermGraph& graph, const Node* term) {
     return false;
 }
 
+// Node for node the same term: the same kinds, names, numbers, labels and
+// marks, and the same registered nodes.
+bool sameTerm(const TermGraph& graph, const Node* a, const Node* b) {
+    std::vector<std::pair<const Node*, const Node*>> stack{{a, b}};
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        if (x == y)
+            continue;
+        if (!x || !y || graph.isRegistered(x) || graph.isRegistered(y) || x->kind != y->kind ||
+            x->kind == NodeKind::Share || x->name != y->name || x->number != y->number || x->label != y->label ||
+            x->mark != y->mark)
+            return false;
+        if (x->kind == NodeKind::Combination)
+            stack.emplace_back(x->right, y->right);
+        if (x->kind == NodeKind::Abstraction || x->kind == NodeKind::Combination)
+            stack.emplace_back(x->left, y->left);
+    }
+    return true;
+}
+
 }  // namespace
 
 NormalFormReuse::NormalFormReuse(TermGraph& graph, Reducer& reducer) : m_graph(graph), m_reducer(reducer) {
     m_reducer.valueEvaluation = this;
+    for (const DeclarationEntry& entry : graph.declarations)
+        if (entry.term)
+            m_declarations.emplace(entry.term->number, &entry);
 }
 
 NormalFormReuse::~NormalFormReuse() { m_reducer.valueEvaluation = nullptr; }
@@ -68,7 +93,7 @@ Node* NormalFormReuse::evaluateAndKeep(std::int32_t target, Node* value) {
                               tableAfter.emptyReads == tableBefore.emptyReads && !m_reducer.limitReached();
     if (!sameAnywhere || !worthKeeping(target, objects) || holdsShare(m_graph, value))
         return result;
-    if (const Node* kept = keep(result))
+    if (const Node* kept = keep(target, result))
         m_known.insert_or_assign(target, Evaluation{kept, m_graph.workingNodeCount(kept),
                                                     m_reducer.stepCount.load(std::memory_order_relaxed) - steps,
                                                     m_reducer.reductionCount - reductions, replaced, objects,
@@ -111,11 +136,20 @@ Node* NormalFormReuse::repeat(const Evaluation& e) {
     return result;
 }
 
-const Node* NormalFormReuse::keep(const Node* term) {
+const Node* NormalFormReuse::keep(std::int32_t target, const Node* term) {
     if (!term || m_graph.isRegistered(term))
         return term;
     if (holdsShare(m_graph, term))
         return nullptr;
+    // The declaration that the pointer names, normalised, often ends where
+    // this walk ended: its normal form stands for the result then.  One
+    // still being normalised has none yet.
+    auto declaration = m_declarations.find(target);
+    if (declaration != m_declarations.end()) {
+        const Node* normalForm = declaration->second->normalForm;
+        if (normalForm && normalForm != declaration->second->term && sameTerm(m_graph, normalForm, term))
+            return normalForm;
+    }
     auto clone = [this](const Node* from) {
         Node& made = m_kept.emplace_back(*from);
         made.pass.end = nullptr;

@@ -4,9 +4,10 @@
 // another.  A declaration that names an earlier one reaches it through a
 // pointer whose target has a value, and evaluating a copy of that value
 // repeats, step for step, what the earlier declaration's normalisation did
-// with it.  The first such evaluation of each value is kept: its result and
-// what it counted.  Later ones give a copy of the result and add the counts,
-// without walking the term again.
+// with it.  The first such evaluation of each value is kept: its result (the
+// declaration's normal form, where that is the same term) and what it
+// counted.  Later ones give a copy of the result and add the counts, without
+// walking the term again.
 //
 // An evaluation is kept only when it is the same wherever it is repeated: it
 // wrote nothing to the value table, read no empty slot that a later write may
@@ -53,13 +54,15 @@ private:
     bool worthKeeping(std::int32_t target, std::uint32_t objectsBefore) const;
     bool repeatable(const Evaluation& e) const;
     Node* repeat(const Evaluation& e);
-    // A copy of `term` in `m_kept`; nullptr when it holds a Share.
-    const Node* keep(const Node* term);
+    // `term` or a copy of it to keep for good, as the value of `target`
+    // evaluated; nullptr when it holds a Share.
+    const Node* keep(std::int32_t target, const Node* term);
 
     TermGraph& m_graph;
     Reducer& m_reducer;
     std::unordered_map<std::int32_t, Evaluation> m_known;  // by the pointer target whose value it evaluated
     std::deque<Node> m_kept;
+    std::unordered_map<std::int32_t, const DeclarationEntry*> m_declarations;  // by the number of their term
     std::uint64_t m_reuses = 0;
 };
 

@@ -164,13 +164,17 @@ Workload applicative(Workload w) {
     return w;
 }
 
-// Definitions each naming the one before, _d0 = _0 and _di = _succ _d(i-1),
-// timed with deep retranslation, which normalises every one of them.
-Workload definitionChain(int length) {
+// Definitions each naming the one before, _d0 = _0 and _di = `step` with
+// _d(i-1) in place of its "@", timed with deep retranslation, which
+// normalises every one of them.
+Workload definitionChain(const std::string& family, int length, const std::string& step) {
     std::string definitions = define("_d0", "_0");
-    for (int i = 1; i <= length; ++i)
-        definitions += define("_d" + std::to_string(i), "_succ _d" + std::to_string(i - 1));
-    Workload w = make("chain", length, program(definitions, "_d" + std::to_string(length)));
+    for (int i = 1; i <= length; ++i) {
+        std::string body = step;
+        body.replace(body.find('@'), 1, "_d" + std::to_string(i - 1));
+        definitions += define("_d" + std::to_string(i), body);
+    }
+    Workload w = make(family, length, program(definitions, "_d" + std::to_string(length)));
     w.retranslation = 2;
     return w;
 }
@@ -243,9 +247,14 @@ std::vector<Workload> workloads(SizeSet sizes) {
         for (int n : doubling)
             all.push_back(applicative(family(n)));
     for (int n : full ? std::vector{500, 1000, 2000} : std::vector{10, 20}) {
-        all.push_back(definitionChain(n));
+        all.push_back(definitionChain("chain", n, "_succ @"));
         // Each of the check's cases would retranslate for most of a minute.
         all.back().checked = n < 2000;
+    }
+    for (int n : full ? std::vector{250, 500, 1000} : std::vector{10, 20}) {
+        // Two levels a definition: normalising one takes a pass per level.
+        all.push_back(definitionChain("chain2x", n, "_succ (_succ @)"));
+        all.back().checked = n < 1000;
     }
     for (int n : full ? std::vector{40, 80, 160} : std::vector{2, 4})
         all.push_back(deepRecursion(n, 100));
