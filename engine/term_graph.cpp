@@ -99,6 +99,7 @@ void TermGraph::createTables(std::int32_t count) {
     m_valuePages.clear();
     m_valuePages.resize((slots >> kValuePageBits) + 1);
     m_addressCount = count;
+    m_loadedNodes = 0;
 }
 
 Node*& TermGraph::valueSlot(std::int32_t number) {
@@ -186,7 +187,7 @@ bool TermGraph::isClosedTerm(const Node* root) {
 }
 
 void TermGraph::prepareLoadedPiece(std::int32_t number) {
-    if (number < 1 || number > m_addressCount || statistics.created < (number - 1) / 2)
+    if (number < 1 || number > m_addressCount || m_loadedNodes < (number - 1) / 2)
         return;
     const std::int32_t slots = std::min(kLoadedPieceSlots, m_addressCount - (number - 1));
     m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node),
@@ -198,6 +199,7 @@ Node* TermGraph::createLoadedNode(NodeKind kind, std::int32_t number) {
     if (number >= 1 && number <= m_addressCount && !m_loaded[number - 1].occupied) {
         node = &m_loaded[number - 1];
         node->occupied = 1;
+        ++m_loadedNodes;
     } else {
         node = m_pool.allocate();
         node->occupied = 0;  // freed with the pool; the file is rejected after loading

@@ -473,6 +473,7 @@ private:
     // slots are taken from the system a piece at a time when a node starts
     // a piece and the nodes loaded so far fill at least half the slots before it.
     static constexpr std::int32_t kLoadedPieceSlots = 32768;  // 2 MB
+    std::int32_t m_loadedNodes = 0;                           // registered since the tables were made
     void prepareLoadedPiece(std::int32_t number);
     Node* createLoadedNode(NodeKind kind, std::int32_t number);
     Node* m_loaded = nullptr;

@@ -170,9 +170,11 @@ TEST(Loader, NamesComeBackAsWritten) {
     VrkBuilder builder;
     std::vector<std::string> names, terms;
     for (int i = 0; i < 40; ++i) {
-        const std::string bound = "a" + std::to_string(i % 7), own = "v" + std::to_string(i);
+        const std::string bound = "a" + std::to_string(i % 7);
         names.push_back("D" + std::to_string(i) + (i == 20 ? std::string(300, 'x') : ""));
-        terms.push_back("(~" + bound + ".((" + bound + " " + own + ") v" + std::to_string(i / 2) + "))");
+        std::string term = "(~";
+        term.append(bound).append(".((").append(bound).append(" v").append(std::to_string(i));
+        terms.push_back(term.append(") v").append(std::to_string(i / 2)).append("))"));
         builder.declare(names.back(), terms.back());
     }
     builder.program("(($D0 $D39) w)");
