@@ -129,7 +129,7 @@ namespace {
 
 // The size of the term each pass leaves, as TermGraph::size counts it.
 // Where the pass memo tells what the next pass does with a working root (it
-// changes nothing but the last child of the root's `passEnd`, if any), only
+// changes nothing but the last child of the root's `pass.end`, if any), only
 // that child is measured again.  Each measure also finds the size of the
 // child that the root's new note names, so that no part is measured twice.
 class PassSizes {
@@ -147,7 +147,7 @@ public:
         } else if (term == m_root) {
             const std::int64_t changed = measure(lastChild(m_end), child, childSize);
             size = changed < 0 ? -1 : m_rest + changed;
-        } else if (child && term->passEndDepth >= kDeep) {
+        } else if (child && term->pass.endDepth >= kDeep) {
             size = measure(term, child, childSize);
         } else {
             size = m_graph.size(term);  // too little above the child to be worth measuring apart
@@ -171,18 +171,18 @@ private:
     }
     static bool walked(const Node* n) { return n->kind == NodeKind::Abstraction || n->kind == NodeKind::Combination; }
     bool noted(const Node* term) const {
-        return m_graph.isWorking(term) && walked(term) && term->passSteps != 0 &&
-               (!term->passEnd || walked(term->passEnd));
+        return m_graph.isWorking(term) && walked(term) && term->pass.steps != 0 &&
+               (!term->pass.end || walked(term->pass.end));
     }
     const Node* notedChild(const Node* term) const {
-        return noted(term) && term->passEnd ? lastChild(term->passEnd) : nullptr;
+        return noted(term) && term->pass.end ? lastChild(term->pass.end) : nullptr;
     }
 
     void remember(const Node* term, std::int64_t size, std::int64_t childSize) {
         m_root = nullptr;
-        if (!noted(term) || (term->passEnd && childSize < 0))
+        if (!noted(term) || (term->pass.end && childSize < 0))
             return;
-        m_end = term->passEnd;
+        m_end = term->pass.end;
         m_rest = m_end ? size - childSize : size;
         m_root = term;
     }
@@ -222,7 +222,7 @@ private:
 
     TermGraph& m_graph;
     const Node* m_root = nullptr;  // the term measured last, when its next pass is noted
-    const Node* m_end = nullptr;   // the `passEnd` of its note
+    const Node* m_end = nullptr;   // the `pass.end` of its note
     std::int64_t m_rest = 0;       // its size but that of the last child of `m_end`
     struct Item {
         const Node* node;
