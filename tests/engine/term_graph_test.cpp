@@ -72,6 +72,7 @@ TEST(NameTable, InternsEveryTextOnceAndGivesItBack) {
     for (int i = 0; i < 50000; ++i)
         texts.push_back("v" + std::to_string(i));
     std::vector<engine::NameId> ids;
+    ids.reserve(texts.size());
     for (const std::string& text : texts)
         ids.push_back(names.intern(text));
     EXPECT_EQ(names.intern(""), 0u);
