@@ -9,8 +9,9 @@ namespace vrk {
 namespace {
 
 constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-// Deeper records are indented as deep as this.
-constexpr int kMaxIndent = 60;
+// Deeper records are indented as deep as this, so that a record's line is
+// never longer than a fixed width and a file grows as its program grows.
+constexpr int kMaxIndent = 32;
 
 std::int64_t saturatedAdd(std::int64_t a, std::int64_t b) { return std::min(a + b, kMaxNodes + 1); }
 

@@ -5,8 +5,8 @@
 // then the program block.  Nodes are numbered 1..N in the order they are
 // written; a term is its root record followed depth-first by its children.
 //
-// Record layout (one node per line, indented by depth for the reader's eye;
-// the loader skips the indentation):
+// Record layout (one node per line, indented by depth for the reader's eye up
+// to 32 columns; the loader skips the indentation):
 //   N:@ABS x        abstraction binding x, then a "." line, the body, ") N"
 //   N:@COM apply    combination, then the function, the argument, ") N"
 //   N:@VAR x        bound variable

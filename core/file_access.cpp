@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace qel::files {
 namespace {
@@ -58,42 +59,70 @@ ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes) {
     return openChecked(path, maxBytes, file, size, error);
 }
 
-ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
-    ReadResult result;
+RegularFileReader::~RegularFileReader() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+ReadStatus RegularFileReader::open(const std::string& path, std::size_t maxBytes) {
     Descriptor file;
     off_t size = 0;
-    result.status = openChecked(path, maxBytes, file, size, result.error);
+    const ReadStatus status = openChecked(path, maxBytes, file, size, m_error);
+    if (status != ReadStatus::Ok)
+        return status;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = std::exchange(file.fd, -1);
+    m_size = static_cast<std::size_t>(size);
+    m_maxBytes = maxBytes;
+    m_read = 0;
+    return ReadStatus::Ok;
+}
+
+ReadStatus RegularFileReader::read(char* into, std::size_t bytes, std::size_t& got) {
+    got = 0;
+    // The size may change while reading; one byte more than allowed tells
+    // that the file grew past the bound.
+    bytes = std::min(bytes, m_maxBytes + 1 - std::min(m_read, m_maxBytes + 1));
+    while (bytes > 0) {
+        ssize_t n = ::read(m_fd, into, bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_error = errno;
+            return ReadStatus::ReadFailed;
+        }
+        got = static_cast<std::size_t>(n);
+        break;
+    }
+    m_read += got;
+    return m_read > m_maxBytes ? ReadStatus::TooLarge : ReadStatus::Ok;
+}
+
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes) {
+    ReadResult result;
+    RegularFileReader file;
+    result.status = file.open(path, maxBytes);
+    result.error = file.error();
     if (result.status != ReadStatus::Ok)
         return result;
     try {
-        // The size may change while reading; one byte more than allowed tells
-        // that the file grew past the bound.
-        result.bytes.resize(static_cast<std::size_t>(size));
+        result.bytes.resize(file.size());
         std::size_t filled = 0;
         for (;;) {
-            if (filled == result.bytes.size()) {
-                if (filled >= maxBytes + 1)
-                    break;
+            if (filled == result.bytes.size())
                 result.bytes.resize(std::min(maxBytes + 1, filled + 65536));
-            }
-            ssize_t got = ::read(file.fd, result.bytes.data() + filled, result.bytes.size() - filled);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                result.error = errno;
-                result.status = ReadStatus::ReadFailed;
-                result.bytes.clear();
-                return result;
-            }
-            if (got == 0)
+            std::size_t got = 0;
+            result.status = file.read(result.bytes.data() + filled, result.bytes.size() - filled, got);
+            filled += got;
+            if (result.status != ReadStatus::Ok || got == 0)
                 break;
-            filled += static_cast<std::size_t>(got);
         }
-        result.bytes.resize(filled);
-        if (filled > maxBytes) {
-            result.status = ReadStatus::TooLarge;
+        result.error = file.error();
+        if (result.status != ReadStatus::Ok)
             result.bytes.clear();
-        }
+        else
+            result.bytes.resize(filled);
     } catch (const std::bad_alloc&) {
         result.bytes = std::string();
         result.status = ReadStatus::OutOfMemory;

@@ -40,6 +40,31 @@ struct ReadResult {
 // Reads the whole regular file at `path`, at most `maxBytes` bytes.
 ReadResult readRegularFile(const std::string& path, std::size_t maxBytes);
 
+// A regular file read in pieces, opened and bounded as readRegularFile opens
+// and bounds it, for readers that never hold a large file whole.
+class RegularFileReader {
+public:
+    RegularFileReader() = default;
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    ReadStatus open(const std::string& path, std::size_t maxBytes);
+    // The file's size when it was opened.
+    std::size_t size() const { return m_size; }
+    // Reads at most `bytes` bytes into `into`: Ok with `got` 0 at the end;
+    // ReadFailed, or TooLarge once more than the bound has been read.
+    ReadStatus read(char* into, std::size_t bytes, std::size_t& got);
+    int error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    std::size_t m_size = 0;
+    std::size_t m_maxBytes = 0;
+    std::size_t m_read = 0;
+    int m_error = 0;
+};
+
 // What readRegularFile would answer, without reading: opens and checks only.
 ReadStatus probeRegularFile(const std::string& path, std::size_t maxBytes);
 

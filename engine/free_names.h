@@ -8,39 +8,81 @@
 
 #include "engine/term_graph.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace qel::engine {
 
-class FreeNames {
+// Names each kept once, in the order they came; past a few of them an index
+// answers whether one is there, so gathering n names costs O(n).
+class NameList {
 public:
-    bool hasVariable(NameId name) const { return contains(m_variables, name); }
-    // A Variable or a Free node of that name.
-    bool hasAny(NameId name) const { return contains(m_variables, name) || contains(m_frees, name); }
-    bool noVariables() const { return m_variables.empty(); }
-    void addVariable(NameId name) { addOnce(m_variables, name); }
-    void addFree(NameId name) { addOnce(m_frees, name); }
-    void clear() {
-        m_variables.clear();
-        m_frees.clear();
+    NameList() = default;
+    NameList(const NameList& other) : m_names(other.m_names) { index(); }
+    NameList& operator=(const NameList& other) {
+        m_names = other.m_names;
+        m_index.reset();
+        index();
+        return *this;
     }
-    const std::vector<NameId>& variables() const { return m_variables; }
-    const std::vector<NameId>& frees() const { return m_frees; }
+    NameList(NameList&&) noexcept = default;
+    NameList& operator=(NameList&&) noexcept = default;
 
-private:
-    static bool contains(const std::vector<NameId>& names, NameId name) {
-        for (NameId n : names)
+    bool contains(NameId name) const {
+        if (m_index)
+            return m_index->count(name) != 0;
+        for (NameId n : m_names)
             if (n == name)
                 return true;
         return false;
     }
-    static void addOnce(std::vector<NameId>& names, NameId name) {
-        if (!contains(names, name))
-            names.push_back(name);
+    void addOnce(NameId name) {
+        if (contains(name))
+            return;
+        m_names.push_back(name);
+        if (m_index)
+            m_index->insert(name);
+        else
+            index();
     }
-    std::vector<NameId> m_variables;
-    std::vector<NameId> m_frees;
+    bool empty() const { return m_names.empty(); }
+    void clear() {
+        m_names.clear();
+        m_index.reset();
+    }
+    const std::vector<NameId>& names() const { return m_names; }
+
+private:
+    static constexpr std::size_t kScanned = 16;
+    void index() {
+        if (m_names.size() > kScanned)
+            m_index = std::make_unique<std::unordered_set<NameId>>(m_names.begin(), m_names.end());
+    }
+    std::vector<NameId> m_names;
+    std::unique_ptr<std::unordered_set<NameId>> m_index;  // only once the names are many
+};
+
+class FreeNames {
+public:
+    bool hasVariable(NameId name) const { return m_variables.contains(name); }
+    // A Variable or a Free node of that name.
+    bool hasAny(NameId name) const { return m_variables.contains(name) || m_frees.contains(name); }
+    bool noVariables() const { return m_variables.empty(); }
+    void addVariable(NameId name) { m_variables.addOnce(name); }
+    void addFree(NameId name) { m_frees.addOnce(name); }
+    void clear() {
+        m_variables.clear();
+        m_frees.clear();
+    }
+    const std::vector<NameId>& variables() const { return m_variables.names(); }
+    const std::vector<NameId>& frees() const { return m_frees.names(); }
+
+private:
+    NameList m_variables;
+    NameList m_frees;
 };
 
 // Works out FreeNames of terms.  What a loaded subterm leaves free is

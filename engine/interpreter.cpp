@@ -191,7 +191,7 @@ int CInterpreter::runProgram() {
         engine::writeTermLine(m_graph, m_graph.programTerm, m_options.showRenaming, m_sink);
 
     std::time_t start = std::time(nullptr);
-    m_reducer.armStackGuard(m_stackBytes, m_threadStack);
+    m_reducer.limitDepth(depthLimit(m_stackBytes));
     m_reducer.events = m_host.observesReduction() ? &m_host : nullptr;
     engine::Node* result = leftmost() ? reduceLeftmost() : m_reducer.reduce(m_graph.programTerm, normalOrder);
     m_reducer.events = nullptr;
@@ -214,7 +214,7 @@ int CInterpreter::runProgram() {
     auto seconds = static_cast<long>(end - start);
     if (seconds == 0)
         seconds = 1;
-    if (m_reducer.stackExhausted())
+    if (m_reducer.depthExhausted())
         m_sink.formatted(kTooDeepMessage);
     if (m_control.maxObjectsReached)
         m_sink.formatted(format("Maximum objects reached: %d\n", m_control.maxObjects));

@@ -10,7 +10,7 @@
 //       run.ExitInstance();                 // clean-up after a load that did not succeed
 //   run.outcome();                          // how it ended
 // InitInstance and Run belong on the interpreter's own thread, which needs a
-// large stack (30,000,000 bytes; pass the size to setStackBytes when it
+// large stack (kDefaultStackBytes; pass the size to setStackBytes when it
 // differs).  From any other thread: requestStop() ends the run at its next
 // step, whenever it is called after construction; pause()/resume() hold and
 // continue the reduction at its next step (a stop ends the hold); ForceExit() ends the run at once and cleans up, and
@@ -36,13 +36,44 @@
 #include <string_view>
 #include <thread>
 
+// Builds with the address checker have frames of their own size.
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_ADDRESS_CHECKS 1
+#endif
+#endif
+
 namespace qel {
 
 class CInterpreter final {
 public:
     using Outcome = RunOutcome;
 
-    static constexpr std::size_t kDefaultStackBytes = 30'000'000;
+    // Evaluation recurses once per level of the term.  The stack it runs on
+    // bounds how deep it may nest: a level takes at most kStackBytesPerLevel
+    // in any build, and kStackReserve is kept for the work at the deepest
+    // level.  The interpreter's thread asks for kDefaultStackBytes; the system
+    // reserves that much address space and takes memory for it only as deep
+    // recursion reaches into it.
+#if defined(QEL_ADDRESS_CHECKS)
+    static constexpr std::size_t kStackBytesPerLevel = 4096;  // the checker's frames are larger
+#elif defined(__OPTIMIZE__)
+    static constexpr std::size_t kStackBytesPerLevel = 512;
+#else
+    static constexpr std::size_t kStackBytesPerLevel = 2048;  // unoptimised frames are larger
+#endif
+    static constexpr std::size_t kStackReserve = std::size_t(1) << 20;
+    static constexpr std::size_t kDefaultStackBytes = std::size_t(8) << 30;
+    // The least a run's thread is started with where the system cannot
+    // reserve kDefaultStackBytes (a limit on the address space, say).
+    static constexpr std::size_t kSmallestStackBytes = std::size_t(64) << 20;
+    // The levels evaluation may nest on a stack of `stackBytes`.
+    static constexpr std::uint64_t depthLimit(std::size_t stackBytes) {
+        const std::size_t usable = stackBytes > 2 * kStackReserve ? stackBytes - kStackReserve : stackBytes / 2;
+        return usable / kStackBytesPerLevel;
+    }
     // Written to the console when a term is nested too deeply for the stack.
     static constexpr const char* kTooDeepMessage =
         "Evaluation stopped: the term is nested too deeply for the interpreter's stack.\n";
@@ -73,9 +104,8 @@ public:
     const RunOptions& options() const { return m_options; }
 
     Outcome outcome() const { return m_outcome.load(); }
+    // The size of the stack the run has, when it differs from kDefaultStackBytes.
     void setStackBytes(std::size_t bytes) { m_stackBytes = bytes; }
-    // The running thread's stack, when its host can tell it (see ThreadStack).
-    void setThreadStack(ThreadStack stack) { m_threadStack = stack; }
 
     const std::string& fileName() const { return m_fileName; }
     // The output file's path: the path up to the first ".vrk" of its file name,
@@ -145,7 +175,6 @@ private:
     engine::LeftmostMachine m_leftmost{m_graph, m_control, m_sink, m_reducer.stepCount, m_reducer.reductionCount};
     engine::PauseGate m_pauseGate;
     std::size_t m_stackBytes = kDefaultStackBytes;
-    ThreadStack m_threadStack;
     std::atomic<Outcome> m_outcome{Outcome::NotRun};
 
     std::mutex m_exitMutex;

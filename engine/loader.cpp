@@ -3,9 +3,11 @@
 
 #include "core/file_access.h"
 #include "core/file_kinds.h"
+#include "engine/format_reader.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -23,7 +25,6 @@ constexpr const char* kWrongRecord = "Wrong fileformat.";
 // needs a file at least as many bytes long, since every node record takes
 // several bytes.
 constexpr std::size_t kSmallFileAddresses = std::size_t(1) << 20;
-constexpr std::size_t kMaxItem = 254;
 // Larger than any file the compiler writes (its node limit times the longest
 // record), small enough to refuse a runaway file before reading it.
 constexpr std::size_t kMaxProgramBytes = std::size_t(4) << 30;
@@ -32,122 +33,11 @@ struct FormatError {
     const char* message;
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// A cursor over the file's bytes with the reading rules of the format.  Like
-// a stream, it fails for good at the first read that cannot be satisfied;
-// later reads then give nothing, and the checks that follow report the file.
-class Reader {
-public:
-    explicit Reader(std::string_view data) : m_data(data) {}
-
-    bool failed() const { return m_failed; }
-
-    std::string_view upTo(std::size_t max, char stop) {
-        if (m_failed)
-            return {};
-        std::size_t start = m_pos;
-        while (m_pos < m_data.size() && m_pos - start < max && m_data[m_pos] != stop)
-            ++m_pos;
-        if (m_pos == start && m_pos == m_data.size())
-            m_failed = true;
-        return m_data.substr(start, m_pos - start);
-    }
-
-    std::int32_t integer() {
-        if (m_failed)
-            return 0;
-        skipSpace();
-        bool negative = false;
-        if (m_pos < m_data.size() && (m_data[m_pos] == '+' || m_data[m_pos] == '-'))
-            negative = m_data[m_pos++] == '-';
-        std::int64_t value = 0;
-        std::size_t digits = 0;
-        while (m_pos < m_data.size() && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
-            value = value * 10 + (m_data[m_pos++] - '0');
-            if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-                return fail();
-            ++digits;
-        }
-        if (digits == 0)
-            return fail();
-        value = negative ? -value : value;
-        if (value > std::numeric_limits<std::int32_t>::max())
-            return fail();
-        return static_cast<std::int32_t>(value);
-    }
-
-    char marker() {
-        if (m_failed)
-            return 0;
-        skipSpace();
-        if (m_pos == m_data.size())
-            return static_cast<char>(fail());
-        return m_data[m_pos++];
-    }
-
-    std::string_view word() {
-        if (m_failed)
-            return {};
-        skipSpace();
-        std::size_t start = m_pos;
-        while (m_pos < m_data.size() && !isSpace(m_data[m_pos]))
-            ++m_pos;
-        if (m_pos == start)
-            m_failed = true;
-        return m_data.substr(start, m_pos - start);
-    }
-
-    // White space skipped, then the rest of the line; the line end is consumed.
-    std::string_view item() {
-        if (m_failed)
-            return {};
-        skipSpace();
-        std::size_t start = m_pos;
-        while (m_pos < m_data.size() && m_data[m_pos] != '\n')
-            ++m_pos;
-        std::string_view line = m_data.substr(start, m_pos - start);
-        if (m_pos < m_data.size())
-            ++m_pos;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.size() > kMaxItem) {
-            m_failed = true;
-            return {};
-        }
-        return line;
-    }
-
-    // The rest of a header line: at most 49 characters and the line feed.
-    void skipRestOfLine() {
-        if (m_failed)
-            return;
-        for (int count = 0; m_pos < m_data.size() && count < 50; ++count)
-            if (m_data[m_pos++] == '\n')
-                break;
-    }
-
-    void skipSpace() {
-        while (m_pos < m_data.size() && isSpace(m_data[m_pos]))
-            ++m_pos;
-    }
-
-private:
-    int fail() {
-        m_failed = true;
-        return 0;
-    }
-
-    std::string_view m_data;
-    std::size_t m_pos = 0;
-    bool m_failed = false;
-};
-
 // A pointer's target: leading blanks, an optional sign, then digits up to the
 // first non-digit; no digits give 0.  Out-of-range values name no node.
 std::int32_t targetNumber(std::string_view name) {
     std::size_t i = 0;
-    while (i < name.size() && isSpace(name[i]))
+    while (i < name.size() && (name[i] == ' ' || (name[i] >= '\t' && name[i] <= '\r')))
         ++i;
     bool negative = false;
     if (i < name.size() && (name[i] == '+' || name[i] == '-'))
@@ -161,105 +51,147 @@ std::int32_t targetNumber(std::string_view name) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// Names interned a few records after they are read.  A name's bucket is
+// fetched when the name is read and looked into only after the records that
+// follow, so that the lookups' cache misses (new names miss, mostly) overlap
+// instead of following one another.  Names are interned in the order they
+// were read: each gets the id it would get if interned at once.
+class PendingNames {
+public:
+    explicit PendingNames(NameTable& names) : m_names(names) {}
+
+    // Sets `into` to the id of `text`, at the latest by the next `flush`.
+    void add(NameId& into, std::string_view text) {
+        if (text.empty()) {  // a read that failed: the load is refused later
+            into = 0;
+            return;
+        }
+        if (text.size() > kLongest) {
+            flush();
+            into = m_names.intern(text);
+            return;
+        }
+        if (m_added - m_interned == kDepth)
+            internOldest();
+        Pending& pending = m_pending[m_added++ % kDepth];
+        pending.into = &into;
+        pending.hash = NameTable::hashOf(text);
+        pending.length = static_cast<std::uint8_t>(text.size());
+        std::memcpy(pending.text, text.data(), text.size());
+        m_names.prefetch(pending.hash);
+    }
+    void flush() {
+        while (m_interned != m_added)
+            internOldest();
+    }
+
+private:
+    static constexpr std::size_t kDepth = 16;
+    static constexpr std::size_t kLongest = FormatReader::kMaxItem;
+    struct Pending {
+        NameId* into;
+        std::uint64_t hash;
+        std::uint8_t length;
+        char text[kLongest];
+    };
+    void internOldest() {
+        const Pending& pending = m_pending[m_interned++ % kDepth];
+        *pending.into = m_names.intern({pending.text, pending.length}, pending.hash);
+    }
+
+    NameTable& m_names;
+    Pending m_pending[kDepth];
+    std::size_t m_added = 0;
+    std::size_t m_interned = 0;
+};
+
 class TermReader {
 public:
-    TermReader(Reader& in, TermGraph& graph) : m_in(in), m_graph(graph) {}
+    TermReader(FormatReader& in, TermGraph& graph, PendingNames& names) : m_in(in), m_graph(graph), m_names(names) {}
 
     // One term: its root record and, depth first, the records of its children.
-    // The reader node that reads it counts as a node while it exists.
+    // The reader node that reads it counts as a node while it exists.  The
+    // records whose children are being read are linked through `pass.end`,
+    // innermost first, so a deep term needs no stack beside its nodes.
     Node* readTerm() {
         m_graph.nodeCreated();
-        m_stack.clear();
-        Node* done = startRecord();
-        while (!m_stack.empty()) {
+        Node* open = nullptr;
+        Node* done = nullptr;
+        for (;;) {
             if (!done) {
-                done = startRecord();
+                Node* node = startRecord();
+                if (node->kind != NodeKind::Abstraction && node->kind != NodeKind::Combination) {
+                    done = node;
+                } else {
+                    node->pass.end = open;
+                    open = node;
+                }
                 continue;
             }
-            Frame& f = m_stack.back();
-            if (f.node->kind == NodeKind::Abstraction) {
-                f.node->left = done;
-                m_in.item();
-            } else if (!f.leftDone) {
-                f.node->left = done;
-                f.leftDone = true;
-                done = nullptr;
-                continue;
-            } else {
-                f.node->right = done;
-                m_in.item();
+            if (!open) {
+                // Blank lines may follow a term that is one leaf.  (Inside
+                // a term the next record or line end skips them anyway.)
+                if (done->kind != NodeKind::Abstraction && done->kind != NodeKind::Combination)
+                    m_in.skipSpace();
+                break;
             }
-            done = f.node;
-            m_stack.pop_back();
+            if (open->kind == NodeKind::Combination && !open->left) {
+                open->left = done;
+                done = nullptr;  // the right part follows
+                continue;
+            }
+            (open->kind == NodeKind::Abstraction ? open->left : open->right) = done;
+            m_in.item();
+            done = open;
+            open = open->pass.end;
+            done->pass.end = nullptr;
         }
         m_graph.nodeDestroyed();
         return done;
     }
 
 private:
-    struct Frame {
-        Node* node;
-        bool leftDone;
-    };
-
-    // Reads a record up to its first child; returns the node when the record
-    // is complete (a leaf), nullptr when its children are to follow.
+    // Reads a record up to its first child and builds its node; an
+    // abstraction's or combination's children follow.
     Node* startRecord() {
-        std::int32_t number = m_in.integer();
-        m_in.marker();
-        std::string_view tag = m_in.upTo(4, '\n');
-        NodeKind kind;
-        if (tag == "@COM")
-            kind = NodeKind::Combination;
-        else if (tag == "@ABS")
-            kind = NodeKind::Abstraction;
-        else if (tag == "@VAR")
-            kind = NodeKind::Variable;
-        else if (tag == "@ANY" || tag == "@FRE")
-            kind = NodeKind::Free;
-        else if (tag == "@PTR")
-            kind = NodeKind::Pointer;
-        else
+        // The kinds of FormatReader::kTags, in their order.
+        static constexpr NodeKind kKinds[] = {NodeKind::Combination, NodeKind::Abstraction, NodeKind::Variable,
+                                              NodeKind::Free,        NodeKind::Free,        NodeKind::Pointer};
+        std::int32_t number = 0;
+        const int tag = m_in.recordStart(number);
+        if (tag == FormatReader::kNoTag)
             throw FormatError{kWrongRecord};
+        const NodeKind kind = kKinds[tag];
 
         Node* node = m_graph.createLoaded(kind, number);
         switch (kind) {
         case NodeKind::Abstraction:
-            node->name = m_graph.names.intern(m_in.item());
+            m_names.add(node->name, m_in.item());
             m_in.item();
-            m_stack.push_back({node, false});
-            return nullptr;
-        case NodeKind::Combination:
-            m_in.item();
-            m_stack.push_back({node, false});
-            return nullptr;
-        case NodeKind::Pointer: {
-            std::string_view digits = m_in.item();
-            node->name = m_graph.names.intern(digits);
-            node->target = targetNumber(digits);
-            m_in.skipSpace();
-            return node;
+            break;
+        case NodeKind::Combination: m_in.item(); break;
+        case NodeKind::Pointer:
+            node->target = targetNumber(m_in.item());
+            m_graph.loadedPointer(node);
+            break;
+        default: m_names.add(node->name, m_in.item()); break;
         }
-        default:
-            node->name = m_graph.names.intern(m_in.item());
-            m_in.skipSpace();
-            return node;
-        }
+        return node;
     }
 
-    Reader& m_in;
+    FormatReader& m_in;
     TermGraph& m_graph;
-    std::vector<Frame> m_stack;
+    PendingNames& m_names;
 };
 
-void loadInto(std::string_view contents, TermGraph& graph) {
-    Reader in(contents);
+// `bytes`: the size of the whole file, which bounds how many nodes it can hold.
+void loadInto(FormatReader& in, std::size_t bytes, TermGraph& graph) {
     if (!in.upTo(49, '@').empty())
         throw FormatError{kWrongFormat};
     if (in.upTo(49, ' ') != "@ADR")
         throw FormatError{kWrongFormat};
     std::int32_t addressCount = in.integer();
-    std::size_t addressCeiling = std::max(contents.size(), kSmallFileAddresses);
+    std::size_t addressCeiling = std::max(bytes, kSmallFileAddresses);
     if (addressCount < 0 || static_cast<std::size_t>(addressCount) > addressCeiling)
         throw FormatError{kWrongRecord};
     graph.createTables(addressCount);
@@ -272,35 +204,40 @@ void loadInto(std::string_view contents, TermGraph& graph) {
     if (declarationCount < 0)
         throw FormatError{kWrongRecord};
     graph.declarationCount = declarationCount;
-    graph.declarations.reserve(std::min<std::size_t>(declarationCount, contents.size() / 8));
+    graph.declarations.reserve(std::min<std::size_t>(declarationCount, bytes / 8));
     in.skipRestOfLine();
 
-    TermReader terms(in, graph);
+    PendingNames names(graph.names);
+    TermReader terms(in, graph, names);
     for (std::int32_t i = 0; i < declarationCount; ++i) {
-        std::string_view tag = in.upTo(4, ' ');
-        std::string_view name = in.word();
-        if (tag != "@DEC")
+        const bool isDeclaration = in.upTo(4, ' ') == "@DEC";
+        const std::string_view name = in.word();
+        if (!isDeclaration)
             throw FormatError{kWrongFormat};
+        if (graph.declarations.size() == graph.declarations.capacity())
+            names.flush();  // no pending name may point into the entries as they move
         DeclarationEntry& entry = graph.declarations.emplace_back();
-        entry.name = graph.names.intern(name);
+        names.add(entry.name, name);
         entry.term = terms.readTerm();
     }
     if (in.word() != "@PRG")
         throw FormatError{kWrongFormat};
     graph.programTerm = terms.readTerm();
+    names.flush();
 
     if (in.failed() || !graph.checkLoadedGraph())
         throw FormatError{kWrongRecord};
 }
 
-}  // namespace
-
-LoadResult loadProgramText(std::string_view contents, TermGraph& graph) {
+template <class Load>
+LoadResult guarded(Load load) {
     try {
-        loadInto(contents, graph);
+        load();
         return {true, {}};
     } catch (const FormatError& error) {
         return {false, error.message};
+    } catch (const FileReadError&) {
+        return {false, "Can't load file."};
     } catch (const std::bad_alloc&) {
         return {false, {}};
     } catch (const std::exception&) {
@@ -308,14 +245,23 @@ LoadResult loadProgramText(std::string_view contents, TermGraph& graph) {
     }
 }
 
-LoadResult loadProgram(const std::string& path, TermGraph& graph) {
+}  // namespace
+
+LoadResult loadProgramText(std::string_view contents, TermGraph& graph) {
+    return guarded([&] {
+        FormatReader in(contents);
+        loadInto(in, contents.size(), graph);
+    });
+}
+
+LoadResult loadProgram(const std::string& path, TermGraph& graph, std::size_t bufferBytes) {
     if (path.empty())
         return {false, {}};
     if (!file_kinds::nameContains(path, file_kinds::kCompiledProgram))
         return {false, "No vrk Program"};
 
-    files::ReadResult file = files::readRegularFile(path, kMaxProgramBytes);
-    switch (file.status) {
+    files::RegularFileReader file;
+    switch (file.open(path, kMaxProgramBytes)) {
     case files::ReadStatus::Ok: break;
     case files::ReadStatus::NotFound:
     case files::ReadStatus::NotRegular:
@@ -324,7 +270,10 @@ LoadResult loadProgram(const std::string& path, TermGraph& graph) {
     case files::ReadStatus::TooLarge:
     case files::ReadStatus::ReadFailed: return {false, "Can't load file."};
     }
-    return loadProgramText(file.bytes, graph);
+    return guarded([&] {
+        FormatReader in(file, bufferBytes);
+        loadInto(in, file.size(), graph);
+    });
 }
 
 }  // namespace qel::engine

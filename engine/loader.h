@@ -8,6 +8,7 @@
 
 #include "engine/term_graph.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,11 @@ struct LoadResult {
     std::string message;  // the box to show; empty when the load ends silently
 };
 
-// Checks the path, reads the file and loads it.
-LoadResult loadProgram(const std::string& path, TermGraph& graph);
+// How much of a file the loader holds at a time.
+inline constexpr std::size_t kReadBufferBytes = std::size_t(1) << 17;
+
+// Checks the path, reads the file in pieces of `bufferBytes` and loads it.
+LoadResult loadProgram(const std::string& path, TermGraph& graph, std::size_t bufferBytes = kReadBufferBytes);
 
 // Loads a file's contents (everything after the path checks).
 LoadResult loadProgramText(std::string_view contents, TermGraph& graph);

@@ -42,27 +42,13 @@ void PauseGate::waitWhileSuspended(const std::atomic<std::int32_t>& stopRequeste
 
 // ---- Guards and trace ----------------------------------------------------
 
-namespace {
-
-inline std::uintptr_t frameAddress() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
-
-}  // namespace
-
-void Reducer::armStackGuard(std::size_t bytes, ThreadStack stack) {
-    // Keep a reserve for the walks, formatting and console writes that run at
-    // the deepest point of an evaluation.
-    auto reserveFor = [](std::size_t size) { return std::max<std::size_t>(size / 8, 256 * 1024); };
-    std::size_t usable = bytes > 2 * reserveFor(bytes) ? bytes - reserveFor(bytes) : bytes / 2;
-    std::uintptr_t base = frameAddress();
-    m_stackLimit = base > usable ? base - usable : 1;
-    // Never trust a size larger than the thread really has.
-    if (stack.lowest != 0)
-        m_stackLimit = std::max(m_stackLimit, stack.lowest + reserveFor(stack.bytes));
-    m_stackExhausted = false;
+void Reducer::limitDepth(std::uint64_t levels) {
+    m_depthLimit = levels;
+    m_depthExhausted = false;
 }
 
-void Reducer::onStackExhausted() {
-    m_stackExhausted = true;
+void Reducer::onDepthExhausted() {
+    m_depthExhausted = true;
     m_control.stop();
 }
 
@@ -89,11 +75,8 @@ void Reducer::writeDebugTerm(const char* label, const Node* node) {
 // ---- Evaluation ----------------------------------------------------------
 
 // The limit prologue: true once the limit is reached, and the evaluation then
-// returns at once (see `heldAt`).  Also the place where a pause holds the run
-// and where the stack guard turns excessive depth into a stop.
+// returns at once (see `heldAt`).  Also the place where a pause holds the run.
 bool Reducer::stopsAtPrologue() {
-    if (m_stackLimit != 0 && frameAddress() < m_stackLimit)
-        onStackExhausted();
     if (pauseGate)
         pauseGate->check(m_control.stopRequested);
     return limitReached();
@@ -114,15 +97,83 @@ Node* Reducer::betaReduce(Node* abstraction, Node* argument) {
     debugReduction();
     debugTerm("abstr.:", abstraction);
     debugTerm("argum.:", argument);
-    offerArgument(argument);
-    Node* result = substitute(abstraction->left, abstraction, argument);
-    releaseArgument(argument);
+    Node* result = nullptr;
+    if (kFastPaths && givesBackItself(abstraction, argument)) {
+        // The body stays as it is, with what its passes noted.
+        result = abstraction->left;
+        m_graph.releaseTerm(argument);
+    } else {
+        offerArgument(argument);
+        result = substitute(abstraction->left, abstraction, argument);
+        releaseArgument(argument);
+    }
     debugTerm("result:", result);
     if (m_graph.isWorking(abstraction)) {
         abstraction->left = nullptr;
         m_graph.destroyWorking(abstraction);
     }
     return result;
+}
+
+// Fast path: an abstraction applied to a Variable of its own name, such as
+// `(~f x. ...) f`, whose body the pass is known to leave unchanged.  The
+// substitution would put a Variable equal to the argument in place of each
+// occurrence and rebuild the nodes above them as they were; the body itself
+// is the same term, and its pass notes still hold.  Each occurrence must be
+// registered or working as the argument is, with its label, so that the
+// objects counted and the text shown stay the same; a budget that the
+// rebuild's peak could trip sees the rebuild instead.
+bool Reducer::givesBackItself(const Node* abstraction, const Node* argument) {
+    Node* body = abstraction->left;
+    if (argument->kind != NodeKind::Variable || argument->name != abstraction->name || !m_graph.isWorking(body) ||
+        isLeaf(body) || !passLeavesUnchanged(body) || !tellsFreeVariables(m_graph, body) ||
+        !leavesVariableFree(m_graph, body, argument->name))
+        return false;
+    if (m_graph.countsEveryObject() &&
+        (body->summary.rebuildPeak == kPeakUnknown || m_graph.budgetCouldTrip(body->summary.rebuildPeak + 1u)))
+        return false;
+    const FreeKinds kinds = kindsOf(body);
+    if (!kinds.sorted || argument->label != 0)
+        return occurrencesMatch(body, argument);
+    const bool workingOccurrences = kinds.hasWorking && kinds.workingName == argument->name;
+    return workingOccurrences == m_graph.isWorking(argument);
+}
+
+// Whether every free occurrence of the argument's name in `body` is like the
+// argument, and the nodes on the way to them are working abstractions and
+// combinations.  Parts whose summary shows no occurrence are not entered.
+bool Reducer::occurrencesMatch(Node* body, const Node* argument) {
+    const NameId name = argument->name;
+    const bool working = m_graph.isWorking(argument);
+    std::vector<Node*>& stack = m_occursStack;
+    stack.clear();
+    stack.push_back(body);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        switch (n->kind) {
+        case NodeKind::Free: continue;
+        case NodeKind::Variable:
+            if (n->name == name && (m_graph.isWorking(n) != working || n->label != argument->label))
+                return false;
+            continue;
+        case NodeKind::Abstraction:
+        case NodeKind::Combination: break;
+        default: return false;
+        }
+        if (!m_graph.isWorking(n))
+            return false;
+        if (tellsFreeVariables(m_graph, n) && !leavesVariableFree(m_graph, n, name))
+            continue;
+        if (n->kind == NodeKind::Abstraction) {
+            if (n->name != name)
+                stack.push_back(n->left);
+            continue;
+        }
+        stack.push_back(n->right);
+        stack.push_back(n->left);
+    }
+    return true;
 }
 
 Node* Reducer::useArgument(Node* argument) {
@@ -153,6 +204,7 @@ void Reducer::releaseArgument(Node* argument) {
 
 template <bool Normal>
 Node* Reducer::evalUnderAbstraction(Node* abstraction) {
+    const DepthLevel level(*this);
     debugStep();
     debugTerm("abstr.:", abstraction);
     Node* target = abstraction;
@@ -160,75 +212,160 @@ Node* Reducer::evalUnderAbstraction(Node* abstraction) {
         target = m_graph.createWorking(abstraction);
     Node* body = Normal ? evalNormal(abstraction->left, nullptr) : evalApplicative(abstraction->left, nullptr);
     target->left = body;
-    if (!kFastPaths)
-        return target;
-    if (Normal)
-        notePass(target, 1, target, body);
-    else
-        forgetPass(target);
+    if (kFastPaths)
+        notePass(target, 1, target, 0, body);
     return target;
 }
 
 // ---- Pass costs ------------------------------------------------------------
 //
-// A normal-order pass over a working term made of abstractions, combinations
-// whose function part is such a term but no abstraction, and variables,
-// changes nothing and creates, copies and memoizes nothing: it only counts
-// steps, 1 for an abstraction and its body's, 1 + 2 x the function part's +
-// the argument's for a combination.  Each evaluation notes in its node what
+// A pass over a working term made of abstractions, combinations whose
+// function part is such a term but no abstraction, and variables, changes
+// nothing and creates, copies and memoizes nothing: it only counts steps, 1
+// for an abstraction and its body's, and for a combination 1 + the function
+// part's (twice in normal order, once in applicative order) + the
+// argument's.  A run keeps to one order, so the notes of one are never read
+// by the other.  Each evaluation notes in its node what
 // the next pass there will do, from what its parts noted; the next pass adds
 // the steps and evaluates only the part where the term still changes.  The
 // nodes between stay as they are as long as the noting node lives: only an
 // evaluation through it changes them.
 
 // `top`'s own pass counts `steps` and then evaluates `child`, the last child
-// of `end`, which has just been evaluated.
-void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, const Node* child) {
+// of `end`, which has just been evaluated; `end` lies `endDepth` levels
+// below `top`.
+void Reducer::notePass(Node* top, std::uint64_t steps, Node* end, std::uint64_t endDepth, const Node* child) {
     Node* next = end;
     std::uint64_t total = steps;
+    std::uint64_t depth = endDepth;
     if (isLeaf(child)) {
         next = nullptr;
-    } else if (child->passSteps != 0 && m_graph.isWorking(child)) {
-        next = child->passEnd;
-        total += child->passSteps;
+    } else if (child->pass.steps != 0 && m_graph.isWorking(child)) {
+        next = child->pass.end;
+        total += child->pass.steps;
+        depth = endDepth + 1 + (next ? child->pass.endDepth : 0);
     }
-    if (total > UINT32_MAX) {
+    if (total > UINT32_MAX || depth > UINT32_MAX) {
         next = end;
         total = steps;
+        depth = endDepth;
     }
-    top->passEnd = next;
-    top->passSteps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
-    if (passLeavesUnchanged(top))
+    top->pass.end = next;
+    top->pass.steps = total > UINT32_MAX ? 0 : static_cast<std::uint32_t>(total);
+    if (next) {
+        forgetSummary(top);  // the next pass changes what lies below it
+        top->pass.endDepth = static_cast<std::uint32_t>(depth);
+    }
+    if (passLeavesUnchanged(top)) {
         summarise(m_graph, top);
+        top->pass.endDepth = end == top ? kindsFromParts(top).encoded() : 0;
+    }
 }
 
-void Reducer::noteCombinationPass(Node* combination) {
+// ---- Kinds of the free Variables -------------------------------------------
+//
+// A node whose pass only counts steps also notes in `endDepth`, which needs
+// no depth without an `end`, what it knows of the Variables it leaves free:
+// whether they are "sorted" (no name left free by a loaded Variable and by a
+// working one both, and no label on any) and the one name its free working
+// Variables have, if any.  Renaming makes the working ones, under fresh names.
+
+Reducer::FreeKinds Reducer::FreeKinds::decoded(std::uint32_t note) {
+    if ((note & kSorted) == 0)
+        return {};
+    const std::uint32_t code = note & ~kSorted;
+    return {true, code != 0, code == 0 ? 0 : code - 1};
+}
+
+std::uint32_t Reducer::FreeKinds::encoded() const {
+    if (!sorted || (hasWorking && workingName >= kSorted - 1))
+        return 0;
+    return kSorted | (hasWorking ? workingName + 1 : 0);
+}
+
+Reducer::FreeKinds Reducer::kindsOf(const Node* node) const {
+    switch (node->kind) {
+    case NodeKind::Free: return {true, false, 0};
+    case NodeKind::Variable:
+        if (node->label != 0)
+            return {};
+        return {true, m_graph.isWorking(node), node->name};
+    default: break;
+    }
+    if (!m_graph.isWorking(node) || !passLeavesUnchanged(node))
+        return {};
+    return FreeKinds::decoded(node->pass.endDepth);
+}
+
+// Whether `part` leaves `name` free as a loaded Variable, for parts whose
+// kinds are sorted; true when its summary cannot tell.
+bool Reducer::leavesLoadedFree(const Node* part, const FreeKinds& kinds, NameId name) const {
+    if (kinds.hasWorking && kinds.workingName == name)
+        return false;
+    if (isLeaf(part))
+        return part->kind == NodeKind::Variable && part->name == name;
+    return !tellsFreeVariables(m_graph, part) || leavesVariableFree(m_graph, part, name);
+}
+
+Reducer::FreeKinds Reducer::kindsFromParts(const Node* node) const {
+    if (node->kind == NodeKind::Abstraction) {
+        FreeKinds body = kindsOf(node->left);
+        if (body.hasWorking && body.workingName == node->name)
+            body.hasWorking = false;
+        return body;
+    }
+    const FreeKinds left = kindsOf(node->left);
+    const FreeKinds right = kindsOf(node->right);
+    if (!left.sorted || !right.sorted)
+        return {};
+    if (left.hasWorking && leavesLoadedFree(node->right, right, left.workingName))
+        return {};
+    if (right.hasWorking && leavesLoadedFree(node->left, left, right.workingName))
+        return {};
+    if (left.hasWorking && right.hasWorking && left.workingName != right.workingName)
+        return {};
+    return left.hasWorking ? left : right;
+}
+
+// A combination whose pass evaluates its function part `functionPasses`
+// times (twice in normal order, once in applicative order).
+void Reducer::noteCombinationPass(Node* combination, unsigned functionPasses) {
     const Node* function = combination->left;
     std::uint64_t functionSteps = 0;
     if (!isLeaf(function)) {
-        // A function part that the pass leaves alone, evaluated twice.
-        if (function->kind != NodeKind::Combination || function->passSteps == 0 || function->passEnd != nullptr ||
+        // A function part that the pass leaves alone.
+        if (function->kind != NodeKind::Combination || function->pass.steps == 0 || function->pass.end != nullptr ||
             m_graph.isRegistered(function))
             return forgetPass(combination);
-        functionSteps = function->passSteps;
+        functionSteps = function->pass.steps;
     }
-    notePass(combination, 1 + 2 * functionSteps, combination, combination->right);
+    notePass(combination, 1 + functionPasses * functionSteps, combination, 0, combination->right);
 }
 
 // The pass over a node whose pass is noted, unless the step limit lies within
 // the steps it would count: then the pass walks for real.
+template <bool Normal>
 bool Reducer::skipPass(Node* node) {
     const std::uint64_t steps = stepCount.load(std::memory_order_relaxed);
     const std::uint64_t limit = m_control.maxSteps.load(std::memory_order_relaxed);
-    if (steps > limit || limit - steps < node->passSteps)
+    if (steps > limit || limit - steps < node->pass.steps)
         return false;
-    stepCount.store(steps + node->passSteps, std::memory_order_relaxed);
-    Node* end = node->passEnd;
+    // Nor when the walk could nest past the depth limit: it enters at most
+    // one level a step.
+    if (m_depthLimit - m_depth < node->pass.steps)
+        return false;
+    stepCount.store(steps + node->pass.steps, std::memory_order_relaxed);
+    Node* end = node->pass.end;
     if (end == nullptr)
         return true;
+    // The child is evaluated as deep as the walk would have reached it: within
+    // the levels of the node, of `end` and of those between.
+    const std::uint64_t levels = std::uint64_t{node->pass.endDepth} + 1;
     Node*& child = end->kind == NodeKind::Abstraction ? end->left : end->right;
-    child = evalPartNormal(child);
-    notePass(node, node->passSteps, end, child);
+    m_depth += levels;
+    child = Normal ? evalPartNormal(child) : evalPartApplicative(child);
+    m_depth -= levels;
+    notePass(node, node->pass.steps, end, levels - 1, child);
     return true;
 }
 
@@ -243,6 +380,7 @@ Node* Reducer::finish(Node* combination, Node* result) {
 // abstraction, which then receives the argument unevaluated; otherwise the
 // argument is evaluated in place.
 Node* Reducer::combinationNormal(Node* combination) {
+    const DepthLevel level(*this);
     debugStep();
     debugTerm("combi.:", combination);
     Node* left = combination->left;
@@ -258,7 +396,7 @@ Node* Reducer::combinationNormal(Node* combination) {
         combination->right = evalPartNormal(combination->right);
         combination->left = g;
         if (kFastPaths)
-            noteCombinationPass(combination);
+            noteCombinationPass(combination, 2);
         return combination;
     }
     Node* a = evalPartNormal(combination->right);
@@ -267,13 +405,14 @@ Node* Reducer::combinationNormal(Node* combination) {
     made->right = a;
     m_graph.memoize(combination->number, made);
     if (kFastPaths)
-        noteCombinationPass(made);
+        noteCombinationPass(made, 2);
     return made;
 }
 
 // Applicative order: both parts first, then the beta reduction and one more
 // pass over its result.
 Node* Reducer::combinationApplicative(Node* combination) {
+    const DepthLevel level(*this);
     debugStep();
     debugTerm("combi.:", combination);
     Node* f = evalPartApplicative(combination->left);
@@ -287,357 +426,63 @@ Node* Reducer::combinationApplicative(Node* combination) {
         combination->left = f;
         combination->right = a;
         if (kFastPaths)
-            forgetPass(combination);
+            noteCombinationPass(combination, 1);
         return combination;
     }
     Node* made = m_graph.createWorking(combination);
     made->left = f;
     made->right = a;
     m_graph.memoize(combination->number, made);
+    if (kFastPaths)
+        noteCombinationPass(made, 1);
     return made;
 }
 
-Node* Reducer::evalNormal(Node* node, Node* argument) {
-    if (kFastPaths && node->kind == NodeKind::Share)
-        m_graph.materialize(node);
-    switch (node->kind) {
-    case NodeKind::Free: return node;
-    case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
-    default: break;
-    }
-    // Evaluation may change a working node in place, but not one that the
-    // pass is known to leave as it is.
-    if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
-        forgetSummary(node);
-    if (stopsAtPrologue())
-        return heldAt(node, argument);
-    if (kFastPaths && node->passSteps != 0 && !argument && !debugPrint && !isLeaf(node) && m_graph.isWorking(node) &&
-        skipPass(node))
-        return node;
-    switch (node->kind) {
-    case NodeKind::Abstraction:
-        countStep();
-        return argument ? betaReduce(node, argument) : evalUnderAbstraction<true>(node);
-    case NodeKind::Combination: countStep(); return combinationNormal(node);
-    case NodeKind::Pointer:
-        if (Node* value = m_graph.valueOf(node->target))
-            return evalNormal(m_graph.copy(value), argument);
-        return evalNormal(m_graph.lookup(node->target), argument);
-    default: return node;  // a variable
-    }
-}
-
-Node* Reducer::evalApplicative(Node* node, Node* argument) {
-    if (kFastPaths && node->kind == NodeKind::Share)
-        m_graph.materialize(node);
-    switch (node->kind) {
-    case NodeKind::Free: return node;
-    case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
-    default: break;
-    }
-    if (kFastPaths && m_graph.isWorking(node))
-        forgetSummary(node);
-    if (stopsAtPrologue())
-        return heldAt(node, argument);
-    switch (node->kind) {
-    case NodeKind::Abstraction:
-        countStep();
-        return argument ? betaReduce(node, argument) : evalUnderAbstraction<false>(node);
-    case NodeKind::Combination: countStep(); return combinationApplicative(node);
-    case NodeKind::Pointer:
-        if (Node* value = m_graph.valueOf(node->target))
-            return m_graph.copy(value);
-        return evalApplicative(m_graph.lookup(node->target), argument);
-    default: return node;
-    }
-}
-
-// ---- Substitution --------------------------------------------------------
-
-bool Reducer::occursFree(Node* node, NameId bound) {
-    // Within one question every pointer gives the same answer each time it is
-    // met, so a pointer already seen (and answered false) is skipped.
-    const std::uint16_t stamp = m_graph.newStamp();
-    std::vector<Node*>& stack = m_occursStack;
-    stack.clear();
-    stack.push_back(node);
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (!n)
-            continue;
-        switch (n->kind) {
-        case NodeKind::Variable:
-            if (n->name == bound)
-                return true;
-            break;
-        case NodeKind::Abstraction:
-            if (n->name != bound)
-                stack.push_back(n->left);
-            break;
-        case NodeKind::Combination:
-            stack.push_back(n->right);
-            stack.push_back(n->left);
-            break;
-        case NodeKind::Share: stack.push_back(n->left); break;
-        case NodeKind::Pointer:
-            if (kFastPaths && m_graph.isClosedTarget(n->target))
-                break;
-            if (n->mark == stamp)
-                break;
-            n->mark = stamp;
-            if (Node* value = m_graph.valueOf(n->target))
-                stack.push_back(value);
-            else
-                stack.push_back(m_graph.lookup(n->target));
-            break;
+// One evaluation under either order.  A pointer hands its evaluation on to
+// its target, or to a copy of the target's value (which applicative order
+// takes as it is): the loop takes the next node in its place.
+template <bool Normal>
+Node* Reducer::evaluate(Node* node, Node* argument) {
+    for (;;) {
+        if (kFastPaths && node->kind == NodeKind::Share)
+            m_graph.materialize(node);
+        switch (node->kind) {
+        case NodeKind::Free: return node;
+        case NodeKind::Base: m_sink.messageBox("Illegal Evaluation"); return node;
         default: break;
         }
-    }
-    return false;
-}
-
-Node* Reducer::substitute(Node* root, const Node* binder, Node* argument) {
-    Replacement replacement{binder->name, argument, 0, {}, false};
-    return substituteWith(root, replacement);
-}
-
-// An abstraction (that does not shadow the name replaced) would capture a
-// variable of the argument: its name is free in the argument and the name
-// replaced is free in its body.  What the argument leaves free is worked out
-// once per substitution, when first needed: a loaded body, whose answer is
-// remembered, is asked first.
-bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
-    if (!replacement.namesKnown) {
-        const Node* body = abstraction->left;
-        if (m_graph.isRegistered(body) && !m_freeNames.leavesFreeLoaded(body, replacement.bound))
-            return false;
-        if (!(kFastPaths && summarisedVariables(m_graph, replacement.argument, replacement.argumentNames)))
-            m_freeNames.collectVariables(replacement.argument, replacement.argumentNames);
-        replacement.namesKnown = true;
-    }
-    if (!replacement.argumentNames.hasVariable(abstraction->name))
-        return false;
-    return occursFree(abstraction->left, replacement.bound);
-}
-
-// The first of b1, b2, ... that neither argument nor body leaves free as a
-// Variable or a Free node; b is the name up to its first "_" ("v" when that
-// is empty).
-// The fresh name avoids every name the argument and the body leave free, Free
-// nodes among them: the Variables gathered for the capture test are not all.
-NameId Reducer::freshName(NameId name, const Replacement& replacement, const Node* body) {
-    FreeNames avoid = replacement.argumentNames;
-    if (replacement.argument)
-        m_freeNames.collect(replacement.argument, avoid);
-    m_freeNames.collect(body, avoid);
-    std::string base(m_graph.names.shortText(name));
-    if (base.empty())
-        base = "v";
-    for (std::uint64_t i = 1;; ++i) {
-        NameId candidate = m_graph.names.intern(base + std::to_string(i));
-        if (!avoid.hasAny(candidate))
-            return candidate;
-    }
-}
-
-// Builds the renamed working abstraction (fields of `abstraction`, a fresh
-// name) and its body: the old body with the old name's free occurrences
-// replaced by Variables of the fresh one.  The old body is consumed as any
-// substitution consumes it.
-Node* Reducer::renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody) {
-    Node* made = m_graph.createWorking(abstraction);
-    const NameId fresh = freshName(abstraction->name, replacement, abstraction->left);
-    made->name = fresh;
-    Replacement renaming{abstraction->name, nullptr, fresh, {}, true};
-    renaming.argumentNames.addVariable(fresh);
-    renamedBody = substituteWith(abstraction->left, renaming);
-    return made;
-}
-
-// A free occurrence of the name replaced: a copy of the argument, or while
-// renaming a new working Variable in the occurrence's place.
-Node* Reducer::replaceOccurrence(Node* occurrence, const Replacement& replacement) {
-    const std::int32_t number = occurrence->number;
-    const NameId label = occurrence->label;
-    if (m_graph.isWorking(occurrence))
-        m_graph.destroyWorking(occurrence);
-    if (!replacement.argument)
-        return m_graph.createVariable(replacement.renamedTo, number, label);
-    changed = 1;
-    return useArgument(replacement.argument);
-}
-
-Node* Reducer::substituteWith(Node* root, Replacement& replacement) {
-    enum { Enter, AbstractionBody, CombinationRight, CombinationLeft };
-    const NameId bound = replacement.bound;
-    std::vector<SubstFrame>& stack = m_substStack;
-    const std::size_t base = stack.size();
-    stack.push_back({root, nullptr, nullptr, Enter});
-    Node* result = nullptr;
-    // A variable or free variable part is answered at once, without a frame
-    // of its own; the frame above then goes on with `result` at its next stage.
-    auto descend = [&](Node* part) {
-        if (!kFastPaths || (part->kind != NodeKind::Variable && part->kind != NodeKind::Free)) {
-            stack.push_back({part, nullptr, nullptr, Enter});
-        } else if (part->kind == NodeKind::Variable && part->name == bound) {
-            result = replaceOccurrence(part, replacement);
-        } else {
-            result = part;
+        // Evaluation may change a working node in place, but not one that the
+        // pass is known to leave as it is.
+        if (kFastPaths && m_graph.isWorking(node) && (argument || !passLeavesUnchanged(node)))
+            forgetSummary(node);
+        if (stopsAtPrologue())
+            return heldAt(node, argument);
+        if (kFastPaths && node->pass.steps != 0 && !argument && !debugPrint && !isLeaf(node) &&
+            m_graph.isWorking(node) && skipPass<Normal>(node))
+            return node;
+        switch (node->kind) {
+        case NodeKind::Abstraction:
+            countStep();
+            return argument ? betaReduce(node, argument) : evalUnderAbstraction<Normal>(node);
+        case NodeKind::Combination: countStep(); return Normal ? combinationNormal(node) : combinationApplicative(node);
+        case NodeKind::Pointer: {
+            Node* value = m_graph.valueOf(node->target);
+            if (value && !Normal)
+                return m_graph.copy(value);
+            if (kFastPaths && Normal && value && !argument && valueEvaluation)
+                if (Node* answer = valueEvaluation->evaluateValue(*this, node->target, value))
+                    return answer;
+            node = value ? m_graph.copy(value) : m_graph.lookup(node->target);
+            continue;
         }
-    };
-    // A working subterm that the rebuild would only copy node for node stays.
-    // Where the nodes the rebuild would hold at its peak could trip the
-    // budget, the budget sees them, worked out within a few visits per
-    // substitution.
-    int peakVisits = 64;
-    auto keepsAsItIs = [&](Node* n) {
-        if (!m_graph.isWorking(n) || !unchangedBySubstitution(n, bound))
-            return false;
-        if (m_graph.countsEveryObject() &&
-            (n->rebuildPeak == kPeakUnknown || m_graph.budgetCouldTrip(n->rebuildPeak))) {
-            const std::uint32_t peak = rebuildPeak(n, bound, peakVisits);
-            if (peak == kPeakUnknown)
-                return false;
-            m_graph.countObjects(peak);
-            m_graph.uncountObjects(peak);
-        }
-        result = n;
-        stack.pop_back();
-        return true;
-    };
-    // A working node is consumed by the substitution, which would build its
-    // replacement first and destroy it after: it is reused instead, counted
-    // as the replacement from the one moment to the other.
-    auto rebuildInPlace = [&](Node* n) {
-        if (m_graph.countsEveryObject())
-            m_graph.countObjects(1);
-        n->passSteps = 0;
-        n->passEnd = nullptr;
-        return n;
-    };
-    auto rebuiltInPlace = [&] {
-        if (m_graph.countsEveryObject())
-            m_graph.uncountObjects(1);
-    };
-    while (stack.size() > base) {
-        SubstFrame& f = stack.back();
-        Node* n = f.node;
-        switch (f.stage) {
-        case Enter:
-            switch (n->kind) {
-            case NodeKind::Variable:
-                result = n->name == bound ? replaceOccurrence(n, replacement) : n;
-                stack.pop_back();
-                break;
-            case NodeKind::Abstraction: {
-                if (n->name == bound) {  // shadowed: nothing below is replaced
-                    result = n;
-                    stack.pop_back();
-                    break;
-                }
-                if (kFastPaths && keepsAsItIs(n))
-                    break;
-                if (captures(n, replacement)) {
-                    Node* renamedBody = nullptr;
-                    Node* made = renameBinder(n, replacement, renamedBody);  // may grow the stack
-                    SubstFrame& frame = stack.back();
-                    frame.made = made;
-                    frame.stage = AbstractionBody;
-                    stack.push_back({renamedBody, nullptr, nullptr, Enter});
-                    break;
-                }
-                f.made = kFastPaths && m_graph.isWorking(n) ? rebuildInPlace(n) : m_graph.createWorking(n);
-                f.stage = AbstractionBody;
-                descend(n->left);
-                break;
-            }
-            case NodeKind::Combination:
-                if (kFastPaths && keepsAsItIs(n))
-                    break;
-                f.stage = CombinationRight;
-                descend(n->right);
-                break;
-            case NodeKind::Share:
-                // Unless it stays as it is, the copy it stands for is made
-                // and this frame goes on with it.
-                if (!keepsAsItIs(n))
-                    m_graph.materialize(n);
-                break;
-            case NodeKind::Pointer:
-                // A substitution runs to its end even past the limit: a
-                // pointer left as it is would lose the occurrences below it.
-                if (kFastPaths && m_graph.isClosedTarget(n->target)) {
-                    // Nothing below is replaced: the copy of the value, or the pointer.
-                    Node* value = m_graph.valueOf(n->target);
-                    result = value ? m_graph.copy(value) : n;
-                    stack.pop_back();
-                } else if (Node* value = m_graph.valueOf(n->target)) {
-                    Node* c = m_graph.copy(value);
-                    if (occursFree(c, bound)) {
-                        f.node = c;  // continue with the copy in this frame
-                    } else {
-                        result = c;
-                        stack.pop_back();
-                    }
-                } else {
-                    Node* target = m_graph.lookup(n->target);
-                    if (occursFree(target, bound)) {
-                        f.node = target;
-                    } else {
-                        result = n;
-                        stack.pop_back();
-                    }
-                }
-                break;
-            default:
-                result = n;
-                stack.pop_back();
-                break;
-            }
-            break;
-        case AbstractionBody: {
-            Node* made = f.made;
-            made->left = result;
-            if (kFastPaths)
-                summarise(m_graph, made);
-            if (made == n) {
-                rebuiltInPlace();
-            } else if (m_graph.isWorking(n)) {
-                made->mark = n->mark;  // a term that left no variable free still leaves none
-                n->left = nullptr;
-                m_graph.destroyWorking(n);
-            }
-            result = made;
-            stack.pop_back();
-            break;
-        }
-        case CombinationRight:
-            f.rightResult = result;
-            f.stage = CombinationLeft;
-            descend(n->left);
-            break;
-        case CombinationLeft: {
-            const bool inPlace = kFastPaths && m_graph.isWorking(n);
-            Node* made = inPlace ? rebuildInPlace(n) : m_graph.createWorking(n);
-            made->left = result;
-            made->right = f.rightResult;
-            if (kFastPaths)
-                summarise(m_graph, made);
-            if (inPlace) {
-                rebuiltInPlace();
-            } else if (m_graph.isWorking(n)) {
-                made->mark = n->mark;
-                m_graph.destroyWorking(n);
-            }
-            result = made;
-            stack.pop_back();
-            break;
-        }
+        default: return node;  // a variable
         }
     }
-    return result;
 }
+
+Node* Reducer::evalNormal(Node* node, Node* argument) { return evaluate<true>(node, argument); }
+
+Node* Reducer::evalApplicative(Node* node, Node* argument) { return evaluate<false>(node, argument); }
 
 // ---- Driver --------------------------------------------------------------
 

@@ -24,6 +24,11 @@ bool equals(const TermGraph& graph, const Node* node, const Node* other);
 // term when it has none); true when anything matched.
 bool markDeclaration(TermGraph& graph, Node* root, const DeclarationEntry& entry);
 
+// Deep mode's normalisation: every declaration in table order, reduced by
+// normal-order passes while each makes it smaller.  Returns the first one
+// that the step limit cut short, or nullptr.
+const DeclarationEntry* normaliseDeclarations(TermGraph& graph, Reducer& reducer);
+
 // Writes "Retranslating...", normalises the declarations in deep mode, marks
 // `result` with every declaration from the last to the first and prints it.
 void retranslate(TermGraph& graph, Reducer& reducer, Node* result, RetranslationMode mode, bool showRenaming,

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace qel::engine {
 
@@ -15,41 +18,14 @@ std::int64_t addSizes(std::int64_t a, std::int64_t b) { return (a >= kSizeCeilin
 
 }  // namespace
 
-// ---- NameTable ----------------------------------------------------------
-
-NameTable::NameTable() {
-    m_entries.push_back({std::string_view{}, 0});
-    m_index.emplace(std::string_view{}, 0);
-}
-
-NameId NameTable::intern(std::string_view text) {
-    if (auto it = m_index.find(text); it != m_index.end())
-        return it->second;
-    const std::string& stored = m_storage.emplace_back(text);
-    std::string_view view{stored};
-    std::size_t cut = view.find('_');
-    auto id = static_cast<NameId>(m_entries.size());
-    m_entries.push_back({view, cut == std::string_view::npos ? view.size() : cut});
-    m_index.emplace(view, id);
-    return id;
-}
-
-std::size_t NameTable::bytesUsed() const {
-    std::size_t bytes = m_entries.capacity() * sizeof(Entry) +
-                        m_index.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(NameId));
-    for (const std::string& s : m_storage)
-        bytes += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
-    return bytes;
-}
-
 // ---- NodePool -----------------------------------------------------------
 
 Node* NodePool::allocate() {
     Node* node = allocateUnset();
     // Whatever builds the node, the reduction's notes start empty.
-    node->passEnd = nullptr;
-    node->passSteps = 0;
-    node->summary = 0;
+    node->pass.end = nullptr;
+    node->pass.steps = 0;
+    node->summary.flags = 0;
     return node;
 }
 
@@ -66,19 +42,64 @@ void NodePool::clear() {
 
 // ---- TermGraph ----------------------------------------------------------
 
-void TermGraph::FreeDeleter::operator()(Node* p) const { std::free(p); }
+// ---- ZeroedPages --------------------------------------------------------
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+}  // namespace
+
+ZeroedPages::ZeroedPages(std::size_t bytes) {
+    // Mapped memory is zero and taken from the system as it is first written.
+    // Large tables ask for huge pages: a node array written from end to end
+    // then costs a page fault per 2 MB instead of per 4 kB.
+    const bool huge = bytes >= kHugePage;
+    m_bytes = std::max<std::size_t>(bytes, 1) + (huge ? kHugePage : 0);
+    void* mapped = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    m_mapping = mapped;
+    char* start = static_cast<char*>(mapped);
+    if (huge) {
+        start += (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+        ::madvise(start, bytes, MADV_HUGEPAGE);
+    }
+    m_start = start;
+}
+
+void ZeroedPages::populate(std::size_t offset, std::size_t bytes) {
+    char* const end = static_cast<char*>(m_mapping) + m_bytes;
+    char* const from = static_cast<char*>(m_start) + offset;
+    if (from < end)
+        ::madvise(from, std::min<std::size_t>(bytes, static_cast<std::size_t>(end - from)), MADV_POPULATE_WRITE);
+}
+
+ZeroedPages::~ZeroedPages() {
+    if (m_mapping)
+        ::munmap(m_mapping, m_bytes);
+}
+
+ZeroedPages& ZeroedPages::operator=(ZeroedPages&& other) noexcept {
+    if (this != &other) {
+        if (m_mapping)
+            ::munmap(m_mapping, m_bytes);
+        m_mapping = std::exchange(other.m_mapping, nullptr);
+        m_start = std::exchange(other.m_start, nullptr);
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+// ---- TermGraph ----------------------------------------------------------
 
 void TermGraph::createTables(std::int32_t count) {
-    // Zeroed memory is a table of empty slots; the system maps it lazily.
+    // Zeroed memory is a table of empty slots.
     auto slots = static_cast<std::size_t>(count);
-    Node* storage = static_cast<Node*>(std::calloc(slots == 0 ? 1 : slots, sizeof(Node)));
-    if (!storage)
-        throw std::bad_alloc();
-    m_loadedStorage.reset(storage);
-    m_loaded = storage;
+    m_loadedStorage = ZeroedPages(slots * sizeof(Node));
+    m_loaded = static_cast<Node*>(m_loadedStorage.start());
     m_valuePages.clear();
     m_valuePages.resize((slots >> kValuePageBits) + 1);
     m_addressCount = count;
+    m_loadedNodes = 0;
 }
 
 Node*& TermGraph::valueSlot(std::int32_t number) {
@@ -94,6 +115,7 @@ void TermGraph::accountUnreadValue(std::int32_t number, const Node* node) {
     if (state != 0)
         return;
     state = 2;
+    ++valueTableUse.writes;
     if (countsEveryObject())
         countObjects(workingNodeCount(node));
 }
@@ -112,8 +134,8 @@ std::uint32_t TermGraph::workingNodeCount(const Node* node) {
             count += sharedOf(n).nodes;
             continue;
         }
-        if (n->summary & kSummaryCounted) {
-            count += n->workingCount;
+        if (n->summary.flags & kSummaryCounted) {
+            count += n->summary.workingCount;
             continue;
         }
         ++count;
@@ -164,11 +186,20 @@ bool TermGraph::isClosedTerm(const Node* root) {
     return true;
 }
 
-Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
+void TermGraph::prepareLoadedPiece(std::int32_t number) {
+    if (number < 1 || number > m_addressCount || m_loadedNodes < (number - 1) / 2)
+        return;
+    const std::int32_t slots = std::min(kLoadedPieceSlots, m_addressCount - (number - 1));
+    m_loadedStorage.populate(static_cast<std::size_t>(number - 1) * sizeof(Node),
+                             static_cast<std::size_t>(slots) * sizeof(Node));
+}
+
+Node* TermGraph::createLoadedNode(NodeKind kind, std::int32_t number) {
     Node* node;
     if (number >= 1 && number <= m_addressCount && !m_loaded[number - 1].occupied) {
         node = &m_loaded[number - 1];
         node->occupied = 1;
+        ++m_loadedNodes;
     } else {
         node = m_pool.allocate();
         node->occupied = 0;  // freed with the pool; the file is rejected after loading
@@ -181,9 +212,9 @@ Node* TermGraph::createLoaded(NodeKind kind, std::int32_t number) {
     node->label = 0;
     node->left = nullptr;
     node->right = nullptr;
-    node->passEnd = nullptr;
-    node->passSteps = 0;
-    node->summary = 0;
+    node->pass.end = nullptr;
+    node->pass.steps = 0;
+    node->summary.flags = 0;
     nodeCreated();
     return node;
 }
@@ -202,8 +233,8 @@ Node* TermGraph::copyCounting(Node* node, bool counting) {
     auto clone = [&](const Node* from) {
         Node* n = m_pool.allocateUnset();
         *n = *from;
-        n->passEnd = nullptr;  // it would lead into the original
-        n->passSteps = 0;      // the summary holds for the copy as well
+        n->pass.end = nullptr;  // it would lead into the original
+        n->pass.steps = 0;      // the summary holds for the copy as well
         ++built;
         if (from->kind == NodeKind::Share) {
             SharedTerm& term = sharedOf(from);
@@ -285,8 +316,8 @@ void TermGraph::releaseCounting(Node* node, bool counting) {
 void TermGraph::shareInPlace(Node* root, std::uint32_t nodes) {
     Node* moved = m_pool.allocateUnset();
     *moved = *root;
-    if (moved->passEnd == root)
-        moved->passEnd = moved;
+    if (moved->pass.end == root)
+        moved->pass.end = moved;
     nodesBuilt(1);
     std::int32_t index;
     if (!m_freeShared.empty()) {
@@ -302,8 +333,8 @@ void TermGraph::shareInPlace(Node* root, std::uint32_t nodes) {
     root->kind = NodeKind::Share;
     root->left = moved;
     root->target = index;
-    root->passEnd = nullptr;
-    root->passSteps = 0;
+    root->pass.end = nullptr;
+    root->pass.steps = 0;
 }
 
 Node* TermGraph::addShare(const Node* share) {
@@ -326,8 +357,8 @@ void TermGraph::materialize(Node* share) {
         --sharedOf(share).shares;
     }
     *share = *made;
-    if (share->passEnd == made)
-        share->passEnd = share;
+    if (share->pass.end == made)
+        share->pass.end = share;
     m_pool.free(made);
     --statistics.live;
 }
@@ -376,8 +407,8 @@ std::int64_t TermGraph::size(const Node* node, std::int64_t atMost) {
             stack.push_back(n->right);
             break;
         case NodeKind::Pointer:
-            if (auto it = m_targetSizes.find(n->target); it != m_targetSizes.end())
-                total = addSizes(total, it->second);
+            if (const std::int64_t known = targetSize(n->target); known >= 0)
+                total = addSizes(total, known);
             else
                 stack.push_back(lookup(n->target));
             break;
@@ -387,31 +418,90 @@ std::int64_t TermGraph::size(const Node* node, std::int64_t atMost) {
     return std::min(total, atMost);
 }
 
+// A pointer read after the whole of its target cannot lie on a cycle: what
+// the target reaches was read before it, through pointers that named what
+// was read before them in turn.  The compiler writes every pointer after
+// its target; a file with a pointer that names a node not yet wholly read
+// is walked for cycles.
+void TermGraph::loadedPointer(const Node* pointer) {
+    if (!pointer->occupied)
+        return;  // an unregistered node: the file is refused anyway
+    // A registered node stays registered: a pointer to a node read before it
+    // passes the check at once; the others wait for it.
+    const Node* target = lookup(pointer->target);
+    if (target)
+        notePointerTarget(pointer->target);
+    else
+        m_loadedPointers.push_back(pointer->number);
+    const bool whole = target && target != pointer &&
+                       (target->kind == NodeKind::Abstraction   ? target->left != nullptr
+                        : target->kind == NodeKind::Combination ? target->right != nullptr
+                                                                : true);
+    m_forwardPointers = m_forwardPointers || !whole;
+}
+
+void TermGraph::notePointerTarget(std::int32_t target) {
+    if (m_pointerTargets.empty())
+        m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    std::uint8_t& named = m_pointerTargets[static_cast<std::size_t>(target - 1)];
+    if (named == 0)
+        m_targetNumbers.push_back(target);
+    named = 1;
+}
+
 bool TermGraph::checkLoadedGraph() {
     if (m_unsound)
         return false;
-    constexpr std::uint16_t kColour = 3, kGrey = 1, kBlack = 2, kTarget = 4;
-    m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
-    for (std::int32_t i = 0; i < m_addressCount; ++i) {
-        Node* n = &m_loaded[i];
-        if (!n->occupied || n->kind != NodeKind::Pointer)
-            continue;
-        Node* target = lookup(n->target);
-        if (!target)
+    // Which numbers pointers name is known from here on: the value table
+    // keeps values for those only (see `memoize`).
+    if (m_pointerTargets.empty() && declarationCount > 0)
+        m_pointerTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    for (std::int32_t number : m_loadedPointers) {
+        const std::int32_t target = m_loaded[number - 1].target;
+        if (!lookup(target))
             return false;
-        target->mark |= kTarget;
-        m_pointerTargets[static_cast<std::size_t>(n->target - 1)] = 1;
+        notePointerTarget(target);
     }
-    m_closedTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
+    std::deque<std::int32_t>().swap(m_loadedPointers);
+    std::sort(m_targetNumbers.begin(), m_targetNumbers.end());
     m_targetsKnown = true;
+    return !m_forwardPointers || measureTargets();
+}
 
-    struct Frame {
-        Node* node;
-        std::int64_t size;
-        int next;
-    };
-    std::vector<Frame> stack;
-    auto childOf = [this](const Node* n, int index) -> Node* {
+// Measures every target by walking from it; false when a walk meets a cycle.
+// A cycle can only run through a pointer, so walking from every target finds
+// every cycle.
+bool TermGraph::measureTargets() {
+    m_targetSizes.assign(m_targetNumbers.size(), 0);
+    m_targetsMeasured = true;
+    // The walk's marks start clear; after a stamped walk they are cleared
+    // here, as `newStamp` clears them when its stamps run out.
+    if (m_stamp != 0)
+        for (std::int32_t i = 0; i < m_addressCount; ++i)
+            m_loaded[i].mark = 0;
+    for (std::int32_t number : m_targetNumbers)
+        m_loaded[number - 1].mark = kWalkTarget;
+    m_openTargets.reserve(m_targetNumbers.size());
+    bool acyclic = true;
+    for (std::size_t i = 0; i < m_targetNumbers.size() && acyclic; ++i)
+        acyclic = walkFromTarget(&m_loaded[m_targetNumbers[i] - 1]);
+    for (std::int32_t number : m_targetNumbers)
+        m_loaded[number - 1].mark = 0;
+    std::vector<std::uint32_t>().swap(m_openTargets);
+    return acyclic;
+}
+
+// A depth-first walk through links and pointers that uses no stack beside the
+// nodes: a node on the walk's path links to the one it was reached from
+// through `pass.end`, and its `mark` holds its colour and which child comes
+// next.  A node left behind is white again, except a target, which stays
+// black until the check ends: every other node is reached only once, from
+// the node whose record holds it.  Each target on the path adds up its size
+// in its slot of `m_targetSizes`; its parent target then takes it over.
+bool TermGraph::walkFromTarget(Node* root) {
+    if (root->mark & kWalkBlack)
+        return true;
+    auto child = [this](const Node* n, int index) -> Node* {
         switch (n->kind) {
         case NodeKind::Abstraction: return index == 0 ? n->left : nullptr;
         case NodeKind::Combination: return index == 0 ? n->left : index == 1 ? n->right : nullptr;
@@ -419,43 +509,61 @@ bool TermGraph::checkLoadedGraph() {
         default: return nullptr;
         }
     };
-    auto walk = [&](Node* root) {
-        if (!root || (root->mark & kColour) == kBlack)
-            return true;
-        root->mark |= kGrey;
-        stack.push_back({root, 1, 0});
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            if (Node* child = childOf(f.node, f.next++)) {
-                std::uint16_t colour = child->mark & kColour;
-                if (colour == kGrey)
-                    return false;
-                if (colour == kBlack) {
-                    f.size = addSizes(f.size, m_targetSizes[child->number]);
-                } else {
-                    child->mark = static_cast<std::uint16_t>(child->mark | kGrey);
-                    stack.push_back({child, 1, 0});
-                }
-                continue;
-            }
-            Node* done = f.node;
-            std::int64_t size = f.size;
-            done->mark = static_cast<std::uint16_t>((done->mark & ~kColour) | kBlack);
-            if (done->mark & kTarget)
-                m_targetSizes[done->number] = size;
-            stack.pop_back();
-            if (!stack.empty())
-                stack.back().size = addSizes(stack.back().size, size);
-        }
-        return true;
+    auto add = [this](std::int64_t size) {
+        std::int64_t& open = m_targetSizes[m_openTargets.back()];
+        open = addSizes(open, size);
     };
-    bool acyclic = true;
-    for (const DeclarationEntry& entry : declarations)
-        acyclic = acyclic && walk(entry.term);
-    acyclic = acyclic && walk(programTerm);
-    for (std::int32_t i = 0; i < m_addressCount; ++i)
-        m_loaded[i].mark = 0;
-    return acyclic;
+    auto enter = [&](Node* n, Node* from) {
+        n->pass.end = from;
+        n->mark = static_cast<std::uint16_t>(n->mark | kWalkGrey);
+        if (n->mark & kWalkTarget)
+            m_openTargets.push_back(static_cast<std::uint32_t>(targetIndex(n->number)));
+        add(1);
+    };
+    m_openTargets.clear();
+    enter(root, nullptr);
+    Node* n = root;
+    for (;;) {
+        const int next = n->mark >> kWalkChildShift;
+        n->mark = static_cast<std::uint16_t>((n->mark & (kWalkColour | kWalkTarget)) | (next + 1) << kWalkChildShift);
+        if (Node* c = child(n, next)) {
+            if (c->mark & kWalkGrey)
+                return false;
+            if (c->mark & kWalkBlack) {
+                add(m_targetSizes[targetIndex(c->number)]);
+            } else {
+                enter(c, n);
+                n = c;
+            }
+            continue;
+        }
+        Node* from = n->pass.end;
+        n->pass.end = nullptr;
+        if (n->mark & kWalkTarget) {
+            n->mark = kWalkTarget | kWalkBlack;
+            const std::int64_t size = m_targetSizes[m_openTargets.back()];
+            m_openTargets.pop_back();
+            if (!m_openTargets.empty())
+                add(size);
+        } else {
+            n->mark = 0;
+        }
+        if (n == root)
+            return true;
+        n = from;
+    }
+}
+
+std::size_t TermGraph::targetIndex(std::int32_t number) const {
+    return static_cast<std::size_t>(std::lower_bound(m_targetNumbers.begin(), m_targetNumbers.end(), number) -
+                                    m_targetNumbers.begin());
+}
+
+std::int64_t TermGraph::targetSize(std::int32_t number) {
+    if (!m_targetsMeasured)
+        measureTargets();
+    const std::size_t at = targetIndex(number);
+    return at < m_targetNumbers.size() && m_targetNumbers[at] == number ? m_targetSizes[at] : -1;
 }
 
 std::uint16_t TermGraph::newStamp() {
@@ -480,10 +588,15 @@ void TermGraph::clear() {
     m_valuePages.clear();
     m_valuePages.shrink_to_fit();
     m_pool.clear();
-    m_loadedStorage.reset();
+    nameSets.clear();
+    m_loadedStorage = ZeroedPages();
     m_loaded = nullptr;
     m_addressCount = 0;
+    m_targetNumbers.clear();
     m_targetSizes.clear();
+    m_targetsMeasured = false;
+    m_loadedPointers.clear();
+    m_forwardPointers = false;
     m_pointerTargets.clear();
     m_pointerTargets.shrink_to_fit();
     m_closedTargets.clear();
@@ -500,7 +613,7 @@ std::size_t TermGraph::bytesInUse() const {
         pagesInUse += page ? 1 : 0;
     return m_pool.bytesReserved() + static_cast<std::size_t>(m_addressCount) * sizeof(Node) +
            m_valuePages.capacity() * sizeof(m_valuePages[0]) + pagesInUse * (sizeof(Node*) << kValuePageBits) +
-           declarations.capacity() * sizeof(DeclarationEntry) + names.bytesUsed();
+           declarations.capacity() * sizeof(DeclarationEntry) + names.bytesUsed() + nameSets.bytesInUse();
 }
 
 }  // namespace qel::engine

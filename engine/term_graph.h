@@ -8,6 +8,8 @@
 // is 64 bytes whatever its kind.
 
 #include "engine/fast_paths.h"
+#include "engine/name_sets.h"
+#include "engine/name_table.h"
 
 #include <atomic>
 #include <cstddef>
@@ -36,9 +38,39 @@ enum class NodeKind : std::uint8_t {
     Share = 6
 };
 
-using NameId = std::uint32_t;  // index into NameTable; 0 is the empty string
+struct Node;
 
+// What the next normal-order pass over a working node does, when known
+// (`steps` above 0): it counts `steps` steps and changes nothing, except that
+// it then evaluates the last child of `end` (a body or an argument) when that
+// is set, `endDepth` levels below the node.  Only the reduction sets it.  A
+// node whose note has an `end` has no summary: the next pass changes it.  A
+// node whose note has no `end` keeps in `endDepth` what the reduction knows
+// of the kinds of its free Variables (see reduction.cpp).
+struct PassNote {
+    Node* end;
+    std::uint32_t steps;
+    std::uint32_t endDepth;
+};
+
+// What substitution reads of a working subterm instead of walking it (see
+// term_summary.h).  Its fields beyond `flags` count only as the flags say.
+struct TermSummary {
+    std::uint8_t flags : 4;      // kSummary* flags
+    std::uint8_t freeCount : 4;  // the Variables it leaves free in `freeNames`, kFreeInSet or kFreeUnknown
+    std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
+    std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
+    std::uint32_t workingCount;  // the working nodes `copy` would build of it
+    union {
+        NameId freeNames[2];
+        NameSetId freeSet;  // more than two: a set of the graph's `nameSets`
+    };
+};
+
+// A node: its identity and the structure of the term, then the caches that
+// the reduction keeps in working nodes.
 struct Node {
+    // Identity and structure.
     NodeKind kind;
     std::uint8_t occupied;  // loaded-array slot that holds a registered node
     std::uint16_t mark;     // loaded: scratch stamp for walks; working: kLeavesNoVariableFree or 0
@@ -48,23 +80,14 @@ struct Node {
     Node* left;  // the body of an abstraction
     union {
         Node* right;
-        std::int32_t target;  // a pointer's target number, parsed once from its name
+        std::int32_t target;  // a pointer's target number, read from its record (a pointer keeps no name)
     };
-    // What the next normal-order pass over this working node does, when known
-    // (`passSteps` above 0): it counts `passSteps` steps and changes nothing,
-    // except that it then evaluates the last child of `passEnd` (a body or an
-    // argument) when that is set.  Only the reduction sets it.
-    Node* passEnd;
-    std::uint32_t passSteps;
-    // The summary substitution reads instead of walking the subterm (see
-    // term_summary.h); its fields beyond `summary` count only as its flags say.
-    std::uint8_t summary : 4;    // kSummary* flags
-    std::uint8_t freeCount : 4;  // Variables in `freeNames`, or kManyFree
-    std::uint8_t binderBits;     // the names its abstractions bind, a bit each (`binderBit`)
-    std::uint16_t rebuildPeak;   // kPeakUnknown when too high to tell
-    std::uint32_t workingCount;  // the working nodes `copy` would build of it
-    NameId freeNames[3];
+
+    // Caches, in working nodes only.
+    PassNote pass;
+    TermSummary summary;
 };
+static_assert(sizeof(PassNote) == 16 && sizeof(TermSummary) == 16);
 static_assert(sizeof(Node) == 64, "a node fills one cache line");
 
 // `Node::summary` flags.
@@ -72,8 +95,9 @@ inline constexpr std::uint8_t kSummaryValid = 1;    // describes the subterm as 
 inline constexpr std::uint8_t kSummaryNeutral = 2;  // rebuilt node for node: only working nodes, variables,
                                                     // free variables and pointers to closed abstractions
 inline constexpr std::uint8_t kSummaryCounted = 4;  // `workingCount` holds
-inline constexpr std::uint8_t kMostFree = 3;
-inline constexpr std::uint8_t kManyFree = 15;
+inline constexpr std::uint8_t kMostInlineFree = 2;
+inline constexpr std::uint8_t kFreeInSet = 15;
+inline constexpr std::uint8_t kFreeUnknown = 14;  // only when the graph's name sets are full
 inline constexpr std::uint16_t kPeakUnknown = 0xffff;
 inline constexpr std::uint8_t binderBit(NameId name) { return static_cast<std::uint8_t>(1u << (name % 8)); }
 
@@ -86,24 +110,23 @@ inline constexpr std::uint16_t kLeavesNoVariableFree = 1;
 // from other allocation failures.
 struct CopyFailure {};
 
-class NameTable {
+// Zeroed memory mapped from the system, for tables that may be large.
+class ZeroedPages {
 public:
-    NameTable();
-    NameId intern(std::string_view text);
-    std::string_view text(NameId id) const { return m_entries[id].text; }
-    // The name without its renaming suffix (everything from the first "_").
-    std::string_view shortText(NameId id) const { return m_entries[id].text.substr(0, m_entries[id].shortLength); }
-    std::string_view shown(NameId id, bool showRenaming) const { return showRenaming ? text(id) : shortText(id); }
-    std::size_t bytesUsed() const;
+    ZeroedPages() = default;
+    explicit ZeroedPages(std::size_t bytes);
+    ~ZeroedPages();
+    ZeroedPages(ZeroedPages&& other) noexcept { *this = std::move(other); }
+    ZeroedPages& operator=(ZeroedPages&& other) noexcept;
+    void* start() const { return m_start; }
+    // Takes `bytes` from `offset` on from the system at once, where it can:
+    // one call instead of a page fault per page.
+    void populate(std::size_t offset, std::size_t bytes);
 
 private:
-    struct Entry {
-        std::string_view text;
-        std::size_t shortLength;
-    };
-    std::deque<std::string> m_storage;
-    std::vector<Entry> m_entries;
-    std::unordered_map<std::string_view, NameId> m_index;
+    void* m_mapping = nullptr;
+    void* m_start = nullptr;
+    std::size_t m_bytes = 0;
 };
 
 // Fixed-size allocator for working nodes; released nodes are reused first.
@@ -177,6 +200,7 @@ public:
     TermGraph& operator=(const TermGraph&) = delete;
 
     NameTable names;
+    NameSets nameSets;  // the free Variables of summaries that hold more than a few
     std::vector<DeclarationEntry> declarations;
     std::int32_t declarationCount = 0;
     Node* programTerm = nullptr;
@@ -200,7 +224,10 @@ public:
             return nullptr;
         auto index = static_cast<std::uint32_t>(number - 1);
         const Node* const* page = m_valuePages[index >> kValuePageBits].get();
-        return page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
+        Node* value = page ? const_cast<Node*>(page[index & kValuePageMask]) : nullptr;
+        if (!value && m_loaded[index].kind == NodeKind::Combination)
+            ++valueTableUse.emptyReads;
+        return value;
     }
     // Remembers a copy of `node` as the value of `number`; a filled slot stays.
     void memoize(std::int32_t number, Node* node) {
@@ -209,9 +236,19 @@ public:
         if (kFastPaths && !isPointerTarget(number))
             return accountUnreadValue(number, node);
         Node*& slot = valueSlot(number);
-        if (slot == nullptr)
+        if (slot == nullptr) {
             slot = copy(node);
+            ++valueTableUse.writes;
+        }
     }
+    // How a walk used the value table: a walk that wrote nothing to it and
+    // read no slot that a later write may fill does the same whenever it is
+    // repeated on the same term.  Only combinations receive values.
+    struct ValueTableUse {
+        std::uint64_t writes = 0;      // slots filled, unread values accounted
+        std::uint64_t emptyReads = 0;  // empty slots of combinations read
+    };
+    mutable ValueTableUse valueTableUse;
     // Only pointers read the value table; known once the loaded graph is checked.
     bool isPointerTarget(std::int32_t number) const {
         return !m_targetsKnown || m_pointerTargets[static_cast<std::size_t>(number - 1)] == 1;
@@ -230,6 +267,8 @@ public:
     bool isClosedTarget(std::int32_t number) {
         if (!m_targetsKnown || number < 1 || number > m_addressCount)
             return false;
+        if (m_closedTargets.empty())
+            m_closedTargets.assign(static_cast<std::size_t>(m_addressCount), 0);
         std::uint8_t& state = m_closedTargets[static_cast<std::size_t>(number - 1)];
         if (state == 0)
             state = isClosedTerm(lookup(number)) ? 1 : 2;
@@ -242,7 +281,13 @@ public:
     // in its slot.  Returns nullptr for the kind Base (never a term node).
     // A number outside 1..addressCount or already taken leaves the node
     // unregistered and marks the graph unsound.
-    Node* createLoaded(NodeKind kind, std::int32_t number);
+    Node* createLoaded(NodeKind kind, std::int32_t number) {
+        if (((number - 1) & (kLoadedPieceSlots - 1)) == 0)
+            prepareLoadedPiece(number);
+        return createLoadedNode(kind, number);
+    }
+    // Tells of a loaded pointer whose target the loader has just set.
+    void loadedPointer(const Node* pointer);
 
     // A working abstraction or combination that takes over `from`'s fields;
     // its links are set by the caller.
@@ -386,8 +431,7 @@ public:
     std::int64_t size(const Node* node, std::int64_t atMost = std::numeric_limits<std::int64_t>::max());
 
     // After loading: true when every pointer names a registered node and no
-    // chain of links and pointers leads back to where it started.  Also
-    // measures the loaded terms that pointers name, for `size`.
+    // chain of links and pointers leads back to where it started.
     bool checkLoadedGraph();
 
     // Releases every working term the tables hold and drops all nodes.
@@ -424,10 +468,14 @@ private:
 
     RunControl& m_control;
     NodePool m_pool;
-    struct FreeDeleter {
-        void operator()(Node* p) const;
-    };
-    std::unique_ptr<Node[], FreeDeleter> m_loadedStorage;
+    ZeroedPages m_loadedStorage;
+    // A file's nodes come in the order of their numbers, as a rule: the
+    // slots are taken from the system a piece at a time when a node starts
+    // a piece and the nodes loaded so far fill at least half the slots before it.
+    static constexpr std::int32_t kLoadedPieceSlots = 32768;  // 2 MB
+    std::int32_t m_loadedNodes = 0;                           // registered since the tables were made
+    void prepareLoadedPiece(std::int32_t number);
+    Node* createLoadedNode(NodeKind kind, std::int32_t number);
     Node* m_loaded = nullptr;
     std::vector<std::unique_ptr<Node*[]>> m_valuePages;
     std::int32_t m_addressCount = 0;
@@ -435,13 +483,32 @@ private:
     std::vector<Node*> m_copyStack;  // each walk keeps its own stack: none of them calls another
     std::vector<std::pair<Node*, bool>> m_releaseStack;
     std::vector<const Node*> m_sizeStack;
-    std::unordered_map<std::int32_t, std::int64_t> m_targetSizes;  // by pointer target number
+    // The loaded terms that pointers name, by number, and their sizes (-1
+    // for a number that is none of them).
+    std::vector<std::int32_t> m_targetNumbers;
+    std::vector<std::int64_t> m_targetSizes;  // measured when `size` first needs them
+    bool m_targetsMeasured = false;
+    std::int64_t targetSize(std::int32_t number);
+    bool measureTargets();
+    // Numbers of the loaded pointers whose targets were not read before
+    // them, until the check.
+    std::deque<std::int32_t> m_loadedPointers;
+    void notePointerTarget(std::int32_t target);
+    // Set when a pointer names a node that was not wholly read before it:
+    // only then can links and pointers form a cycle (see `loadedPointer`).
+    bool m_forwardPointers = false;
+    // The check's walk: `mark` bits of a loaded node while it runs.
+    static constexpr std::uint16_t kWalkGrey = 1, kWalkBlack = 2, kWalkColour = 3, kWalkTarget = 4;
+    static constexpr int kWalkChildShift = 3;
+    bool walkFromTarget(Node* root);
+    std::size_t targetIndex(std::int32_t number) const;
+    std::vector<std::uint32_t> m_openTargets;  // the walk's targets on its path, innermost last
     // Per number: 1 when some pointer names it; for other numbers, 2 once a
     // value has been accounted for it.
     std::vector<std::uint8_t> m_pointerTargets;
     bool m_targetsKnown = false;
     std::vector<const Node*> m_countStack;
-    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 unknown, 1 closed, 2 not
+    std::vector<std::uint8_t> m_closedTargets;  // per number: 0 unknown, 1 closed, 2 not; made when first asked
     bool isClosedTerm(const Node* root);
     std::uint16_t m_stamp = 0;
 };

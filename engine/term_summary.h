@@ -7,10 +7,10 @@
 // evaluation that may change a node drops it.  It tells whether a rebuild
 // would make the subterm again node for node ("neutral": only working nodes,
 // variables, free variables and pointers to closed abstractions), the
-// Variables it leaves free when there are few, how many working nodes `copy`
-// would build of it, and how many nodes its rebuild holds at once.
+// Variables it leaves free (exactly, however many: a few in the node, more as
+// one of the graph's shared name sets), how many working nodes `copy` would
+// build of it, and how many nodes its rebuild holds at once.
 
-#include "engine/free_names.h"
 #include "engine/term_graph.h"
 
 #include <cstdint>
@@ -19,15 +19,30 @@ namespace qel::engine {
 
 // Sets `made`'s summary from those of its parts.
 void summarise(TermGraph& graph, Node* made);
-inline void forgetSummary(Node* node) { node->summary = 0; }
+inline void forgetSummary(Node* node) { node->summary.flags = 0; }
 
-// Adds the Variables a summarised working term leaves free to `out`; false
-// when its summary does not tell them.
-bool summarisedVariables(const TermGraph& graph, const Node* term, FreeNames& out);
+// True when the summary of `term`, a working abstraction or combination,
+// tells the Variables it leaves free.
+bool tellsFreeVariables(const TermGraph& graph, const Node* term);
+bool setHoldsVariable(const TermGraph& graph, NameSetId set, NameId name);
+// For a term `tellsFreeVariables` accepts: whether it leaves `name` free.
+inline bool leavesVariableFree(const TermGraph& graph, const Node* term, NameId name) {
+    const TermSummary& summary = term->summary;
+    if (summary.freeCount == kFreeInSet)
+        return setHoldsVariable(graph, summary.freeSet, name);
+    for (std::uint8_t i = 0; i < summary.freeCount; ++i)
+        if (summary.freeNames[i] == name)
+            return true;
+    return false;
+}
 
 // True when a substitution of `bound` would rebuild the working `node` node
 // for node: it is neutral and `bound` is not free in it.
-bool unchangedBySubstitution(const Node* node, NameId bound);
+inline bool unchangedBySubstitution(const TermGraph& graph, const Node* node, NameId bound) {
+    constexpr std::uint8_t kNeutral = kSummaryValid | kSummaryNeutral;
+    return (node->summary.flags & kNeutral) == kNeutral && node->summary.freeCount != kFreeUnknown &&
+           !leavesVariableFree(graph, node, bound);
+}
 
 // For a node that `unchangedBySubstitution` accepts: the most nodes more than
 // before that its rebuild for `bound` holds at once.  An abstraction binding

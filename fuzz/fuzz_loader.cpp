@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     engine::NullSink sink;
     engine::Reducer reducer{graph, control, sink};
-    reducer.armStackGuard(std::size_t(4) << 20);
+    reducer.limitDepth(2000);  // within the fuzzer's stack, even with the sanitizers' large frames
     const bool normalOrder = size % 2 == 0;
     engine::Node* r = reducer.reduce(graph.programTerm, normalOrder);
     engine::text(graph, r, size % 3 == 0);

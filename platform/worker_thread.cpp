@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace qel {
 
@@ -23,13 +24,45 @@ ThreadFailureReport& failureReport() {
     return report;
 }
 
-// What the new thread owns: it runs the body once and then ends, detached,
-// so that nobody has to join it.
+// What the new thread owns: it runs the body once and then ends.  A thread
+// with a stack of its own chosen size runs on a ReservedStack; nobody joins
+// it while it runs.
 struct Launch {
     std::function<void()> body;
     std::shared_ptr<WorkerThread::Shared> shared;
     ThreadPriority priority;
+    ReservedStack stack;
 };
+
+// Threads that have run their body, with the stacks they ran on: a thread
+// cannot give back the stack it stands on, so the next start joins them (they
+// have ended, or end at once) and frees their stacks.
+struct Finished {
+    pthread_t thread;
+    ReservedStack stack;
+};
+
+std::mutex& finishedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Never destroyed: a thread may still be ending on its stack while the
+// program exits.
+std::vector<Finished>& finishedThreads() {
+    static auto* threads = new std::vector<Finished>;
+    return *threads;
+}
+
+void joinFinishedThreads() {
+    std::vector<Finished> threads;
+    {
+        std::lock_guard lock(finishedMutex());
+        threads.swap(finishedThreads());
+    }
+    for (Finished& finished : threads)
+        pthread_join(finished.thread, nullptr);
+}
 
 void reportEscaped(const char* what) noexcept {
     try {
@@ -84,6 +117,14 @@ void* threadMain(void* argument) {
     if (launch->priority == ThreadPriority::BelowNormal)
         lowerOwnPriority();
     const ThreadFailure failure = runBody(launch->body);
+    if (launch->stack.valid()) {
+        // What deep recursion took of the stack goes back at once; the stack
+        // itself when the thread is joined.
+        const char frame = 0;
+        launch->stack.releaseBelow(&frame);
+        std::lock_guard lock(finishedMutex());
+        finishedThreads().push_back({pthread_self(), std::move(launch->stack)});
+    }
     launch.reset();  // releases what the body captured before anyone waits on us
     {
         std::lock_guard lock(shared->mutex);
@@ -94,16 +135,16 @@ void* threadMain(void* argument) {
     return nullptr;
 }
 
-// Attributes of a detached thread with `stackBytes` of stack (0: the
-// system's default); not valid when the system refuses that size.
+// Attributes of a thread on `stack` (none: the system's default stack, and
+// the thread detached); not valid when the system refuses them.
 class ThreadAttributes final {
 public:
-    explicit ThreadAttributes(std::size_t stackBytes) {
+    explicit ThreadAttributes(const ReservedStack* stack) {
         m_valid = pthread_attr_init(&m_attributes) == 0;
         if (!m_valid)
             return;
-        m_valid = pthread_attr_setdetachstate(&m_attributes, PTHREAD_CREATE_DETACHED) == 0 &&
-                  (stackBytes == 0 || pthread_attr_setstacksize(&m_attributes, stackBytes) == 0);
+        m_valid =
+            stack ? stack->use(m_attributes) : pthread_attr_setdetachstate(&m_attributes, PTHREAD_CREATE_DETACHED) == 0;
     }
     ~ThreadAttributes() { pthread_attr_destroy(&m_attributes); }
     ThreadAttributes(const ThreadAttributes&) = delete;
@@ -120,9 +161,17 @@ private:
 }  // namespace
 
 std::shared_ptr<WorkerThread> WorkerThread::start(std::function<void()> body, const Options& options) {
+    joinFinishedThreads();
     auto shared = std::make_shared<Shared>();
-    const ThreadAttributes attributes(options.stackBytes);
-    auto launch = std::make_unique<Launch>(Launch{std::move(body), shared, options.priority});
+    auto launch = std::make_unique<Launch>(Launch{std::move(body), shared, options.priority, {}});
+    if (options.stackBytes != 0) {
+        launch->stack = ReservedStack(options.stackBytes);
+        for (std::size_t bytes = options.stackBytes / 2;
+             !launch->stack.valid() && bytes >= options.smallestStackBytes && options.smallestStackBytes != 0;
+             bytes /= 2)
+            launch->stack = ReservedStack(bytes);
+    }
+    const ThreadAttributes attributes(options.stackBytes != 0 ? &launch->stack : nullptr);
     pthread_t thread{};
     if (!attributes.valid() || pthread_create(&thread, attributes.get(), threadMain, launch.get()) != 0)
         throw std::runtime_error("the worker thread could not be created");
@@ -160,17 +209,16 @@ bool WorkerThread::isCurrentThread() const {
     return m_shared->id == std::this_thread::get_id();
 }
 
-ThreadStack currentThreadStack() {
+std::size_t currentThreadStackBytes() {
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return {};
+        return 0;
     void* lowest = nullptr;
     std::size_t bytes = 0;
-    ThreadStack stack;
-    if (pthread_attr_getstack(&attributes, &lowest, &bytes) == 0 && lowest)
-        stack = {reinterpret_cast<std::uintptr_t>(lowest), bytes};
+    if (pthread_attr_getstack(&attributes, &lowest, &bytes) != 0 || !lowest)
+        bytes = 0;
     pthread_attr_destroy(&attributes);
-    return stack;
+    return bytes;
 }
 
 }  // namespace qel

@@ -32,8 +32,13 @@ enum class ThreadFailure { None, Exception, OutOfMemory };
 class WorkerThread final {
 public:
     struct Options {
-        std::size_t stackBytes = 0;  // 0: the system's default
+        // 0: the system's default; else a stack of reserved address space
+        // (see ReservedStack), taken as the thread touches it.
+        std::size_t stackBytes = 0;
         ThreadPriority priority = ThreadPriority::Normal;
+        // When the system cannot reserve stackBytes: the largest stack it
+        // can, halving down to this size (0: none smaller).
+        std::size_t smallestStackBytes = 0;
     };
 
     // Starts `body` on a new thread at once.  Throws std::runtime_error when
@@ -72,9 +77,7 @@ struct WorkerThread::Shared {
 using ThreadFailureReport = std::function<void(const char* what)>;
 void setThreadFailureReport(ThreadFailureReport report);
 
-// Where the calling thread's stack lies; all zero when it cannot be told.
-ThreadStack currentThreadStack();
 // Stack size of the calling thread in bytes, 0 when it cannot be told.
-inline std::size_t currentThreadStackBytes() { return currentThreadStack().bytes; }
+std::size_t currentThreadStackBytes();
 
 }  // namespace qel

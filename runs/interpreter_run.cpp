@@ -30,11 +30,13 @@ InterpreterRun::~InterpreterRun() = default;
 void InterpreterRun::Start(std::size_t stackBytes) {
     auto self = shared_from_this();
     m_interpreter.setStackBytes(stackBytes);
-    m_thread = runs::startListed(self, [self] { self->ThreadMain(); }, {stackBytes, ThreadPriority::BelowNormal});
+    m_thread = runs::startListed(self, [self] { self->ThreadMain(); },
+                                 {stackBytes, ThreadPriority::BelowNormal, CInterpreter::kSmallestStackBytes});
 }
 
 void InterpreterRun::ThreadMain() {
-    m_interpreter.setThreadStack(currentThreadStack());
+    if (const std::size_t bytes = currentThreadStackBytes())
+        m_interpreter.setStackBytes(bytes);
     if (m_interpreter.InitInstance())
         m_interpreter.Run();
     else

@@ -83,7 +83,7 @@ void reduction(benchmark::State& state, const std::string& vrk, bool normalOrder
     for (auto _ : state) {
         qel::testing::runOnStack(kStackBytes, [&] {
             Engine e(vrk, maxSteps);
-            e.reducer.armStackGuard(kStackBytes);
+            e.reducer.limitDepth(qel::CInterpreter::depthLimit(kStackBytes));
             auto start = std::chrono::steady_clock::now();
             engine::Node* result = e.reducer.reduce(e.graph.programTerm, normalOrder);
             auto end = std::chrono::steady_clock::now();

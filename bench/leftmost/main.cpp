@@ -56,7 +56,7 @@ Timed timedRun(const std::string& vrk, bool leftmost) {
         engine::LeftmostMachine machine{graph, control, sink, reducer.stepCount, reducer.reductionCount};
         if (!engine::loadProgram(vrk, graph).loaded)
             return;
-        reducer.armStackGuard(CInterpreter::kDefaultStackBytes);
+        reducer.limitDepth(CInterpreter::depthLimit(CInterpreter::kDefaultStackBytes));
         const auto start = std::chrono::steady_clock::now();
         engine::Node* result = leftmost ? machine.reduce(graph.programTerm) : reducer.reduce(graph.programTerm, true);
         t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -128,6 +128,17 @@ std::vector<CaseSettings> casesFor(const CaseResult& wholeRun, std::int64_t runS
         c.maxSteps = 3'000'000;
         cases.push_back(c);
     }
+    // Stacks that allow only a few levels: every build stops for depth at
+    // the same step.
+    for (std::uint64_t levels : {3, 5, 8, 13, 30, 50, 80, 130, 300, 500, 800, 1300, 3000})
+        for (bool normalOrder : {true, false}) {
+            CaseSettings c;
+            c.normalOrder = normalOrder;
+            c.maxSteps = 3'000'000;
+            c.maxObjects = kUntrippedBudget;
+            c.stackBytes = 2 * levels * CInterpreter::kStackBytesPerLevel;
+            cases.push_back(c);
+        }
     return cases;
 }
 
@@ -194,13 +205,8 @@ bool checkProgram(const std::string& label, const std::string& vrkPath, const st
                   << " cases\n";
         return false;
     }
-    // Where the stack guard stops a run depends on the frames' sizes, which
-    // differ from build to build; both builds stopping that way agree.
-    auto tooDeep = [](const std::string& shown) {
-        return shown.find(CInterpreter::kTooDeepMessage) != std::string::npos;
-    };
     for (std::size_t i = 0; i < cases.size(); ++i)
-        if (fast[i] != plain[i] && !(tooDeep(fast[i]) && tooDeep(plain[i]))) {
+        if (fast[i] != plain[i]) {
             reportDifference(label, cases[i], fast[i], plain[i]);
             return false;
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's workload benchmark and its exactness check.
 //
-//   bench_workloads [--quick] [--repeat N] [--filter TEXT] [--skip TEXT]
+//   bench_workloads [--quick] [--repeat N] [--filter TEXT] [--skip TEXT] [--vs OTHER]
 //       the table: per workload the median time of N runs (each in a process
 //       of its own), steps, reductions, nodes created, peak live nodes and
 //       peak resident memory
@@ -12,7 +12,7 @@
 //       and compares every text and count; exit status 1 on a difference
 //   bench_workloads --emit FILE.vrk CASE...     (what --check runs in PLAIN)
 //   bench_workloads --peak FILE.vrk             (the whole run's peak count of objects)
-//   bench_workloads --one FILE.vrk              (one timed run of the table)
+//   bench_workloads --one FILE.vrk CASE         (one timed run of the table)
 
 #include "check.h"
 #include "run_case.h"
@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,18 +47,26 @@ struct Arguments {
     int repeat = 3;
     int jobs = 1;
     int points = 24;
+    std::string other;  // --vs: the same program on another engine, timed in turn with this one
     std::vector<std::string> files;
 };
 
-// Settings of the timed runs: no limits, no retranslation.
-CaseSettings timedSettings() {
+// Settings of a workload's timed run: no limits, and the order and
+// retranslation its family names (normal order, none, unless it says).
+CaseSettings timedSettings(const Workload& w) {
     CaseSettings c;
-    c.retranslation = 0;
+    c.normalOrder = !w.applicative;
+    c.retranslation = w.retranslation;
     return c;
 }
 
-int runOne(const std::string& path) {
-    CaseResult r = runCase(path, timedSettings());
+int runOne(const std::string& path, const std::string& settings) {
+    CaseSettings c;
+    if (!CaseSettings::decode(settings, c)) {
+        std::cerr << "bad case " << settings << "\n";
+        return 2;
+    }
+    CaseResult r = runCase(path, c);
     std::printf("%.6f %lld %lld %lld %lld\n", r.seconds, static_cast<long long>(r.steps),
                 static_cast<long long>(r.reductions), static_cast<long long>(r.nodesCreated),
                 static_cast<long long>(r.peakLiveNodes));
@@ -72,7 +81,7 @@ struct TimedRun {
 };
 
 // Runs `--one` in a child process, so that its peak resident memory is its own.
-TimedRun timedChild(const std::string& self, const std::string& path) {
+TimedRun timedChild(const std::string& self, const std::string& path, const CaseSettings& settings) {
     TimedRun run;
     int channel[2];
     if (pipe(channel) != 0)
@@ -82,7 +91,8 @@ TimedRun timedChild(const std::string& self, const std::string& path) {
         dup2(channel[1], STDOUT_FILENO);
         close(channel[0]);
         close(channel[1]);
-        execl(self.c_str(), self.c_str(), "--one", path.c_str(), static_cast<char*>(nullptr));
+        const std::string encoded = settings.encode();
+        execl(self.c_str(), self.c_str(), "--one", path.c_str(), encoded.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(channel[1]);
@@ -115,21 +125,96 @@ bool selected(const Arguments& a, const std::string& name) {
     return a.filter.empty() || name.find(a.filter) != std::string::npos;
 }
 
+// How a figure grows from one size of a family to another: the exponent e
+// of figure ~ size^e.  Blank where either figure is 0.
+std::string exponent(double from, double to, double fromSize, double toSize) {
+    if (from <= 0 || to <= 0 || fromSize <= 0 || toSize == fromSize)
+        return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", std::log(to / from) / std::log(toSize / fromSize));
+    return text;
+}
+
+struct TableRow {
+    const Workload* workload;
+    TimedRun median;
+};
+
+// `other`: the other program's median seconds and the median ratio of the
+// two times, pair by pair (none without --vs).
+struct Comparison {
+    double seconds = 0, ratio = 0;
+};
+
+void printRow(const Workload& w, const TimedRun& m, long peakRssKiB, const TableRow* previous,
+              const Comparison* other) {
+    std::string timeGrowth, reductionGrowth;
+    if (previous) {
+        const double fromSize = previous->workload->scale;
+        timeGrowth = exponent(previous->median.seconds, m.seconds, fromSize, w.scale);
+        reductionGrowth = exponent(static_cast<double>(previous->median.reductions), static_cast<double>(m.reductions),
+                                   fromSize, w.scale);
+    }
+    std::printf("%-14s %10.1f %13lld %11lld %13lld %11lld %9.1f %6s %6s", w.name.c_str(), m.seconds * 1000, m.steps,
+                m.reductions, m.created, m.peakLive, static_cast<double>(peakRssKiB) / 1024.0, timeGrowth.c_str(),
+                reductionGrowth.c_str());
+    if (other)
+        std::printf(" %10.1f %7.3f", other->seconds * 1000, other->ratio);
+    std::printf("\n");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The growth across a family's sizes, from its first to its last.
+void printFamilyGrowth(const std::vector<TableRow>& rows) {
+    if (rows.size() < 3)
+        return;
+    const TableRow& first = rows.front();
+    const TableRow& last = rows.back();
+    std::printf("  %s %s -> %s: time ~ n^%s, reductions ~ n^%s\n", first.workload->family.c_str(),
+                first.workload->name.c_str(), last.workload->name.c_str(),
+                exponent(first.median.seconds, last.median.seconds, first.workload->scale, last.workload->scale)
+                    .c_str(),
+                exponent(static_cast<double>(first.median.reductions), static_cast<double>(last.median.reductions),
+                         first.workload->scale, last.workload->scale)
+                    .c_str());
+}
+
 int table(const Arguments& a, const std::string& self) {
     std::filesystem::path folder = scratchFolder();
-    std::printf("%-14s %10s %13s %11s %13s %11s %9s\n", "workload", "median ms", "steps", "reductions", "nodes built",
-                "peak live", "peak MiB");
+    std::printf("%-14s %10s %13s %11s %13s %11s %9s %6s %6s", "workload", "median ms", "steps", "reductions",
+                "nodes built", "peak live", "peak MiB", "time^", "red.^");
+    std::printf(a.other.empty() ? "\n" : " %10s %7s\n", "other ms", "ratio");
+    const std::vector<Workload> all = workloads(a.sizes);
+    std::vector<TableRow> family;  // the rows so far of the family being measured
     int failures = 0;
-    for (const Workload& w : workloads(a.sizes)) {
+    for (const Workload& w : all) {
         if (!selected(a, w.name))
             continue;
+        if (!family.empty() && family.back().workload->family != w.family) {
+            printFamilyGrowth(family);
+            family.clear();
+        }
         std::filesystem::path vrk = compileWorkload(folder, w.name, w.source);
         std::vector<TimedRun> runs;
+        std::vector<double> otherSeconds, ratios;
         for (int i = 0; i < a.repeat && !vrk.empty(); ++i) {
-            TimedRun r = timedChild(self, vrk.string());
+            TimedRun r = timedChild(self, vrk.string(), timedSettings(w));
             if (!r.ok)
                 break;
             runs.push_back(r);
+            if (a.other.empty())
+                continue;
+            TimedRun o = timedChild(a.other, vrk.string(), timedSettings(w));
+            if (!o.ok || o.steps != r.steps || o.reductions != r.reductions) {
+                runs.clear();  // another program or other counts: no pair to compare
+                break;
+            }
+            otherSeconds.push_back(o.seconds);
+            ratios.push_back(r.seconds / o.seconds);
         }
         if (runs.empty()) {
             std::printf("%-14s failed\n", w.name.c_str());
@@ -141,10 +226,12 @@ int table(const Arguments& a, const std::string& self) {
         long peakRss = 0;
         for (const TimedRun& r : runs)
             peakRss = std::max(peakRss, r.maxRssKiB);
-        std::printf("%-14s %10.1f %13lld %11lld %13lld %11lld %9.1f\n", w.name.c_str(), m.seconds * 1000, m.steps,
-                    m.reductions, m.created, m.peakLive, static_cast<double>(peakRss) / 1024.0);
+        const Comparison other{median(otherSeconds), median(ratios)};
+        printRow(w, m, peakRss, family.empty() ? nullptr : &family.back(), a.other.empty() ? nullptr : &other);
+        family.push_back({&w, m});
         std::fflush(stdout);
     }
+    printFamilyGrowth(family);
     std::filesystem::remove_all(folder);
     return failures == 0 ? 0 : 1;
 }
@@ -163,7 +250,9 @@ int check(const Arguments& a) {
     std::filesystem::path folder = scratchFolder();
     std::vector<CheckItem> items;
     for (const Workload& w : workloads(a.sizes))
-        if (selected(a, w.name)) {
+        if (selected(a, w.name) && !w.checked) {
+            std::printf("not checked: %s (timed only)\n", w.name.c_str());
+        } else if (selected(a, w.name)) {
             std::filesystem::path vrk = compileWorkload(folder, w.name, w.source);
             if (vrk.empty())
                 return 2;
@@ -242,8 +331,8 @@ int main(int argc, char** argv) {
         std::printf("%u\n", runCase(argv[2], wholeRunSettings()).peakObjects);
         return 0;
     }
-    if (argc >= 3 && std::strcmp(argv[1], "--one") == 0)
-        return runOne(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(argv[2], argv[3]);
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -259,6 +348,8 @@ int main(int argc, char** argv) {
             a.jobs = std::max(1, std::atoi(value().c_str()));
         } else if (arg == "--points") {
             a.points = std::max(2, std::atoi(value().c_str()));
+        } else if (arg == "--vs") {
+            a.other = std::filesystem::absolute(value()).string();
         } else if (arg == "--filter") {
             a.filter = value();
         } else if (arg == "--skip") {

@@ -98,19 +98,21 @@ std::string withoutBannerAndSeconds(const std::string& shown) {
 }  // namespace
 
 std::string CaseSettings::encode() const {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "s%uo%un%dr%dd%dw%de%d", static_cast<unsigned>(maxSteps),
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "s%uo%un%dr%dd%dw%de%dk%llu", static_cast<unsigned>(maxSteps),
                   static_cast<unsigned>(maxObjects), normalOrder ? 1 : 0, retranslation, debugPrint ? 1 : 0,
-                  showRenaming ? 1 : 0, observe ? 1 : 0);
+                  showRenaming ? 1 : 0, observe ? 1 : 0, static_cast<unsigned long long>(stackBytes));
     return buffer;
 }
 
 bool CaseSettings::decode(const std::string& text, CaseSettings& out) {
     unsigned steps = 0, objects = 0;
     int order = 0, mode = 0, debug = 0, renaming = 0, observe = 0;
-    if (std::sscanf(text.c_str(), "s%uo%un%dr%dd%dw%de%d", &steps, &objects, &order, &mode, &debug, &renaming,
-                    &observe) != 7)
+    unsigned long long stack = 0;
+    if (std::sscanf(text.c_str(), "s%uo%un%dr%dd%dw%de%dk%llu", &steps, &objects, &order, &mode, &debug, &renaming,
+                    &observe, &stack) != 8)
         return false;
+    out.stackBytes = stack;
     out.observe = observe != 0;
     out.maxSteps = static_cast<std::int32_t>(steps);
     out.maxObjects = static_cast<std::int32_t>(objects);
@@ -134,6 +136,8 @@ CaseResult runCase(const std::string& vrkPath, const CaseSettings& settings) {
     qel::testing::runOnStack(CInterpreter::kDefaultStackBytes + (1u << 20), [&] {
         auto start = std::chrono::steady_clock::now();
         CInterpreter run(vrkPath, host.runOptions(), host);
+        if (settings.stackBytes != 0)
+            run.setStackBytes(settings.stackBytes);
         if (run.InitInstance())
             run.Run();
         else

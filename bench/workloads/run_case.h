@@ -16,9 +16,11 @@ struct CaseSettings {
     int retranslation = 2;  // 0 none, 1 low, 2 deep
     bool debugPrint = false;
     bool showRenaming = false;
-    bool observe = false;  // a listener of the passes, which sees the object count
+    bool observe = false;          // a listener of the passes, which sees the object count
+    std::uint64_t stackBytes = 0;  // the stack the run is told it has (0: the interpreter's default)
 
-    // A compact form for command lines: "s<steps>o<objects>n<order>r<mode>d<debug>w<renaming>e<observe>".
+    // A compact form for command lines:
+    // "s<steps>o<objects>n<order>r<mode>d<debug>w<renaming>e<observe>k<stack>".
     std::string encode() const;
     static bool decode(const std::string& text, CaseSettings& out);
 };

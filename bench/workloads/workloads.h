@@ -10,9 +10,15 @@
 namespace qel::bench {
 
 struct Workload {
+    std::string family;            // e.g. "exp2"; the table measures growth within a family
     std::string name;              // family and size, e.g. "exp2^14"
+    double scale = 0;              // the size that growth exponents are taken against
     std::string source;            // the lambda program (.lcp)
     bool normalOrderOnly = false;  // recursion through _Y does not end in applicative order
+    // The timed run: normal order without retranslation unless a family asks otherwise.
+    bool applicative = false;
+    int retranslation = 0;  // 0 none, 1 low, 2 deep
+    bool checked = true;    // false: timed only, too slow for the check's many cases
 };
 
 enum class SizeSet {

@@ -138,7 +138,8 @@ struct ProgramRun {
 };
 
 void interpret(CInterpreter& interpreter) {
-    interpreter.setThreadStack(currentThreadStack());
+    if (const std::size_t bytes = currentThreadStackBytes())
+        interpreter.setStackBytes(bytes);
     if (interpreter.InitInstance())
         interpreter.Run();
     else
@@ -185,8 +186,9 @@ ProgramRun runProgram(const std::string& compiled, const std::string& name, cons
         const StopScope stopScope(limits.stop, interpreter);
         std::shared_ptr<WorkerThread> thread;
         try {
-            thread = WorkerThread::start([&] { interpret(interpreter); },
-                                         {CInterpreter::kDefaultStackBytes, limits.priority});
+            thread =
+                WorkerThread::start([&] { interpret(interpreter); }, {CInterpreter::kDefaultStackBytes, limits.priority,
+                                                                      CInterpreter::kSmallestStackBytes});
         } catch (const std::exception&) {
             run.failure = "the interpreter could not be started";
         }

@@ -151,14 +151,15 @@ int execute(const std::string& vrkPath, const CliOptions& options, bool privateP
     try {
         thread = WorkerThread::start(
             [&] {
-                interpreter.setThreadStack(currentThreadStack());
+                if (const std::size_t bytes = currentThreadStackBytes())
+                    interpreter.setStackBytes(bytes);
                 if (interpreter.InitInstance()) {
                     interpreter.Run();
                 } else {
                     interpreter.ExitInstance();
                 }
             },
-            {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal});
+            {CInterpreter::kDefaultStackBytes, ThreadPriority::BelowNormal, CInterpreter::kSmallestStackBytes});
     } catch (const std::exception&) {
         stopSignals.attach(nullptr);
         std::fputs("qel: the interpreter could not be started\n", stderr);

@@ -47,6 +47,27 @@ TEST(CompiledFile, HasTheExactShape) {
               ") 4\n");
 }
 
+TEST(CompiledFile, IndentationStopsAtThirtyTwoColumns) {
+    // Applications nested 3,000 deep: no line is indented further than 32
+    // columns, so every record's line has a bounded length.
+    const int depth = 3000;
+    std::string term;
+    for (int i = 0; i < depth; ++i)
+        term += "(f ";
+    term += 'x';
+    term.append(depth, ')');
+    ScratchFolder folder;
+    CompileResult result = compileText(folder, "program ~f x. " + term + "\n");
+    ASSERT_EQ(result.status, 0) << result.messages;
+    std::size_t deepest = 0;
+    std::istringstream lines(result.compiled);
+    for (std::string line; std::getline(lines, line);)
+        deepest = std::max(deepest, line.find_first_not_of(' '));
+    EXPECT_EQ(deepest, 32u);
+    const std::size_t nodes = 2 * depth + 3;
+    EXPECT_LT(result.compiled.size(), nodes * 80);
+}
+
 TEST(CompiledFile, ProgramWithoutDefinitionsHasAnEmptyDeclarationTable) {
     ScratchFolder folder;
     CompileResult result = compileText(folder, "program ~x. x\n");

@@ -170,6 +170,10 @@ std::string deepChain(int depth) {
     return contents;
 }
 
+// Evaluation stops for depth after exactly as many levels as the stack's
+// size allows, whatever its frames take: each abstraction of the chain is
+// one level and one step, and the step of the first level too many is the
+// last one counted.
 TEST(Run, TooDeepForTheStackEndsWithBreak) {
     FakeHost host;
     host.values = {{"MaxSteps", -1}, {"MaxObjects", -1}};
@@ -179,50 +183,16 @@ TEST(Run, TooDeepForTheStackEndsWithBreak) {
     ASSERT_NE(out.find(tail), std::string::npos) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     EXPECT_EQ(out.substr(out.size() - 16), " sec(s) - break\n");
     EXPECT_EQ(run.outcome, CInterpreter::Outcome::BrokenOff);
-    EXPECT_GT(run.steps, 0);
-    EXPECT_LT(run.steps, 200'000);
+    EXPECT_EQ(run.steps, CInterpreter::depthLimit(1 << 20) + 1);
 }
 
-// Where the calling thread's stack lies, read as the environment reads it for
-// its interpreter threads.
-ThreadStack thisThreadsStack() {
-    ThreadStack stack;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return stack;
-    void* lowest = nullptr;
-    std::size_t bytes = 0;
-    if (pthread_attr_getstack(&attributes, &lowest, &bytes) == 0)
-        stack = {reinterpret_cast<std::uintptr_t>(lowest), bytes};
-    pthread_attr_destroy(&attributes);
-    return stack;
-}
-
-TEST(Run, StackGuardTrustsOnlyTheThreadsRealStack) {
-    // The interpreter believes it has 30,000,000 bytes; the thread has 2 MB,
-    // and its host tells the interpreter so.
-    FakeHost host;
-    host.values = {{"MaxSteps", -1}, {"MaxObjects", -1}, {"OutputFile", 0}};
-    ScratchFolder folder;
-    std::string path = folder.write("deep.vrk", deepChain(200'000));
-    CInterpreter::Outcome outcome = CInterpreter::Outcome::NotRun;
-    runOnStack(2u << 20, [&] {
-        CInterpreter run(path, host.runOptions(), host);
-        run.setThreadStack(thisThreadsStack());
-        if (run.InitInstance())
-            run.Run();
-        outcome = run.outcome();
-    });
-    EXPECT_EQ(outcome, CInterpreter::Outcome::BrokenOff);
-    EXPECT_NE(host.consoleView.shown.find(CInterpreter::kTooDeepMessage), std::string::npos);
-}
-
-TEST(Run, DeepTermWithinTheStackFinishes) {
+// A term nested a million levels deep fits the interpreter's stack.
+TEST(Run, DeepTermFinishesOnTheInterpretersStack) {
     FakeHost host;
     host.values = {{"MaxSteps", -1}, {"MaxObjects", -1}};
-    RunReport run = runText(host, deepChain(50'000), "deep.vrk");
+    RunReport run = runText(host, deepChain(1'000'000), "deep.vrk");
     EXPECT_EQ(run.outcome, CInterpreter::Outcome::Finished) << run.outputText.substr(run.outputText.size() - 200);
-    EXPECT_EQ(run.steps, 50'000);
+    EXPECT_EQ(run.steps, 1'000'000);
 }
 
 // ---- Pausing and forced exits, driven from another thread ----------------

@@ -39,11 +39,26 @@ struct RejectCase {
 
 class Rejected : public ::testing::TestWithParam<RejectCase> {};
 
+// A file is read in pieces; tokens and lines that a piece's end cuts in two
+// read as if the file were whole.
+const std::size_t kPieceSizes[] = {1, 2, 3, 7, 64};
+
+engine::LoadResult loadInPieces(engine::TermGraph& graph, const std::string& contents, std::size_t piece) {
+    ScratchFolder folder;
+    return engine::loadProgram(folder.write("p.vrk", contents), graph, piece);
+}
+
 TEST_P(Rejected, WithMessage) {
     Graph g;
     engine::LoadResult result = g.load(GetParam().contents);
     EXPECT_FALSE(result.loaded);
     EXPECT_EQ(result.message, GetParam().message);
+    for (std::size_t piece : kPieceSizes) {
+        Graph file;
+        result = loadInPieces(file.graph, GetParam().contents, piece);
+        EXPECT_FALSE(result.loaded) << piece;
+        EXPECT_EQ(result.message, GetParam().message) << piece;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +130,12 @@ TEST(Loader, FormatTolerances) {
         engine::LoadResult result = g.load(c.contents);
         ASSERT_TRUE(result.loaded) << c.title << ": " << result.message;
         EXPECT_EQ(g.program(), c.program) << c.title;
+        for (std::size_t piece : kPieceSizes) {
+            Graph file;
+            result = loadInPieces(file.graph, c.contents, piece);
+            ASSERT_TRUE(result.loaded) << c.title << " in pieces of " << piece << ": " << result.message;
+            EXPECT_EQ(file.program(), c.program) << c.title << " in pieces of " << piece;
+        }
     }
 }
 
@@ -141,6 +162,38 @@ TEST(Loader, DeclarationsInFileOrder) {
     EXPECT_EQ(fine.program(), "(~x.x)");
 }
 
+// Names are interned a little after their records are read: every node and
+// declaration still gets its own text, and equal texts one id, across many
+// records, declaration blocks (one with a name longer than any item) and the
+// pieces of a file.
+TEST(Loader, NamesComeBackAsWritten) {
+    VrkBuilder builder;
+    std::vector<std::string> names, terms;
+    for (int i = 0; i < 40; ++i) {
+        const std::string bound = "a" + std::to_string(i % 7);
+        names.push_back("D" + std::to_string(i) + (i == 20 ? std::string(300, 'x') : ""));
+        std::string term = "(~";
+        term.append(bound).append(".((").append(bound).append(" v").append(std::to_string(i));
+        terms.push_back(term.append(") v").append(std::to_string(i / 2)).append("))"));
+        builder.declare(names.back(), terms.back());
+    }
+    builder.program("(($D0 $D39) w)");
+    for (std::size_t piece : {std::size_t{0}, std::size_t{5}, std::size_t{64}}) {
+        Graph g;
+        ASSERT_TRUE((piece == 0 ? g.load(builder.text()) : loadInPieces(g.graph, builder.text(), piece)).loaded);
+        ASSERT_EQ(g.graph.declarations.size(), terms.size());
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            const engine::DeclarationEntry& entry = g.graph.declarations[i];
+            EXPECT_EQ(g.graph.names.text(entry.name), names[i]) << piece;
+            EXPECT_EQ(engine::text(g.graph, entry.term, true), terms[i]) << piece;
+            const engine::Node* body = entry.term->left->left->left;  // the bound variable's occurrence
+            EXPECT_EQ(body->name, entry.term->name) << piece;
+            EXPECT_EQ(body->name, g.graph.names.intern("a" + std::to_string(i % 7))) << piece;
+        }
+        EXPECT_EQ(g.program(), "(((~a0.((a0 v0) v0)) (~a4.((a4 v39) v19))) w)");
+    }
+}
+
 TEST(Loader, DeepTermsLoadAndRenderWithoutRecursion) {
     // A chain of a million nested abstractions.
     const int depth = 1'000'000;
@@ -154,6 +207,10 @@ TEST(Loader, DeepTermsLoadAndRenderWithoutRecursion) {
     ASSERT_TRUE(g.load(contents).loaded);
     EXPECT_EQ(g.graph.size(g.graph.programTerm), depth + 1);
     EXPECT_EQ(g.program().size(), static_cast<std::size_t>(depth) * 5 + 1);
+    // Read from a file many times larger than what the loader holds of it.
+    Graph file;
+    ASSERT_TRUE(loadInPieces(file.graph, contents, engine::kReadBufferBytes).loaded);
+    EXPECT_EQ(file.program(), g.program());
 }
 
 TEST(LoaderPaths, MessagesBeforeReading) {

@@ -5,12 +5,14 @@
 #include "engine/retranslation.h"
 #include "engine/loader.h"
 #include "engine/marking.h"
+#include "engine/normal_form_reuse.h"
 #include "support/loaded_program.h"
 #include "support/run_support.h"
 #include "support/vrk_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -281,6 +283,96 @@ TEST(Marking, StopsWhenAskedTo) {
     Loaded loaded(program);
     EXPECT_FALSE(engine::markAllDeclarations(loaded.graph, loaded.graph.programTerm, [] { return true; }));
     EXPECT_EQ(labels(loaded.graph.programTerm), (std::vector<engine::NameId>{0, 0, 0}));
+}
+
+// ---- normal forms reused along a chain of declarations ----------------------
+
+// Numerals made by a successor from the one before, Dk = (S Dk-1), and a
+// declaration after them that counts twice from the last, so that the kept
+// evaluations are repeated at several depths of one walk.
+VrkBuilder successorChain(int length) {
+    VrkBuilder program;
+    program.declare("S", "(~n.(~f.(~x.(f ((n f) x)))))").declare("D0", "(~f.(~x.x))");
+    for (int k = 1; k <= length; ++k)
+        program.declare("D" + std::to_string(k), "($S $D" + std::to_string(k - 1) + ")");
+    const std::string last = "$D" + std::to_string(length);
+    program.declare("T", "(~g.((" + last + " g) ((" + last + " g) ($S " + last + "))))");
+    return program.program("q");
+}
+
+// A value kept before the slots it reads are filled: A's first pass doubles
+// a pointer to Z, a later declaration, and makes A larger, so A's
+// normalisation ends there; B's walk of that value is the first to evaluate
+// Z; the walks of C and D find its value.
+std::string valueBeforeItsParts() {
+    VrkBuilder program;
+    program.declare("I", "(~x.x)").declare("Dup", "(~y.(y y))").declare("Later", "later");
+    const std::string later = "@PTR " + std::to_string(program.nodeCount()) + "\n";
+    program.declare("A", "($Dup $Later)").declare("B", "($I $A)").declare("C", "($I $A)").declare("D", "($I $A)");
+    const std::string z = "@PTR " + std::to_string(program.nodeCount() + 1) + "\n";
+    std::string text = program.declare("Z", "((~u.(~v.v)) ((~a.a) w))").program("q").text();
+    text.replace(text.find(later), later.size(), z);  // A names Z
+    return text;
+}
+
+struct Limits {
+    std::uint64_t steps = UINT64_MAX;
+    std::int32_t objects = -1;
+    std::uint64_t levels = UINT64_MAX;
+};
+
+// Everything the declarations' normalisation shows or counts: the counters,
+// how it ended, the first declaration cut short and every normal form.
+std::string normaliseAll(const std::string& program, const Limits& limits, bool reuse,
+                         std::uint64_t* reuses = nullptr) {
+    Loaded loaded(program);
+    loaded.maxSteps = limits.steps;
+    loaded.control.maxObjects = limits.objects;
+    loaded.reducer.limitDepth(limits.levels);
+    std::optional<engine::NormalFormReuse> reused;
+    if (reuse)
+        reused.emplace(loaded.graph, loaded.reducer);
+    const engine::DeclarationEntry* cut = engine::normaliseDeclarations(loaded.graph, loaded.reducer);
+    std::string shown = "steps " + std::to_string(loaded.reducer.stepCount.load()) + " reductions " +
+                        std::to_string(loaded.reducer.reductionCount) + " objects " +
+                        std::to_string(loaded.graph.objectCount) + " budget " +
+                        std::to_string(loaded.control.maxObjectsReached) + " depth " +
+                        std::to_string(loaded.reducer.depthExhausted()) + " cut at " +
+                        (cut ? std::string(loaded.graph.names.text(cut->name)) : "-") + "\n";
+    if (loaded.control.maxObjectsReached)
+        shown += "peak " + std::to_string(loaded.graph.statistics.peakObjects) + "\n";
+    for (const engine::DeclarationEntry& entry : loaded.graph.declarations)
+        shown += loaded.text(entry.normalForm) + "\n";
+    if (reuses && reused)
+        *reuses += reused->reuses();
+    return shown;
+}
+
+// Reused or walked, the normalisation counts, ends and leaves the same,
+// wherever a limit stops it: in the middle of a declaration, of a reused
+// walk, or of the walk that is kept.
+TEST(NormalFormReuse, CountsAndNormalFormsOfTheWalkUnderEveryLimit) {
+    for (const std::string& program : {successorChain(6).text(), valueBeforeItsParts()}) {
+        std::uint64_t reuses = 0;
+        ASSERT_EQ(normaliseAll(program, {}, true, &reuses), normaliseAll(program, {}, false));
+        Loaded measure(program);
+        measure.maxSteps = UINT64_MAX;
+        engine::normaliseDeclarations(measure.graph, measure.reducer);
+        const std::uint64_t steps = measure.reducer.stepCount.load();
+        const auto peak = static_cast<std::int32_t>(measure.graph.statistics.peakObjects);
+
+        std::vector<Limits> cases;
+        for (std::uint64_t limit = 1; limit <= steps; ++limit)
+            cases.push_back({limit, -1, UINT64_MAX});
+        for (std::int32_t budget = 1; budget <= peak; ++budget)
+            cases.push_back({UINT64_MAX, budget, UINT64_MAX});
+        for (std::uint64_t levels = 1; levels <= 24; ++levels)
+            cases.push_back({UINT64_MAX, -1, levels});
+        for (const Limits& limits : cases)
+            EXPECT_EQ(normaliseAll(program, limits, true, &reuses), normaliseAll(program, limits, false))
+                << "steps " << limits.steps << " objects " << limits.objects << " levels " << limits.levels;
+        EXPECT_GT(reuses, 0u);  // the walks were reused
+    }
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace qel::testing {
 namespace {
 
@@ -23,6 +27,64 @@ TEST(TermGraph, SizeCountsPointersAndFollowsThem) {
     Engine e(program);
     EXPECT_EQ(e.graph.size(e.program()->left), 4);
     EXPECT_EQ(e.graph.size(e.program()), 1 + 4 + 1 + 2);
+
+    // Pointers to pointers, a target used twice, and targets inside other
+    // terms, met first through a pointer or first through their own term.
+    struct Case {
+        const char* title;
+        std::string file;
+        std::int64_t programSize, firstDeclarationSize;
+    };
+    const Case cases[] = {
+        {"chain",
+         "@ADR 9\n@DCL 3\n@DEC a\n1 #@ABS x\n.\n2 #@VAR x\n)\n@DEC b\n3 #@COM (\n4 #@PTR 1\n5 #@PTR 1\n)\n"
+         "@DEC c\n6 #@COM (\n7 #@PTR 3\n8 #@PTR 3\n)\n@PRG\n9 #@PTR 6\n",
+         18, 2},
+        {"inner_target_in_its_term_first",
+         "@ADR 6\n@DCL 1\n@DEC d\n1 #@COM (\n2 #@ABS x\n.\n3 #@VAR x\n)\n4 #@PTR 2\n)\n@PRG\n5 #@PTR 1\n", 7, 6},
+        {"inner_target_through_a_pointer_first",
+         "@ADR 6\n@DCL 1\n@DEC d\n1 #@PTR 3\n@PRG\n2 #@COM (\n3 #@ABS y\n.\n4 #@PTR 6\n)\n5 #@ABS z\n.\n6 #@VAR "
+         "z\n)\n)\n",
+         6, 4},
+        {"target_with_a_variable_bound_outside",
+         "@ADR 6\n@DCL 1\n@DEC d\n1 #@ABS z\n.\n2 #@COM (\n3 #@ABS y\n.\n4 #@VAR z\n)\n5 #@PTR 3\n)\n)\n@PRG\n6 #@PTR "
+         "1\n",
+         8, 7},
+    };
+    for (const Case& c : cases) {
+        Engine fresh(c.file);
+        EXPECT_EQ(fresh.graph.size(fresh.program()), c.programSize) << c.title;
+        EXPECT_EQ(fresh.graph.size(fresh.declaration(0)), c.firstDeclarationSize) << c.title;
+        // Sizes measured after walks that stamped the loaded nodes.
+        Engine stamped(c.file);
+        for (const engine::DeclarationEntry& entry : stamped.graph.declarations)
+            stamped.reducer.occursFree(entry.term, engine::NameId{0});  // a name no abstraction binds
+        EXPECT_EQ(stamped.graph.size(stamped.program()), c.programSize) << c.title;
+    }
+}
+
+// Equal texts are one id and every text comes back as it went in, through
+// the table's growth and for texts longer than a length byte tells.
+TEST(NameTable, InternsEveryTextOnceAndGivesItBack) {
+    engine::NameTable names;
+    std::vector<std::string> texts =
+        {"x", "x_2", "_d", std::string(254, 'a'), std::string(255, 'b'), std::string(70000, 'c') + "_1"};
+    for (int i = 0; i < 50000; ++i)
+        texts.push_back("v" + std::to_string(i));
+    std::vector<engine::NameId> ids;
+    ids.reserve(texts.size());
+    for (const std::string& text : texts)
+        ids.push_back(names.intern(text));
+    EXPECT_EQ(names.intern(""), 0u);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(names.intern(texts[i]), ids[i]) << texts[i].substr(0, 20);
+        ASSERT_EQ(names.text(ids[i]), texts[i]);
+    }
+    EXPECT_EQ(std::set<engine::NameId>(ids.begin(), ids.end()).size(), texts.size());
+    EXPECT_EQ(names.shortText(ids[1]), "x");
+    EXPECT_EQ(names.shortText(ids[2]), "");
+    EXPECT_EQ(names.shortText(ids[5]), std::string(70000, 'c'));
+    EXPECT_EQ(names.shown(ids[1], true), "x_2");
 }
 
 TEST(TermGraph, CopySharesRegisteredAndDuplicatesWorking) {

@@ -54,6 +54,26 @@ TEST(WorkerThread, RefusesAnImpossibleStackAndOutlivesItsHandle) {
     EXPECT_TRUE(finished->load());
 }
 
+// A large stack is address space only, taken as the thread touches it; a
+// stack the system cannot reserve shrinks to the largest it can when the
+// caller names a smallest size.
+TEST(WorkerThread, ReservesLargeStacksAndShrinksOneTooLarge) {
+    struct Case {
+        std::size_t asked, smallest, least, most;
+    };
+    const std::size_t gib = std::size_t(1) << 30;
+    const Case cases[] = {{8 * gib, 0, 8 * gib, 8 * gib + (1 << 20)},
+                          {std::size_t(1) << 60, 64 << 20, 64 << 20, std::size_t(1) << 59}};
+    for (const Case& c : cases) {
+        std::atomic<std::size_t> stack{0};
+        auto thread = WorkerThread::start([&] { stack = currentThreadStackBytes(); },
+                                          {c.asked, ThreadPriority::Normal, c.smallest});
+        ASSERT_TRUE(thread->wait(20000));
+        EXPECT_GE(stack.load(), c.least) << c.asked;
+        EXPECT_LE(stack.load(), c.most) << c.asked;
+    }
+}
+
 // Without an application object (the command-line mode) the text goes to
 // standard error.
 TEST(WorkerThread, ReportsAnEscapedExceptionOnStandardErrorWithoutWindows) {

@@ -3,6 +3,7 @@
 // Runs a program through CInterpreter with a fake host on a thread with the
 // interpreter's stack size, and hands back what the run showed.
 
+#include "core/thread_stack.h"
 #include "engine/interpreter.h"
 #include "support/fake_host.h"
 // Relative: the benchmarks that use this header link no test library.
@@ -13,25 +14,28 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace qel::testing {
 
-// Calls `work` on a new thread whose stack is `bytes` long and waits for it.
+// Calls `work` on a new thread whose stack is `bytes` long (reserved, as the
+// environment reserves its interpreter threads' stacks) and waits for it.
 inline void runOnStack(std::size_t bytes, const std::function<void()>& work) {
+    ReservedStack stack(bytes);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, bytes);
     pthread_t thread;
     auto entry = [](void* argument) -> void* {
         (*static_cast<const std::function<void()>*>(argument))();
         return nullptr;
     };
-    if (pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) != 0)
-        work();
-    else
-        pthread_join(thread, nullptr);
+    const bool started = stack.use(attributes) &&
+                         pthread_create(&thread, &attributes, entry, const_cast<std::function<void()>*>(&work)) == 0;
     pthread_attr_destroy(&attributes);
+    if (!started)
+        throw std::runtime_error("no thread with a stack of " + std::to_string(bytes) + " bytes");
+    pthread_join(thread, nullptr);
 }
 
 struct RunReport {
