@@ -182,6 +182,9 @@ private:
     bool captures(const Node* abstraction, Replacement& replacement);
     Node* renameBinder(Node* abstraction, const Replacement& replacement, Node*& renamedBody);
     NameId freshName(NameId name, const Replacement& replacement, const Node* body);
+    std::optional<NameId> freshNameFromSummaries(NameId name, const Replacement& replacement, const Node* body);
+    NameId freshNameByCollecting(NameId name, const Replacement& replacement, const Node* body);
+    bool namesAFreeNode(NameId name);
     Node* replaceOccurrence(Node* occurrence, const Replacement& replacement);
 
     // The trace's pieces; the test of `debugPrint` stays inline, since the
@@ -280,6 +283,9 @@ private:
 
     std::vector<SubstFrame> m_substStack;
     FreeNameCollector m_freeNames;
+    // The names of the program's Free nodes, sorted; read once, at the first
+    // renaming that asks (a working Free node is always a copy of a loaded one).
+    std::optional<std::vector<NameId>> m_freeNodeNames;
     std::vector<Node*> m_occursStack;
     Node* m_takeable = nullptr;
     bool m_argumentTaken = false;

@@ -4,6 +4,7 @@
 #include "engine/reduction.h"
 #include "engine/term_summary.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qel::engine {
@@ -78,22 +79,77 @@ bool Reducer::captures(const Node* abstraction, Replacement& replacement) {
 // The first of b1, b2, ... that neither argument nor body leaves free as a
 // Variable or a Free node; b is the name up to its first "_" ("v" when that
 // is empty).
-// The fresh name avoids every name the argument and the body leave free, Free
-// nodes among them: the Variables gathered for the capture test are not all
-// (and a summarised argument's are among those collected here).
 NameId Reducer::freshName(NameId name, const Replacement& replacement, const Node* body) {
+    if (kFastPaths)
+        if (const std::optional<NameId> fresh = freshNameFromSummaries(name, replacement, body))
+            return *fresh;
+    return freshNameByCollecting(name, replacement, body);
+}
+
+namespace {
+
+std::string freshBase(const TermGraph& graph, NameId name) {
+    std::string base(graph.names.shortText(name));
+    return base.empty() ? "v" : base;
+}
+
+}  // namespace
+
+// Fast path: the Variables a summarised part leaves free are read from its
+// summary instead of collected by a walk of it.  A summary tells no Free
+// nodes, so a candidate that names one of the program's Free nodes is left
+// to the general path.  Parts without such a summary are collected as there.
+std::optional<NameId> Reducer::freshNameFromSummaries(NameId name, const Replacement& replacement,
+                                                      const Node* body) {
+    const Node* argument = replacement.argument;
+    const bool argumentSummarised = argument && tellsFreeVariables(m_graph, argument);
+    const bool bodySummarised = tellsFreeVariables(m_graph, body);
+    if (!argumentSummarised && !bodySummarised)
+        return std::nullopt;
+    FreeNames avoid = replacement.argumentNames.value_or(FreeNames{});
+    if (argument && !argumentSummarised)
+        m_freeNames.collect(argument, avoid);
+    if (!bodySummarised)
+        m_freeNames.collect(body, avoid);
+    const std::string base = freshBase(m_graph, name);
+    for (std::uint64_t i = 1;; ++i) {
+        const NameId candidate = m_graph.names.intern(base + std::to_string(i));
+        if (namesAFreeNode(candidate))
+            return std::nullopt;
+        if (avoid.hasAny(candidate) || (argumentSummarised && leavesVariableFree(m_graph, argument, candidate)) ||
+            (bodySummarised && leavesVariableFree(m_graph, body, candidate)))
+            continue;
+        return candidate;
+    }
+}
+
+// The general path: every name the argument and the body leave free, Free
+// nodes among them, collected by walking them (the Variables gathered for the
+// capture test are not all, and a summarised argument's are among those
+// collected here).
+NameId Reducer::freshNameByCollecting(NameId name, const Replacement& replacement, const Node* body) {
     FreeNames avoid = replacement.argumentNames.value_or(FreeNames{});
     if (replacement.argument)
         m_freeNames.collect(replacement.argument, avoid);
     m_freeNames.collect(body, avoid);
-    std::string base(m_graph.names.shortText(name));
-    if (base.empty())
-        base = "v";
+    const std::string base = freshBase(m_graph, name);
     for (std::uint64_t i = 1;; ++i) {
         NameId candidate = m_graph.names.intern(base + std::to_string(i));
         if (!avoid.hasAny(candidate))
             return candidate;
     }
+}
+
+bool Reducer::namesAFreeNode(NameId name) {
+    if (!m_freeNodeNames) {
+        std::vector<NameId>& names = m_freeNodeNames.emplace();
+        for (std::int32_t number = 1; number <= m_graph.addressCount(); ++number)
+            if (const Node* node = m_graph.lookup(number); node && node->kind == NodeKind::Free)
+                names.push_back(node->name);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+    }
+    return std::binary_search(m_freeNodeNames->begin(), m_freeNodeNames->end(), name);
 }
 
 // Builds the renamed working abstraction (fields of `abstraction`, a fresh

@@ -65,6 +65,11 @@ TEST(CaptureFreeSubstitution, FreshNamesAvoidWhatArgumentAndBodyLeaveFree) {
         {"(~y.((~x.(~y.((x y) y1))) y))", "(~y.(~y2.((y y2) y1)))"},
         // A free x1 in the argument: the binder becomes x2, not x1.
         {"(~x.((~y.(~x.(y x))) (x x1)))", "(~x.(~x2.((x x1) x2)))"},
+        // The same argument built by an earlier substitution, so that it has
+        // a summary: the summary tells no Free nodes, x1 is still avoided.
+        {"(~x.((~a.((~y.(~x.(y x))) (a x1))) x))", "(~x.(~x2.((x x1) x2)))"},
+        // A built body whose summary tells its Variables: y1 is free in it.
+        {"(~y.((~b.((~x.(~y.((x y) b))) y)) (y1 y1)))", "(~y.(~y2.((y y2) (y1 y1))))"},
         // A binder named _k has the base "v".
         {"(~_k.((~x.(~_k.(x _k))) _k))", "(~_k.(~v1.(_k v1)))"},
         // A renamed binder meets a binder of the fresh name below it, which is
