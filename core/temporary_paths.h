@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The temporary files and folders this process has made and not yet put in
-// place or removed, so that a process ended by a signal leaves none behind.
+// The temporary files and folders this process has made and still holds
+// (neither put in place nor removed), so that a process ended by a signal
+// leaves none behind.
 //
 // Making, renaming into place and removing each happen under one lock
 // together with their record: whoever calls removeTemporaries() sees every

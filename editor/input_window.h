@@ -120,7 +120,7 @@ public:
     // a status message saying why, when there is none.  Where it came from is
     // remembered for GoBack.
     bool GoToDefinition(int position);
-    // Back to where the last GoToDefinition that is not yet gone back from
+    // Back to where the latest GoToDefinition still open on the way back
     // started (Alt+Left); false when there is none.
     bool GoBack();
     // Whether `path` lies in the installed standard library, which the

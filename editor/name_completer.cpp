@@ -62,7 +62,7 @@ void NameCompleter::Fill(const QList<QPair<QString, QString>>& names) {
         auto* nameItem = new QStandardItem(name);
         nameItem->setData(name, kNameRole);
         auto* hintItem = new QStandardItem(hint.section(QLatin1Char('\n'), 0, 0));
-        hintItem->setForeground(m_pCompleter->popup()->palette().brush(QPalette::PlaceholderText));
+        hintItem->setForeground(m_pCompleter->popup()->palette().brush(QPalette::Disabled, QPalette::Text));
         if (m_hints == Hints::AlsoAsToolTip)
             for (QStandardItem* item : {nameItem, hintItem})
                 item->setToolTip(QStringLiteral("<pre>%1</pre>").arg(hint.toHtmlEscaped()));

@@ -28,7 +28,7 @@ NameId Namer::nameOf(Env* entry) {
     if (entry->naming && entry->naming->named)
         return entry->naming->name;
     // Each entry replays what its parent lets through, so the outermost
-    // entry not yet named comes first.
+    // entry still without a name comes first.
     std::vector<Env*> chain;
     for (Env* e = entry; e && !(e->naming && e->naming->named); e = e->parent)
         chain.push_back(e);

@@ -421,7 +421,7 @@ std::int64_t TermGraph::size(const Node* node, std::int64_t atMost) {
 // A pointer read after the whole of its target cannot lie on a cycle: what
 // the target reaches was read before it, through pointers that named what
 // was read before them in turn.  The compiler writes every pointer after
-// its target; a file with a pointer that names a node not yet wholly read
+// its target; a file with a pointer that names a node read only in part
 // is walked for cycles.
 void TermGraph::loadedPointer(const Node* pointer) {
     if (!pointer->occupied)

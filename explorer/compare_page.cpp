@@ -77,7 +77,9 @@ ComparePage::ComparePage(QWidget* parent) : QWidget(parent) {
                         this);
     m_note->setObjectName(QStringLiteral("CompareNote"));
     m_note->setWordWrap(true);
-    m_note->setForegroundRole(QPalette::PlaceholderText);
+    QPalette muted = m_note->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::Disabled, QPalette::Text));
+    m_note->setPalette(muted);
     m_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     m_table = new QTableWidget(RowCount, int(strategies().size()), this);
     m_table->setObjectName(QStringLiteral("ComparisonTable"));
